@@ -1,0 +1,5 @@
+# Lays out the build-time resource folder next to the executable:
+#   Resources/Tools/pngquant  -> the system's pngquant, found at configure time
+find_program(KV_PNGQUANT pngquant REQUIRED)
+file(MAKE_DIRECTORY "${KV_RESOURCE_DIR}/Tools")
+file(CREATE_LINK "${KV_PNGQUANT}" "${KV_RESOURCE_DIR}/Tools/pngquant" SYMBOLIC)

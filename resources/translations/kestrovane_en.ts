@@ -1,0 +1,155 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+    <context>
+        <name>Kestrovane</name>
+        <message id="converter_format_bmp">
+            <source>converter_format_bmp</source>
+            <translation>BMP</translation>
+        </message>
+        <message id="converter_format_heic">
+            <source>converter_format_heic</source>
+            <translation>HEIC</translation>
+        </message>
+        <message id="converter_format_ico">
+            <source>converter_format_ico</source>
+            <translation>ICO</translation>
+        </message>
+        <message id="converter_format_jpeg">
+            <source>converter_format_jpeg</source>
+            <translation>JPEG</translation>
+        </message>
+        <message id="converter_format_png">
+            <source>converter_format_png</source>
+            <translation>PNG</translation>
+        </message>
+        <message id="converter_format_svg">
+            <source>converter_format_svg</source>
+            <translation>SVG</translation>
+        </message>
+        <message id="converter_format_tiff">
+            <source>converter_format_tiff</source>
+            <translation>TIFF</translation>
+        </message>
+        <message id="converter_format_webp">
+            <source>converter_format_webp</source>
+            <translation>WebP</translation>
+        </message>
+        <message id="error_cannot_convert_format">
+            <source>error_cannot_convert_format</source>
+            <translation>The image cannot be converted to this format.</translation>
+        </message>
+        <message id="error_cannot_create_destination_data">
+            <source>error_cannot_create_destination_data</source>
+            <translation>The output could not be prepared.</translation>
+        </message>
+        <message id="error_cannot_create_image_destination">
+            <source>error_cannot_create_image_destination</source>
+            <translation>No encoder is available for the output format.</translation>
+        </message>
+        <message id="error_cannot_create_output">
+            <source>error_cannot_create_output</source>
+            <translation>No output file was produced.</translation>
+        </message>
+        <message id="error_cannot_read_image">
+            <source>error_cannot_read_image</source>
+            <translation>The image could not be read.</translation>
+        </message>
+        <message id="error_cannot_render_svg">
+            <source>error_cannot_render_svg</source>
+            <translation>The SVG file could not be rendered.</translation>
+        </message>
+        <message id="error_failed_to_finalize">
+            <source>error_failed_to_finalize</source>
+            <translation>The image could not be written.</translation>
+        </message>
+        <message id="error_invalid_input">
+            <source>error_invalid_input</source>
+            <translation>The input is not valid.</translation>
+        </message>
+        <message id="error_mozjpeg_failed">
+            <source>error_mozjpeg_failed</source>
+            <translation>The JPEG could not be recompressed.</translation>
+        </message>
+        <message id="error_mozjpeg_not_found">
+            <source>error_mozjpeg_not_found</source>
+            <translation>The JPEG encoder is missing.</translation>
+        </message>
+        <message id="error_multiframe_not_supported">
+            <source>error_multiframe_not_supported</source>
+            <translation>Animated and multi-page images are not supported: only the first frame would be kept.</translation>
+        </message>
+        <message id="error_pngquant_failed">
+            <source>error_pngquant_failed</source>
+            <translation>pngquant could not compress the image.</translation>
+        </message>
+        <message id="error_pngquant_file_too_large">
+            <source>error_pngquant_file_too_large</source>
+            <translation>The compressed file would be larger than the original.</translation>
+        </message>
+        <message id="error_pngquant_not_found">
+            <source>error_pngquant_not_found</source>
+            <translation>The pngquant tool is missing.</translation>
+        </message>
+        <message id="error_pngquant_quality_too_low">
+            <source>error_pngquant_quality_too_low</source>
+            <translation>The image cannot be compressed at this quality without falling below the minimum.</translation>
+        </message>
+        <message id="error_unsupported_format">
+            <source>error_unsupported_format</source>
+            <translation>This format is not supported.</translation>
+        </message>
+        <message id="error_vtracer_failed">
+            <source>error_vtracer_failed</source>
+            <translation>Tracing the image into SVG failed.</translation>
+        </message>
+        <message id="error_vtracer_not_found">
+            <source>error_vtracer_not_found</source>
+            <translation>The vtracer tool is missing.</translation>
+        </message>
+        <message id="resize_error_cannot_create_asset_catalog">
+            <source>resize_error_cannot_create_asset_catalog</source>
+            <translation>The asset catalog could not be created.</translation>
+        </message>
+        <message id="resize_error_cannot_create_output_folder">
+            <source>resize_error_cannot_create_output_folder</source>
+            <translation>The output folder could not be created.</translation>
+        </message>
+        <message id="resize_error_failed_to_resize">
+            <source>resize_error_failed_to_resize</source>
+            <translation>The image could not be resized.</translation>
+        </message>
+        <message id="resize_error_invalid_size">
+            <source>resize_error_invalid_size</source>
+            <translation>There are no sizes to make.</translation>
+        </message>
+        <message id="resize_preset_android_app_icon">
+            <source>resize_preset_android_app_icon</source>
+            <translation>Android App Icon</translation>
+        </message>
+        <message id="resize_preset_android_drawable">
+            <source>resize_preset_android_drawable</source>
+            <translation>Android Drawable</translation>
+        </message>
+        <message id="resize_preset_custom">
+            <source>resize_preset_custom</source>
+            <translation>Custom Sizes</translation>
+        </message>
+        <message id="resize_preset_ios_app_icon">
+            <source>resize_preset_ios_app_icon</source>
+            <translation>iOS App Icon</translation>
+        </message>
+        <message id="resize_preset_ios_image_set">
+            <source>resize_preset_ios_image_set</source>
+            <translation>iOS Image Set</translation>
+        </message>
+        <message id="resize_preset_macos_app_icon">
+            <source>resize_preset_macos_app_icon</source>
+            <translation>macOS App Icon</translation>
+        </message>
+        <message id="resize_preset_web_responsive">
+            <source>resize_preset_web_responsive</source>
+            <translation>Web Responsive</translation>
+        </message>
+    </context>
+</TS>

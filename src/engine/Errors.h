@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/Error.h"
+
+namespace kv {
+
+enum class ConversionErrorCase {
+    CannotReadImage,
+    CannotCreateDestinationData,
+    CannotCreateImageDestination,
+    FailedToFinalize,
+    UnsupportedFormat,
+    CannotConvertFormat,
+    CannotRenderSvg,
+    VtracerNotFound,
+    VtracerFailed,
+    InvalidInput,
+    CannotCreateOutput,
+};
+
+// The conversion service's error.
+class ConversionError : public KeyedError<ConversionErrorCase> {
+public:
+    using Case = ConversionErrorCase;
+    using KeyedError::KeyedError;
+    static const char* key(Case c);
+    QString message() const override;
+};
+
+enum class CompressionErrorCase {
+    CannotReadImage,
+    CannotCreateDestinationData,
+    CannotCreateImageDestination,
+    FailedToFinalize,
+    PngquantNotFound,
+    PngquantFailed,
+    PngquantQualityTooLow,
+    PngquantFileTooLarge,
+    MozjpegNotFound,
+    MozjpegFailed,
+    // Not in the original set: an animated or multi-page input would lose frames.
+    MultiframeNotSupported,
+};
+
+// The compression service's error, also raised by the pngquant and JPEG runners.
+class CompressionError : public KeyedError<CompressionErrorCase> {
+public:
+    using Case = CompressionErrorCase;
+    using KeyedError::KeyedError;
+    static const char* key(Case c);
+    QString message() const override;
+};
+
+enum class ResizeErrorCase {
+    CannotReadImage,
+    CannotCreateDestination,
+    FailedToResize,
+    InvalidSize,
+    CannotCreateOutputFolder,
+    CannotCreateAssetCatalog,
+    CannotRenderSvg,
+};
+
+// The resize engine's error.
+class ResizeError : public KeyedError<ResizeErrorCase> {
+public:
+    using Case = ResizeErrorCase;
+    using KeyedError::KeyedError;
+    static const char* key(Case c);
+    QString message() const override;
+};
+
+} // namespace kv

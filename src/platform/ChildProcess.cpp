@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ChildProcess.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+namespace kv {
+namespace {
+
+void appendKeepingTail(QByteArray& buffer, const QByteArray& chunk, qsizetype limit) {
+    buffer.append(chunk);
+    if (buffer.size() > limit)
+        buffer.remove(0, buffer.size() - limit);
+}
+
+} // namespace
+
+ChildProcess::Result ChildProcess::run(const QString& program, const QStringList& arguments, const Options& options) {
+    Result result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1)) {
+        result.outcome = Outcome::FailedToStart;
+        result.errorText = process.errorString();
+        return result;
+    }
+
+    const QDeadlineTimer deadline(options.timeLimit);
+    auto drain = [&] {
+        appendKeepingTail(result.standardOutput, process.readAllStandardOutput(), options.outputLimit);
+        appendKeepingTail(result.standardError, process.readAllStandardError(), options.outputLimit);
+    };
+
+    while (process.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished(-1);
+            drain();
+            result.outcome = Outcome::TimedOut;
+            return result;
+        }
+        // Wakes on output or on exit; the short slice keeps the deadline honest.
+        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), 200));
+        process.waitForReadyRead(slice);
+        drain();
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(0);
+    }
+    drain();
+
+    if (process.exitStatus() == QProcess::CrashExit) {
+        result.outcome = Outcome::Crashed;
+        result.errorText = process.errorString();
+    } else {
+        result.outcome = Outcome::Exited;
+        result.exitCode = process.exitCode();
+    }
+    return result;
+}
+
+} // namespace kv

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace kv {
+
+// Runs a program with an argument list (never through a shell) and waits for it on the calling thread.
+// Its standard and error output are drained while it runs, so a chatty program never blocks on a full pipe;
+// only the last `outputLimit` bytes of each are kept.
+class ChildProcess {
+public:
+    enum class Outcome {
+        Exited,        // ran to its end; see exitCode
+        Crashed,       // ended by a signal
+        TimedOut,      // still running at the time limit; it was killed
+        FailedToStart, // missing, not executable, or could not be started
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::FailedToStart;
+        int exitCode = -1;
+        QByteArray standardOutput;
+        QByteArray standardError;
+        QString errorText; // the system's message when the program failed to start
+
+        bool succeeded() const { return outcome == Outcome::Exited && exitCode == 0; }
+    };
+
+    struct Options {
+        std::chrono::milliseconds timeLimit{std::chrono::minutes(5)};
+        qsizetype outputLimit = 64 * 1024;
+    };
+
+    static Result run(const QString& program, const QStringList& arguments, const Options& options);
+    static Result run(const QString& program, const QStringList& arguments) { return run(program, arguments, Options{}); }
+};
+
+} // namespace kv

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace kv {
+
+// Writing user-visible files so that no reader ever sees half a file and no input is lost:
+// everything is first written complete to a temporary file in the destination folder, flushed to disk,
+// then moved into place by a single rename. Failures throw PlatformError and leave no temporary behind.
+class SafeWrite {
+public:
+    // The write(2) used for file contents; tests substitute one that fails (a full disk, say).
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+
+    SafeWrite();
+    explicit SafeWrite(WriteFunction write);
+
+    // Writes `bytes` to `path`, replacing whatever file is there in one step.
+    void writeReplacing(const QString& path, const QByteArray& bytes) const;
+    // Writes `bytes` to `path` only if no file of that name exists (EEXIST otherwise), atomically.
+    void writeNew(const QString& path, const QByteArray& bytes) const;
+
+    // Copies or moves the finished file `source` (any folder, any file system) to `destination`, which is
+    // replaced in one step. `source` is left in place.
+    void commitReplacing(const QString& source, const QString& destination) const;
+    // As above, but fails with EEXIST when `destination` exists; never replaces a file.
+    void commitNew(const QString& source, const QString& destination) const;
+
+    // Replaces the input file `input` by the finished file `source`, placed at `output`:
+    // same path: renamed over the input in one step; another path: placed without replacing any file,
+    // and only then is the input removed. On any failure the input is untouched.
+    void replaceInput(const QString& input, const QString& source, const QString& output) const;
+
+    // Renames without replacing: renameat2(RENAME_NOREPLACE), or link + unlink where the file system
+    // lacks it. EEXIST when the target name is taken. Same file system only.
+    static void moveNoReplace(const QString& from, const QString& to);
+
+    // Creates the folder and any missing parents.
+    static void makeFolder(const QString& path);
+
+private:
+    // Writes `bytes` (or the contents of `sourceFile`) into a new temporary file beside `destination`;
+    // returns its path.
+    QString writeTemporaryBeside(const QString& destination, const QByteArray* bytes, const QString* sourceFile) const;
+
+    WriteFunction m_write;
+};
+
+} // namespace kv

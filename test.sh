@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds Kestrovane and every test (installing anything missing first), then runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/build.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
