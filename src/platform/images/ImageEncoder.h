@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/images/ImageMetadata.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace kv {
+
+enum class TiffCompression { Lzw, Jpeg };
+
+struct EncodeOptions {
+    // 0 to 1; formats without a lossy mode ignore it. Absent: the encoder's own default.
+    std::optional<double> lossyQuality;
+    TiffCompression tiffCompression = TiffCompression::Lzw;
+    // Carried into the output when set; its orientation is written as 1 (the pixels are upright).
+    std::optional<ImageMetadata> metadata;
+    // Embedded where the format holds a profile.
+    QByteArray iccProfile;
+    // Formats without alpha (JPEG, BMP) composite transparent pixels onto this colour; white when absent.
+    std::optional<QColor> background;
+};
+
+// Encodes one image into the bytes of a complete file of the given content type ("public.png",
+// "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp", "public.tiff", "com.microsoft.bmp").
+// Nothing when the type has no encoder here or encoding fails. Safe to call from many threads at once.
+std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeIdentifier, const EncodeOptions& options);
+
+// Whether encodeImage can write this content type.
+bool canEncode(const QString& typeIdentifier);
+
+} // namespace kv

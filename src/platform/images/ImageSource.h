@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/images/ImageMetadata.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kv {
+
+// What the image reader knows about a file before decoding its pixels.
+struct ImageProperties {
+    QSize pixelSize;         // as stored, before orientation is applied
+    int orientation = 1;     // EXIF orientation 1-8 (HEIF rotation mapped onto it)
+    bool hasAlpha = false;
+    int frameCount = 1;      // frames of an animation, pages of a TIFF
+    QByteArray iccProfile;   // empty when the file has none
+    ImageMetadata metadata;  // EXIF, TIFF and GPS dictionaries
+};
+
+// An image file opened for reading, recognised by its content (a PNG named .jpg is a PNG).
+// Reading is bounded: images over 268,435,456 pixels or 65535 pixels on a side are refused before their
+// pixels are allocated. Safe to use from any thread; each instance belongs to one thread at a time.
+class ImageSource {
+public:
+    // Nothing when the file cannot be read or is no image this reader knows.
+    static std::optional<ImageSource> open(const QString& path);
+    static std::optional<ImageSource> fromData(QByteArray bytes);
+
+    // "public.png", "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp", "public.tiff",
+    // "com.microsoft.bmp", "com.microsoft.ico", "public.svg-image", "com.compuserve.gif".
+    QString typeIdentifier() const;
+    const ImageProperties& properties() const;
+
+    // The first image, upright (orientation applied once), in a QImage format that keeps its precision and
+    // alpha; nothing when the pixels cannot be decoded.
+    std::optional<QImage> decodeFirstImage() const;
+
+    ~ImageSource();
+    ImageSource(ImageSource&&) noexcept;
+    ImageSource& operator=(ImageSource&&) noexcept;
+
+private:
+    struct Data;
+    explicit ImageSource(std::unique_ptr<Data> data);
+    std::unique_ptr<Data> d;
+};
+
+} // namespace kv
