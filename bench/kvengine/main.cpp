@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#include "Commands.h"
+#include "platform/Localization.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    kv::installTranslations(app);
+    QStringList arguments = QGuiApplication::arguments().mid(1);
+    const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (command == QLatin1String("compress"))
+        return kv::bench::runCompress(arguments);
+    if (command == QLatin1String("convert"))
+        return kv::bench::runConvert(arguments);
+    if (command == QLatin1String("resize"))
+        return kv::bench::runResize(arguments);
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options]\n");
+    return 2;
+}
