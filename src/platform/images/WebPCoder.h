@@ -20,6 +20,12 @@ public:
     // An image at quality 0-1 into a complete lossy WebP file, the ICC profile in an "ICCP" chunk when given;
     // nothing on failure.
     std::optional<QByteArray> encode(const QImage& image, double quality, const QByteArray& iccProfile = {}) const;
+    // The same with an EXIF block (TIFF structure, no "Exif\0\0" header) in an "EXIF" chunk when not empty.
+    std::optional<QByteArray> encode(const QImage& image, double quality, const QByteArray& iccProfile,
+                                     const QByteArray& exifBlock) const;
+
+    // The ICC profile a WebP file carries in its "ICCP" chunk; empty when none or not a WebP file.
+    static QByteArray iccProfileOf(const QByteArray& fileBytes);
 };
 
 } // namespace kv

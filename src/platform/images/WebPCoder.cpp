@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/WebPCoder.h"
+
+#include "platform/images/DecodeLimits.h"
+
+#include <QColorSpace>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace kv {
+namespace {
+
+WebPData webpData(const QByteArray& bytes) {
+    return WebPData{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+struct AnimDecoderDeleter {
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+struct MuxDeleter {
+    void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+std::optional<QImage> decodeStill(const QByteArray& bytes, const WebPBitstreamFeatures& features) {
+    QImage image(features.width, features.height,
+                 features.has_alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (image.isNull())
+        return std::nullopt;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return std::nullopt;
+    config.output.colorspace = MODE_RGBA; // opaque files decode with alpha 255
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const VP8StatusCode status =
+        WebPDecode(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK)
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> decodeFirstFrame(const QByteArray& bytes) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options))
+        return std::nullopt;
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    const WebPData data = webpData(bytes);
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+    if (!decoder)
+        return std::nullopt;
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || info.frame_count < 1 ||
+        !images::withinDecodeLimits(info.canvas_width, info.canvas_height))
+        return std::nullopt;
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
+        return std::nullopt;
+    QImage image(int(info.canvas_width), int(info.canvas_height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return std::nullopt;
+    const qsizetype rowBytes = qsizetype(info.canvas_width) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), canvas + rowBytes * y, size_t(rowBytes));
+    return image;
+}
+
+// A picture libwebp can encode from, in straight (not premultiplied) RGBA.
+bool importPicture(const QImage& image, WebPPicture& picture) {
+    picture.use_argb = 1;
+    picture.width = image.width();
+    picture.height = image.height();
+    if (image.hasAlphaChannel()) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        return WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
+    }
+    const QImage rgbx = image.convertToFormat(QImage::Format_RGBX8888);
+    return WebPPictureImportRGBX(&picture, rgbx.constBits(), int(rgbx.bytesPerLine()));
+}
+
+std::optional<QByteArray> withChunks(const QByteArray& file, const QByteArray& icc, const QByteArray& exif) {
+    const WebPData input = webpData(file);
+    std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&input, 1));
+    if (!mux)
+        return std::nullopt;
+    if (!icc.isEmpty()) {
+        const WebPData chunk = webpData(icc);
+        if (WebPMuxSetChunk(mux.get(), "ICCP", &chunk, 1) != WEBP_MUX_OK)
+            return std::nullopt;
+    }
+    if (!exif.isEmpty()) {
+        const WebPData chunk = webpData(exif);
+        if (WebPMuxSetChunk(mux.get(), "EXIF", &chunk, 1) != WEBP_MUX_OK)
+            return std::nullopt;
+    }
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)
+        return std::nullopt;
+    QByteArray result(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
+    WebPDataClear(&assembled);
+    return result;
+}
+
+} // namespace
+
+const WebPCoder& WebPCoder::shared() {
+    static const WebPCoder coder;
+    return coder;
+}
+
+std::optional<QImage> WebPCoder::decode(const QByteArray& fileBytes) const {
+    WebPBitstreamFeatures features;
+    if (fileBytes.isEmpty() ||
+        WebPGetFeatures(reinterpret_cast<const uint8_t*>(fileBytes.constData()), size_t(fileBytes.size()),
+                        &features) != VP8_STATUS_OK)
+        return std::nullopt;
+    if (!images::withinDecodeLimits(features.width, features.height))
+        return std::nullopt;
+    std::optional<QImage> image =
+        features.has_animation ? decodeFirstFrame(fileBytes) : decodeStill(fileBytes, features);
+    if (image) {
+        const QByteArray icc = iccProfileOf(fileBytes);
+        if (!icc.isEmpty()) {
+            const QColorSpace space = QColorSpace::fromIccProfile(icc);
+            if (space.isValid())
+                image->setColorSpace(space);
+        }
+    }
+    return image;
+}
+
+std::optional<QByteArray> WebPCoder::encode(const QImage& image, double quality, const QByteArray& iccProfile) const {
+    return encode(image, quality, iccProfile, {});
+}
+
+std::optional<QByteArray> WebPCoder::encode(const QImage& image, double quality, const QByteArray& iccProfile,
+                                            const QByteArray& exifBlock) const {
+    if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION ||
+        !std::isfinite(quality))
+        return std::nullopt;
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return std::nullopt;
+    config.quality = float(std::clamp(quality, 0.0, 1.0) * 100.0);
+    if (!WebPValidateConfig(&config))
+        return std::nullopt;
+
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture))
+        return std::nullopt;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    bool encoded = false;
+    if (importPicture(image, picture)) {
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &writer;
+        encoded = WebPEncode(&config, &picture) != 0;
+    }
+    WebPPictureFree(&picture);
+    QByteArray file;
+    if (encoded)
+        file = QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size));
+    WebPMemoryWriterClear(&writer);
+    if (!encoded || file.isEmpty())
+        return std::nullopt;
+    if (iccProfile.isEmpty() && exifBlock.isEmpty())
+        return file;
+    return withChunks(file, iccProfile, exifBlock);
+}
+
+QByteArray WebPCoder::iccProfileOf(const QByteArray& fileBytes) {
+    const WebPData data = webpData(fileBytes);
+    std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+    if (!demuxer || !(WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG))
+        return {};
+    WebPChunkIterator chunk;
+    QByteArray icc;
+    if (WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk))
+        icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return icc;
+}
+
+} // namespace kv

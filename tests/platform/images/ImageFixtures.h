@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace kv::test {
+
+enum class Fill { Opaque, Alpha, Gray };
+
+// A smooth colour picture with a few flat blocks: lossy coders keep it close, so differences mean faults.
+QImage makePicture(int width, int height, Fill fill = Fill::Opaque);
+
+// The largest difference of any channel (0-255 scale, alpha included) between two images of the same size,
+// compared as straight RGBA; 256 when the sizes differ.
+int maxChannelDifference(const QImage& a, const QImage& b);
+// The mean absolute difference per channel (0-255 scale).
+double meanChannelDifference(const QImage& a, const QImage& b);
+
+// A small ICC profile (sRGB primaries with a gamma-2.2 curve, as Qt writes it).
+QByteArray testIccProfile();
+
+// Runs a program with arguments; its exit code, or -1 when it cannot start. Output goes to `output`.
+int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+
+} // namespace kv::test
