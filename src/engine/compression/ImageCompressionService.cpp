@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "engine/compression/ImageCompressionService.h"
+
+#include "engine/Errors.h"
+#include "engine/OutputLocations.h"
+#include "platform/PlatformError.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace kv {
+namespace {
+
+constexpr double defaultQuality = 80.0;
+
+// A private folder for one job's intermediate files, removed with everything in it on every exit path.
+class JobFolder {
+public:
+    JobFolder() : m_dir(QDir::tempPath() + QStringLiteral("/kestrovane-compress-XXXXXX")) {
+        if (!m_dir.isValid())
+            throw PlatformError(m_dir.errorString());
+    }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Quality as the encoders take it, 0 to 1.
+double unitQuality(double quality) { return std::clamp(quality / 100.0, 0.0, 1.0); }
+
+} // namespace
+
+ImageCompressionService::ImageCompressionService(PngquantService pngquant, MozjpegService mozjpeg)
+    : ImageCompressionService(std::move(pngquant), std::move(mozjpeg), WebPCoder::shared(), SafeWrite()) {}
+
+ImageCompressionService::ImageCompressionService(PngquantService pngquant, MozjpegService mozjpeg,
+                                                 const WebPCoder& webPCoder, SafeWrite writer)
+    : m_pngquant(std::move(pngquant)), m_mozjpeg(std::move(mozjpeg)), m_webPCoder(webPCoder),
+      m_writer(std::move(writer)) {}
+
+int ImageCompressionService::jpegQuality(double quality) {
+    return static_cast<int>(std::trunc(std::clamp(quality, 0.0, 100.0)));
+}
+
+ProcessingResult ImageCompressionService::compress(const QString& inputPath, const CompressionSettings& given) const {
+    CompressionSettings settings = given;
+    if (!std::isfinite(settings.quality))
+        settings.quality = defaultQuality;
+    const QString input = QFileInfo(inputPath).absoluteFilePath();
+
+    const auto source = ImageSource::open(input);
+    if (!source)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    const QString type = source->typeIdentifier();
+    if (type.isEmpty())
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    // Every route writes one image: an animation or a multi-page file would silently lose the rest.
+    if (source->properties().frameCount > 1)
+        throw CompressionError(CompressionError::Case::MultiframeNotSupported);
+
+    const QString output = outputPath(input, settings);
+
+    if (type == types::webp || type == QLatin1String("public.webp")
+        || QFileInfo(input).suffix().toLower() == QLatin1String("webp"))
+        return compressWebP(input, output, settings);
+    if (type == types::png || type == QLatin1String("image/png"))
+        return compressPNG(input, output, settings);
+    if (type == types::jpeg || type == QLatin1String("image/jpeg"))
+        return compressJPEG(input, output, settings);
+    return compressWithImageIO(*source, type, output, settings);
+}
+
+QString ImageCompressionService::outputPath(const QString& inputPath, const CompressionSettings& settings) const {
+    const QFileInfo input(inputPath);
+    if (settings.replaceOriginal)
+        return input.absoluteFilePath();
+    const std::optional<QString> folder = settings.outputFolder ? settings.outputFolder : defaultOutputFolder();
+    if (!folder || folder->isEmpty())
+        throw CompressionError(CompressionError::Case::CannotCreateDestinationData);
+    const QString absoluteFolder = QDir(*folder).absolutePath();
+    SafeWrite::makeFolder(absoluteFolder);
+    return QDir(absoluteFolder).filePath(input.fileName());
+}
+
+ProcessingResult ImageCompressionService::compressWebP(const QString& input, const QString& output,
+                                                       const CompressionSettings& settings) const {
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    file.close();
+    const auto image = m_webPCoder.decode(bytes);
+    if (!image)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality));
+    if (!encoded)
+        throw CompressionError(CompressionError::Case::FailedToFinalize);
+    m_writer.writeReplacing(output, *encoded);
+    return report(output);
+}
+
+ProcessingResult ImageCompressionService::compressJPEG(const QString& input, const QString& output,
+                                                       const CompressionSettings& settings) const {
+    const JobFolder folder;
+    const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
+                                                jpegQuality(settings.quality));
+    m_writer.commitReplacing(finished, output);
+    return report(output);
+}
+
+ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
+                                                      const CompressionSettings& settings) const {
+    const JobFolder folder;
+    const auto range = PngquantService::qualityRange(settings.quality);
+    const QString finished =
+        m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
+    m_writer.commitReplacing(finished, output);
+    return report(output);
+}
+
+ProcessingResult ImageCompressionService::compressWithImageIO(const ImageSource& source, const QString& typeIdentifier,
+                                                              const QString& output,
+                                                              const CompressionSettings& settings) const {
+    const auto image = source.decodeFirstImage();
+    if (!image)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    if (!canEncode(typeIdentifier))
+        throw CompressionError(CompressionError::Case::CannotCreateImageDestination);
+    EncodeOptions options;
+    if (typeIdentifier == types::tiff || typeIdentifier == QLatin1String("image/tiff")) {
+        // Full quality keeps TIFF lossless (LZW); anything less trades it for JPEG inside the TIFF.
+        options.tiffCompression = settings.quality >= 100 ? TiffCompression::Lzw : TiffCompression::Jpeg;
+        if (settings.quality < 100)
+            options.lossyQuality = unitQuality(settings.quality);
+    } else {
+        options.lossyQuality = unitQuality(settings.quality);
+    }
+    const auto encoded = encodeImage(*image, typeIdentifier, options);
+    if (!encoded)
+        throw CompressionError(CompressionError::Case::FailedToFinalize);
+    m_writer.writeReplacing(output, *encoded);
+    return report(output);
+}
+
+ProcessingResult ImageCompressionService::report(const QString& output) {
+    const QFileInfo info(output);
+    if (!info.exists())
+        throw PlatformError::fromErrno(QStringLiteral("Cannot read the attributes of \"%1\"").arg(output), ENOENT);
+    ProcessingResult result;
+    result.success = true;
+    result.outputPath = info.absoluteFilePath();
+    result.outputSize = info.size();
+    return result;
+}
+
+} // namespace kv

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/compression/CompressionService.h"
+#include "engine/compression/PngquantService.h"
+#include "engine/jpeg/MozjpegService.h"
+#include "platform/SafeWrite.h"
+
+namespace kv {
+
+class ImageSource;
+class WebPCoder;
+
+// Makes one image file smaller in its own format by one of four routes chosen by its content type: WebP
+// through the shared WebP coder, PNG through pngquant, JPEG through the in-process recompression, anything
+// else through the image encoder in the same type. Every route works in a private temporary folder and
+// commits the finished file atomically, so an input being replaced is never lost, whatever fails.
+// Immutable after construction; any number of threads may call it at once.
+class ImageCompressionService : public CompressionService {
+public:
+    explicit ImageCompressionService(PngquantService pngquant = PngquantService(),
+                                     MozjpegService mozjpeg = MozjpegService());
+    ImageCompressionService(PngquantService pngquant, MozjpegService mozjpeg, const WebPCoder& webPCoder,
+                            SafeWrite writer);
+
+    // Throws CompressionError or PlatformError; the result always has success, a path and a size.
+    ProcessingResult compress(const QString& inputPath, const CompressionSettings& settings) const override;
+
+    // The input itself when replacing; otherwise the chosen (or default) folder, created when missing, plus the
+    // input's file name. Throws CompressionError CannotCreateDestinationData or PlatformError.
+    virtual QString outputPath(const QString& inputPath, const CompressionSettings& settings) const;
+
+    virtual ProcessingResult compressWebP(const QString& input, const QString& output,
+                                          const CompressionSettings& settings) const;
+    virtual ProcessingResult compressJPEG(const QString& input, const QString& output,
+                                          const CompressionSettings& settings) const;
+    virtual ProcessingResult compressPNG(const QString& input, const QString& output,
+                                         const CompressionSettings& settings) const;
+    virtual ProcessingResult compressWithImageIO(const ImageSource& source, const QString& typeIdentifier,
+                                                 const QString& output, const CompressionSettings& settings) const;
+
+    // The whole-number quality the JPEG route encodes at (the fraction dropped: 79.9 gives 79).
+    static int jpegQuality(double quality);
+
+private:
+    // The written file's path and size.
+    static ProcessingResult report(const QString& output);
+
+    PngquantService m_pngquant;
+    MozjpegService m_mozjpeg;
+    const WebPCoder& m_webPCoder;
+    SafeWrite m_writer;
+};
+
+} // namespace kv

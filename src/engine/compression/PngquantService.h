@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/Resources.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace kv {
+
+// Runs the pngquant program that travels in the application's resources ("Tools/pngquant") on one file.
+// Stateless apart from where it looks and how long it waits: any number of threads may call it at once.
+class PngquantService {
+public:
+    struct QualityRange {
+        int lower;
+        int upper;
+        bool operator==(const QualityRange&) const = default;
+    };
+
+    explicit PngquantService(Resources resources = Resources::forApplication(),
+                             std::chrono::milliseconds timeLimit = std::chrono::minutes(2));
+    virtual ~PngquantService() = default;
+
+    // Maps the tools' 0-100 quality onto pngquant's minimum and maximum quality.
+    static QualityRange qualityRange(double quality);
+
+    // The program's path: "Tools/pngquant" first, then "pngquant" at the top of the resources.
+    // Throws CompressionError PngquantNotFound.
+    QString executablePath() const;
+
+    // Quantises `input` into `output` (its folder is created). The program's error output is drained while
+    // it runs; a run longer than the time limit is killed. Throws CompressionError (PngquantNotFound,
+    // PngquantFailed, PngquantQualityTooLow, PngquantFileTooLarge) or PlatformError for the folder.
+    virtual QString compress(const QString& input, const QString& output, int lower, int upper) const;
+
+private:
+    Resources m_resources;
+    std::chrono::milliseconds m_timeLimit;
+};
+
+} // namespace kv

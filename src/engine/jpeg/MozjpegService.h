@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// In-process JPEG encoding with the library's maximum-compression profile (a mozjpeg build when the project
+// was configured with one). Stateless: any number of threads may call it at once.
+class MozjpegService {
+public:
+    virtual ~MozjpegService() = default;
+
+    // Recompresses the JPEG at `input` into `output` at `quality` (clamped to 0-100), upright and without the
+    // input's metadata. The output's folder is created; the output appears complete or not at all.
+    // Throws CompressionError MozjpegFailed, or PlatformError when the folder cannot be created.
+    virtual QString compress(const QString& input, const QString& output, int quality) const;
+
+    // Turns any readable image into a JPEG at `quality`: a JPEG input is recompressed, any other is encoded
+    // from its first image. Colour profiles travel; with `keepMetadata` the EXIF metadata travels too (its
+    // orientation set to upright, as the pixels are). Throws ConversionError (CannotReadImage,
+    // FailedToFinalize) or PlatformError.
+    virtual QString convertToJPEG(const QString& input, const QString& output, int quality, bool keepMetadata) const;
+};
+
+} // namespace kv

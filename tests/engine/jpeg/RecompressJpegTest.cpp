@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "JpegFixtures.h"
+#include "engine/Errors.h"
+#include "engine/jpeg/JpegCodec.h"
+#include "engine/jpeg/MozjpegService.h"
+#include "engine/jpeg/RecompressJpeg.h"
+#include "support/TestFiles.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+using namespace kv::test;
+
+namespace {
+
+class RecompressJpegTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QString write(const char* name, const QByteArray& bytes) const {
+        writeFile(path(name), bytes);
+        return path(name);
+    }
+    static int recompress(const QString& in, const QString& out, int quality) {
+        return kv::recompressJPEG(in.toUtf8().constData(), out.toUtf8().constData(), quality);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RecompressJpegTest, KeepsGrayscaleAndMakesColourRgbProgressive) {
+    const struct {
+        JpegColour colour;
+        int components;
+    } cases[] = {{JpegColour::Gray, 1}, {JpegColour::YCbCr, 3}, {JpegColour::Rgb, 3}};
+    for (const auto& c : cases) {
+        JpegFixture fixture;
+        fixture.width = 40;
+        fixture.height = 24;
+        fixture.colour = c.colour;
+        const QString in = write("in.jpg", makeJpeg(fixture));
+        ASSERT_EQ(recompress(in, path("out.jpg"), 80), 1);
+        const auto out = readJpeg(readFile(path("out.jpg")));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->components, c.components);
+        EXPECT_EQ(out->width, 40);
+        EXPECT_EQ(out->height, 24);
+        EXPECT_TRUE(out->progressive);
+    }
+}
+
+TEST_F(RecompressJpegTest, UnreadableInputsReturnZero) {
+    JpegFixture cmyk;
+    cmyk.colour = JpegColour::Cmyk;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cmyk", makeJpeg(cmyk)},
+        {"text", "this is not a picture"},
+        {"empty", QByteArray()},
+        {"header only", makeJpeg(JpegFixture{}).left(20)},
+    };
+    for (const auto& c : cases) {
+        const QString in = write("in.jpg", c.bytes);
+        EXPECT_EQ(recompress(in, path("out.jpg"), 80), 0) << c.name;
+    }
+    EXPECT_EQ(kv::recompressJPEG(nullptr, "x", 80), 0);
+    EXPECT_EQ(recompress(path("missing.jpg"), path("out.jpg"), 80), 0);
+}
+
+TEST_F(RecompressJpegTest, DataEndingEarlyStillGivesAFullSizeImage) {
+    JpegFixture fixture;
+    fixture.width = 64;
+    fixture.height = 64;
+    const QByteArray whole = makeJpeg(fixture);
+    const QString in = write("in.jpg", whole.left(whole.size() * 2 / 3));
+    ASSERT_EQ(recompress(in, path("out.jpg"), 80), 1);
+    const auto out = readJpeg(readFile(path("out.jpg")));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->width, 64);
+    EXPECT_EQ(out->height, 64);
+}
+
+TEST_F(RecompressJpegTest, QualityIsClampedAndChangesTheSize) {
+    JpegFixture fixture;
+    fixture.width = 96;
+    fixture.height = 96;
+    const QString in = write("in.jpg", makeJpeg(fixture));
+    auto at = [&](int quality) {
+        EXPECT_EQ(recompress(in, path("out.jpg"), quality), 1);
+        return readFile(path("out.jpg"));
+    };
+    EXPECT_EQ(at(150), at(100));
+    EXPECT_EQ(at(-20), at(0));
+    EXPECT_LT(at(20).size(), at(90).size());
+}
+
+TEST_F(RecompressJpegTest, SamePathReplacesTheFileWithItsRecompressedVersion) {
+    JpegFixture fixture;
+    fixture.quality = 100;
+    const QByteArray original = makeJpeg(fixture);
+    const QString in = write("in.jpg", original);
+    ASSERT_EQ(recompress(in, in, 50), 1);
+    const QByteArray replaced = readFile(in);
+    EXPECT_NE(replaced, original);
+    EXPECT_TRUE(readJpeg(replaced));
+}
+
+TEST_F(RecompressJpegTest, DropsMetadataAndTurnsThePictureUpright) {
+    // Stored sideways (orientation 6): left half dark, right half light. Upright, the dark half is on top.
+    JpegFixture fixture;
+    fixture.width = 32;
+    fixture.height = 16;
+    fixture.colour = JpegColour::Gray;
+    fixture.sample = [](int x, int, int) { return x < 16 ? 20 : 235; };
+    fixture.exif = exifWithOrientation(6);
+    fixture.icc = QByteArray(600, 'p');
+    const QByteArray input = makeJpeg(fixture);
+    const auto stored = readJpeg(input);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->markers.contains(0xE1));
+    ASSERT_TRUE(stored->markers.contains(0xE2));
+
+    ASSERT_EQ(recompress(write("in.jpg", input), path("out.jpg"), 90), 1);
+    const auto out = readJpeg(readFile(path("out.jpg")));
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->markers.contains(0xE1));
+    EXPECT_FALSE(out->markers.contains(0xE2));
+    ASSERT_EQ(out->width, 16);
+    ASSERT_EQ(out->height, 32);
+    EXPECT_LT(out->sampleAt(8, 4, 0), 60);
+    EXPECT_GT(out->sampleAt(8, 28, 0), 200);
+}
+
+TEST(JpegOrientation, EveryOrientationMatchesQtsOwnTransform) {
+    // A 3x2 picture with a distinct value per pixel, and the transform that turns each stored orientation
+    // upright, expressed with Qt's image operations.
+    QImage storedImage(3, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            storedImage.scanLine(y)[x] = uchar(10 * (y * 3 + x) + 10);
+    const auto rotated = [&](qreal degrees) { return storedImage.transformed(QTransform().rotate(degrees)); };
+    const struct {
+        int orientation;
+        QImage upright;
+    } cases[] = {
+        {1, storedImage},
+        {2, storedImage.mirrored(true, false)},
+        {3, rotated(180)},
+        {4, storedImage.mirrored(false, true)},
+        {5, rotated(90).mirrored(true, false)},
+        {6, rotated(90)},
+        {7, rotated(90).mirrored(false, true)},
+        {8, rotated(270)},
+    };
+    kv::jpeg::Pixels stored{3, 2, 1, {}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            stored.samples.push_back(storedImage.constScanLine(y)[x]);
+    for (const auto& c : cases) {
+        const auto upright = kv::jpeg::orientUpright(stored, c.orientation);
+        ASSERT_EQ(upright.width, c.upright.width()) << c.orientation;
+        ASSERT_EQ(upright.height, c.upright.height()) << c.orientation;
+        for (int y = 0; y < upright.height; ++y)
+            for (int x = 0; x < upright.width; ++x)
+                EXPECT_EQ(upright.samples[size_t(y * upright.width + x)], c.upright.constScanLine(y)[x])
+                    << "orientation " << c.orientation << " at " << x << "," << y;
+    }
+}
+
+TEST(JpegOrientation, ReadsAndResetsTheExifOrientation) {
+    for (const bool little : {true, false}) {
+        const QByteArray exif = exifWithOrientation(8, little);
+        EXPECT_EQ(kv::jpeg::exifOrientation(exif), 8);
+        const QByteArray upright = kv::jpeg::exifWithUprightOrientation(exif);
+        EXPECT_EQ(kv::jpeg::exifOrientation(upright), 1);
+        EXPECT_EQ(upright.size(), exif.size());
+    }
+    EXPECT_EQ(kv::jpeg::exifOrientation(exifWithOrientation(9)), 1);
+    // Malformed blocks read as upright and are left alone.
+    for (const QByteArray& bad : {QByteArray(), QByteArray("II*\0"), exifWithOrientation(6).left(20)}) {
+        EXPECT_EQ(kv::jpeg::exifOrientation(bad), 1);
+        EXPECT_EQ(kv::jpeg::exifWithUprightOrientation(bad), bad);
+    }
+}
+
+TEST_F(RecompressJpegTest, ServiceFailsCleanlyWithoutLeavingAnOutput) {
+    JpegFixture cmyk;
+    cmyk.colour = JpegColour::Cmyk;
+    const QString in = write("cmyk.jpg", makeJpeg(cmyk));
+    const QString out = path("made/out.jpg");
+    try {
+        kv::MozjpegService().compress(in, out, 80);
+        FAIL() << "a CMYK JPEG was recompressed";
+    } catch (const kv::CompressionError& error) {
+        EXPECT_EQ(error.kind(), kv::CompressionError::Case::MozjpegFailed);
+    }
+    EXPECT_TRUE(QFileInfo(path("made")).isDir());
+    EXPECT_EQ(folderEntries(path("made")), QStringList());
+}
+
+TEST_F(RecompressJpegTest, ServiceClampsQualityAndWritesIntoNewFolders) {
+    JpegFixture fixture;
+    fixture.width = 64;
+    fixture.height = 48;
+    const QString in = write("in.jpg", makeJpeg(fixture));
+    const kv::MozjpegService service;
+    auto at = [&](int quality) {
+        const QString out = path("a/b/out.jpg");
+        EXPECT_EQ(service.compress(in, out, quality), out);
+        return readFile(out);
+    };
+    EXPECT_EQ(at(150), at(100));
+    EXPECT_EQ(at(-20), at(0));
+    ASSERT_EQ(recompress(in, path("direct.jpg"), 100), 1);
+    EXPECT_EQ(at(100), readFile(path("direct.jpg")));
+}
+
+TEST_F(RecompressJpegTest, ConvertingAJpegKeepsMetadataOnlyWhenAsked) {
+    JpegFixture fixture;
+    fixture.exif = exifWithOrientation(3);
+    fixture.icc = QByteArray(300, 'c');
+    const QString in = write("in.jpg", makeJpeg(fixture));
+    for (const bool keep : {false, true}) {
+        const QString out = path(keep ? "kept.jpeg" : "plain.jpeg");
+        kv::MozjpegService().convertToJPEG(in, out, 80, keep);
+        const auto decoded = readJpeg(readFile(out));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->markers.contains(0xE1), keep);
+        EXPECT_TRUE(decoded->markers.contains(0xE2)); // the colour profile always travels
+    }
+}
+
+} // namespace
