@@ -16,7 +16,7 @@ packages=(
   pngquant
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils
-  libheif-examples libtiff-tools webp
+  libheif-examples libtiff-tools webp libjpeg-turbo-progs
 )
 
 missing=()

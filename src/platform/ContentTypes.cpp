@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ContentTypes.h"
 
+#include "platform/images/ImageTypes.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace kv {
 namespace {
@@ -53,6 +60,161 @@ std::optional<ContentGroup> contentGroupOfFile(const QString& path) {
     if (hasAncestorWithPrefix(type, QStringLiteral("text/")))
         return ContentGroup::Text;
     return ContentGroup::Other;
+}
+
+namespace {
+
+const QString dataType = QStringLiteral("public.data");
+const QString avifType = QStringLiteral("public.avif");
+
+// Extensions in lower case; the identifiers are the ones the system's file resource values give.
+const QHash<QString, QString>& typesByExtension() {
+    static const QHash<QString, QString> table{
+        {QStringLiteral("png"), types::png},
+        {QStringLiteral("jpg"), types::jpeg},
+        {QStringLiteral("jpeg"), types::jpeg},
+        {QStringLiteral("jpe"), types::jpeg},
+        {QStringLiteral("jfif"), types::jpeg},
+        {QStringLiteral("heic"), types::heic},
+        {QStringLiteral("heics"), types::heic},
+        {QStringLiteral("heif"), types::heif},
+        {QStringLiteral("hif"), types::heif},
+        {QStringLiteral("avif"), avifType},
+        {QStringLiteral("webp"), types::webp},
+        {QStringLiteral("tif"), types::tiff},
+        {QStringLiteral("tiff"), types::tiff},
+        {QStringLiteral("bmp"), types::bmp},
+        {QStringLiteral("dib"), types::bmp},
+        {QStringLiteral("ico"), types::ico},
+        {QStringLiteral("svg"), types::svg},
+        {QStringLiteral("svgz"), types::svg},
+        {QStringLiteral("gif"), types::gif},
+        {QStringLiteral("pdf"), QStringLiteral("com.adobe.pdf")},
+        {QStringLiteral("txt"), QStringLiteral("public.plain-text")},
+        {QStringLiteral("zip"), QStringLiteral("public.zip-archive")},
+    };
+    return table;
+}
+
+quint32 readLittle32(const QByteArray& bytes, qsizetype at) {
+    if (at + 4 > bytes.size())
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint32 readBig32(const QByteArray& bytes, qsizetype at) {
+    if (at + 4 > bytes.size())
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+bool startsWith(const QByteArray& bytes, const char* magic, qsizetype length, qsizetype at = 0) {
+    return bytes.size() >= at + length && std::equal(magic, magic + length, bytes.constData() + at);
+}
+
+// HEIF-family files open with an "ftyp" box; the major brand tells HEVC-coded HEIC from other HEIF files.
+QString heifFamilyType(const QByteArray& head) {
+    if (!startsWith(head, "ftyp", 4, 4) || head.size() < 12)
+        return {};
+    const QByteArray brand = head.mid(8, 4);
+    static const QByteArrayList heicBrands{"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"};
+    static const QByteArrayList heifBrands{"mif1", "msf1", "mif2", "miaf"};
+    if (heicBrands.contains(brand))
+        return types::heic;
+    if (heifBrands.contains(brand))
+        return types::heif;
+    if (brand == "avif" || brand == "avis")
+        return avifType;
+    return {};
+}
+
+bool looksLikeSvg(const QByteArray& head) {
+    qsizetype at = startsWith(head, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    while (at < head.size() && QChar::isSpace(uchar(head.at(at))))
+        ++at;
+    if (at >= head.size() || head.at(at) != '<')
+        return false;
+    const QByteArray text = head.mid(at);
+    if (!(text.startsWith("<?xml") || text.startsWith("<!--") || text.startsWith("<!DOCTYPE") ||
+          text.startsWith("<svg")))
+        return false;
+    for (qsizetype found = text.indexOf("<svg"); found >= 0; found = text.indexOf("<svg", found + 1)) {
+        const qsizetype next = found + 4;
+        if (next >= text.size())
+            return false;
+        const char c = text.at(next);
+        if (QChar::isSpace(uchar(c)) || c == '>' || c == '/')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString contentTypeForFileName(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return dataType;
+    return typesByExtension().value(name.mid(dot + 1).toLower(), dataType);
+}
+
+std::optional<QString> contentTypeOfFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    if (info.isDir())
+        return QStringLiteral("public.folder");
+    return contentTypeForFileName(info.fileName());
+}
+
+QString imageTypeOfData(const QByteArray& head) {
+    if (startsWith(head, "\x89PNG\r\n\x1A\n", 8))
+        return types::png;
+    if (startsWith(head, "\xFF\xD8\xFF", 3))
+        return types::jpeg;
+    if (startsWith(head, "GIF87a", 6) || startsWith(head, "GIF89a", 6))
+        return types::gif;
+    if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8))
+        return types::webp;
+    if (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4) || startsWith(head, "II+\0", 4) ||
+        startsWith(head, "MM\0+", 4))
+        return types::tiff;
+    if (startsWith(head, "BM", 2)) {
+        static const quint32 headerSizes[] = {12, 40, 52, 56, 64, 108, 124};
+        const quint32 headerSize = readLittle32(head, 14);
+        if (std::find(std::begin(headerSizes), std::end(headerSizes), headerSize) != std::end(headerSizes))
+            return types::bmp;
+    }
+    // Icon directory: reserved 0, type 1, at least one entry whose reserved byte is 0.
+    if (startsWith(head, "\0\0\1\0", 4) && head.size() >= 22 && (uchar(head.at(4)) | uchar(head.at(5))) != 0 &&
+        head.at(9) == 0)
+        return types::ico;
+    if (readBig32(head, 0) >= 8) {
+        const QString heif = heifFamilyType(head);
+        if (!heif.isEmpty())
+            return heif;
+    }
+    if (looksLikeSvg(head))
+        return types::svg;
+    return {};
+}
+
+QString imageTypeOfFileContent(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return imageTypeOfData(file.read(4096));
+}
+
+bool conformsToImage(const QString& typeIdentifier) {
+    static const QStringList imageTypes{types::png, types::jpeg, types::heic,  types::heif, types::webp,
+                                        types::tiff, types::bmp, types::ico, types::svg, types::gif,
+                                        avifType, QStringLiteral("public.image"), QStringLiteral("public.svg"),
+                                        QStringLiteral("com.adobe.svg"), QStringLiteral("com.apple.heic")};
+    return imageTypes.contains(typeIdentifier) || typeIdentifier.startsWith(QLatin1String("image/"));
 }
 
 } // namespace kv

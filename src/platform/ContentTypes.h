@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -12,5 +13,22 @@ enum class ContentGroup { Image, Movie, Audio, Archive, Pdf, Text, Other };
 
 // The kind of an existing file, from its name and content; none when the file cannot be read.
 std::optional<ContentGroup> contentGroupOfFile(const QString& path);
+
+// The content type identifier a file name gives, as the file system's resource value does: "public.png" for
+// x.png, "public.svg-image" for x.svg, "public.data" for a name this system does not know. The name alone
+// decides; the content is not read.
+QString contentTypeForFileName(const QString& fileName);
+// The same for an existing file ("public.folder" for a folder); none when nothing exists at the path.
+std::optional<QString> contentTypeOfFile(const QString& path);
+
+// The image type identifier of content by its first bytes (4 KiB are plenty); empty when the bytes are no
+// image format this system knows. A PNG named x.jpg is "public.png".
+QString imageTypeOfData(const QByteArray& head);
+// The same for a file's content; empty when the file cannot be read or is no known image.
+QString imageTypeOfFileContent(const QString& path);
+
+// Whether an identifier names an image type: the image identifiers above, "public.image", and MIME names
+// under "image/".
+bool conformsToImage(const QString& typeIdentifier);
 
 } // namespace kv

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+
+namespace kv::images {
+
+// The EXIF orientation (1-8) equal to the rotation and mirroring ("irot", "imir") a HEIF file applies to its
+// primary image; 1 when it applies none or the boxes cannot be read.
+int heifOrientation(const QByteArray& fileBytes);
+
+} // namespace kv::images

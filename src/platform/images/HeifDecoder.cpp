@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/HeifDecoder.h"
+
+#include "platform/images/DecodeLimits.h"
+#include "platform/images/HeifBoxes.h"
+#include "platform/images/HeifSupport.h"
+#include "platform/images/Orientation.h"
+
+#include <cstring>
+#include <memory>
+
+namespace kv::images {
+namespace {
+
+struct Handle {
+    std::unique_ptr<heif_context, ContextDeleter> context;
+    std::unique_ptr<heif_image_handle, HandleDeleter> primary;
+};
+
+// The file's primary image; the bytes must outlive the handle (libheif reads them in place).
+std::optional<Handle> openPrimary(const QByteArray& bytes) {
+    initialiseHeif();
+    if (bytes.size() < 12)
+        return std::nullopt;
+    Handle handle;
+    handle.context.reset(heif_context_alloc());
+    if (!handle.context ||
+        heif_context_read_from_memory_without_copy(handle.context.get(), bytes.constData(), size_t(bytes.size()),
+                                                   nullptr)
+                .code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* primary = nullptr;
+    if (heif_context_get_primary_image_handle(handle.context.get(), &primary).code != heif_error_Ok || !primary)
+        return std::nullopt;
+    handle.primary.reset(primary);
+    return handle;
+}
+
+QImage copyPixels(const heif_image* image, bool alpha, bool deep, bool premultiplied) {
+    int stride = 0;
+    const uint8_t* data = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (!data || width <= 0 || height <= 0)
+        return {};
+    QImage::Format format = deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                                 : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (premultiplied && alpha)
+        format = deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied;
+    QImage result(width, height, format);
+    if (result.isNull())
+        return {};
+    if (!deep) {
+        const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(result.scanLine(y), data + qsizetype(stride) * y, rowBytes);
+        return result;
+    }
+    // Deep samples arrive little-endian at the file's own depth (10 or 12 bits); Qt wants the full 16 bits.
+    const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved);
+    const quint32 maximum = (1u << (bits > 0 && bits <= 16 ? bits : 16)) - 1;
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = data + qsizetype(stride) * y;
+        auto* out = reinterpret_cast<quint16*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                quint32 value = 65535;
+                if (c < channels) {
+                    const quint32 raw = quint32(in[(x * channels + c) * 2]) | quint32(in[(x * channels + c) * 2 + 1]) << 8;
+                    value = std::min<quint32>(raw, maximum) * 65535u / maximum;
+                }
+                out[x * 4 + c] = quint16(value);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes) {
+    const auto handle = openPrimary(fileBytes);
+    if (!handle)
+        return std::nullopt;
+    heif_image_handle* primary = handle->primary.get();
+    HeifProbe probe;
+    probe.orientation = heifOrientation(fileBytes);
+    // The handle reports the size after rotation; the stored size is the other way round for quarter turns.
+    const QSize shown(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
+    probe.storedSize = uprightSize(shown, probe.orientation);
+    probe.hasAlpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    probe.imageCount = std::max(1, heif_context_get_number_of_top_level_images(handle->context.get()));
+    const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(primary);
+    if (profile == heif_color_profile_type_prof || profile == heif_color_profile_type_rICC) {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(primary)), Qt::Uninitialized);
+        if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(primary, icc.data()).code == heif_error_Ok)
+            probe.iccProfile = icc;
+    }
+    return probe;
+}
+
+std::optional<QImage> decodeHeif(const QByteArray& fileBytes) {
+    const auto handle = openPrimary(fileBytes);
+    if (!handle)
+        return std::nullopt;
+    heif_image_handle* primary = handle->primary.get();
+    const int ispeWidth = heif_image_handle_get_ispe_width(primary);
+    const int ispeHeight = heif_image_handle_get_ispe_height(primary);
+    if (!withinDecodeLimits(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary)) ||
+        (ispeWidth > 0 && !withinDecodeLimits(ispeWidth, ispeHeight)))
+        return std::nullopt;
+    const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
+    const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
+    options->ignore_transformations = 0;
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, chroma, options.get()).code != heif_error_Ok ||
+        !decoded)
+        return std::nullopt;
+    std::unique_ptr<heif_image, ImageDeleter> image(decoded);
+    QImage result = copyPixels(image.get(), alpha, deep, heif_image_handle_is_premultiplied_alpha(primary) != 0);
+    if (result.isNull())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace kv::images

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/ImageEncoder.h"
+
+#include "platform/images/HeifEncoder.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/JpegEncoder.h"
+#include "platform/images/MetadataIo.h"
+#include "platform/images/TiffEncoder.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+namespace {
+
+bool isGray(const QImage& image) {
+    return image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+}
+
+// A quality of 0-1 as the 0-100 scale of the libraries; their own default when absent.
+int percent(const std::optional<double>& quality, int fallback) {
+    if (!quality || !std::isfinite(*quality))
+        return fallback;
+    return int(std::lround(std::clamp(*quality, 0.0, 1.0) * 100.0));
+}
+
+// The profile's colour space signature ("RGB ", "GRAY", "CMYK", ...).
+QByteArray profileSpace(const QByteArray& icc) {
+    return icc.size() >= 20 ? icc.mid(16, 4) : QByteArray();
+}
+
+// The profile to embed: the one asked for, else the image's own when it is not plain sRGB. A profile that does
+// not describe pixels of this kind (a CMYK profile of a source turned into RGB) is left out rather than
+// mislabel the colours.
+QByteArray profileFor(const QImage& pixels, const EncodeOptions& options) {
+    QByteArray icc = options.iccProfile;
+    if (icc.isEmpty() && pixels.colorSpace().isValid() && pixels.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        icc = pixels.colorSpace().iccProfile();
+    const QByteArray space = profileSpace(icc);
+    if (space != (isGray(pixels) ? QByteArray("GRAY") : QByteArray("RGB ")))
+        return {};
+    return icc;
+}
+
+// Transparent pixels onto the background (white by default), for formats that hold no alpha.
+QImage flattened(const QImage& image, const EncodeOptions& options) {
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.setColorSpace(image.colorSpace());
+    flat.fill(options.background.value_or(QColor(Qt::white)));
+    QPainter painter(&flat);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+QImage inSrgb(const QImage& image, const EncodeOptions& options) {
+    QImage copy = image;
+    if (!options.iccProfile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(options.iccProfile);
+        if (space.isValid())
+            copy.setColorSpace(space);
+    }
+    if (copy.colorSpace().isValid() && copy.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        copy.convertToColorSpace(QColorSpace::SRgb);
+    return copy;
+}
+
+std::optional<QByteArray> writeWithQt(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> encodePng(const QImage& image, const QByteArray& icc) {
+    QImage pixels = image;
+    pixels.setText(QString(), QString()); // no text chunks carried over from a source
+    if (!icc.isEmpty())
+        pixels.setColorSpace(QColorSpace::fromIccProfile(icc));
+    return writeWithQt(pixels, "png");
+}
+
+std::optional<QByteArray> encodeJpeg(const QImage& image, const EncodeOptions& options, const QByteArray& exif) {
+    const QImage flat = flattened(image, options);
+    const QImage pixels = flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    return images::encodeJpeg(pixels, percent(options.lossyQuality, 75), profileFor(pixels, options), exif);
+}
+
+std::optional<QByteArray> encodeTiff(const QImage& image, const EncodeOptions& options, const QByteArray& exif) {
+    const bool jpeg = options.tiffCompression == TiffCompression::Jpeg;
+    const QImage pixels = jpeg ? flattened(image, options) : image;
+    const auto file = images::encodeTiff(pixels, options.tiffCompression, percent(options.lossyQuality, 75),
+                                         profileFor(pixels, options));
+    if (!file || exif.isEmpty())
+        return file;
+    return images::withExifBlock(*file, exif);
+}
+
+std::optional<QByteArray> encodeBmp(const QImage& image, const EncodeOptions& options) {
+    // BMP holds neither alpha nor a profile: the pixels are flattened and turned into sRGB.
+    const QImage flat = flattened(inSrgb(image, options), options);
+    return writeWithQt(flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888), "bmp");
+}
+
+} // namespace
+
+bool canEncode(const QString& typeIdentifier) {
+    static const QStringList encodable{types::png,  types::jpeg, types::heic, types::heif,
+                                       types::webp, types::tiff, types::bmp};
+    return encodable.contains(typeIdentifier);
+}
+
+std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeIdentifier, const EncodeOptions& options) {
+    if (image.isNull() || !canEncode(typeIdentifier))
+        return std::nullopt;
+    const QByteArray exif = options.metadata ? images::uprightExifBlock(*options.metadata, image.size()) : QByteArray();
+    if (typeIdentifier == types::jpeg)
+        return encodeJpeg(image, options, exif);
+    if (typeIdentifier == types::bmp)
+        return encodeBmp(image, options);
+    if (typeIdentifier == types::tiff)
+        return encodeTiff(image, options, exif);
+    if (typeIdentifier == types::webp) {
+        const QImage pixels = isGray(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
+        return WebPCoder::shared().encode(pixels, percent(options.lossyQuality, 75) / 100.0,
+                                          profileFor(pixels, options), exif);
+    }
+    if (typeIdentifier == types::heic || typeIdentifier == types::heif) {
+        // HEVC pictures here are RGB; grayscale pixels are written as such.
+        const QImage pixels = isGray(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
+        return images::encodeHeif(pixels, percent(options.lossyQuality, 50),
+                                  typeIdentifier == types::heic ? images::HeifBrand::Heic : images::HeifBrand::Heif,
+                                  profileFor(pixels, options), exif);
+    }
+    const QByteArray icc = profileFor(image, options);
+    const auto png = encodePng(image, icc);
+    if (!png || exif.isEmpty())
+        return png;
+    return images::withExifBlock(*png, exif);
+}
+
+} // namespace kv

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/ImageSource.h"
+
+#include "platform/ContentTypes.h"
+#include "platform/images/DecodeLimits.h"
+#include "platform/images/HeifDecoder.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/JpegDecoder.h"
+#include "platform/images/MetadataIo.h"
+#include "platform/images/Orientation.h"
+#include "platform/images/SvgDocument.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+
+#include <cmath>
+#include <mutex>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace kv {
+
+struct ImageSource::Data {
+    QByteArray bytes;
+    QString type;
+    ImageProperties properties;
+};
+
+namespace {
+
+const QString avifType = QStringLiteral("public.avif");
+
+// Qt's format names for the types Qt's readers decode.
+QByteArray qtFormatOf(const QString& type) {
+    if (type == types::png)
+        return "png";
+    if (type == types::gif)
+        return "gif";
+    if (type == types::bmp)
+        return "bmp";
+    if (type == types::ico)
+        return "ico";
+    if (type == types::tiff)
+        return "tiff";
+    return {};
+}
+
+bool isHeifFamily(const QString& type) {
+    return type == types::heic || type == types::heif || type == avifType;
+}
+
+void raiseQtAllocationLimit() {
+    static std::once_flag once;
+    // Qt's own guard (256 MB by default) would refuse images our limits allow; ours are checked first.
+    std::call_once(once, [] { QImageReader::setAllocationLimit(int(images::maxPixelCount * 8 / (1024 * 1024)) + 1); });
+}
+
+struct QtReader {
+    QBuffer buffer;
+    QImageReader reader;
+    QtReader(const QByteArray& bytes, const QByteArray& format) {
+        raiseQtAllocationLimit();
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setAutoTransform(false); // orientation is applied once, by us
+        reader.setDecideFormatFromContent(false);
+    }
+};
+
+bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties& properties) {
+    QtReader qt(bytes, format);
+    if (!qt.reader.canRead())
+        return false;
+    properties.pixelSize = qt.reader.size();
+    if (!images::withinDecodeLimits(properties.pixelSize))
+        return false;
+    properties.hasAlpha = QImage::toPixelFormat(qt.reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
+    properties.frameCount = std::max(1, qt.reader.imageCount());
+    return true;
+}
+
+bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), &features) !=
+        VP8_STATUS_OK)
+        return false;
+    properties.pixelSize = QSize(features.width, features.height);
+    properties.hasAlpha = features.has_alpha != 0;
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    if (WebPDemuxer* demuxer = WebPDemux(&data)) {
+        properties.frameCount = std::max(1, int(WebPDemuxGetI(demuxer, WEBP_FF_FRAME_COUNT)));
+        WebPDemuxDelete(demuxer);
+    }
+    return images::withinDecodeLimits(properties.pixelSize);
+}
+
+bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
+    const auto natural = images::svgNaturalSize(bytes);
+    if (!natural)
+        return false;
+    properties.pixelSize = natural->toSize();
+    properties.hasAlpha = true;
+    return true;
+}
+
+// Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties) {
+    if (type == types::svg)
+        return probeSvg(bytes, properties);
+    if (isHeifFamily(type)) {
+        const auto heif = images::probeHeif(bytes);
+        if (!heif || !images::withinDecodeLimits(heif->storedSize))
+            return false;
+        properties.pixelSize = heif->storedSize;
+        properties.orientation = heif->orientation;
+        properties.hasAlpha = heif->hasAlpha;
+        properties.frameCount = heif->imageCount;
+        properties.iccProfile = heif->iccProfile;
+        return true;
+    }
+    if (type == types::webp)
+        return probeWebP(bytes, properties);
+    if (type == types::jpeg) {
+        const auto size = images::jpegPixelSize(bytes);
+        if (!size || !images::withinDecodeLimits(*size))
+            return false;
+        properties.pixelSize = *size;
+        return true;
+    }
+    return probeQt(bytes, qtFormatOf(type), properties);
+}
+
+std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format) {
+    QtReader qt(bytes, format);
+    if (!images::withinDecodeLimits(qt.reader.size()))
+        return std::nullopt;
+    QImage image;
+    if (!qt.reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties) {
+    if (type == types::svg) {
+        const QSize size(std::max(1, int(std::ceil(properties.pixelSize.width()))),
+                         std::max(1, int(std::ceil(properties.pixelSize.height()))));
+        return images::renderSvg(bytes, size);
+    }
+    if (isHeifFamily(type))
+        return images::decodeHeif(bytes);
+    if (type == types::webp)
+        return WebPCoder::shared().decode(bytes);
+    if (type == types::jpeg)
+        return images::decodeJpeg(bytes);
+    return decodeQt(bytes, qtFormatOf(type));
+}
+
+} // namespace
+
+ImageSource::ImageSource(std::unique_ptr<Data> data) : d(std::move(data)) {}
+ImageSource::~ImageSource() = default;
+ImageSource::ImageSource(ImageSource&&) noexcept = default;
+ImageSource& ImageSource::operator=(ImageSource&&) noexcept = default;
+
+std::optional<ImageSource> ImageSource::open(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return fromData(file.readAll());
+}
+
+std::optional<ImageSource> ImageSource::fromData(QByteArray bytes) {
+    const QString type = imageTypeOfData(bytes.left(4096));
+    if (type.isEmpty())
+        return std::nullopt;
+    auto data = std::make_unique<Data>();
+    data->type = type;
+    data->bytes = std::move(bytes);
+    if (!probe(data->bytes, type, data->properties))
+        return std::nullopt;
+    if (type != types::svg) {
+        images::MetadataReading reading = images::readMetadata(data->bytes);
+        data->properties.metadata = std::move(reading.metadata);
+        if (data->properties.iccProfile.isEmpty())
+            data->properties.iccProfile = reading.iccProfile;
+        if (data->type == types::webp && data->properties.iccProfile.isEmpty())
+            data->properties.iccProfile = WebPCoder::iccProfileOf(data->bytes);
+        // A HEIF file turns itself upright; an EXIF orientation inside it is not applied a second time.
+        if (!isHeifFamily(type))
+            data->properties.orientation = reading.orientation;
+    }
+    return ImageSource(std::move(data));
+}
+
+QString ImageSource::typeIdentifier() const {
+    return d->type;
+}
+
+const ImageProperties& ImageSource::properties() const {
+    return d->properties;
+}
+
+std::optional<QImage> ImageSource::decodeFirstImage() const {
+    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties);
+    if (!image || image->isNull())
+        return std::nullopt;
+    if (!isHeifFamily(d->type) && d->properties.orientation != 1)
+        image = images::applyOrientation(*image, d->properties.orientation);
+    if (!image->colorSpace().isValid() && !d->properties.iccProfile.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(d->properties.iccProfile);
+        if (space.isValid())
+            image->setColorSpace(space);
+    }
+    return image;
+}
+
+} // namespace kv

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/JpegEncoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace kv::images {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+void silent(j_common_ptr) {}
+
+struct Compression {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    Compression() {
+        info.err = jpeg_std_error(&errors.base);
+        errors.base.error_exit = onError;
+        errors.base.output_message = silent;
+        jpeg_create_compress(&info);
+    }
+    ~Compression() {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+    }
+    Compression(const Compression&) = delete;
+    Compression& operator=(const Compression&) = delete;
+};
+
+// An APP1 segment holds at most 65533 bytes: the "Exif\0\0" header and the block.
+constexpr qsizetype maxExifBlock = 65533 - 6;
+
+// libjpeg's longjmp stays inside this function, which owns no C++ objects.
+bool compress(Compression& c, const QImage& pixels, int quality, const QByteArray& icc, const QByteArray& exif) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_mem_dest(&c.info, &c.buffer, &c.size);
+    const bool gray = pixels.format() == QImage::Format_Grayscale8;
+    c.info.image_width = JDIMENSION(pixels.width());
+    c.info.image_height = JDIMENSION(pixels.height());
+    c.info.input_components = gray ? 1 : 3;
+    c.info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c.info);
+    jpeg_set_quality(&c.info, quality, TRUE);
+    c.info.optimize_coding = TRUE;
+    jpeg_simple_progression(&c.info);
+    // EXIF readers expect APP1 straight after the start of the image, where JFIF would put its APP0.
+    const bool withExif = !exif.isEmpty() && exif.size() <= maxExifBlock;
+    c.info.write_JFIF_header = withExif ? FALSE : TRUE;
+    jpeg_start_compress(&c.info, TRUE);
+    if (withExif) {
+        const QByteArray segment = QByteArray("Exif\0\0", 6) + exif;
+        jpeg_write_marker(&c.info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(segment.constData()),
+                          unsigned(segment.size()));
+    }
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&c.info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    while (c.info.next_scanline < c.info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.constScanLine(int(c.info.next_scanline)));
+        jpeg_write_scanlines(&c.info, &row, 1);
+    }
+    jpeg_finish_compress(&c.info);
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeJpeg(const QImage& pixels, int quality, const QByteArray& iccProfile,
+                                     const QByteArray& exifBlock) {
+    if (pixels.isNull() || pixels.width() > JPEG_MAX_DIMENSION || pixels.height() > JPEG_MAX_DIMENSION ||
+        (pixels.format() != QImage::Format_RGB888 && pixels.format() != QImage::Format_Grayscale8))
+        return std::nullopt;
+    Compression c;
+    if (!compress(c, pixels, std::clamp(quality, 1, 100), iccProfile, exifBlock) || !c.buffer || c.size == 0)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(c.buffer), qsizetype(c.size));
+}
+
+} // namespace kv::images

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/MetadataIo.h"
+
+#include <QVariantList>
+
+// exiv2 0.27 hands out std::auto_ptr, deprecated since C++11 yet still provided by the standard library.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+#include <mutex>
+#include <set>
+
+namespace kv::images {
+namespace {
+
+void initialiseExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+#ifdef EXV_ENABLE_BMFF
+        Exiv2::enableBMFF(true); // HEIF and HEIC metadata
+#endif
+    });
+}
+
+QVariant valueOf(const Exiv2::Exifdatum& datum) {
+    const long count = datum.count();
+    switch (datum.typeId()) {
+    case Exiv2::asciiString:
+    case Exiv2::comment: {
+        QString text = QString::fromStdString(datum.toString());
+        while (text.endsWith(QChar(0)))
+            text.chop(1);
+        return text.trimmed();
+    }
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong: {
+        if (count == 1)
+            return qlonglong(datum.toLong(0));
+        QVariantList list;
+        for (long i = 0; i < count && i < 64; ++i)
+            list.append(qlonglong(datum.toLong(i)));
+        return list;
+    }
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational:
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble: {
+        auto number = [&](long i) {
+            const Exiv2::Rational r = datum.toRational(i);
+            return r.second != 0 ? double(r.first) / double(r.second) : double(datum.toFloat(i));
+        };
+        if (count == 1)
+            return number(0);
+        QVariantList list;
+        for (long i = 0; i < count && i < 64; ++i)
+            list.append(number(i));
+        return list;
+    }
+    default: {
+        QByteArray raw(int(datum.size()), Qt::Uninitialized);
+        datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), Exiv2::littleEndian);
+        return raw;
+    }
+    }
+}
+
+ImageMetadata metadataOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order) {
+    ImageMetadata metadata;
+    if (exif.empty())
+        return metadata;
+    for (const Exiv2::Exifdatum& datum : exif) {
+        const std::string group = datum.groupName();
+        QVariantMap* target = group == "Image" ? &metadata.tiff
+                              : group == "Photo" ? &metadata.exif
+                              : group == "GPSInfo" ? &metadata.gps
+                                                   : nullptr;
+        if (!target)
+            continue;
+        const std::string name = datum.tagName();
+        if (name == "ExifTag" || name == "GPSTag" || name == "InteroperabilityTag")
+            continue; // pointers inside the file, not values
+        target->insert(QString::fromStdString(name), valueOf(datum));
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order, exif);
+    metadata.exifBlock = QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    return metadata;
+}
+
+std::string tagText(const QVariant& value) {
+    if (value.typeId() == QMetaType::Double) {
+        const Exiv2::Rational r = Exiv2::floatToRationalCast(float(value.toDouble()));
+        return std::to_string(r.first) + "/" + std::to_string(r.second);
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        std::string text;
+        for (const QVariant& item : value.toList())
+            text += (text.empty() ? "" : " ") + tagText(item);
+        return text;
+    }
+    return value.toString().toStdString();
+}
+
+// Metadata made by hand (no block): each dictionary entry becomes the tag of that name in its group.
+Exiv2::ExifData exifDataFromMaps(const ImageMetadata& metadata) {
+    Exiv2::ExifData exif;
+    const std::pair<const char*, const QVariantMap*> groups[] = {
+        {"Exif.Image.", &metadata.tiff}, {"Exif.Photo.", &metadata.exif}, {"Exif.GPSInfo.", &metadata.gps}};
+    for (const auto& [prefix, map] : groups) {
+        for (auto it = map->begin(); it != map->end(); ++it) {
+            if (it.value().typeId() == QMetaType::QByteArray)
+                continue;
+            try {
+                exif[prefix + it.key().toStdString()] = tagText(it.value());
+            } catch (const Exiv2::AnyError&) {
+                // An unknown tag name or a value of the wrong kind is left out.
+            }
+        }
+    }
+    return exif;
+}
+
+} // namespace
+
+MetadataReading readMetadata(const QByteArray& fileBytes) {
+    MetadataReading reading;
+    if (fileBytes.isEmpty())
+        return reading;
+    initialiseExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()),
+                                               long(fileBytes.size()));
+        if (!image.get())
+            return reading;
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        reading.metadata = metadataOf(exif, image->byteOrder());
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != exif.end() && orientation->count() > 0) {
+            const long value = orientation->toLong(0);
+            reading.orientation = value >= 1 && value <= 8 ? int(value) : 1;
+        }
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* icc = image->iccProfile();
+            reading.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));
+        }
+    } catch (const Exiv2::AnyError&) {
+        // Damaged metadata reads as none; the pixels may still be fine.
+    } catch (const std::exception&) {
+    }
+    return reading;
+}
+
+QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels) {
+    if (metadata.isEmpty())
+        return {};
+    initialiseExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ByteOrder order = Exiv2::littleEndian;
+        if (!metadata.exifBlock.isEmpty()) {
+            order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(metadata.exifBlock.constData()),
+                                              uint32_t(metadata.exifBlock.size()));
+            if (order == Exiv2::invalidByteOrder)
+                order = Exiv2::littleEndian;
+        } else {
+            exif = exifDataFromMaps(metadata);
+        }
+        if (exif.empty())
+            return {};
+        Exiv2::ExifThumb(exif).erase();
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        for (const auto& [key, value] : {std::pair{"Exif.Photo.PixelXDimension", pixels.width()},
+                                         std::pair{"Exif.Photo.PixelYDimension", pixels.height()}}) {
+            const auto found = exif.findKey(Exiv2::ExifKey(key));
+            if (found != exif.end())
+                exif[key] = uint32_t(value);
+        }
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, order, exif);
+        return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+std::optional<QByteArray> withExifBlock(const QByteArray& fileBytes, const QByteArray& exifBlock) {
+    if (exifBlock.isEmpty())
+        return fileBytes;
+    initialiseExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(exifBlock.constData()),
+                                  uint32_t(exifBlock.size()));
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()),
+                                               long(fileBytes.size()));
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        // Tags that describe the file's own pixel layout stay the file's; everything else comes from the source.
+        static const std::set<std::string> layoutTags{
+            "ImageWidth", "ImageLength", "BitsPerSample", "Compression", "PhotometricInterpretation",
+            "StripOffsets", "SamplesPerPixel", "RowsPerStrip", "StripByteCounts", "PlanarConfiguration",
+            "Predictor", "ExtraSamples", "SampleFormat", "TileWidth", "TileLength", "TileOffsets",
+            "TileByteCounts", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling", "YCbCrPositioning",
+            "InterColorProfile", "NewSubfileType", "SubIFDs", "ExifTag", "GPSTag"};
+        Exiv2::ExifData& target = image->exifData();
+        for (const Exiv2::Exifdatum& datum : exif) {
+            if (datum.groupName() == "Image" && layoutTags.count(datum.tagName()))
+                continue;
+            target[datum.key()] = datum.value();
+        }
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace kv::images
+
+#pragma GCC diagnostic pop

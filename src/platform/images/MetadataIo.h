@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/images/ImageMetadata.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
+namespace kv::images {
+
+// What the metadata library finds in a whole file.
+struct MetadataReading {
+    ImageMetadata metadata;
+    QByteArray iccProfile;
+    int orientation = 1; // the EXIF/TIFF orientation tag, 1 when absent or out of range
+};
+
+// Reads the EXIF, TIFF and GPS tags, the orientation and the ICC profile of a file's bytes; empty parts for
+// whatever is missing or unreadable. Never throws.
+MetadataReading readMetadata(const QByteArray& fileBytes);
+
+// The metadata as an EXIF block for an output of `pixels` size whose pixels are upright: orientation 1, the
+// pixel dimensions updated, the thumbnail of the source left out. Empty when there is nothing to write.
+QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels);
+
+// The file with the EXIF block written into it by the metadata library (PNG, TIFF); nothing on failure.
+std::optional<QByteArray> withExifBlock(const QByteArray& fileBytes, const QByteArray& exifBlock);
+
+} // namespace kv::images

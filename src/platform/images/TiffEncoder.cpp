@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/TiffEncoder.h"
+
+#include "platform/images/TiffSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace kv::images {
+namespace {
+
+// The sample layout written for an image.
+struct Layout {
+    QImage pixels; // rows exactly as written
+    int samples = 3;
+    int bits = 8;
+    bool alpha = false;
+};
+
+Layout layoutFor(const QImage& image, TiffCompression compression) {
+    const bool jpeg = compression == TiffCompression::Jpeg;
+    const bool deep = !jpeg && (image.depth() == 64 || image.format() == QImage::Format_Grayscale16);
+    const bool gray = image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16;
+    const bool alpha = !jpeg && image.hasAlphaChannel();
+    Layout layout;
+    layout.bits = deep ? 16 : 8;
+    layout.alpha = alpha;
+    if (gray) {
+        layout.samples = 1;
+        layout.pixels = image.convertToFormat(deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+    } else if (deep) {
+        layout.samples = alpha ? 4 : 3;
+        layout.pixels = image.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    } else {
+        layout.samples = alpha ? 4 : 3;
+        layout.pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    }
+    return layout;
+}
+
+bool writeRows(TIFF* tiff, const Layout& layout) {
+    const QImage& pixels = layout.pixels;
+    // libtiff's predictor rewrites the row it is given, so each row is copied first: the caller's image is
+    // shared with `pixels` and must stay untouched. 16-bit colour without alpha drops Qt's fourth channel.
+    const bool dropFourth = layout.bits == 16 && layout.samples == 3;
+    const size_t rowBytes = size_t(pixels.width()) * size_t(layout.samples) * size_t(layout.bits / 8);
+    std::vector<uchar> row(rowBytes);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* line = pixels.constScanLine(y);
+        if (dropFourth) {
+            const size_t sampleBytes = 3 * sizeof(quint16);
+            for (int x = 0; x < pixels.width(); ++x)
+                std::memcpy(row.data() + size_t(x) * sampleBytes, line + size_t(x) * 4 * sizeof(quint16), sampleBytes);
+        } else {
+            std::memcpy(row.data(), line, rowBytes);
+        }
+        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compression, int quality,
+                                     const QByteArray& iccProfile) {
+    if (image.isNull())
+        return std::nullopt;
+    const Layout layout = layoutFor(image, compression);
+    if (layout.pixels.isNull())
+        return std::nullopt;
+    MemoryTiff memory;
+    TIFF* tiff = memory.open("w");
+    if (!tiff)
+        return std::nullopt;
+    const bool jpeg = compression == TiffCompression::Jpeg;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(layout.pixels.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(layout.pixels.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(layout.bits));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(layout.samples));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0f);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0f);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (layout.alpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
+    const bool gray = layout.samples == 1;
+    if (jpeg) {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR);
+        if (!gray)
+            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB); // libjpeg converts our RGB rows
+    } else {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    if (!iccProfile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+    const bool written = writeRows(tiff, layout) && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    if (!written || memory.bytes().isEmpty())
+        return std::nullopt;
+    return memory.bytes();
+}
+
+} // namespace kv::images

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/TiffSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace kv::images {
+
+TIFF* MemoryTiff::open(const char* mode) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+    });
+    return TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
+}
+
+tsize_t MemoryTiff::read(thandle_t handle, tdata_t buffer, tsize_t length) {
+    auto* file = static_cast<MemoryTiff*>(handle);
+    const qint64 available = std::max<qint64>(0, file->data_.size() - file->position_);
+    const qint64 count = std::min<qint64>(available, length);
+    if (count > 0)
+        std::memcpy(buffer, file->data_.constData() + file->position_, size_t(count));
+    file->position_ += count;
+    return tsize_t(count);
+}
+
+tsize_t MemoryTiff::write(thandle_t handle, tdata_t buffer, tsize_t length) {
+    auto* file = static_cast<MemoryTiff*>(handle);
+    const qint64 end = file->position_ + length;
+    if (end > file->data_.size())
+        file->data_.resize(end, '\0');
+    std::memcpy(file->data_.data() + file->position_, buffer, size_t(length));
+    file->position_ = end;
+    return length;
+}
+
+toff_t MemoryTiff::seek(thandle_t handle, toff_t offset, int whence) {
+    auto* file = static_cast<MemoryTiff*>(handle);
+    qint64 base = 0;
+    if (whence == SEEK_CUR)
+        base = file->position_;
+    else if (whence == SEEK_END)
+        base = file->data_.size();
+    const qint64 target = base + qint64(offset);
+    if (target < 0)
+        return toff_t(-1);
+    file->position_ = target;
+    return toff_t(target);
+}
+
+int MemoryTiff::close(thandle_t) {
+    return 0;
+}
+
+toff_t MemoryTiff::size(thandle_t handle) {
+    return toff_t(static_cast<MemoryTiff*>(handle)->data_.size());
+}
+
+int MemoryTiff::map(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
+
+void MemoryTiff::unmap(thandle_t, tdata_t, toff_t) {}
+
+} // namespace kv::images
