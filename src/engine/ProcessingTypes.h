@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/ImageFormat.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,6 +15,15 @@ struct CompressionSettings {
     double quality = 80.0;      // 0 to 100
     bool replaceOriginal = false;
     std::optional<QString> outputFolder; // absent: the default output folder
+};
+
+// The settings of one conversion job, built by the converter workflow for each file.
+struct ConversionSettings {
+    ImageFormat targetFormat = ImageFormat::Png;
+    bool preserveMetadata = true; // carry EXIF, TIFF and GPS metadata into formats that hold it
+    double quality = 90.0;        // 0 to 100
+    std::optional<QString> outputFolder; // absent: the default output folder
+    bool replaceOriginal = false; // the converted file takes the input's place (beside it, with its own extension)
 };
 
 // What one compress or convert job returns. The engine throws on failure, so its results always have

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "engine/conversion/VtracerService.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/SafeWrite.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <cmath>
+
+namespace kv {
+
+const char* VtracerError::key(Case c) {
+    switch (c) {
+    case Case::VtracerNotFound: return QT_TRID_NOOP("error_vtracer_not_found");
+    case Case::VtracerFailed: return QT_TRID_NOOP("error_vtracer_failed");
+    case Case::InvalidInput: return QT_TRID_NOOP("error_invalid_input");
+    case Case::CannotCreateOutput: return QT_TRID_NOOP("error_cannot_create_output");
+    }
+    return "";
+}
+
+QString VtracerError::message() const { return L(key(m_case)); }
+
+VtracerService::VtracerService(Resources resources, std::chrono::milliseconds timeLimit)
+    : m_resources(std::move(resources)), m_timeLimit(timeLimit) {}
+
+VtracerParameters VtracerService::parameters(double q) {
+    const auto row = [](int speckle, int precision, const char* mode, const char* hierarchical, int corner,
+                        double segment, int splice, int pathPrecision, int gradient) {
+        return VtracerParameters{speckle, precision, QString::fromLatin1(mode), QString::fromLatin1(hierarchical),
+                                 corner,  segment,   splice, pathPrecision, gradient};
+    };
+    if (std::isnan(q) || q >= 95)
+        return row(1, 8, "spline", "stacked", 60, 3.5, 45, 8, 4);
+    if (q >= 85)
+        return row(2, 8, "spline", "stacked", 70, 3.5, 50, 6, 6);
+    if (q >= 70)
+        return row(4, 7, "spline", "stacked", 80, 4.0, 60, 4, 16);
+    if (q >= 50)
+        return row(6, 6, "spline", "stacked", 90, 6.0, 70, 3, 24);
+    if (q >= 30)
+        return row(10, 5, "polygon", "cutout", 100, 10.0, 80, 2, 32);
+    return row(16, 4, "polygon", "cutout", 120, 10.0, 90, 1, 48);
+}
+
+namespace {
+
+// The shortest text that reads back as the same number, always with a fractional part ("4.0", not "4").
+QString decimalWithFraction(double value) {
+    QString text = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QStringList VtracerService::arguments(const QString& input, const QString& output, const VtracerParameters& p) {
+    QStringList list{
+        QStringLiteral("--input"),          input,
+        QStringLiteral("--output"),         output,
+        QStringLiteral("--filter_speckle"), QString::number(p.filterSpeckle),
+        QStringLiteral("--color_precision"), QString::number(p.colorPrecision),
+        QStringLiteral("--mode"),           p.mode,
+        QStringLiteral("--hierarchical"),   p.hierarchical,
+        QStringLiteral("--corner_threshold"), QString::number(p.cornerThreshold),
+        QStringLiteral("--segment_length"), decimalWithFraction(p.segmentLength),
+        QStringLiteral("--splice_threshold"), QString::number(p.spliceThreshold),
+        QStringLiteral("--path_precision"), QString::number(p.pathPrecision),
+    };
+    if (p.gradientStep)
+        list << QStringLiteral("--gradient_step") << QString::number(*p.gradientStep);
+    return list;
+}
+
+QString VtracerService::executablePath() const {
+    const QString path = m_resources.toolPath(QStringLiteral("vtracer"));
+    if (path.isEmpty())
+        throw VtracerError(VtracerError::Case::VtracerNotFound);
+    return path;
+}
+
+QString VtracerService::vectorize(const QString& input, const QString& output, double quality) const {
+    const QString program = executablePath();
+    // Absolute paths only: a file name starting with "-" can never be read as an option.
+    const QString absoluteInput = QFileInfo(input).absoluteFilePath();
+    const QString absoluteOutput = QFileInfo(output).absoluteFilePath();
+    SafeWrite::makeFolder(QFileInfo(absoluteOutput).absolutePath());
+
+    ChildProcess::Options options;
+    options.timeLimit = m_timeLimit;
+    const ChildProcess::Result result =
+        ChildProcess::run(program, arguments(absoluteInput, absoluteOutput, parameters(quality)), options);
+    if (result.outcome == ChildProcess::Outcome::FailedToStart)
+        throw VtracerError(VtracerError::Case::VtracerFailed);
+    if (result.succeeded()) {
+        if (!QFileInfo(absoluteOutput).isFile())
+            throw VtracerError(VtracerError::Case::CannotCreateOutput);
+        return output;
+    }
+    // Only the tail of a long error output is kept; it may begin inside a character.
+    QByteArray errorOutput = result.standardError;
+    if (errorOutput.size() >= options.outputLimit) {
+        while (!errorOutput.isEmpty() && (static_cast<unsigned char>(errorOutput.front()) & 0xC0) == 0x80)
+            errorOutput.remove(0, 1);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(errorOutput);
+    if (!decoder.hasError())
+        log::line(QStringLiteral("vtracer error: ") + text);
+    throw VtracerError(VtracerError::Case::VtracerFailed);
+}
+
+} // namespace kv
