@@ -95,6 +95,34 @@
             <source>error_pngquant_quality_too_low</source>
             <translation>The image cannot be compressed at this quality without falling below the minimum.</translation>
         </message>
+        <message id="error_rename_duplicate_name">
+            <source>error_rename_duplicate_name</source>
+            <translation>Another file already has this name.</translation>
+        </message>
+        <message id="error_rename_file_in_use">
+            <source>error_rename_file_in_use</source>
+            <translation>The file is in use.</translation>
+        </message>
+        <message id="error_rename_file_not_found">
+            <source>error_rename_file_not_found</source>
+            <translation>The file could not be found.</translation>
+        </message>
+        <message id="error_rename_invalid_file_name">
+            <source>error_rename_invalid_file_name</source>
+            <translation>The new name is not a valid file name.</translation>
+        </message>
+        <message id="error_rename_invalid_index">
+            <source>error_rename_invalid_index</source>
+            <translation>The new name is not ready yet. Try again.</translation>
+        </message>
+        <message id="error_rename_permission_denied">
+            <source>error_rename_permission_denied</source>
+            <translation>Permission denied: the file cannot be renamed here.</translation>
+        </message>
+        <message id="error_rename_unknown">
+            <source>error_rename_unknown</source>
+            <translation>Rename failed: %1</translation>
+        </message>
         <message id="error_unsupported_format">
             <source>error_unsupported_format</source>
             <translation>This format is not supported.</translation>
@@ -106,6 +134,70 @@
         <message id="error_vtracer_not_found">
             <source>error_vtracer_not_found</source>
             <translation>The vtracer tool is missing.</translation>
+        </message>
+        <message id="rename_pattern_date">
+            <source>rename_pattern_date</source>
+            <translation>Date</translation>
+        </message>
+        <message id="rename_pattern_original_name">
+            <source>rename_pattern_original_name</source>
+            <translation>Original Name</translation>
+        </message>
+        <message id="rename_pattern_sequence">
+            <source>rename_pattern_sequence</source>
+            <translation>Sequence</translation>
+        </message>
+        <message id="rename_pattern_template">
+            <source>rename_pattern_template</source>
+            <translation>Template</translation>
+        </message>
+        <message id="rename_template_placeholder_creation_date">
+            <source>rename_template_placeholder_creation_date</source>
+            <translation>Date the photo was taken (or the file created)</translation>
+        </message>
+        <message id="rename_template_placeholder_date">
+            <source>rename_template_placeholder_date</source>
+            <translation>Today's date</translation>
+        </message>
+        <message id="rename_template_placeholder_dimensions">
+            <source>rename_template_placeholder_dimensions</source>
+            <translation>Width x height, e.g. 1920x1080</translation>
+        </message>
+        <message id="rename_template_placeholder_ext">
+            <source>rename_template_placeholder_ext</source>
+            <translation>File extension without the dot</translation>
+        </message>
+        <message id="rename_template_placeholder_file_size">
+            <source>rename_template_placeholder_file_size</source>
+            <translation>File size, e.g. 2.3MB</translation>
+        </message>
+        <message id="rename_template_placeholder_height">
+            <source>rename_template_placeholder_height</source>
+            <translation>Image height in pixels</translation>
+        </message>
+        <message id="rename_template_placeholder_index">
+            <source>rename_template_placeholder_index</source>
+            <translation>Running number with the chosen start and padding</translation>
+        </message>
+        <message id="rename_template_placeholder_modification_date">
+            <source>rename_template_placeholder_modification_date</source>
+            <translation>Date the file was last modified</translation>
+        </message>
+        <message id="rename_template_placeholder_orientation">
+            <source>rename_template_placeholder_orientation</source>
+            <translation>Orientation: portrait, landscape or square</translation>
+        </message>
+        <message id="rename_template_placeholder_orientation_short">
+            <source>rename_template_placeholder_orientation_short</source>
+            <translation>Short orientation: P, L or S</translation>
+        </message>
+        <message id="rename_template_placeholder_original_name">
+            <source>rename_template_placeholder_original_name</source>
+            <translation>Original file name without extension</translation>
+        </message>
+        <message id="rename_template_placeholder_width">
+            <source>rename_template_placeholder_width</source>
+            <translation>Image width in pixels</translation>
         </message>
         <message id="resize_error_cannot_create_asset_catalog">
             <source>resize_error_cannot_create_asset_catalog</source>

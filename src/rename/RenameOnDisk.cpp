@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// Moving a file to its new name without ever replacing another item.
+#include "rename/BatchRenameService.h"
+
+#include "platform/PlatformError.h"
+#include "platform/SafeWrite.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace kv {
+namespace {
+
+// The longest file name (one path component) the file systems we run on accept, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+// How often a move is retried when its free name is taken at the last moment by someone else.
+constexpr int kMaxMoveAttempts = 64;
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// Whether any item (a dangling symbolic link included) holds the name. A name we cannot even look at counts
+// as taken: the no-replace move is the final judge anyway.
+bool itemExists(const QString& path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QString nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+void checkNameLength(const QString& path) {
+    if (native(nameOf(path)).size() > kMaxNameBytes)
+        throw RenameError(RenameError::Case::InvalidFileName);
+}
+
+// Same spelling under letter case and Unicode normalisation: what a case-insensitive or normalising file
+// system shows as one name.
+bool sameNameIgnoringCaseAndForm(const QString& a, const QString& b) {
+    return a.normalized(QString::NormalizationForm_C).toCaseFolded()
+           == b.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+[[noreturn]] void throwMoveError(const PlatformError& error, const QString& source) {
+    switch (error.code()) {
+    case EACCES:
+    case EPERM: throw RenameError(RenameError::Case::PermissionDenied);
+    case ENAMETOOLONG: throw RenameError(RenameError::Case::InvalidFileName);
+    case ENOENT:
+        if (!itemExists(source))
+            throw RenameError(RenameError::Case::FileNotFound);
+        break;
+    default: break;
+    }
+    throw RenameError(RenameError::Case::UnknownError, error.message());
+}
+
+// The first free variant of `target` (itself, base_1 ... base_9999, then a random one). `ownPath`, when given,
+// counts as free: an item that already holds one of the variants can stay where it is.
+QString freeName(const QString& target, const QString& ownPath) {
+    auto isFree = [&](const QString& candidate) {
+        return (!ownPath.isEmpty() && candidate == ownPath) || !itemExists(candidate);
+    };
+    if (isFree(target))
+        return target;
+    const QString folder = folderOf(target);
+    const auto [base, extension] = BatchRenameService::splitFileName(nameOf(target));
+    const QString dottedExtension = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    for (int i = 1; i <= 9999; ++i) {
+        const QString candidate = joinPath(folder, base + QLatin1Char('_') + QString::number(i) + dottedExtension);
+        if (isFree(candidate))
+            return candidate;
+    }
+    const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+    return joinPath(folder, base + QLatin1Char('_') + random + dottedExtension);
+}
+
+// Moves `source` to the first free variant of `target`, retrying (a bounded number of times) when another
+// writer takes the name between our look and the move. `ownPath` as for freeName.
+QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath) {
+    for (int attempt = 0; attempt < kMaxMoveAttempts; ++attempt) {
+        const QString wanted = freeName(target, ownPath);
+        if (wanted == source)
+            return source;
+        checkNameLength(wanted);
+        try {
+            SafeWrite::moveNoReplace(source, wanted);
+            return wanted;
+        } catch (const PlatformError& error) {
+            if (error.code() != EEXIST)
+                throwMoveError(error, source);
+        }
+    }
+    throw RenameError(RenameError::Case::UnknownError, QStringLiteral("No free name for \"%1\"").arg(target));
+}
+
+// Puts a file parked under a temporary name back; never over another item.
+void restoreFrom(const QString& temporary, const QString& source) {
+    try {
+        SafeWrite::moveNoReplace(temporary, source);
+    } catch (const PlatformError&) {
+        // Left under its temporary name rather than replacing whatever took its place.
+    }
+}
+
+} // namespace
+
+QString BatchRenameService::uniqueURL(const QString& target) { return freeName(target, QString()); }
+
+QString BatchRenameService::renameFile(const QString& source, const QString& target) const {
+    struct stat sourceStat {};
+    if (::lstat(native(source).constData(), &sourceStat) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw RenameError(RenameError::Case::FileNotFound);
+        if (error == EACCES)
+            throw RenameError(RenameError::Case::PermissionDenied);
+        throw RenameError(RenameError::Case::UnknownError, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    // Byte for byte: two spellings of one name under another normalisation are different names here.
+    if (source == target)
+        return target;
+    checkNameLength(target);
+
+    struct stat targetStat {};
+    if (::lstat(native(target).constData(), &targetStat) == 0) {
+        const bool sameItem = targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
+        if (sameItem && sameNameIgnoringCaseAndForm(nameOf(source), nameOf(target))) {
+            // A file system that ignores letter case (or normalisation) shows the new spelling as the file
+            // itself. Step aside to a temporary name so the new spelling can be taken.
+            const QString temporary = joinPath(
+                folderOf(source),
+                QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            try {
+                SafeWrite::moveNoReplace(source, temporary);
+            } catch (const PlatformError& error) {
+                throwMoveError(error, source);
+            }
+            try {
+                SafeWrite::moveNoReplace(temporary, target);
+                return target;
+            } catch (const PlatformError& error) {
+                if (error.code() == EEXIST) {
+                    // Another item really holds the name (a second link to the same file, say).
+                    try {
+                        return moveToFreeName(temporary, target, QString());
+                    } catch (...) {
+                        restoreFrom(temporary, source);
+                        throw;
+                    }
+                }
+                restoreFrom(temporary, source);
+                throwMoveError(error, source);
+            }
+        }
+        return moveToFreeName(source, target, source);
+    }
+
+    try {
+        SafeWrite::moveNoReplace(source, target);
+        return target;
+    } catch (const PlatformError& error) {
+        if (error.code() != EEXIST)
+            throwMoveError(error, source);
+    }
+    // Someone took the name between our look and the move.
+    return moveToFreeName(source, target, source);
+}
+
+} // namespace kv

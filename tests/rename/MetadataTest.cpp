@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+#include "QtPrinters.h"
+#include "rename/BatchRenameService.h"
+
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+// Runs a test under a fixed time zone and restores the one before.
+class FixedTimeZone {
+public:
+    explicit FixedTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~FixedTimeZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+void writeImage(const QString& path, int width, int height, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(path, format)) << path.toStdString();
+}
+
+// Writes EXIF entries (key -> text) into an existing image file.
+void writeExif(const QString& path, const std::vector<std::pair<const char*, const char*>>& entries) {
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    ASSERT_NE(image.get(), nullptr);
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    for (const auto& [key, text] : entries)
+        exif[key] = std::string(text);
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+void setModificationTime(const QString& path, const QDateTime& when) {
+    const struct timeval times[2] = {{static_cast<time_t>(when.toSecsSinceEpoch()), 0},
+                                     {static_cast<time_t>(when.toSecsSinceEpoch()), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+} // namespace
+
+TEST(ExifDate, Patterns) {
+    FixedTimeZone zone("Europe/Berlin");
+    struct Case {
+        const char* text;
+        std::optional<qint64> utcSeconds; // expected instant, none when the text must not parse
+    };
+    const qint64 summer = QDateTime(QDate(2024, 6, 1), QTime(12, 30), Qt::UTC).toSecsSinceEpoch();
+    const qint64 midnight = QDateTime(QDate(2024, 5, 31), QTime(22, 0), Qt::UTC).toSecsSinceEpoch();
+    const qint64 winter = QDateTime(QDate(2024, 1, 15), QTime(7, 5, 9), Qt::UTC).toSecsSinceEpoch();
+    const Case cases[] = {
+        {"2024:06:01 14:30:00", summer},  // EXIF form, read as Berlin summer time
+        {"2024-06-01 14:30:00", summer},  // second form
+        {"2024:06:01", midnight},         // date only: local midnight
+        {"2024:01:15 08:05:09", winter},  // winter time
+        {"0000:00:00 00:00:00", std::nullopt},
+        {"    :  :     :  :  ", std::nullopt},
+        {"", std::nullopt},
+        {"2024:06:01 14:30", std::nullopt},
+        {"2024:06:01 14:30:00 extra", std::nullopt},
+        {"2024-06-01", std::nullopt},
+        {"2024:13:01 10:00:00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto date = BatchRenameService::parseExifDate(QString::fromUtf8(c.text));
+        ASSERT_EQ(date.has_value(), c.utcSeconds.has_value()) << c.text;
+        if (date) {
+            EXPECT_EQ(date->toSecsSinceEpoch(), *c.utcSeconds) << c.text;
+        }
+    }
+}
+
+class Metadata : public ::testing::Test {
+protected:
+    QString at(const QString& name) const { return m_dir.path() + '/' + name; }
+    QTemporaryDir m_dir;
+    BatchRenameService m_service;
+};
+
+TEST_F(Metadata, JpegCaptureDatesInOrder) {
+    FixedTimeZone zone("America/New_York");
+    const QDateTime fileTime = local(2020, 1, 2, 3, 4, 5);
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> exif;
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {{{"Exif.Photo.DateTimeOriginal", "2024:06:01 14:30:00"},
+          {"Exif.Photo.DateTimeDigitized", "2023:01:01 00:00:00"},
+          {"Exif.Image.DateTime", "2022:01:01 00:00:00"}},
+         local(2024, 6, 1, 14, 30)},
+        {{{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"},
+          {"Exif.Photo.DateTimeDigitized", "2023:02:03 04:05:06"}},
+         local(2023, 2, 3, 4, 5, 6)},
+        {{{"Exif.Photo.DateTimeOriginal", ""}, {"Exif.Image.DateTime", "2022:07:08 09:10:11"}},
+         local(2022, 7, 8, 9, 10, 11)},
+        {{{"Exif.Image.Make", "Nothing dated"}}, fileTime}, // no capture date: the file's own date
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = at(QStringLiteral("photo%1.jpg").arg(n++));
+        writeImage(path, 64, 48, "JPEG");
+        writeExif(path, c.exif);
+        setModificationTime(path, fileTime);
+        const auto metadata = m_service.extractMetadata(path);
+        ASSERT_TRUE(metadata);
+        ASSERT_TRUE(metadata->creationDate);
+        if (c.expected == fileTime) {
+            // A file system keeps a birth time or not; either it or the modification time stands in.
+            EXPECT_TRUE(*metadata->creationDate == fileTime || *metadata->creationDate > fileTime);
+        } else {
+            EXPECT_EQ(*metadata->creationDate, c.expected) << path.toStdString();
+        }
+        EXPECT_EQ(metadata->modificationDate, fileTime);
+        EXPECT_EQ(metadata->width, 64);
+        EXPECT_EQ(metadata->height, 48);
+        EXPECT_EQ(metadata->orientation, ImageOrientation::Landscape);
+        EXPECT_EQ(metadata->fileSize, QFileInfo(path).size());
+    }
+}
+
+TEST_F(Metadata, PngWithTiffDateInTheSecondForm) {
+    const QString path = at("drawing.png");
+    writeImage(path, 30, 40, "PNG");
+    writeExif(path, {{"Exif.Image.DateTime", "2024-06-01 14:30:00"}});
+    const auto metadata = m_service.extractMetadata(path);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->creationDate, local(2024, 6, 1, 14, 30));
+    EXPECT_EQ(metadata->width, 30);
+    EXPECT_EQ(metadata->height, 40);
+    EXPECT_EQ(metadata->orientation, ImageOrientation::Portrait);
+}
+
+TEST_F(Metadata, SizesAndOrientations) {
+    struct Case {
+        const char* name;
+        const char* format;
+        int width;
+        int height;
+        ImageOrientation orientation;
+    };
+    const Case cases[] = {
+        {"square.png", "PNG", 100, 100, ImageOrientation::Square},
+        {"wide.jpg", "JPEG", 100, 99, ImageOrientation::Landscape},
+        {"tall.bmp", "BMP", 7, 9, ImageOrientation::Portrait},
+        {"icon.tiff", "TIFF", 12, 10, ImageOrientation::Landscape},
+    };
+    for (const Case& c : cases) {
+        writeImage(at(c.name), c.width, c.height, c.format);
+        const auto metadata = m_service.extractMetadata(at(c.name));
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->width, c.width) << c.name;
+        EXPECT_EQ(metadata->height, c.height) << c.name;
+        EXPECT_EQ(metadata->orientation, c.orientation) << c.name;
+    }
+}
+
+TEST_F(Metadata, NonImagesAndMissingFiles) {
+    const QString text = at("notes.txt");
+    kv::test::writeFile(text, "just some words\n");
+    setModificationTime(text, local(2021, 5, 6, 7, 8, 9));
+    const auto fromText = m_service.extractMetadata(text);
+    ASSERT_TRUE(fromText);
+    EXPECT_FALSE(fromText->width);
+    EXPECT_FALSE(fromText->height);
+    EXPECT_FALSE(fromText->orientation);
+    EXPECT_EQ(fromText->fileSize, 16);
+    EXPECT_EQ(fromText->modificationDate, local(2021, 5, 6, 7, 8, 9));
+    EXPECT_TRUE(fromText->creationDate);
+
+    // A damaged image (a JPEG cut short) gives no crash and no exception, only what could be read.
+    const QString broken = at("broken.jpg");
+    writeImage(broken, 64, 64, "JPEG");
+    QFile file(broken);
+    ASSERT_TRUE(file.resize(40));
+    EXPECT_NO_THROW({
+        const auto metadata = m_service.extractMetadata(broken);
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->fileSize, 40);
+    });
+
+    const auto missing = m_service.extractMetadata(at("nothing-here.jpg"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->fileSize, 0);
+    EXPECT_FALSE(missing->creationDate);
+    EXPECT_FALSE(missing->modificationDate);
+    EXPECT_FALSE(missing->width);
+    EXPECT_FALSE(missing->orientation);
+}

@@ -1,0 +1,533 @@
+// SPDX-License-Identifier: MIT
+#include "RenameModelSupport.h"
+#include "support/TestFiles.h"
+
+#include "platform/JobPool.h"
+#include "platform/Localization.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
+
+using namespace kv;
+using namespace kv::test;
+using Model = BatchRenameViewModel;
+
+namespace {
+
+class RenameModel : public ::testing::Test {
+protected:
+    void TearDown() override {
+        m_service->openAll();
+        jobPool().waitForDone();
+        m_model.reset();
+    }
+
+    QString at(const QString& name) const { return m_dir.path() + '/' + name; }
+    QUrl make(const QString& name, const QByteArray& content = {}) {
+        const QString path = at(name);
+        QDir().mkpath(QFileInfo(path).path());
+        writeFile(path, content.isEmpty() ? name.toUtf8() : content);
+        return QUrl::fromLocalFile(path);
+    }
+    Model& model() {
+        if (!m_model)
+            m_model = std::make_unique<Model>(m_preferences, m_service);
+        return *m_model;
+    }
+    QList<FileItem> stored() const {
+        return decodeFileList(m_preferences.bytesValue(Model::filesListKey).value_or(QByteArray())).value_or(QList<FileItem>());
+    }
+    QStringList names() const {
+        QStringList list;
+        for (const FileItem& item : m_model->files())
+            list << item.name;
+        return list;
+    }
+
+    QTemporaryDir m_dir;
+    MemoryPreferences m_preferences;
+    std::shared_ptr<GatedRenameService> m_service = std::make_shared<GatedRenameService>();
+    std::unique_ptr<Model> m_model;
+};
+
+} // namespace
+
+// ---- Settings ---------------------------------------------------------------------------------------------------
+
+TEST_F(RenameModel, FirstStartDefaults) {
+    Model& m = model();
+    EXPECT_EQ(m.pattern(), RenamePattern::Sequence);
+    EXPECT_EQ(m.prefix(), "");
+    EXPECT_EQ(m.suffix(), "");
+    EXPECT_EQ(m.startNumber(), 1);
+    EXPECT_EQ(m.padding(), 3);
+    EXPECT_EQ(m.dateFormat(), DateFormat::YyyyMmDd);
+    EXPECT_TRUE(m.keepExtension());
+    EXPECT_EQ(m.templateString(), "{original_name}");
+    EXPECT_FALSE(m.isLoadingMetadata());
+    EXPECT_FALSE(m_preferences.contains(Model::renamePatternKey)); // nothing stored until something changes
+
+    m.addFiles({make("photo.jpg"), make("b.png")});
+    EXPECT_EQ(m.previewNames(), (QStringList{"001.jpg", "002.png"}));
+    EXPECT_EQ(m.previewName(m.files()[1].id), "002.png");
+    EXPECT_FALSE(m.previewName(QUuid::createUuid()));
+    EXPECT_EQ(stored().size(), 2);
+}
+
+TEST_F(RenameModel, LoadingStoredSettings) {
+    using Plant = std::function<void(MemoryPreferences&)>;
+    using Check = std::function<void(const Model&, const MemoryPreferences&)>;
+    struct Case {
+        const char* what;
+        Plant plant;
+        Check check;
+    };
+    const Case cases[] = {
+        {"legacy custom text pattern becomes sequence with the text as prefix",
+         [](auto& p) {
+             p.setString(Model::renamePatternKey, "custom_text");
+             p.setString(Model::renameCustomTextKey, "IMG");
+             p.setString(Model::renamePrefixKey, "older");
+         },
+         [](const Model& m, const auto& p) {
+             EXPECT_EQ(m.pattern(), RenamePattern::Sequence);
+             EXPECT_EQ(m.prefix(), "IMG");
+             EXPECT_EQ(m.customText(), "IMG");
+             EXPECT_EQ(p.stringValue(Model::renamePatternKey), "sequence");
+             EXPECT_EQ(p.stringValue(Model::renamePrefixKey), "IMG");
+         }},
+        {"legacy pattern with empty custom text",
+         [](auto& p) {
+             p.setString(Model::renamePatternKey, "custom_text");
+             p.setString(Model::renameCustomTextKey, "");
+         },
+         [](const Model& m, const auto& p) {
+             EXPECT_EQ(m.pattern(), RenamePattern::Sequence);
+             EXPECT_EQ(m.prefix(), "");
+             EXPECT_EQ(p.stringValue(Model::renamePatternKey), "sequence");
+         }},
+        {"pattern in another letter case is ignored",
+         [](auto& p) { p.setString(Model::renamePatternKey, "Date"); },
+         [](const Model& m, const auto&) { EXPECT_EQ(m.pattern(), RenamePattern::Sequence); }},
+        {"every value read back",
+         [](auto& p) {
+             p.setString(Model::renamePatternKey, "original_name");
+             p.setString(Model::renamePrefixKey, "pre");
+             p.setString(Model::renameSuffixKey, "suf");
+             p.setInt(Model::renameStartNumberKey, 42);
+             p.setInt(Model::renamePaddingKey, 5);
+             p.setString(Model::renameCustomTextKey, "trip");
+             p.setString(Model::renameDateFormatKey, "DD-MM-YYYY");
+             p.setBool(Model::renameKeepExtensionKey, false);
+             p.setString(Model::renameTemplateStringKey, "{index}");
+         },
+         [](const Model& m, const auto&) {
+             EXPECT_EQ(m.pattern(), RenamePattern::OriginalName);
+             EXPECT_EQ(m.prefix(), "pre");
+             EXPECT_EQ(m.suffix(), "suf");
+             EXPECT_EQ(m.startNumber(), 42);
+             EXPECT_EQ(m.padding(), 5);
+             EXPECT_EQ(m.customText(), "trip");
+             EXPECT_EQ(m.dateFormat(), DateFormat::DdMmYyyy);
+             EXPECT_FALSE(m.keepExtension());
+             EXPECT_EQ(m.templateString(), "{index}");
+         }},
+        {"numbers out of range",
+         [](auto& p) {
+             p.setInt(Model::renamePaddingKey, 25);
+             p.setInt(Model::renameStartNumberKey, 1'000'000'000'000LL);
+         },
+         [](const Model& m, const auto& p) {
+             EXPECT_EQ(m.padding(), 10);
+             EXPECT_EQ(m.startNumber(), 9999);
+             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 9999);
+         }},
+        {"numbers not above zero keep the defaults",
+         [](auto& p) {
+             p.setInt(Model::renamePaddingKey, -4);
+             p.setInt(Model::renameStartNumberKey, 0);
+         },
+         [](const Model& m, const auto&) {
+             EXPECT_EQ(m.padding(), 3);
+             EXPECT_EQ(m.startNumber(), 1);
+         }},
+        {"values of the wrong type are absent",
+         [](auto& p) {
+             p.setString(Model::renameStartNumberKey, "7");
+             p.setInt(Model::renamePrefixKey, 7);
+             p.setString(Model::renameDateFormatKey, "dd-mm-yyyy");
+         },
+         [](const Model& m, const auto&) {
+             EXPECT_EQ(m.startNumber(), 1);
+             EXPECT_EQ(m.prefix(), "");
+             EXPECT_EQ(m.dateFormat(), DateFormat::YyyyMmDd);
+         }},
+        {"keep extension read from a number", [](auto& p) { p.setInt(Model::renameKeepExtensionKey, 0); },
+         [](const Model& m, const auto&) { EXPECT_FALSE(m.keepExtension()); }},
+        {"keep extension read from a text", [](auto& p) { p.setString(Model::renameKeepExtensionKey, "YES"); },
+         [](const Model& m, const auto&) { EXPECT_TRUE(m.keepExtension()); }},
+        {"an empty template stays empty", [](auto& p) { p.setString(Model::renameTemplateStringKey, ""); },
+         [](const Model& m, const auto&) { EXPECT_EQ(m.templateString(), ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryPreferences preferences;
+        c.plant(preferences);
+        const Model m(preferences, m_service);
+        c.check(m, preferences);
+    }
+}
+
+TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
+    Model& m = model();
+    m.addFiles({make("a.jpg"), make("b.jpg")});
+    QSignalSpy previews(&m, &Model::previewNamesChanged);
+
+    m.setPrefix("x");
+    EXPECT_EQ(m.previewNames(), (QStringList{"x_001.jpg", "x_002.jpg"}));
+    EXPECT_EQ(m_preferences.stringValue(Model::renamePrefixKey), "x");
+    m.setStartNumber(0);
+    EXPECT_EQ(m.startNumber(), 1);
+    m.setStartNumber(123456);
+    EXPECT_EQ(m.startNumber(), 9999);
+    EXPECT_EQ(m_preferences.intValue(Model::renameStartNumberKey), 9999);
+    m.setPadding(11);
+    EXPECT_EQ(m.padding(), 10);
+    m.setPadding(-1);
+    EXPECT_EQ(m.padding(), 1);
+    EXPECT_EQ(m.previewNames(), (QStringList{"x_9999.jpg", "x_10000.jpg"}));
+    m.setKeepExtension(false);
+    EXPECT_EQ(m_preferences.boolValue(Model::renameKeepExtensionKey), false);
+    m.setDateFormat(DateFormat::MmDdYyyy);
+    m.setPattern(RenamePattern::Date);
+    EXPECT_EQ(m_preferences.stringValue(Model::renameDateFormatKey), "MM-DD-YYYY");
+    EXPECT_EQ(m_preferences.stringValue(Model::renamePatternKey), "date");
+    EXPECT_EQ(m.previewNames(), (QStringList{"03-07-2025_a", "03-07-2025_b"}));
+    EXPECT_GE(previews.count(), 4);
+
+    // A new model reads back what was stored.
+    const Model again(m_preferences, m_service);
+    EXPECT_EQ(again.renameSettings().prefix, "x");
+    EXPECT_EQ(again.pattern(), RenamePattern::Date);
+    EXPECT_EQ(again.padding(), 1);
+    EXPECT_FALSE(again.keepExtension());
+}
+
+// ---- The list ---------------------------------------------------------------------------------------------------
+
+TEST_F(RenameModel, AddingFiles) {
+    Model& m = model();
+    const QUrl photo = make("one/photo.jpg");
+    m.addFiles({photo, QUrl::fromLocalFile(at("missing.jpg")), make("two/photo.jpg"), photo});
+    EXPECT_EQ(names(), (QStringList{"photo.jpg", "photo.jpg", "photo.jpg"}));
+    EXPECT_EQ(m.files()[0].size, QFileInfo(photo.toLocalFile()).size());
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::pending());
+    EXPECT_EQ(m.files()[0].sourceURLPath, photo.toLocalFile());
+    EXPECT_NE(m.files()[0].id, m.files()[2].id);
+
+    m.setPattern(RenamePattern::OriginalName);
+    EXPECT_EQ(m.duplicateNames(), (QSet<QString>{"photo.jpg"}));
+    m.setPattern(RenamePattern::Sequence);
+    EXPECT_TRUE(m.duplicateNames().isEmpty());
+
+    // Nothing readable: the list is still saved.
+    m_preferences.remove(Model::filesListKey);
+    m.addFiles({QUrl::fromLocalFile(at("nope"))});
+    EXPECT_EQ(stored().size(), 3);
+}
+
+TEST_F(RenameModel, RestoringTheStoredList) {
+    FileItem present;
+    present.name = "here.jpg";
+    present.path = present.sourceURLPath = make("here.jpg").toLocalFile();
+    present.status = ProcessingStatus::failed("earlier");
+    FileItem gone;
+    gone.name = "gone.jpg";
+    gone.path = gone.sourceURLPath = at("gone.jpg");
+    m_preferences.setBytes(Model::filesListKey, encodeFileList({gone, present}));
+
+    Model& m = model();
+    ASSERT_EQ(m.files().size(), 1);
+    EXPECT_EQ(m.files()[0].id, present.id);
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed("earlier"));
+    EXPECT_EQ(m.previewNames(), (QStringList{"001.jpg"}));
+    EXPECT_EQ(stored().size(), 2); // not rewritten until the next save
+
+    // An unreadable stored list is dropped.
+    m_preferences.setBytes(Model::filesListKey, "[{\"id\": 3}]");
+    const Model broken(m_preferences, m_service);
+    EXPECT_TRUE(broken.files().isEmpty());
+    EXPECT_TRUE(broken.previewNames().isEmpty());
+    EXPECT_FALSE(m_preferences.contains(Model::filesListKey));
+}
+
+TEST_F(RenameModel, ImageTestByExtension) {
+    const struct {
+        const char* name;
+        bool image;
+    } cases[] = {{"a.jpg", true},  {"scan.TIF", true},  {"b.HEIC", true}, {"c.svg", true},  {"anim.gif", false},
+                 {"notes.txt", false}, {"README", false}, {".png", false},  {"x.webp", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Model::isImageFile(QUrl::fromLocalFile(at(c.name))), c.image) << c.name;
+}
+
+TEST_F(RenameModel, Placeholders) {
+    const auto all = Model::availablePlaceholders(true);
+    ASSERT_EQ(all.size(), 12);
+    EXPECT_EQ(all.front().placeholder, "{width}");
+    EXPECT_EQ(all.back().placeholder, "{ext}");
+    const auto plain = Model::availablePlaceholders(false);
+    ASSERT_EQ(plain.size(), 7);
+    EXPECT_EQ(plain.front().placeholder, "{creation_date}");
+    EXPECT_EQ(plain.back().placeholder, "{ext}");
+    EXPECT_EQ(Model::availablePlaceholders(0).size(), 12);
+    EXPECT_EQ(Model::availablePlaceholders(1).size(), 12);
+    EXPECT_EQ(Model::availablePlaceholders(2).size(), 7);
+    for (const auto& info : all) {
+        const QString key = "rename_template_placeholder_" + info.placeholder.mid(1, info.placeholder.size() - 2);
+        EXPECT_EQ(info.description, L(key));
+        EXPECT_NE(info.description, key) << "no English text for " << key.toStdString();
+    }
+    // Every offered placeholder is one the template fills.
+    BatchRenameService service;
+    ImageMetadata metadata;
+    metadata.width = 1;
+    metadata.height = 2;
+    metadata.orientation = ImageOrientation::Portrait;
+    metadata.creationDate = metadata.modificationDate = QDateTime::currentDateTime();
+    for (const auto& info : all)
+        EXPECT_FALSE(service.applyTemplate(info.placeholder, &metadata, {}, 0, "n", "e").contains('{'))
+            << info.placeholder.toStdString();
+}
+
+// ---- Metadata ---------------------------------------------------------------------------------------------------
+
+TEST_F(RenameModel, SwitchingToTemplateLoadsMissingMetadataOnce) {
+    Model& m = model();
+    const QUrl a = make("a.jpg");
+    m.addFiles({a, make("b.jpg")});
+    m.setTemplateString("{width}_{original_name}");
+    m_service->setWidth(a.toLocalFile(), 640);
+    m_service->close();
+
+    m.setPattern(RenamePattern::Template);
+    EXPECT_TRUE(m.isLoadingMetadata());
+    EXPECT_EQ(m.previewNames(), (QStringList{"001.jpg", "002.jpg"})); // kept until the load merges
+    m_service->openAll();
+    ASSERT_TRUE(awaitLoads(m));
+    EXPECT_EQ(m.previewNames(), (QStringList{"640_a.jpg", "100_b.jpg"}));
+    EXPECT_EQ(m.metadataCache().size(), 2);
+    EXPECT_EQ(m_service->reads(), 2);
+
+    // Everything cached: switching back and forth reads nothing and refreshes at once.
+    m.setPattern(RenamePattern::Sequence);
+    m.setPattern(RenamePattern::Template);
+    EXPECT_FALSE(m.isLoadingMetadata());
+    EXPECT_EQ(m.previewNames(), (QStringList{"640_a.jpg", "100_b.jpg"}));
+    EXPECT_EQ(m_service->reads(), 2);
+
+    // The cache survives restarts of the pattern but not a restore: a new model reads again.
+    Model restored(m_preferences, m_service);
+    EXPECT_TRUE(restored.isLoadingMetadata());
+    ASSERT_TRUE(awaitLoads(restored));
+    EXPECT_EQ(restored.previewNames(), (QStringList{"640_a.jpg", "100_b.jpg"}));
+}
+
+TEST_F(RenameModel, OverlappingLoadsKeepTheFlagUntilTheLastEnds) {
+    Model& m = model();
+    m.setPattern(RenamePattern::Template);
+    m.setTemplateString("{width}");
+    m_service->close();
+    const QUrl first = make("first.jpg");
+    const QUrl second = make("second.jpg");
+    m_service->setWidth(first.toLocalFile(), 11);
+    m_service->setWidth(second.toLocalFile(), 22);
+
+    QSignalSpy flag(&m, &Model::isLoadingMetadataChanged);
+    m.addFiles({first});
+    m.addFiles({second});
+    EXPECT_TRUE(m.isLoadingMetadata());
+    EXPECT_EQ(flag.count(), 1);
+    EXPECT_TRUE(m.previewNames().isEmpty());
+
+    QSignalSpy merged(&m, &Model::metadataCacheChanged);
+    m_service->open(first.toLocalFile());
+    ASSERT_TRUE(merged.wait(20000));
+    EXPECT_TRUE(m.isLoadingMetadata()); // the second load still reads
+    EXPECT_EQ(m.previewNames(), (QStringList{"11.jpg", "renamed.jpg"}));
+
+    m_service->open(second.toLocalFile());
+    ASSERT_TRUE(awaitLoads(m));
+    EXPECT_EQ(m.previewNames(), (QStringList{"11.jpg", "22.jpg"}));
+    EXPECT_EQ(flag.count(), 2);
+}
+
+TEST_F(RenameModel, ClearOrRemovalDuringALoad) {
+    Model& m = model();
+    m.setPattern(RenamePattern::Template);
+    m_service->close();
+    m.addFiles({make("a.jpg"), make("b.jpg")});
+    ASSERT_TRUE(m.isLoadingMetadata());
+    m.clearAll();
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_TRUE(m.isLoadingMetadata());
+    m_service->openAll();
+    ASSERT_TRUE(awaitLoads(m));
+    EXPECT_TRUE(m.metadataCache().isEmpty()); // nothing kept for entries that left
+    EXPECT_TRUE(m.previewNames().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+
+    // One of two entries removed while its metadata is read.
+    m_service->close();
+    const QUrl keep = make("keep.jpg");
+    const QUrl drop = make("drop.jpg");
+    m.addFiles({keep, drop});
+    QFile::remove(drop.toLocalFile());
+    m.removeNonExistentFiles();
+    m_service->openAll();
+    ASSERT_TRUE(awaitLoads(m));
+    ASSERT_EQ(m.files().size(), 1);
+    EXPECT_EQ(m.metadataCache().keys(), (QList<QUuid>{m.files()[0].id}));
+    EXPECT_EQ(m.previewNames(), (QStringList{"keep.jpg"}));
+}
+
+// ---- Renaming ---------------------------------------------------------------------------------------------------
+
+TEST_F(RenameModel, RenameAllRenamesInOrderAndRecordsTheOutcome) {
+    Model& m = model();
+    m.addFiles({make("a.jpg", "A"), make("b.png", "B"), make("c.txt", "C")});
+    m.setPrefix("trip");
+    QFile::remove(at("b.png")); // gone before the run
+    const QUuid firstId = m.files()[0].id;
+
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(names(), (QStringList{"trip_001.jpg", "b.png", "trip_003.txt"}));
+    EXPECT_EQ(m.files()[0].id, firstId);
+    EXPECT_EQ(m.files()[0].path, at("trip_001.jpg"));
+    EXPECT_EQ(m.files()[0].sourceURLPath, at("trip_001.jpg"));
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::completed());
+    EXPECT_EQ(m.files()[1].status, ProcessingStatus::failed(L("error_rename_file_not_found")));
+    EXPECT_EQ(m.files()[2].status, ProcessingStatus::completed());
+    EXPECT_EQ(readFile(at("trip_001.jpg")), "A");
+    EXPECT_EQ(readFile(at("trip_003.txt")), "C");
+    EXPECT_DOUBLE_EQ(m.batchProgress(), 1.0);
+    EXPECT_EQ(m.previewNames(), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
+
+    const QList<FileItem> saved = stored();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].path, at("trip_001.jpg"));
+    EXPECT_EQ(saved[1].status.kind(), ProcessingStatus::Kind::Failed);
+
+    // The failed entry is tried again once its file is back; completed ones are left alone.
+    writeFile(at("b.png"), "B");
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(names(), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
+    EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
+}
+
+TEST_F(RenameModel, RenameAllEdgeCases) {
+    Model& m = model();
+    ASSERT_TRUE(await(m.renameAll())); // empty list: nothing, progress untouched
+    EXPECT_DOUBLE_EQ(m.batchProgress(), 0.0);
+
+    // A swap: the first file finds its name taken and gets "_1"; the second then takes the freed name.
+    m.addFiles({make("002.txt", "two"), make("001.txt", "one"), make("003.txt", "three")});
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(names(), (QStringList{"001_1.txt", "002.txt", "003.txt"}));
+    EXPECT_EQ(readFile(at("001_1.txt")), "two");
+    EXPECT_EQ(readFile(at("002.txt")), "one");
+    EXPECT_EQ(m.files()[2].path, at("003.txt")); // its own name already: stays, completed
+    EXPECT_EQ(m.files()[2].status, ProcessingStatus::completed());
+
+    // All completed: nothing renamed, progress still ends at 1.
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(names(), (QStringList{"001_1.txt", "002.txt", "003.txt"}));
+    EXPECT_DOUBLE_EQ(m.batchProgress(), 1.0);
+
+    m.clearAll();
+    EXPECT_DOUBLE_EQ(m.batchProgress(), 0.0);
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(folderEntries(m_dir.path()).size(), 3); // files on disk are not touched
+}
+
+TEST_F(RenameModel, SameNewNameForTwoEntriesAndOverlongNames) {
+    Model& m = model();
+    m.addFiles({make("x.txt", "x"), make("y.txt", "y")});
+    m.setPattern(RenamePattern::Template);
+    ASSERT_TRUE(awaitLoads(m));
+    m.setTemplateString("{nothing}");
+    EXPECT_EQ(m.duplicateNames(), (QSet<QString>{"renamed.txt"}));
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(names(), (QStringList{"renamed.txt", "renamed_1.txt"}));
+    EXPECT_EQ(readFile(at("renamed_1.txt")), "y");
+
+    m.clearAll();
+    m.addFiles({make("z.txt")});
+    m.setPattern(RenamePattern::OriginalName);
+    m.setPrefix(QString(300, 'p'));
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed(L("error_rename_invalid_file_name")));
+    EXPECT_TRUE(QFile::exists(at("z.txt")));
+}
+
+TEST_F(RenameModel, RenameAllWaitsForMetadataLoads) {
+    Model& m = model();
+    m.setPattern(RenamePattern::Template);
+    m.setTemplateString("w{width}");
+    m_service->close();
+    const QUrl a = make("a.jpg");
+    m_service->setWidth(a.toLocalFile(), 640);
+    m.addFiles({a, make("b.jpg")});
+    ASSERT_TRUE(m.isLoadingMetadata());
+
+    QFuture<void> run = m.renameAll();
+    EXPECT_FALSE(run.isFinished());
+    for (const FileItem& item : m.files())
+        EXPECT_EQ(item.status, ProcessingStatus::pending()); // nothing starts before the metadata is in
+    EXPECT_TRUE(QFile::exists(a.toLocalFile()));
+
+    m_service->openAll();
+    ASSERT_TRUE(await(run));
+    EXPECT_EQ(names(), (QStringList{"w640.jpg", "w100.jpg"}));
+}
+
+TEST_F(RenameModel, ClearDuringRenameAllAndSecondCall) {
+    Model& m = model();
+    m.addFiles({make("a.txt"), make("b.txt"), make("c.txt")});
+    QFuture<void> run = m.renameAll();
+    QFuture<void> again = m.renameAll(); // joins the running one and adds a pass
+    m.clearAll();
+    ASSERT_TRUE(await(run));
+    EXPECT_TRUE(again.isFinished());
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_DOUBLE_EQ(m.batchProgress(), 1.0);
+    // Only the entry whose move had started was renamed; the others were not found any more.
+    EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"001.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(RenameModel, RemovingMissingFiles) {
+    Model& m = model();
+    m.setPattern(RenamePattern::Template);
+    m.addFiles({make("a.txt"), make("b.txt"), make("c.txt")});
+    ASSERT_TRUE(awaitLoads(m));
+    const QUuid goneId = m.files()[1].id;
+
+    QSignalSpy changes(&m, &Model::filesChanged);
+    m.removeNonExistentFiles();
+    EXPECT_EQ(changes.count(), 0); // all there: nothing happens
+
+    QFile::remove(at("b.txt"));
+    m.removeNonExistentFiles();
+    EXPECT_EQ(names(), (QStringList{"a.txt", "c.txt"}));
+    EXPECT_FALSE(m.metadataCache().contains(goneId));
+    EXPECT_EQ(m.metadataCache().size(), 2);
+    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(m.previewNames(), (QStringList{"a.txt", "c.txt"}));
+}

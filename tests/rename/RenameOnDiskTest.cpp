@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+#include "QtPrinters.h"
+#include "rename/BatchRenameService.h"
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using kv::test::folderEntries;
+using kv::test::readFile;
+using kv::test::writeFile;
+
+namespace {
+
+class RenameOnDisk : public ::testing::Test {
+protected:
+    QString at(const QString& name) const { return m_dir.path() + '/' + name; }
+    QString make(const QString& name, const QByteArray& content = {}) {
+        writeFile(at(name), content.isEmpty() ? name.toUtf8() : content);
+        return at(name);
+    }
+    QStringList entries() const { return folderEntries(m_dir.path()); }
+
+    QTemporaryDir m_dir;
+    BatchRenameService m_service;
+};
+
+RenameError::Case caseOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RenameError& error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "no RenameError thrown";
+    return RenameError::Case::DuplicateName;
+}
+
+} // namespace
+
+TEST_F(RenameOnDisk, MovesToAFreeName) {
+    make("a.jpg");
+    EXPECT_EQ(m_service.renameFile(at("a.jpg"), at("b.jpg")), at("b.jpg"));
+    EXPECT_EQ(entries(), (QStringList{"b.jpg"}));
+    EXPECT_EQ(readFile(at("b.jpg")), "a.jpg");
+}
+
+TEST_F(RenameOnDisk, TakenNamesGetTheFirstFreeNumber) {
+    struct Case {
+        QStringList existing;
+        QString source;
+        QString target;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"b.jpg"}, "a.jpg", "b.jpg", "b_1.jpg"},
+        {{"b.jpg", "b_1.jpg"}, "a.jpg", "b.jpg", "b_2.jpg"},
+        {{"b.jpg", "b_2.jpg"}, "a.jpg", "b.jpg", "b_1.jpg"},
+        {{"notes"}, "a", "notes", "notes_1"},
+        {{"archive.tar.gz"}, "x.gz", "archive.tar.gz", "archive.tar_1.gz"},
+        {{"B.jpg"}, "a.jpg", "b.jpg", "b.jpg"}, // another letter case is another name here
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& name : c.existing)
+            writeFile(dir.path() + '/' + name, "kept " + name.toUtf8());
+        writeFile(dir.path() + '/' + c.source, "moved");
+        EXPECT_EQ(m_service.renameFile(dir.path() + '/' + c.source, dir.path() + '/' + c.target),
+                  dir.path() + '/' + c.expected)
+            << c.target.toStdString();
+        EXPECT_EQ(readFile(dir.path() + '/' + c.expected), "moved");
+        for (const QString& name : c.existing)
+            EXPECT_EQ(readFile(dir.path() + '/' + name), "kept " + name.toUtf8()) << "overwritten: " << name.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.path() + '/' + c.source));
+    }
+}
+
+TEST_F(RenameOnDisk, OwnPathDoesNothing) {
+    make("same.jpg");
+    EXPECT_EQ(m_service.renameFile(at("same.jpg"), at("same.jpg")), at("same.jpg"));
+    EXPECT_EQ(entries(), (QStringList{"same.jpg"}));
+}
+
+TEST_F(RenameOnDisk, AFileThatAlreadyHoldsAVariantStays) {
+    make("b.jpg");
+    make("b_1.jpg");
+    EXPECT_EQ(m_service.renameFile(at("b_1.jpg"), at("b.jpg")), at("b_1.jpg"));
+    EXPECT_EQ(entries(), (QStringList{"b.jpg", "b_1.jpg"}));
+}
+
+TEST_F(RenameOnDisk, DanglingLinkIsATakenName) {
+    make("a.jpg");
+    ASSERT_EQ(::symlink("nowhere.jpg", QFile::encodeName(at("b.jpg")).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere_either.jpg", QFile::encodeName(at("b_1.jpg")).constData()), 0);
+    EXPECT_EQ(BatchRenameService::uniqueURL(at("b.jpg")), at("b_2.jpg"));
+    EXPECT_EQ(m_service.renameFile(at("a.jpg"), at("b.jpg")), at("b_2.jpg"));
+    EXPECT_TRUE(QFileInfo(at("b.jpg")).isSymLink());
+    EXPECT_EQ(QFileInfo(at("b.jpg")).symLinkTarget(), at("nowhere.jpg"));
+}
+
+TEST_F(RenameOnDisk, SecondLinkToTheSameFileIsTaken) {
+    // Two names of one file that differ only in letter case: the case-insensitive route steps aside through a
+    // temporary name, finds the new spelling really taken, and takes the next free one. Nothing is lost and
+    // no temporary name is left behind.
+    make("Photo.jpg", "pixels");
+    ASSERT_EQ(::link(QFile::encodeName(at("Photo.jpg")).constData(), QFile::encodeName(at("photo.jpg")).constData()), 0);
+    EXPECT_EQ(m_service.renameFile(at("Photo.jpg"), at("photo.jpg")), at("photo_1.jpg"));
+    EXPECT_EQ(entries(), (QStringList{"photo.jpg", "photo_1.jpg"}));
+    EXPECT_EQ(readFile(at("photo_1.jpg")), "pixels");
+
+    // Under an unrelated name a second link is just a taken name.
+    make("x.jpg", "x");
+    ASSERT_EQ(::link(QFile::encodeName(at("x.jpg")).constData(), QFile::encodeName(at("y.jpg")).constData()), 0);
+    EXPECT_EQ(m_service.renameFile(at("x.jpg"), at("y.jpg")), at("y_1.jpg"));
+}
+
+TEST_F(RenameOnDisk, UnicodeFormsAreDifferentNamesByteForByte) {
+    const QString composed = QString::fromUtf8("caf\u00e9.jpg");
+    const QString decomposed = QString::fromUtf8("cafe\u0301.jpg");
+    make(decomposed, "d");
+    EXPECT_EQ(m_service.renameFile(at(decomposed), at(composed)), at(composed));
+    EXPECT_EQ(entries(), (QStringList{composed}));
+}
+
+TEST_F(RenameOnDisk, EveryCandidateTakenGivesARandomName) {
+    make("src.txt");
+    make("n.txt");
+    for (int i = 1; i <= 9999; ++i)
+        QFile(at(QStringLiteral("n_%1.txt").arg(i))).open(QIODevice::WriteOnly);
+    const QString result = m_service.renameFile(at("src.txt"), at("n.txt"));
+    EXPECT_TRUE(QRegularExpression("/n_[0-9A-F]{8}\\.txt$").match(result).hasMatch()) << result.toStdString();
+    EXPECT_EQ(readFile(result), "src.txt");
+}
+
+TEST_F(RenameOnDisk, Errors) {
+    EXPECT_EQ(caseOf([&] { m_service.renameFile(at("missing.jpg"), at("new.jpg")); }), RenameError::Case::FileNotFound);
+
+    make("a.jpg");
+    const QString longName = QString(252, 'x') + ".jpg"; // 256 bytes
+    EXPECT_EQ(caseOf([&] { m_service.renameFile(at("a.jpg"), at(longName)); }), RenameError::Case::InvalidFileName);
+    const QString longUtf8 = QString(126, QChar(0x00e9)) + ".jpg"; // 126 two-byte letters: 256 bytes
+    EXPECT_EQ(caseOf([&] { m_service.renameFile(at("a.jpg"), at(longUtf8)); }), RenameError::Case::InvalidFileName);
+    // The limit counts the numbered variant too.
+    const QString fits = QString(251, 'y') + ".jpg"; // 255 bytes
+    make(fits);
+    EXPECT_EQ(caseOf([&] { m_service.renameFile(at("a.jpg"), at(fits)); }), RenameError::Case::InvalidFileName);
+    EXPECT_TRUE(QFile::exists(at("a.jpg")));
+}
+
+TEST_F(RenameOnDisk, LockedFolderIsPermissionDenied) {
+    make("a.jpg");
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    bool immutable = false;
+    if (::geteuid() == 0) {
+        // Folder permissions do not stop root; an immutable folder does.
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        if (!immutable)
+            GTEST_SKIP() << "cannot lock a folder against root on this file system";
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const auto error = caseOf([&] { m_service.renameFile(at("a.jpg"), at("b.jpg")); });
+    if (immutable) {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    } else {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    EXPECT_EQ(error, RenameError::Case::PermissionDenied);
+    EXPECT_EQ(entries(), (QStringList{"a.jpg"}));
+}
