@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "engine/conversion/PngChunks.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList chunkTypes(const QByteArray& png) {
+    QStringList types;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        types << QString::fromLatin1(png.mid(at + 4, 4));
+        at += 12 + qsizetype(length);
+    }
+    return types;
+}
+
+TEST(PngChunks, AddsProfileAndExifThatReadersAccept) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(QColor(10, 200, 30, 128));
+    image.setColorSpace(QColorSpace::SRgb);
+    const QByteArray plain = pngOf(image);
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray exif = QByteArray::fromHex("4d4d002a00000008000101120003000000010001000000000000");
+
+    const auto result = kv::png::withMetadata(plain, exif, profile);
+    ASSERT_TRUE(result.has_value());
+    const QStringList types = chunkTypes(*result);
+    ASSERT_GE(types.size(), 4);
+    EXPECT_EQ(types.mid(0, 3), (QStringList{"IHDR", "iCCP", "eXIf"}));
+    EXPECT_EQ(types.count(QStringLiteral("iCCP")), 1);
+    EXPECT_FALSE(types.contains(QStringLiteral("sRGB")));
+    EXPECT_EQ(types.last(), QStringLiteral("IEND"));
+    EXPECT_TRUE(result->contains(exif));
+
+    // libpng drops an ancillary chunk whose checksum is wrong: the profile arriving proves it is whole.
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(*result, "PNG"));
+    EXPECT_EQ(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    EXPECT_EQ(back.pixelColor(3, 3), image.pixelColor(3, 3));
+}
+
+TEST(PngChunks, LeavesThePngAloneWithoutMetadataAndRefusesOtherBytes) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QByteArray plain = pngOf(image);
+    EXPECT_EQ(kv::png::withMetadata(plain, {}, {}), plain);
+    EXPECT_FALSE(kv::png::withMetadata("GIF89a...", {}, {}).has_value());
+    EXPECT_FALSE(kv::png::withMetadata(plain.left(plain.size() - 6), {}, {}).has_value()) << "no IEND";
+    QByteArray corrupt = plain;
+    qToBigEndian(quint32(0x7fffffff), corrupt.data() + 8 + 13 + 12); // a chunk length past the end
+    EXPECT_FALSE(kv::png::withMetadata(corrupt, {}, {}).has_value());
+}
+
+} // namespace
