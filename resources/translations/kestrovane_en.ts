@@ -123,6 +123,10 @@
             <source>error_rename_unknown</source>
             <translation>Rename failed: %1</translation>
         </message>
+        <message id="error_unknown">
+            <source>error_unknown</source>
+            <translation>An unknown error occurred.</translation>
+        </message>
         <message id="error_unsupported_format">
             <source>error_unsupported_format</source>
             <translation>This format is not supported.</translation>

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "workflows/FileListStore.h"
+
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+
+#include <QFileInfo>
+
+namespace kv {
+
+using log::Marker;
+
+FileListStore::FileListStore(Preferences& preferences, QString key, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_key(std::move(key)) {}
+
+qsizetype FileListStore::indexOf(const QUuid& id) const {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<FileItem> FileListStore::item(const QUuid& id) const {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_items[index];
+}
+
+void FileListStore::append(FileItem item) {
+    const int row = int(m_items.size());
+    Q_EMIT aboutToAppend(row);
+    m_items.append(std::move(item));
+    Q_EMIT appended(row);
+    Q_EMIT changed();
+}
+
+bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>& change) {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return false;
+    change(m_items[index]);
+    Q_EMIT itemChanged(int(index));
+    Q_EMIT changed();
+    return true;
+}
+
+void FileListStore::replaceAll(QList<FileItem> items) {
+    Q_EMIT aboutToReset();
+    m_items = std::move(items);
+    Q_EMIT reset();
+    Q_EMIT changed();
+}
+
+void FileListStore::save() {
+    m_preferences.setBytes(m_key, encodeFileList(m_items));
+    log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
+}
+
+QList<FileItem> FileListStore::load() {
+    const std::optional<QByteArray> stored = m_preferences.bytesValue(m_key);
+    if (!stored) {
+        log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
+        return {};
+    }
+    std::optional<QList<FileItem>> items = decodeFileList(*stored);
+    if (!items) {
+        log::debug(Marker::Failure, "loadFiles",
+                   QStringLiteral("failed to decode files: the stored list is not a valid file list"));
+        m_preferences.remove(m_key);
+        return {};
+    }
+    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(items->size()));
+    return *items;
+}
+
+bool FileListStore::validateRestored(const FileItem& item) const {
+    if (QFileInfo::exists(item.path))
+        return true;
+    log::debug(Marker::Skipped, "validateRestoredFile",
+               QStringLiteral("file no longer exists: %1 at %2").arg(item.name, item.path));
+    return false;
+}
+
+QList<FileItem> FileListStore::restore() {
+    const QList<FileItem> stored = load();
+    if (stored.isEmpty())
+        return {};
+    QList<FileItem> kept;
+    QList<FileItem> pending;
+    for (FileItem item : stored) {
+        if (!validateRestored(item))
+            continue;
+        if (item.status.kind() == ProcessingStatus::Kind::Processing)
+            item.status = ProcessingStatus::pending();
+        if (item.status.kind() == ProcessingStatus::Kind::Pending)
+            pending.append(item);
+        kept.append(std::move(item));
+    }
+    replaceAll(kept);
+    log::debug(Marker::Success, "restoreFiles",
+               QStringLiteral("restored %1 file(s), %2 pending").arg(kept.size()).arg(pending.size()));
+    return pending;
+}
+
+void FileListStore::removeNonExistent() {
+    const qsizetype before = m_items.size();
+    QList<FileItem> remaining;
+    for (const FileItem& item : std::as_const(m_items)) {
+        if (!QFileInfo::exists(item.path))
+            continue;
+        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath
+            && !QFileInfo::exists(*item.outputPath))
+            continue;
+        remaining.append(item);
+    }
+    replaceAll(remaining);
+    if (remaining.size() != before) {
+        log::debug(Marker::Skipped, "removeNonExistentFiles",
+                   QStringLiteral("removed %1 non-existent file(s)").arg(before - remaining.size()));
+        save();
+    }
+}
+
+} // namespace kv

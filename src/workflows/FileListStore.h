@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "workflows/FileItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class Preferences;
+
+// The ordered list of entries one image tool works on, and its stored form under the tool's key. Entries are
+// found by id, so a job that waited can find its entry again (or learn that it is gone). Signals tell a table
+// adapter exactly which rows changed. Main thread only.
+class FileListStore : public QObject {
+    Q_OBJECT
+public:
+    FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
+
+    const QList<FileItem>& items() const { return m_items; }
+    // The row of the entry with this id; -1 when it is gone.
+    qsizetype indexOf(const QUuid& id) const;
+    std::optional<FileItem> item(const QUuid& id) const;
+
+    void append(FileItem item);
+    // Changes the entry with this id in place; false (and nothing happens) when it is gone.
+    bool update(const QUuid& id, const std::function<void(FileItem&)>& change);
+    void replaceAll(QList<FileItem> items);
+
+    // Stores the whole list ("saveFiles").
+    void save();
+    // The stored list ("loadFiles"); an unreadable one is removed and reads as empty.
+    QList<FileItem> load();
+    // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"). Returns the pending
+    // entries, which need a job. The list is not saved here.
+    QList<FileItem> restore();
+    // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
+    void removeNonExistent();
+
+Q_SIGNALS:
+    void aboutToAppend(int row);
+    void appended(int row);
+    void itemChanged(int row);
+    void aboutToReset();
+    void reset();
+    // After any of the above.
+    void changed();
+
+private:
+    bool validateRestored(const FileItem& item) const;
+
+    Preferences& m_preferences;
+    QString m_key;
+    QList<FileItem> m_items;
+};
+
+} // namespace kv
