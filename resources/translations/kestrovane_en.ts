@@ -203,6 +203,10 @@
             <source>rename_template_placeholder_width</source>
             <translation>Image width in pixels</translation>
         </message>
+        <message id="resize_dimension_auto">
+            <source>resize_dimension_auto</source>
+            <translation>Auto</translation>
+        </message>
         <message id="resize_error_cannot_create_asset_catalog">
             <source>resize_error_cannot_create_asset_catalog</source>
             <translation>The asset catalog could not be created.</translation>
@@ -217,7 +221,19 @@
         </message>
         <message id="resize_error_invalid_size">
             <source>resize_error_invalid_size</source>
-            <translation>There are no sizes to make.</translation>
+            <translation>No valid size to make: sizes need a plain name and sides from 1 to 16384 pixels.</translation>
+        </message>
+        <message id="resize_mode_fill">
+            <source>resize_mode_fill</source>
+            <translation>Fill</translation>
+        </message>
+        <message id="resize_mode_fit">
+            <source>resize_mode_fit</source>
+            <translation>Fit</translation>
+        </message>
+        <message id="resize_mode_stretch">
+            <source>resize_mode_stretch</source>
+            <translation>Stretch</translation>
         </message>
         <message id="resize_preset_android_app_icon">
             <source>resize_preset_android_app_icon</source>

@@ -26,12 +26,20 @@ struct ImageSize {
     std::optional<QString> folder;
 
     bool operator==(const ImageSize&) const = default;
+
+    // The text of a size card: "40×40", "300×" + auto, auto + "×200", or "—" without dimensions.
+    QString displaySize() const;
 };
+
+size_t qHash(const ImageSize& size, size_t seed = 0) noexcept;
 
 enum class ResizeMode { Fit, Fill, Stretch };
 inline constexpr std::array<ResizeMode, 3> allResizeModes{ResizeMode::Fit, ResizeMode::Fill, ResizeMode::Stretch};
 QString rawValue(ResizeMode mode);
 std::optional<ResizeMode> resizeModeFromRawValue(const QString& raw);
+// "resize_mode_" followed by the raw value.
+QString displayNameKey(ResizeMode mode);
+QString displayName(ResizeMode mode);
 
 enum class ResizePreset { IosAppIcon, MacosAppIcon, AndroidAppIcon, IosImageSet, AndroidDrawable, WebResponsive, Custom };
 inline constexpr std::array<ResizePreset, 7> allResizePresets{
@@ -41,6 +49,9 @@ QString rawValue(ResizePreset preset);
 std::optional<ResizePreset> resizePresetFromRawValue(const QString& raw);
 // "resize_preset_" followed by the raw value.
 QString displayNameKey(ResizePreset preset);
+QString displayName(ResizePreset preset);
+// The preset's built-in sizes in table order, each with a fresh id; empty for Custom (the user's list).
+QList<ImageSize> presetSizes(ResizePreset preset);
 
 // A snapshot of the resize tool's settings for one job.
 struct ResizeSettings {

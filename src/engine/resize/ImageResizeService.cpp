@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+#include "engine/resize/ImageResizeService.h"
+
+#include "engine/Errors.h"
+#include "engine/OutputLocations.h"
+#include "engine/resize/FolderLock.h"
+#include "engine/resize/ResizeGeometry.h"
+#include "platform/Log.h"
+#include "platform/PlatformError.h"
+#include "platform/SafeWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <exception>
+
+namespace kv {
+namespace {
+
+QList<ImageSize> sizesOf(const ResizeSettings& settings) {
+    return settings.preset == ResizePreset::Custom ? settings.customSizes : presetSizes(settings.preset);
+}
+
+QString resolvedOutputFolder(const ResizeSettings& settings) {
+    if (settings.outputFolder && !settings.outputFolder->isEmpty())
+        return *settings.outputFolder;
+    if (const std::optional<QString> folder = defaultOutputFolder())
+        return *folder;
+    throw ResizeError(ResizeError::Case::CannotCreateOutputFolder);
+}
+
+QString setFolderName(ResizePreset preset, const QString& base) {
+    switch (preset) {
+    case ResizePreset::IosAppIcon: return base + QStringLiteral("-AppIcon.appiconset");
+    case ResizePreset::MacosAppIcon: return base + QStringLiteral("-MacAppIcon.appiconset");
+    case ResizePreset::AndroidAppIcon: return base + QStringLiteral("-app-icon");
+    case ResizePreset::AndroidDrawable: return base + QStringLiteral("-drawable");
+    case ResizePreset::IosImageSet:
+    case ResizePreset::WebResponsive:
+    case ResizePreset::Custom: return ImageResizeService::outputFolderName(preset, base);
+    }
+    return base;
+}
+
+QString errorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+// The file of one size inside its set, relative to the set folder; InvalidSize for a name or folder that
+// could steer the path.
+QString relativeTarget(ResizePreset preset, const ImageSize& size, const QString& base, const QString& extension) {
+    if (!isSafePathComponent(size.name) || (size.folder && !isSafePathComponent(*size.folder)))
+        throw ResizeError(ResizeError::Case::InvalidSize);
+    switch (preset) {
+    case ResizePreset::IosAppIcon: return size.name + QStringLiteral(".png");
+    case ResizePreset::MacosAppIcon:
+        return ImageResizeService::macIconFileName(ImageResizeService::macIconSizeString(size),
+                                                   size.name.contains(QLatin1String("@2x")) ? QStringLiteral("2x")
+                                                                                            : QStringLiteral("1x"));
+    case ResizePreset::AndroidAppIcon: return *size.folder + QStringLiteral("/ic_launcher.") + extension;
+    case ResizePreset::AndroidDrawable: return *size.folder + QLatin1Char('/') + base + QLatin1Char('.') + extension;
+    case ResizePreset::IosImageSet:
+    case ResizePreset::WebResponsive: return base + size.name + QLatin1Char('.') + extension;
+    case ResizePreset::Custom: return base + QLatin1Char('_') + size.name + QLatin1Char('.') + extension;
+    }
+    return {};
+}
+
+QJsonObject catalogueEntry(ResizePreset preset, const ImageSize& size, const QString& fileName) {
+    if (preset == ResizePreset::IosAppIcon) {
+        return QJsonObject{{QStringLiteral("filename"), fileName},
+                           {QStringLiteral("idiom"), QStringLiteral("universal")},
+                           {QStringLiteral("platform"), QStringLiteral("ios")},
+                           {QStringLiteral("size"), ImageResizeService::iosIconSizeString(size)},
+                           {QStringLiteral("scale"), ImageResizeService::iosIconScaleString(size)}};
+    }
+    return QJsonObject{{QStringLiteral("filename"), fileName},
+                       {QStringLiteral("idiom"), QStringLiteral("mac")},
+                       {QStringLiteral("size"), ImageResizeService::macIconSizeString(size)},
+                       {QStringLiteral("scale"),
+                        size.name.contains(QLatin1String("@2x")) ? QStringLiteral("2x") : QStringLiteral("1x")}};
+}
+
+QByteArray catalogue(const QJsonArray& images) {
+    const QJsonObject root{{QStringLiteral("images"), images},
+                           {QStringLiteral("info"), QJsonObject{{QStringLiteral("author"), QStringLiteral("xcode")},
+                                                                {QStringLiteral("version"), 1}}}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+// Remembers the first failure of a set so that a set that wrote nothing can fail with it.
+class Failures {
+public:
+    explicit Failures(QString prefix) : m_prefix(std::move(prefix)) {}
+
+    void report(const QString& name, const QString& message) {
+        QString printable = name; // a typed-in name may hold line breaks; the log line stays one line
+        for (QChar& c : printable) {
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char('?');
+        }
+        log::line(m_prefix + printable + QStringLiteral(": ") + message);
+    }
+    void record(const QString& name, const std::exception& error) {
+        report(name, errorText(error));
+        if (!m_first)
+            m_first = std::current_exception();
+    }
+    [[noreturn]] void rethrowFirst() const {
+        if (m_first)
+            std::rethrow_exception(m_first);
+        throw ResizeError(ResizeError::Case::InvalidSize);
+    }
+
+private:
+    QString m_prefix;
+    std::exception_ptr m_first;
+};
+
+} // namespace
+
+ImageResizeService::ImageResizeService(const WebPCoder& webPCoder) : m_webPCoder(webPCoder) {}
+
+ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSettings& settings) {
+    const QList<ImageSize> sizes = sizesOf(settings);
+    if (sizes.isEmpty())
+        throw ResizeError(ResizeError::Case::InvalidSize);
+    const QString output = resolvedOutputFolder(settings);
+    const QString base = baseName(sourcePath);
+    const ResizePreset preset = settings.preset;
+    const bool iconSet = preset == ResizePreset::IosAppIcon || preset == ResizePreset::MacosAppIcon;
+
+    ResizePlan plan;
+    plan.settings = settings;
+    if (iconSet) // asset catalogues hold PNG files only, whatever format was chosen
+        plan.settings.outputFormat = ImageFormat::Png;
+    plan.folder = pathInside(output, setFolderName(preset, base));
+    plan.writesCatalogue = iconSet;
+    plan.failurePrefix =
+        preset == ResizePreset::IosImageSet || preset == ResizePreset::WebResponsive || preset == ResizePreset::Custom
+            ? QStringLiteral("Failed to resize to ")
+            : QStringLiteral("Failed to generate ");
+    const QString extension = fileExtension(plan.settings.outputFormat);
+    const bool android = preset == ResizePreset::AndroidAppIcon || preset == ResizePreset::AndroidDrawable;
+    for (const ImageSize& size : sizes) {
+        if (android && !size.folder)
+            continue; // density rows only
+        ResizePlan::Row row;
+        row.size = size;
+        try {
+            row.target = pathInside(plan.folder, relativeTarget(preset, size, base, extension));
+            if (iconSet)
+                row.catalogueEntry = catalogueEntry(preset, size, QFileInfo(row.target).fileName());
+        } catch (const ResizeError& error) {
+            row.target.clear();
+            row.refusal = error.message();
+        }
+        plan.rows.append(row);
+    }
+    return plan;
+}
+
+QStringList ImageResizeService::execute(const QString& sourcePath, const ResizePlan& plan) const {
+    Failures failures(plan.failurePrefix);
+    std::optional<ResizeSource> source;
+    try {
+        source = ResizeSource::load(sourcePath);
+    } catch (const ResizeError& error) {
+        for (const ResizePlan::Row& row : plan.rows)
+            failures.record(row.size.name, error);
+        failures.rethrowFirst();
+    }
+
+    // Draw every size into a folder of this job's own, one subfolder per row so equal names cannot collide.
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kv-resize-XXXXXX"));
+    if (!work.isValid())
+        throw PlatformError(work.errorString());
+    struct Drawn {
+        const ResizePlan::Row* row;
+        QString file;
+    };
+    QList<Drawn> drawn;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ResizePlan::Row& row = plan.rows[i];
+        try {
+            if (!row.refusal.isEmpty())
+                throw ResizeError(ResizeError::Case::InvalidSize);
+            const QString file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
+            drawn.append({&row, file});
+        } catch (const std::exception& error) {
+            failures.record(row.size.name, error);
+        }
+    }
+    if (drawn.isEmpty())
+        failures.rethrowFirst();
+
+    // Commit under the set folder's lock: another job writing the same set waits for the whole set.
+    SafeWrite::makeFolder(plan.folder);
+    const FolderLock lock(plan.folder);
+    const SafeWrite writer;
+    QStringList written;
+    QJsonArray images;
+    for (const Drawn& item : drawn) {
+        SafeWrite::makeFolder(QFileInfo(item.row->target).absolutePath());
+        try {
+            writer.commitReplacing(item.file, item.row->target);
+        } catch (const std::exception& error) {
+            failures.record(item.row->size.name, error);
+            continue;
+        }
+        if (!written.contains(item.row->target))
+            written.append(item.row->target);
+        if (plan.writesCatalogue)
+            images.append(item.row->catalogueEntry);
+    }
+    if (written.isEmpty())
+        failures.rethrowFirst();
+    if (plan.writesCatalogue)
+        writer.writeReplacing(QDir(plan.folder).filePath(QStringLiteral("Contents.json")), catalogue(images));
+    return written;
+}
+
+ResizeResult ImageResizeService::process(const QString& sourcePath, const ResizeSettings& settings) const {
+    if (sizesOf(settings).isEmpty())
+        throw ResizeError(ResizeError::Case::InvalidSize);
+    QStringList paths;
+    switch (settings.preset) {
+    case ResizePreset::IosAppIcon: paths = generateIOSAppIcon(sourcePath, settings); break;
+    case ResizePreset::MacosAppIcon: paths = generateMacOSAppIcon(sourcePath, settings); break;
+    case ResizePreset::AndroidAppIcon: paths = generateAndroidAppIcon(sourcePath, settings); break;
+    case ResizePreset::AndroidDrawable: paths = generateAndroidDrawables(sourcePath, settings); break;
+    case ResizePreset::IosImageSet:
+    case ResizePreset::WebResponsive:
+    case ResizePreset::Custom: paths = generateSet(sourcePath, settings); break;
+    }
+    ResizeResult result;
+    result.success = true;
+    result.outputPaths = paths;
+    return result;
+}
+
+namespace {
+
+ResizeSettings withPreset(ResizeSettings settings, ResizePreset preset) {
+    settings.preset = preset;
+    return settings;
+}
+
+} // namespace
+
+QStringList ImageResizeService::generateIOSAppIcon(const QString& sourcePath, const ResizeSettings& settings) const {
+    return execute(sourcePath, plan(sourcePath, withPreset(settings, ResizePreset::IosAppIcon)));
+}
+
+QStringList ImageResizeService::generateMacOSAppIcon(const QString& sourcePath, const ResizeSettings& settings) const {
+    return execute(sourcePath, plan(sourcePath, withPreset(settings, ResizePreset::MacosAppIcon)));
+}
+
+QStringList ImageResizeService::generateAndroidAppIcon(const QString& sourcePath,
+                                                       const ResizeSettings& settings) const {
+    return execute(sourcePath, plan(sourcePath, withPreset(settings, ResizePreset::AndroidAppIcon)));
+}
+
+QStringList ImageResizeService::generateAndroidDrawables(const QString& sourcePath,
+                                                         const ResizeSettings& settings) const {
+    return execute(sourcePath, plan(sourcePath, withPreset(settings, ResizePreset::AndroidDrawable)));
+}
+
+QStringList ImageResizeService::generateSet(const QString& sourcePath, const ResizeSettings& settings) const {
+    return execute(sourcePath, plan(sourcePath, settings));
+}
+
+QString ImageResizeService::resize(const QString& sourcePath, const ImageSize& size, const ResizeSettings& settings,
+                                   const std::optional<QString>& overrideFolder) const {
+    return resize(ResizeSource::load(sourcePath), size, settings, overrideFolder);
+}
+
+QString ImageResizeService::resize(const ResizeSource& source, const ImageSize& size, const ResizeSettings& settings,
+                                   const std::optional<QString>& overrideFolder) const {
+    const QSize target = targetSize(size, source.width, source.height, largestScale(sizesOf(settings)));
+    const QString path = outputURL(source.path, size, settings, overrideFolder);
+    const QImage canvas =
+        source.isVector
+            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor)
+            : drawResized(source.pixels, target, settings.resizeMode, settings.backgroundColor);
+    SafeWrite::makeFolder(QFileInfo(path).absolutePath());
+    writeImage(canvas, path, settings.outputFormat, settings.quality, settings.backgroundColor);
+    return path;
+}
+
+} // namespace kv

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "engine/resize/ResizeGeometry.h"
+
+#include "engine/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kv {
+namespace {
+
+bool usableScale(double scale) {
+    return std::isfinite(scale) && scale > 0.0 && scale <= maxSizeScale;
+}
+
+[[noreturn]] void invalidSize() {
+    throw ResizeError(ResizeError::Case::InvalidSize);
+}
+
+// A side computed in double precision, checked while still a double so that no conversion overflows.
+std::int64_t checkedSide(double side) {
+    if (!std::isfinite(side) || side > double(maxOutputSide))
+        invalidSize();
+    return std::max<std::int64_t>(1, static_cast<std::int64_t>(side));
+}
+
+void checkGivenSide(std::int64_t side) {
+    if (side < 1 || side > maxOutputSide)
+        invalidSize();
+}
+
+} // namespace
+
+double largestScale(const QList<ImageSize>& sizes) {
+    double largest = 0.0;
+    for (const ImageSize& size : sizes) {
+        if (size.scale && usableScale(*size.scale))
+            largest = std::max(largest, *size.scale);
+    }
+    return largest > 0.0 ? largest : 3.0;
+}
+
+QSize targetSize(const ImageSize& size, double sw, double sh, double largest) {
+    const bool sourceHasSides = sw >= 1.0 && sh >= 1.0;
+    if (size.width && size.height) {
+        checkGivenSide(*size.width);
+        checkGivenSide(*size.height);
+        return QSize(int(*size.width), int(*size.height));
+    }
+    if (size.width && sourceHasSides) {
+        checkGivenSide(*size.width);
+        const std::int64_t height = checkedSide(std::round(sh * double(*size.width) / sw));
+        return QSize(int(*size.width), int(height));
+    }
+    if (size.height && sourceHasSides) {
+        checkGivenSide(*size.height);
+        const std::int64_t width = checkedSide(std::round(sw * double(*size.height) / sh));
+        return QSize(int(width), int(*size.height));
+    }
+    if (size.scale) {
+        if (!usableScale(*size.scale) || !usableScale(largest))
+            invalidSize();
+        const double factor = *size.scale > 1.0 ? *size.scale : 1.0;
+        const std::int64_t width = checkedSide(std::trunc(sw / largest * factor));
+        const std::int64_t height = checkedSide(std::trunc(sh / largest * factor));
+        return QSize(int(width), int(height));
+    }
+    // No usable dimension: the source's own size.
+    return QSize(int(checkedSide(sw)), int(checkedSide(sh)));
+}
+
+QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode) {
+    if (!(sw > 0.0) || !(sh > 0.0) || mode == ResizeMode::Stretch)
+        return QRectF(0, 0, W, H);
+    if (mode == ResizeMode::Fit) {
+        const double aspect = sw / sh;
+        if (aspect > double(W) / double(H))
+            return QRectF(0, (H - W / aspect) * 0.5, W, W / aspect);
+        return QRectF((W - aspect * H) * 0.5, 0, aspect * H, H);
+    }
+    const double scale = double(W) / sw <= double(H) / sh ? double(H) / sh : double(W) / sw;
+    return QRectF((W - sw * scale) * 0.5, (H - sh * scale) * 0.5, sw * scale, sh * scale);
+}
+
+bool isSafePathComponent(const QString& name) {
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString pathInside(const QString& folder, const QString& relative) {
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    if (!path.startsWith(root + QLatin1Char('/')) || path.size() <= root.size() + 1)
+        invalidSize();
+    return path;
+}
+
+QString baseName(const QString& sourcePath) {
+    const QString name = QFileInfo(sourcePath).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace kv

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+// The output side of the resize service: file names, drawing onto the canvas, encoding.
+#include "engine/Errors.h"
+#include "engine/OutputLocations.h"
+#include "engine/resize/ImageResizeService.h"
+#include "engine/resize/Resampler.h"
+#include "engine/resize/ResizeGeometry.h"
+#include "platform/ContentTypes.h"
+#include "platform/SafeWrite.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/SvgRasterizer.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kv {
+namespace {
+
+// Above this many pixels a drawing is rendered smaller and filtered into place (only a fill of an extreme
+// aspect ratio overhangs the canvas that far).
+constexpr qint64 maxRenderPixels = qint64(maxOutputSide) * maxOutputSide;
+constexpr int maxRenderSide = 32767;
+
+QImage newCanvas(QSize size, const std::optional<QColor>& background) {
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        throw ResizeError(ResizeError::Case::CannotCreateDestination);
+    canvas.fill(background ? *background : QColor(Qt::transparent));
+    return canvas;
+}
+
+bool isOpaque(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString firstHit(const QString& name, std::initializer_list<std::pair<const char*, const char*>> table,
+                 const char* fallback) {
+    for (const auto& [needle, text] : table) {
+        if (name.contains(QLatin1String(needle)))
+            return QString::fromLatin1(text);
+    }
+    return QString::fromLatin1(fallback);
+}
+
+} // namespace
+
+QString ImageResizeService::outputFolderName(ResizePreset preset, const QString& base) {
+    switch (preset) {
+    case ResizePreset::IosImageSet: return base + QStringLiteral(".imageset");
+    case ResizePreset::WebResponsive: return base + QStringLiteral("-responsive");
+    case ResizePreset::Custom: return base + QStringLiteral("-custom");
+    default: return base;
+    }
+}
+
+// Names by preset, inside the folder (the override, else the output folder, else the default folder):
+// icon sets: name.ext; Android: folder/base.ext, or base_name.ext without a folder; image set and responsive:
+// base + name + .ext; custom: base_name.ext.
+QString ImageResizeService::outputURL(const QString& sourcePath, const ImageSize& size, const ResizeSettings& settings,
+                                      const std::optional<QString>& overrideFolder) const {
+    QString folder;
+    if (overrideFolder)
+        folder = *overrideFolder;
+    else if (settings.outputFolder && !settings.outputFolder->isEmpty())
+        folder = *settings.outputFolder;
+    else if (const std::optional<QString> fallback = defaultOutputFolder())
+        folder = *fallback;
+    else
+        throw ResizeError(ResizeError::Case::CannotCreateOutputFolder);
+
+    if (!isSafePathComponent(size.name) || (size.folder && !isSafePathComponent(*size.folder)))
+        throw ResizeError(ResizeError::Case::InvalidSize);
+    const QString base = baseName(sourcePath);
+    const QString ext = fileExtension(settings.outputFormat);
+    QString relative;
+    switch (settings.preset) {
+    case ResizePreset::IosAppIcon:
+    case ResizePreset::MacosAppIcon: relative = size.name + QLatin1Char('.') + ext; break;
+    case ResizePreset::AndroidAppIcon:
+    case ResizePreset::AndroidDrawable:
+        relative = size.folder ? *size.folder + QLatin1Char('/') + base + QLatin1Char('.') + ext
+                               : base + QLatin1Char('_') + size.name + QLatin1Char('.') + ext;
+        break;
+    case ResizePreset::IosImageSet:
+    case ResizePreset::WebResponsive: relative = base + size.name + QLatin1Char('.') + ext; break;
+    case ResizePreset::Custom: relative = base + QLatin1Char('_') + size.name + QLatin1Char('.') + ext; break;
+    }
+    return pathInside(folder, relative);
+}
+
+bool ImageResizeService::isSVGFile(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("svg"))
+        return true;
+    static const QStringList svgTypes{QStringLiteral("public.svg"), QStringLiteral("public.svg-image"),
+                                      QStringLiteral("com.adobe.svg"), QStringLiteral("image/svg+xml")};
+    const std::optional<QString> type = contentTypeOfFile(path);
+    if (type && svgTypes.contains(*type))
+        return true;
+    // A file without a telling name: its content decides.
+    return type && *type == QLatin1String("public.data") && imageTypeOfFileContent(path) == types::svg;
+}
+
+QImage ImageResizeService::drawResized(const QImage& image, QSize target, ResizeMode mode,
+                                       const std::optional<QColor>& background) {
+    const QRectF rect = placementRect(image.width(), image.height(), target.width(), target.height(), mode);
+    QImage canvas = drawScaled(image, target, rect, background);
+    if (canvas.isNull())
+        throw ResizeError(ResizeError::Case::CannotCreateDestination);
+    return canvas;
+}
+
+QImage ImageResizeService::renderSVG(const QString& path, QSizeF naturalSize, QSize target, ResizeMode mode,
+                                     const std::optional<QColor>& background) {
+    const double nw = naturalSize.width();
+    const double nh = naturalSize.height();
+    const bool sized = nw > 0 && nh > 0 && std::isfinite(nw) && std::isfinite(nh);
+    const QRectF rect = sized ? placementRect(nw, nh, target.width(), target.height(), mode)
+                              : QRectF(0, 0, target.width(), target.height());
+    // Rendered at the rectangle's own pixel size: the drawing is sharp at every output size.
+    QRect pixels(QPoint(int(std::lround(rect.left())), int(std::lround(rect.top()))),
+                 QPoint(int(std::lround(rect.right())) - 1, int(std::lround(rect.bottom())) - 1));
+    pixels.setWidth(std::max(1, pixels.width()));
+    pixels.setHeight(std::max(1, pixels.height()));
+    const bool keepsAspect =
+        !sized || mode != ResizeMode::Stretch || std::abs(double(target.width()) / target.height() - nw / nh) < 1e-9;
+    const bool fits = qint64(pixels.width()) * pixels.height() <= maxRenderPixels && pixels.width() <= maxRenderSide
+                      && pixels.height() <= maxRenderSide;
+    if (keepsAspect && fits) {
+        const std::optional<QImage> drawing = SvgRasterizer::render(path, pixels.size());
+        if (!drawing || drawing->isNull())
+            throw ResizeError(ResizeError::Case::CannotRenderSvg);
+        QImage canvas = newCanvas(target, background);
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(pixels.topLeft(), *drawing);
+        return canvas;
+    }
+    // Stretched, or too large to render whole: render in proportion, at least as fine as the target on both
+    // axes (within the bound), and filter it into the rectangle.
+    double scale = std::max(rect.width() / nw, rect.height() / nh);
+    scale = std::min({scale, std::sqrt(double(maxRenderPixels) / (nw * nh)), maxRenderSide / nw, maxRenderSide / nh});
+    const QSize renderSize(std::max(1, int(std::lround(nw * scale))), std::max(1, int(std::lround(nh * scale))));
+    const std::optional<QImage> drawing = SvgRasterizer::render(path, renderSize);
+    if (!drawing || drawing->isNull())
+        throw ResizeError(ResizeError::Case::CannotRenderSvg);
+    QImage canvas = drawScaled(*drawing, target, rect, background);
+    if (canvas.isNull())
+        throw ResizeError(ResizeError::Case::CannotCreateDestination);
+    return canvas;
+}
+
+void ImageResizeService::writeImage(const QImage& image, const QString& path, ImageFormat format, double quality,
+                                    const std::optional<QColor>& background) const {
+    const double lossy = std::isfinite(quality) ? std::clamp(quality / 100.0, 0.0, 1.0) : 0.9;
+    QImage pixels = image;
+    if (format == ImageFormat::Jpeg || format == ImageFormat::Bmp) {
+        // No alpha in these files: transparent areas become the background colour, else white.
+        QColor underlay = background.value_or(QColor(Qt::white));
+        underlay.setAlpha(255);
+        QImage flat(image.size(), QImage::Format_RGB32);
+        if (flat.isNull())
+            throw ResizeError(ResizeError::Case::CannotCreateDestination);
+        flat.fill(underlay);
+        QPainter painter(&flat);
+        painter.drawImage(QPoint(0, 0), image);
+        painter.end();
+        pixels = flat;
+    } else if (isOpaque(image)) {
+        pixels = image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::optional<QByteArray> bytes;
+    if (format == ImageFormat::WebP) {
+        bytes = m_webPCoder.encode(pixels, lossy);
+    } else {
+        const QString type = contentTypeIdentifier(format);
+        if (!canEncode(type))
+            throw ResizeError(ResizeError::Case::CannotCreateDestination);
+        EncodeOptions options;
+        if (format == ImageFormat::Jpeg || format == ImageFormat::Heic)
+            options.lossyQuality = lossy;
+        options.background = background;
+        bytes = encodeImage(pixels, type, options);
+    }
+    if (!bytes)
+        throw ResizeError(ResizeError::Case::FailedToResize);
+    SafeWrite().writeReplacing(path, *bytes);
+}
+
+QString ImageResizeService::iosIconSizeString(const ImageSize& size) {
+    return firstHit(
+        size.name,
+        {{"20pt", "20x20"}, {"29pt", "29x29"}, {"40pt", "40x40"}, {"60pt", "60x60"}, {"1024pt", "1024x1024"}}, "20x20");
+}
+
+QString ImageResizeService::iosIconScaleString(const ImageSize& size) {
+    return firstHit(size.name, {{"@2x", "2x"}, {"@3x", "3x"}}, "1x");
+}
+
+QString ImageResizeService::macIconSizeString(const ImageSize& size) {
+    return firstHit(
+        size.name,
+        {{"16pt", "16x16"}, {"32pt", "32x32"}, {"128pt", "128x128"}, {"256pt", "256x256"}, {"512pt", "512x512"}},
+        "16x16");
+}
+
+QString ImageResizeService::macIconFileName(const QString& sizeText, const QString& scaleText) {
+    return QStringLiteral("icon_") + sizeText
+           + (scaleText == QLatin1String("1x") ? QStringLiteral(".png") : QStringLiteral("@2x.png"));
+}
+
+} // namespace kv

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "engine/resize/ResizeSource.h"
+
+#include "engine/Errors.h"
+#include "engine/resize/ImageResizeService.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/SvgRasterizer.h"
+
+#include <cmath>
+
+namespace kv {
+namespace {
+
+ResizeSource loadVector(const QString& path) {
+    const std::optional<QSizeF> natural = SvgRasterizer::naturalSize(path);
+    if (!natural)
+        throw ResizeError(ResizeError::Case::CannotReadImage);
+    ResizeSource source;
+    source.path = path;
+    source.isVector = true;
+    const bool finite = std::isfinite(natural->width()) && std::isfinite(natural->height());
+    source.vectorSize = finite ? *natural : QSizeF();
+    const double w = std::trunc(source.vectorSize.width());
+    const double h = std::trunc(source.vectorSize.height());
+    source.width = w > 0 && h > 0 ? w : 1024.0;
+    source.height = w > 0 && h > 0 ? h : 1024.0;
+    return source;
+}
+
+} // namespace
+
+ResizeSource ResizeSource::load(const QString& path) {
+    if (ImageResizeService::isSVGFile(path))
+        return loadVector(path);
+    std::optional<ImageSource> image = ImageSource::open(path);
+    if (!image)
+        throw ResizeError(ResizeError::Case::CannotReadImage);
+    if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
+        return loadVector(path);
+    std::optional<QImage> pixels = image->decodeFirstImage();
+    if (!pixels || pixels->isNull())
+        throw ResizeError(ResizeError::Case::CannotReadImage);
+    ResizeSource source;
+    source.path = path;
+    source.pixels = std::move(*pixels);
+    source.width = source.pixels.width();
+    source.height = source.pixels.height();
+    return source;
+}
+
+} // namespace kv

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+namespace kv {
+
+// A source opened once for all the sizes of one job: the upright pixels of a bitmap, or an SVG drawing that
+// is rendered anew at each output size (never scaled up from a bitmap).
+struct ResizeSource {
+    QString path;
+    bool isVector = false;
+    QImage pixels;     // bitmap sources
+    QSizeF vectorSize; // the drawing's size in points; a side of 0 or less: none declared
+    double width = 0;  // the dimensions sizes are derived from: bitmap pixels, or the drawing's whole points
+    double height = 0; // (1024 x 1024 when the drawing declares no size)
+
+    // Throws ResizeError::CannotReadImage when the file is no image or SVG that can be read.
+    static ResizeSource load(const QString& path);
+};
+
+} // namespace kv
