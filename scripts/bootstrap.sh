@@ -19,6 +19,14 @@ packages=(
   libheif-examples libtiff-tools webp libjpeg-turbo-progs
 )
 
+# Only for the comparisons with other programs under bench/: `scripts/bootstrap.sh --bench`.
+bench_packages=(
+  libimage-exiftool-perl
+)
+if [ "${1:-}" = "--bench" ]; then
+  packages+=("${bench_packages[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
