@@ -83,8 +83,9 @@ QList<int> propertyIndices(const QByteArray& bytes, const Box& ipma, quint32 ite
     return indices;
 }
 
-// One transformation of the file: anticlockwise quarter turns, or a mirror about a vertical (0) or horizontal
-// (1) axis.
+// One transformation of the file: anticlockwise quarter turns, or a mirror. Mirror axis 0 swaps top and
+// bottom, 1 left and right: the reading libheif's decoder gives the box, so the orientation reported matches
+// the pixels it returns.
 struct Step {
     int quarterTurns = 0;
     int mirrorAxis = -1;
@@ -98,7 +99,7 @@ int orientationOf(const QList<Step>& steps) {
     QImage moved = probe;
     for (const Step& step : steps) {
         if (step.mirrorAxis >= 0)
-            moved = moved.mirrored(step.mirrorAxis == 0, step.mirrorAxis == 1);
+            moved = moved.mirrored(step.mirrorAxis == 1, step.mirrorAxis == 0);
         else
             moved = moved.transformed(QTransform().rotate(-90 * step.quarterTurns));
     }

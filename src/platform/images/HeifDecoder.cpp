@@ -77,6 +77,20 @@ QImage copyPixels(const heif_image* image, bool alpha, bool deep, bool premultip
     return result;
 }
 
+QByteArray exifBlockOf(heif_image_handle* primary) {
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(primary, "Exif", &id, 1) < 1)
+        return {};
+    QByteArray block(qsizetype(heif_image_handle_get_metadata_size(primary, id)), Qt::Uninitialized);
+    if (block.size() < 4 || heif_image_handle_get_metadata(primary, id, block.data()).code != heif_error_Ok)
+        return {};
+    // Four bytes give the distance from their end to the TIFF header.
+    const quint64 offset = quint64(uchar(block[0])) << 24 | uchar(block[1]) << 16 | uchar(block[2]) << 8 | uchar(block[3]);
+    if (offset > quint64(block.size() - 4))
+        return {};
+    return block.mid(4 + qsizetype(offset));
+}
+
 } // namespace
 
 std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes) {
@@ -97,6 +111,7 @@ std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes) {
         if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(primary, icc.data()).code == heif_error_Ok)
             probe.iccProfile = icc;
     }
+    probe.exifBlock = exifBlockOf(primary);
     return probe;
 }
 

@@ -16,6 +16,7 @@ struct HeifProbe {
     bool hasAlpha = false;
     int imageCount = 1;
     QByteArray iccProfile;
+    QByteArray exifBlock; // TIFF structure, without the offset HEIF puts before it
 };
 
 std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes);

@@ -3,6 +3,7 @@
 
 #include "platform/ContentTypes.h"
 #include "platform/images/DecodeLimits.h"
+#include "platform/images/HeaderChecks.h"
 #include "platform/images/HeifDecoder.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegDecoder.h"
@@ -73,7 +74,18 @@ struct QtReader {
     }
 };
 
+// Refusals Qt's readers would not make: a GIF canvas over the limits, a BMP missing rows.
+bool passesHeaderChecks(const QByteArray& bytes, const QByteArray& format) {
+    if (format == "gif")
+        return images::withinDecodeLimits(images::gifScreenSize(bytes));
+    if (format == "bmp")
+        return images::bmpHoldsAllRows(bytes);
+    return true;
+}
+
 bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties& properties) {
+    if (!passesHeaderChecks(bytes, format))
+        return false;
     QtReader qt(bytes, format);
     if (!qt.reader.canRead())
         return false;
@@ -110,7 +122,7 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
 }
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
-bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties) {
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& exifBlock) {
     if (type == types::svg)
         return probeSvg(bytes, properties);
     if (isHeifFamily(type)) {
@@ -122,6 +134,7 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         properties.hasAlpha = heif->hasAlpha;
         properties.frameCount = heif->imageCount;
         properties.iccProfile = heif->iccProfile;
+        exifBlock = heif->exifBlock;
         return true;
     }
     if (type == types::webp)
@@ -137,6 +150,8 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
 }
 
 std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format) {
+    if (!passesHeaderChecks(bytes, format))
+        return std::nullopt;
     QtReader qt(bytes, format);
     if (!images::withinDecodeLimits(qt.reader.size()))
         return std::nullopt;
@@ -182,10 +197,12 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes) {
     auto data = std::make_unique<Data>();
     data->type = type;
     data->bytes = std::move(bytes);
-    if (!probe(data->bytes, type, data->properties))
+    QByteArray heifExif;
+    if (!probe(data->bytes, type, data->properties, heifExif))
         return std::nullopt;
     if (type != types::svg) {
-        images::MetadataReading reading = images::readMetadata(data->bytes);
+        images::MetadataReading reading =
+            isHeifFamily(type) ? images::readExifBlock(heifExif) : images::readMetadata(data->bytes);
         data->properties.metadata = std::move(reading.metadata);
         if (data->properties.iccProfile.isEmpty())
             data->properties.iccProfile = reading.iccProfile;

@@ -127,7 +127,32 @@ Exiv2::ExifData exifDataFromMaps(const ImageMetadata& metadata) {
     return exif;
 }
 
+int orientationIn(const Exiv2::ExifData& exif) {
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation == exif.end() || orientation->count() == 0)
+        return 1;
+    const long value = orientation->toLong(0);
+    return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
 } // namespace
+
+MetadataReading readExifBlock(const QByteArray& exifBlock) {
+    MetadataReading reading;
+    if (exifBlock.isEmpty())
+        return reading;
+    initialiseExiv2();
+    try {
+        Exiv2::ExifData exif;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
+            exif, reinterpret_cast<const Exiv2::byte*>(exifBlock.constData()), uint32_t(exifBlock.size()));
+        reading.metadata = metadataOf(exif, order);
+        reading.orientation = orientationIn(exif);
+    } catch (const Exiv2::AnyError&) {
+    } catch (const std::exception&) {
+    }
+    return reading;
+}
 
 MetadataReading readMetadata(const QByteArray& fileBytes) {
     MetadataReading reading;
@@ -142,11 +167,7 @@ MetadataReading readMetadata(const QByteArray& fileBytes) {
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         reading.metadata = metadataOf(exif, image->byteOrder());
-        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != exif.end() && orientation->count() > 0) {
-            const long value = orientation->toLong(0);
-            reading.orientation = value >= 1 && value <= 8 ? int(value) : 1;
-        }
+        reading.orientation = orientationIn(exif);
         if (image->iccProfileDefined()) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             reading.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));

@@ -20,6 +20,8 @@ struct MetadataReading {
 // Reads the EXIF, TIFF and GPS tags, the orientation and the ICC profile of a file's bytes; empty parts for
 // whatever is missing or unreadable. Never throws.
 MetadataReading readMetadata(const QByteArray& fileBytes);
+// The same for a bare EXIF block (TIFF structure), as HEIF files store it; no ICC profile.
+MetadataReading readExifBlock(const QByteArray& exifBlock);
 
 // The metadata as an EXIF block for an output of `pixels` size whose pixels are upright: orientation 1, the
 // pixel dimensions updated, the thumbnail of the source left out. Empty when there is nothing to write.

@@ -81,6 +81,15 @@ double meanChannelDifference(const QImage& a, const QImage& b) {
     return count ? total / double(count) : 0;
 }
 
+QByteArray tinyGif() {
+    return QByteArray("GIF89a\x02\x00\x02\x00\x80\x00\x00"   // screen 2 x 2, global table of 2 colours
+                      "\x00\x00\x00\xFF\x00\x00"                // black (transparent below), red
+                      "\x21\xF9\x04\x01\x00\x00\x00\x00"        // colour 0 is transparent
+                      "\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00" // one 2 x 2 image
+                      "\x02\x04\x04\xC3\x10\x05\x00\x3B",         // LZW: clear before each of 0 1 1 0
+                      45);
+}
+
 QByteArray testIccProfile() {
     const QColorSpace space(QColorSpace::Primaries::SRgb, 2.2f);
     return space.iccProfile();

@@ -18,6 +18,10 @@ int maxChannelDifference(const QImage& a, const QImage& b);
 // The mean absolute difference per channel (0-255 scale).
 double meanChannelDifference(const QImage& a, const QImage& b);
 
+// A 2 x 2 GIF: red on the diagonal from top right to bottom left, transparent elsewhere (hand-assembled:
+// Qt writes no GIF).
+QByteArray tinyGif();
+
 // A small ICC profile (sRGB primaries with a gamma-2.2 curve, as Qt writes it).
 QByteArray testIccProfile();
 

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+#include "ImageFixtures.h"
+
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+namespace kv {
+namespace {
+
+QByteArray encoded(const QString& type) {
+    EncodeOptions options;
+    options.lossyQuality = 0.8;
+    return encodeImage(test::makePicture(40, 30, test::Fill::Alpha), type, options).value_or(QByteArray());
+}
+
+QByteArray writtenByQt(const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(test::makePicture(32, 32, test::Fill::Alpha));
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A real PNG whose header is rewritten to claim another size (with a valid checksum).
+QByteArray pngClaiming(quint32 width, quint32 height) {
+    QByteArray png = writtenByQt("png");
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+// A real JPEG whose frame header claims another size.
+QByteArray jpegClaiming(quint16 width, quint16 height) {
+    QByteArray jpeg = encoded(types::jpeg);
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        if (uchar(jpeg.at(i)) == 0xFF && (uchar(jpeg.at(i + 1)) == 0xC0 || uchar(jpeg.at(i + 1)) == 0xC2)) {
+            qToBigEndian(height, jpeg.data() + i + 5);
+            qToBigEndian(width, jpeg.data() + i + 7);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+QByteArray bmpClaiming(qint32 width, qint32 height) {
+    QByteArray bmp = encoded(types::bmp);
+    qToLittleEndian(width, bmp.data() + 18);
+    qToLittleEndian(height, bmp.data() + 22);
+    return bmp;
+}
+
+QByteArray gifClaiming(quint16 width, quint16 height) {
+    QByteArray gif = test::tinyGif();
+    qToLittleEndian(width, gif.data() + 6);
+    qToLittleEndian(height, gif.data() + 8);
+    return gif;
+}
+
+// A TIFF directory that claims a huge picture over a single tiny strip.
+QByteArray tiffClaiming(quint32 width, quint32 height) {
+    QTemporaryDir folder;
+    const QByteArray path = folder.filePath(QStringLiteral("huge.tiff")).toLocal8Bit();
+    TIFF* tiff = TIFFOpen(path.constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    const char strip[16] = {};
+    TIFFWriteRawStrip(tiff, 0, const_cast<char*>(strip), sizeof strip);
+    TIFFClose(tiff);
+    QFile file(QString::fromLocal8Bit(path));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The bytes with everything after the header scrambled.
+QByteArray scrambled(QByteArray bytes, qsizetype keep) {
+    for (qsizetype i = keep; i < bytes.size(); ++i)
+        bytes[i] = char(bytes.at(i) ^ (0x5A + i * 7));
+    return bytes;
+}
+
+struct BadFile {
+    std::string name;
+    QByteArray bytes;
+    bool refusedAtOpen; // refused before any pixel is decoded (sizes over the limits, unknown content)
+};
+
+std::vector<BadFile> badFiles() {
+    std::vector<BadFile> files{
+        {"empty", {}, true},
+        {"text", "This is a plain text file, not a picture.\n", true},
+        {"png_100000_square", pngClaiming(100000, 100000), true},
+        {"png_20000_square", pngClaiming(20000, 20000), true},
+        {"png_wide_70000", pngClaiming(70000, 1), true},
+        {"jpeg_65535_square", jpegClaiming(65535, 65535), true},
+        {"bmp_70000_square", bmpClaiming(70000, 70000), true},
+        {"gif_65535_square", gifClaiming(65535, 65535), true},
+        {"tiff_100000_square", tiffClaiming(100000, 100000), true},
+    };
+    const std::pair<const char*, QByteArray> goodFiles[] = {
+        {"png", encoded(types::png)},   {"jpeg", encoded(types::jpeg)}, {"heic", encoded(types::heic)},
+        {"webp", encoded(types::webp)}, {"tiff", encoded(types::tiff)}, {"gif", test::tinyGif()},
+        {"ico", writtenByQt("ico")},    {"bmp", encoded(types::bmp)},
+    };
+    for (const auto& [name, good] : goodFiles) {
+        files.push_back({std::string(name) + "_truncated", good.left(good.size() / 2), false});
+        files.push_back({std::string(name) + "_header_only", good.left(12), false});
+    }
+    // Scrambled data, for formats whose coding notices it (raw BMP rows or a tiny GIF cannot).
+    for (const auto& [name, good] : {std::pair{"png", goodFiles[0].second}, std::pair{"jpeg", goodFiles[1].second},
+                                     std::pair{"heic", goodFiles[2].second}, std::pair{"webp", goodFiles[3].second}})
+        files.push_back({std::string(name) + "_scrambled", scrambled(good, 40), false});
+    return files;
+}
+
+TEST(ImageSourceBadInput, EveryBadFileIsRefusedWithoutCrashing) {
+    for (const BadFile& file : badFiles()) {
+        SCOPED_TRACE(file.name);
+        const auto source = ImageSource::fromData(file.bytes);
+        if (file.refusedAtOpen) {
+            EXPECT_FALSE(source);
+            continue;
+        }
+        EXPECT_FALSE(source && source->decodeFirstImage());
+    }
+}
+
+TEST(ImageSourceBadInput, GoodFixturesOfTheBadFileTableDecode) {
+    // The bad files above are cut from these; each must be fine whole, or the table proves nothing.
+    for (const QByteArray& good : {encoded(types::png), encoded(types::jpeg), encoded(types::heic),
+                                   encoded(types::webp), encoded(types::tiff), test::tinyGif(), writtenByQt("ico"),
+                                   encoded(types::bmp), pngClaiming(32, 32), jpegClaiming(40, 30)}) {
+        const auto source = ImageSource::fromData(good);
+        ASSERT_TRUE(source);
+        EXPECT_TRUE(source->decodeFirstImage());
+    }
+}
+
+TEST(ImageSourceBadInput, TextFileNamedPngIsNoImage) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("just words\n");
+    file.close();
+    EXPECT_FALSE(ImageSource::open(path));
+    EXPECT_FALSE(ImageSource::open(folder.filePath(QStringLiteral("missing.png"))));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+
+#include <map>
+#include <string>
+
+namespace kv::test {
+
+// EXIF tags by exiv2 key ("Exif.Image.Orientation") and value text ("6", "48/1 30/1 0/1").
+using ExifTags = std::map<std::string, std::string>;
+
+// The file (JPEG, PNG, TIFF, WebP) with these tags written into it by exiv2.
+QByteArray withExifTags(const QByteArray& file, const ExifTags& tags);
+// An EXIF block (TIFF structure) holding the tags.
+QByteArray exifBlockWith(const ExifTags& tags);
+// The tags exiv2 reads from a file, every value as text; empty when none.
+ExifTags exifTagsOf(const QByteArray& file);
+
+} // namespace kv::test

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "ExifFixtures.h"
+#include "ImageFixtures.h"
+
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+
+namespace kv {
+namespace {
+
+enum Side { Top, Bottom, Left, Right };
+
+Side opposite(Side side) {
+    switch (side) {
+    case Top:
+        return Bottom;
+    case Bottom:
+        return Top;
+    case Left:
+        return Right;
+    default:
+        return Left;
+    }
+}
+
+// The orientation tag's meaning: which visual side the stored first row and first column lie on.
+struct Meaning {
+    Side firstRow;
+    Side firstColumn;
+};
+const Meaning meanings[9] = {{},           {Top, Left},  {Top, Right},  {Bottom, Right}, {Bottom, Left},
+                             {Left, Top},  {Right, Top}, {Right, Bottom}, {Left, Bottom}};
+
+// Stored pixels: four quadrants, red at the first row and column, green at the first row's end, blue at the
+// first column's end, white opposite.
+QImage storedQuadrants() {
+    QImage image(64, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 32, 16, Qt::red);
+    painter.fillRect(32, 0, 32, 16, Qt::green);
+    painter.fillRect(0, 16, 32, 16, Qt::blue);
+    painter.fillRect(32, 16, 32, 16, Qt::white);
+    return image;
+}
+
+// The colour near the visual corner where the two sides meet.
+QColor colourAt(const QImage& upright, Side a, Side b) {
+    const bool top = a == Top || b == Top;
+    const bool left = a == Left || b == Left;
+    const int x = left ? upright.width() / 4 : upright.width() * 3 / 4;
+    const int y = top ? upright.height() / 4 : upright.height() * 3 / 4;
+    return upright.pixelColor(x, y);
+}
+
+bool near(const QColor& actual, const QColor& expected) {
+    return std::abs(actual.red() - expected.red()) < 40 && std::abs(actual.green() - expected.green()) < 40 &&
+           std::abs(actual.blue() - expected.blue()) < 40;
+}
+
+void expectUpright(const QImage& upright, int orientation) {
+    const Meaning m = meanings[orientation];
+    EXPECT_EQ(upright.size(), orientation >= 5 ? QSize(32, 64) : QSize(64, 32));
+    EXPECT_TRUE(near(colourAt(upright, m.firstRow, m.firstColumn), Qt::red));
+    EXPECT_TRUE(near(colourAt(upright, m.firstRow, opposite(m.firstColumn)), Qt::green));
+    EXPECT_TRUE(near(colourAt(upright, opposite(m.firstRow), m.firstColumn), Qt::blue));
+}
+
+QByteArray encoded(const QString& type) {
+    EncodeOptions options;
+    options.lossyQuality = 0.95;
+    return *encodeImage(storedQuadrants(), type, options);
+}
+
+QByteArray withOrientation(const QString& type, int orientation) {
+    const test::ExifTags tags{{"Exif.Image.Orientation", std::to_string(orientation)}};
+    if (type == types::webp)
+        return *WebPCoder::shared().encode(storedQuadrants(), 0.95, {}, test::exifBlockWith(tags));
+    return test::withExifTags(encoded(type), tags);
+}
+
+TEST(ImageOrientation, ExifOrientationIsAppliedOnce) {
+    for (const QString& type : {types::jpeg, types::png, types::tiff, types::webp}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(type.toStdString() + " orientation " + std::to_string(orientation));
+            const auto source = ImageSource::fromData(withOrientation(type, orientation));
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->properties().orientation, orientation);
+            EXPECT_EQ(source->properties().pixelSize, QSize(64, 32)); // as stored
+            const auto image = source->decodeFirstImage();
+            ASSERT_TRUE(image);
+            expectUpright(*image, orientation);
+        }
+    }
+}
+
+// A HEIC file whose rotation and mirroring boxes (written by libheif for the orientation) turn the stored
+// pixels upright, with the same orientation also in its EXIF block.
+QByteArray heicWithOrientation(int orientation) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    const QImage stored = storedQuadrants().convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < stored.height(); ++y)
+        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width()) * 3);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation(orientation);
+    heif_image_handle* handle = nullptr;
+    heif_context_encode_image(context, image, encoder, options, &handle);
+    const QByteArray exif = test::exifBlockWith({{"Exif.Image.Orientation", std::to_string(orientation)}});
+    heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size()));
+    QByteArray file;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &file);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return file;
+}
+
+TEST(ImageOrientation, HeifRotationIsAppliedOnceAndReportedAsOrientation) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const auto source = ImageSource::fromData(heicWithOrientation(orientation));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->typeIdentifier(), types::heic);
+        EXPECT_EQ(source->properties().orientation, orientation);
+        EXPECT_EQ(source->properties().pixelSize, QSize(64, 32));
+        const auto image = source->decodeFirstImage();
+        ASSERT_TRUE(image);
+        expectUpright(*image, orientation);
+    }
+}
+
+TEST(ImageOrientation, UnknownOrientationValueLeavesPixelsAsStored) {
+    const auto source = ImageSource::fromData(withOrientation(types::jpeg, 9));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->properties().orientation, 1);
+    expectUpright(*source->decodeFirstImage(), 1);
+}
+
+} // namespace
+} // namespace kv
