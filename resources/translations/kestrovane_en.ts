@@ -3,6 +3,54 @@
 <TS version="2.1" language="en">
     <context>
         <name>Kestrovane</name>
+        <message id="about_copyright">
+            <source>about_copyright</source>
+            <translation>Free software under the MIT licence.</translation>
+        </message>
+        <message id="about_description">
+            <source>about_description</source>
+            <translation>A toolbox for everyday file work: compress, convert and resize images, rename files in bulk and generate placeholder files.</translation>
+        </message>
+        <message id="about_version">
+            <source>about_version</source>
+            <translation>Version</translation>
+        </message>
+        <message id="about_window_title">
+            <source>about_window_title</source>
+            <translation>About Kestrovane</translation>
+        </message>
+        <message id="action_reveal_in_finder">
+            <source>action_reveal_in_finder</source>
+            <translation>Show in Folder</translation>
+        </message>
+        <message id="batch_rename">
+            <source>batch_rename</source>
+            <translation>Batch Rename</translation>
+        </message>
+        <message id="config_output_folder_clear">
+            <source>config_output_folder_clear</source>
+            <translation>Use the default folder</translation>
+        </message>
+        <message id="config_output_folder_default">
+            <source>config_output_folder_default</source>
+            <translation>Default folder (Documents/Kestrovane)</translation>
+        </message>
+        <message id="config_output_folder_label">
+            <source>config_output_folder_label</source>
+            <translation>Output Folder</translation>
+        </message>
+        <message id="config_output_folder_picker_button">
+            <source>config_output_folder_picker_button</source>
+            <translation>Choose</translation>
+        </message>
+        <message id="config_output_folder_picker_title">
+            <source>config_output_folder_picker_title</source>
+            <translation>Choose Output Folder</translation>
+        </message>
+        <message id="config_output_folder_replace_mode">
+            <source>config_output_folder_replace_mode</source>
+            <translation>Results replace the original files.</translation>
+        </message>
         <message id="converter_format_bmp">
             <source>converter_format_bmp</source>
             <translation>BMP</translation>
@@ -34,6 +82,10 @@
         <message id="converter_format_webp">
             <source>converter_format_webp</source>
             <translation>WebP</translation>
+        </message>
+        <message id="dummy_file_generator">
+            <source>dummy_file_generator</source>
+            <translation>Dummy File Generator</translation>
         </message>
         <message id="error_cannot_convert_format">
             <source>error_cannot_convert_format</source>
@@ -78,6 +130,10 @@
         <message id="error_multiframe_not_supported">
             <source>error_multiframe_not_supported</source>
             <translation>Animated and multi-page images are not supported: only the first frame would be kept.</translation>
+        </message>
+        <message id="error_output_exists">
+            <source>error_output_exists</source>
+            <translation>A file named %1 is already there, so nothing was replaced and the original was kept.</translation>
         </message>
         <message id="error_pngquant_failed">
             <source>error_pngquant_failed</source>
@@ -139,6 +195,46 @@
             <source>error_vtracer_not_found</source>
             <translation>The vtracer tool is missing.</translation>
         </message>
+        <message id="image_compress">
+            <source>image_compress</source>
+            <translation>Image Compress</translation>
+        </message>
+        <message id="image_converter">
+            <source>image_converter</source>
+            <translation>Image Converter</translation>
+        </message>
+        <message id="image_resize">
+            <source>image_resize</source>
+            <translation>Image Resize</translation>
+        </message>
+        <message id="menu_close_window">
+            <source>menu_close_window</source>
+            <translation>Close Window</translation>
+        </message>
+        <message id="menu_file">
+            <source>menu_file</source>
+            <translation>File</translation>
+        </message>
+        <message id="menu_help">
+            <source>menu_help</source>
+            <translation>Help</translation>
+        </message>
+        <message id="menu_new_window">
+            <source>menu_new_window</source>
+            <translation>New Window</translation>
+        </message>
+        <message id="menu_quit">
+            <source>menu_quit</source>
+            <translation>Quit</translation>
+        </message>
+        <message id="placeholder_screen_message">
+            <source>placeholder_screen_message</source>
+            <translation>This tool is not part of this build yet.</translation>
+        </message>
+        <message id="preview_title">
+            <source>preview_title</source>
+            <translation>Preview</translation>
+        </message>
         <message id="rename_pattern_date">
             <source>rename_pattern_date</source>
             <translation>Date</translation>
@@ -154,6 +250,10 @@
         <message id="rename_pattern_template">
             <source>rename_pattern_template</source>
             <translation>Template</translation>
+        </message>
+        <message id="rename_preview_title">
+            <source>rename_preview_title</source>
+            <translation>Rename Preview</translation>
         </message>
         <message id="rename_template_placeholder_creation_date">
             <source>rename_template_placeholder_creation_date</source>
@@ -202,6 +302,10 @@
         <message id="rename_template_placeholder_width">
             <source>rename_template_placeholder_width</source>
             <translation>Image width in pixels</translation>
+        </message>
+        <message id="rename_template_placeholders_dialog_title">
+            <source>rename_template_placeholders_dialog_title</source>
+            <translation>Template Placeholders</translation>
         </message>
         <message id="resize_dimension_auto">
             <source>resize_dimension_auto</source>
@@ -262,6 +366,50 @@
         <message id="resize_preset_web_responsive">
             <source>resize_preset_web_responsive</source>
             <translation>Web Responsive</translation>
+        </message>
+        <message id="sidebar_section_file_management">
+            <source>sidebar_section_file_management</source>
+            <translation>File Management</translation>
+        </message>
+        <message id="sidebar_section_image_processing">
+            <source>sidebar_section_image_processing</source>
+            <translation>Image Processing</translation>
+        </message>
+        <message id="sidebar_subtitle_compress">
+            <source>sidebar_subtitle_compress</source>
+            <translation>Make images smaller</translation>
+        </message>
+        <message id="sidebar_subtitle_converter">
+            <source>sidebar_subtitle_converter</source>
+            <translation>Change image formats</translation>
+        </message>
+        <message id="sidebar_subtitle_dummy">
+            <source>sidebar_subtitle_dummy</source>
+            <translation>Create test files of any size</translation>
+        </message>
+        <message id="sidebar_subtitle_rename">
+            <source>sidebar_subtitle_rename</source>
+            <translation>Rename many files at once</translation>
+        </message>
+        <message id="sidebar_subtitle_resize">
+            <source>sidebar_subtitle_resize</source>
+            <translation>Scale images and app icons</translation>
+        </message>
+        <message id="status_completed">
+            <source>status_completed</source>
+            <translation>Completed</translation>
+        </message>
+        <message id="status_failed">
+            <source>status_failed</source>
+            <translation>Failed</translation>
+        </message>
+        <message id="status_pending">
+            <source>status_pending</source>
+            <translation>Pending</translation>
+        </message>
+        <message id="status_processing">
+            <source>status_processing</source>
+            <translation>Processing</translation>
         </message>
     </context>
 </TS>

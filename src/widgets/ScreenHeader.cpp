@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "widgets/ScreenHeader.h"
+
+#include "widgets/Appearance.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace kv {
+
+ScreenHeader::ScreenHeader(const QString& title, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("screenHeader"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 12, 14, 12);
+    row->setSpacing(6);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("screenTitle"));
+    m_title->setFont(textStyles::title());
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(4);
+    row->addLayout(m_buttons);
+}
+
+void ScreenHeader::setTitle(const QString& title) { m_title->setText(title); }
+
+QString ScreenHeader::title() const { return m_title->text(); }
+
+QToolButton* ScreenHeader::addButton(QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(action->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    const int icon = QFontMetrics(textStyles::body()).height();
+    button->setIconSize(QSize(icon, icon));
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void ScreenHeader::paintEvent(QPaintEvent*) {
+    // A hairline under the bar separates it from the screen's content.
+    QPainter painter(this);
+    painter.setPen(colors::withOpacity(palette().color(QPalette::WindowText), 0.12));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+} // namespace kv
