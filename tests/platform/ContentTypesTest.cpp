@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ContentTypes.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+TEST(ContentTypes, TypeByFileName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x.png", "public.png"},          {"x.PNG", "public.png"},         {"x.jpg", "public.jpeg"},
+        {"x.jpeg", "public.jpeg"},        {"x.heic", "public.heic"},       {"x.heif", "public.heif"},
+        {"x.webp", "org.webmproject.webp"}, {"x.tif", "public.tiff"},      {"x.tiff", "public.tiff"},
+        {"x.bmp", "com.microsoft.bmp"},   {"x.ico", "com.microsoft.ico"},  {"x.svg", "public.svg-image"},
+        {"x.svgz", "public.svg-image"},   {"x.gif", "com.compuserve.gif"}, {"a.b.Svg", "public.svg-image"},
+        {"x.unknownext", "public.data"},  {"noextension", "public.data"},  {"/some/folder.png/file", "public.data"},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(contentTypeForFileName(QString::fromUtf8(name)), QLatin1String(type)) << name;
+}
+
+TEST(ContentTypes, TypeOfExistingFile) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("drawing.svg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(contentTypeOfFile(file.fileName()), QStringLiteral("public.svg-image"));
+    EXPECT_EQ(contentTypeOfFile(folder.path()), QStringLiteral("public.folder"));
+    EXPECT_FALSE(contentTypeOfFile(folder.filePath(QStringLiteral("missing.svg"))));
+}
+
+QByteArray qtFile(const char* format) {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+QByteArray ftyp(const char* brand) {
+    return QByteArray("\0\0\0\x18" "ftyp", 8) + brand + QByteArray("\0\0\0\0mif1heic", 12);
+}
+
+TEST(ContentTypes, ImageTypeByContent) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"public.png", qtFile("png")},
+        {"public.jpeg", qtFile("jpeg")},
+        {"com.microsoft.bmp", qtFile("bmp")},
+        {"com.microsoft.ico", qtFile("ico")},
+        {"public.tiff", qtFile("tiff")},
+        {"public.tiff", QByteArray("MM\0*\0\0\0\x08", 8)},
+        {"com.compuserve.gif", QByteArray("GIF89a\x01\0\x01\0", 10)},
+        {"org.webmproject.webp", QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16)},
+        {"public.heic", ftyp("heic")},
+        {"public.heic", ftyp("heix")},
+        {"public.heif", ftyp("mif1")},
+        {"public.avif", ftyp("avif")},
+        {"public.svg-image", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"},
+        {"public.svg-image", "\xEF\xBB\xBF  <?xml version=\"1.0\"?>\n<!-- c -->\n<svg width=\"1\">"},
+        {"public.svg-image", "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x\">\n<svg>"},
+        {"", "<html><body><svg></svg></body></html>"},
+        {"", "<?xml version=\"1.0\"?><svgfoo/>"},
+        {"", "BM this is text that starts like a bitmap"},
+        {"", QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16)},
+        {"", ftyp("isom")},
+        {"", "plain text"},
+        {"", {}},
+    };
+    for (const auto& [type, bytes] : cases)
+        EXPECT_EQ(imageTypeOfData(bytes), QLatin1String(type)) << bytes.left(24).toStdString();
+}
+
+TEST(ContentTypes, ContentDecidesOverName) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qtFile("png"));
+    file.close();
+    EXPECT_EQ(imageTypeOfFileContent(path), QStringLiteral("public.png"));
+    EXPECT_EQ(contentTypeOfFile(path), QStringLiteral("public.jpeg"));
+    EXPECT_EQ(imageTypeOfFileContent(folder.filePath(QStringLiteral("missing.png"))), QString());
+}
+
+TEST(ContentTypes, ConformanceToImage) {
+    for (const char* type : {"public.png", "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp",
+                             "public.tiff", "com.microsoft.bmp", "com.microsoft.ico", "public.svg-image",
+                             "com.compuserve.gif", "public.image", "image/png"})
+        EXPECT_TRUE(conformsToImage(QString::fromLatin1(type))) << type;
+    for (const char* type : {"public.data", "public.folder", "com.adobe.pdf", "public.plain-text", "", "PUBLIC.PNG"})
+        EXPECT_FALSE(conformsToImage(QString::fromLatin1(type))) << type;
+}
+
+} // namespace
+} // namespace kv
