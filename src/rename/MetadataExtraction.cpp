@@ -13,6 +13,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 still names std::auto_ptr
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
+#include <libheif/heif.h>
 
 #include <cerrno>
 #include <climits>
@@ -62,6 +63,34 @@ std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
     return text.trimmed();
 }
 
+// The stored pixel size of the primary image of a HEIF container. exiv2 may report the size of another item
+// (a tile or the coded frame), so libheif, which knows which item is primary, answers.
+std::optional<QSize> heifPixelSize(const QByteArray& path) {
+    heif_context* context = heif_context_alloc();
+    if (!context)
+        return std::nullopt;
+    std::optional<QSize> size;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_read_from_file(context, path.constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        int width = heif_image_handle_get_ispe_width(handle);
+        int height = heif_image_handle_get_ispe_height(handle);
+        if (width <= 0 || height <= 0) {
+            width = heif_image_handle_get_width(handle);
+            height = heif_image_handle_get_height(handle);
+        }
+        if (width > 0 && height > 0)
+            size = QSize(width, height);
+        heif_image_handle_release(handle);
+    }
+    heif_context_free(context);
+    return size;
+}
+
+bool isHeifMimeType(const std::string& mime) {
+    return mime == "image/heic" || mime == "image/heif" || mime == "image/avif";
+}
+
 ImageFacts readImageFacts(const QString& path) {
     ImageFacts facts;
     initialiseExiv2Once();
@@ -71,6 +100,11 @@ ImageFacts readImageFacts(const QString& path) {
             image->readMetadata();
             facts.width = positiveSide(image->pixelWidth());
             facts.height = positiveSide(image->pixelHeight());
+            if (isHeifMimeType(image->mimeType())) {
+                const auto size = heifPixelSize(QFile::encodeName(path));
+                facts.width = size ? std::optional<int>(size->width()) : std::nullopt;
+                facts.height = size ? std::optional<int>(size->height()) : std::nullopt;
+            }
             const Exiv2::ExifData& exif = image->exifData();
             for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
                 if (const auto text = exifText(exif, key)) {

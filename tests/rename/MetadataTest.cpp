@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -221,4 +223,20 @@ TEST_F(Metadata, NonImagesAndMissingFiles) {
     EXPECT_FALSE(missing->modificationDate);
     EXPECT_FALSE(missing->width);
     EXPECT_FALSE(missing->orientation);
+}
+
+TEST_F(Metadata, HeicPixelSize) {
+    const QString encoder = QStandardPaths::findExecutable("heif-enc");
+    if (encoder.isEmpty())
+        GTEST_SKIP() << "heif-enc is not installed";
+    writeImage(at("source.png"), 40, 30, "PNG");
+    QProcess process;
+    process.start(encoder, {"-o", at("photo.heic"), at("source.png")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const auto metadata = m_service.extractMetadata(at("photo.heic"));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->width, 40);
+    EXPECT_EQ(metadata->height, 30);
+    EXPECT_EQ(metadata->orientation, ImageOrientation::Landscape);
 }
