@@ -1,17 +1,29 @@
 // SPDX-License-Identifier: MIT
-#include "app/MainWindow.h"
+#include "app/KestrovaneApp.h"
 #include "platform/Localization.h"
+#include "platform/Preferences.h"
+#include "widgets/FileRevealer.h"
 
 #include <QApplication>
+#include <QPalette>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrovane"));
     QApplication::setApplicationName(QStringLiteral("Kestrovane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrovane"));
     QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kestrovane"));
     kv::installTranslations(app);
 
-    kv::MainWindow window;
-    window.show();
+    // One accent colour for selections and highlights throughout.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(palette);
+
+    kv::KestrovaneApp kestrovane(std::make_unique<kv::SettingsPreferences>(),
+                                 std::make_unique<kv::DesktopFileRevealer>());
+    kestrovane.newWindow();
     return QApplication::exec();
 }

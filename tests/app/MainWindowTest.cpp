@@ -1,9 +1,192 @@
 // SPDX-License-Identifier: MIT
 #include "app/MainWindow.h"
+#include "app/PlaceholderScreen.h"
+#include "app/ScreenFactory.h"
+#include "app/SidebarView.h"
+#include "RecordingPreferences.h"
+#include "widgets/FileRevealer.h"
+#include "workflows/ModelRegistry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-TEST(MainWindow, IsTitledKestrovane) {
-    kv::MainWindow window;
-    EXPECT_EQ(window.windowTitle(), QString("Kestrovane"));
+#include <memory>
+
+namespace {
+
+using kv::MainWindow;
+using kv::SelectionMemory;
+using kv::SidebarItem;
+
+constexpr double kNow = 1'700'000'000.0;
+
+class NoRevealer final : public kv::FileRevealer {
+public:
+    bool reveal(const QString&) override { return false; }
+};
+
+// A main window over recorded preferences and a fixed clock.
+struct Fixture {
+    kv::test::RecordingPreferences prefs;
+    kv::ModelRegistry models;
+    NoRevealer revealer;
+    kv::ScreenFactory screens;
+    double now = kNow;
+
+    std::unique_ptr<MainWindow> open() {
+        const kv::ScreenContext context{models, prefs, revealer};
+        return std::make_unique<MainWindow>(context, screens, [this] { return now; }, MainWindow::Commands{});
+    }
+
+    void store(const char* item, double time) {
+        prefs.store.setString(QLatin1String(SelectionMemory::kItemKey), QString::fromLatin1(item));
+        prefs.store.setDouble(QLatin1String(SelectionMemory::kTimestampKey), time);
+    }
+};
+
+QPoint centreOf(kv::SidebarView* sidebar, const QModelIndex& index) {
+    return sidebar->visualRect(index).center();
 }
+
+TEST(MainWindow, FirstLaunchOpensOnImageCompressAndStoresIt) {
+    Fixture f;
+    auto window = f.open();
+    EXPECT_EQ(window->selectedItem(), SidebarItem::ImageCompress);
+    EXPECT_EQ(window->sidebar()->selectedItem(), SidebarItem::ImageCompress);
+    EXPECT_EQ(f.prefs.stringValue(QLatin1String(SelectionMemory::kItemKey)), QStringLiteral("image_compress"));
+    EXPECT_EQ(f.prefs.doubleValue(QLatin1String(SelectionMemory::kTimestampKey)), kNow);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Compress"));
+}
+
+TEST(MainWindow, RestoringAnotherToolRenewsTheStoredTime) {
+    Fixture f;
+    f.store("image_resize", kNow - 604800 + 1);
+    auto window = f.open();
+    EXPECT_EQ(window->selectedItem(), SidebarItem::ImageResize);
+    EXPECT_EQ(window->sidebar()->selectedItem(), SidebarItem::ImageResize);
+    EXPECT_EQ(f.prefs.doubleValue(QLatin1String(SelectionMemory::kTimestampKey)), kNow);
+}
+
+TEST(MainWindow, RestoringAYoungImageCompressWritesNothing) {
+    Fixture f;
+    f.store("image_compress", kNow - 86400);
+    auto window = f.open();
+    EXPECT_EQ(window->selectedItem(), SidebarItem::ImageCompress);
+    EXPECT_TRUE(f.prefs.writes.isEmpty()) << f.prefs.writes.join(QLatin1Char(',')).toStdString();
+}
+
+TEST(MainWindow, ClickingAToolSelectsItAndClickingItAgainStoresNothing) {
+    Fixture f;
+    auto window = f.open();
+    window->show();
+    kv::SidebarView* sidebar = window->sidebar();
+
+    f.now = kNow + 10;
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, centreOf(sidebar, sidebar->indexOf(SidebarItem::BatchRename)));
+    EXPECT_EQ(window->selectedItem(), SidebarItem::BatchRename);
+    EXPECT_EQ(f.prefs.stringValue(QLatin1String(SelectionMemory::kItemKey)), QStringLiteral("batch_rename"));
+    EXPECT_EQ(f.prefs.doubleValue(QLatin1String(SelectionMemory::kTimestampKey)), kNow + 10);
+
+    f.prefs.writes.clear();
+    QPointer<QWidget> screen = window->currentScreen();
+    const QPoint renameRow = centreOf(sidebar, sidebar->indexOf(SidebarItem::BatchRename));
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, renameRow);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier, renameRow);
+    EXPECT_TRUE(f.prefs.writes.isEmpty());
+    EXPECT_EQ(window->currentScreen(), screen.data()) << "the shown screen stays";
+    EXPECT_EQ(sidebar->selectedItem(), SidebarItem::BatchRename);
+    EXPECT_EQ(sidebar->selectionModel()->selectedIndexes().size(), 1);
+}
+
+TEST(MainWindow, TheSelectionCanNeverBecomeEmpty) {
+    Fixture f;
+    auto window = f.open();
+    window->show();
+    kv::SidebarView* sidebar = window->sidebar();
+    f.prefs.writes.clear();
+
+    const QPoint header = centreOf(sidebar, sidebar->model()->index(0, 0));
+    const QPoint belowRows(sidebar->viewport()->width() / 2, sidebar->viewport()->height() - 5);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, header);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, belowRows);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(sidebar, sidebar->indexOf(SidebarItem::ImageCompress)));
+    EXPECT_EQ(sidebar->selectionModel()->selectedIndexes().size(), 1);
+    EXPECT_EQ(sidebar->selectedItem(), SidebarItem::ImageCompress);
+    EXPECT_EQ(window->selectedItem(), SidebarItem::ImageCompress);
+    EXPECT_TRUE(f.prefs.writes.isEmpty());
+}
+
+TEST(MainWindow, CtrlDigitsSelectTheToolsFromTopToBottom) {
+    Fixture f;
+    auto window = f.open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const SidebarItem expected[] = {SidebarItem::ImageCompress, SidebarItem::ImageConverter, SidebarItem::ImageResize,
+                                    SidebarItem::DummyFileGenerator, SidebarItem::BatchRename};
+    // From the last to the first, so every key is a change.
+    for (int digit = 5; digit >= 1; --digit) {
+        f.now += 1;
+        QTest::keyClick(window.get(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+        EXPECT_EQ(window->selectedItem(), expected[digit - 1]) << "Ctrl+" << digit;
+        EXPECT_EQ(window->sidebar()->selectedItem(), expected[digit - 1]) << "Ctrl+" << digit;
+        EXPECT_EQ(f.prefs.stringValue(QLatin1String(SelectionMemory::kItemKey)), kv::rawValue(expected[digit - 1]));
+        EXPECT_EQ(f.prefs.doubleValue(QLatin1String(SelectionMemory::kTimestampKey)), f.now);
+    }
+}
+
+TEST(MainWindow, EachSelectionMakesANewScreenFromTheFactory) {
+    Fixture f;
+    int made = 0;
+    kv::ModelRegistry* seenModels = nullptr;
+    f.screens.add(SidebarItem::ImageCompress, [&](const kv::ScreenContext& context, QWidget* parent) {
+        ++made;
+        seenModels = &context.models;
+        auto* screen = new QLabel(QStringLiteral("compress screen"), parent);
+        screen->setObjectName(QStringLiteral("compressScreen"));
+        return screen;
+    });
+    auto window = f.open();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(seenModels, &f.models);
+    QPointer<QWidget> first = window->currentScreen();
+    EXPECT_EQ(first->objectName(), QStringLiteral("compressScreen"));
+
+    window->select(SidebarItem::BatchRename);
+    auto* placeholder = qobject_cast<kv::PlaceholderScreen*>(window->currentScreen());
+    ASSERT_NE(placeholder, nullptr) << "a tool without a screen shows the placeholder";
+    EXPECT_EQ(placeholder->item(), SidebarItem::BatchRename);
+
+    window->select(SidebarItem::ImageCompress);
+    EXPECT_EQ(made, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the old screen is gone";
+    EXPECT_EQ(window->currentScreen()->objectName(), QStringLiteral("compressScreen"));
+}
+
+TEST(MainWindow, ASecondWindowOpensOnTheToolChosenInTheFirst) {
+    Fixture f;
+    auto first = f.open();
+    first->select(SidebarItem::DummyFileGenerator);
+    f.now += 3600;
+    auto second = f.open();
+    EXPECT_EQ(second->selectedItem(), SidebarItem::DummyFileGenerator);
+    // Each window keeps its own selection afterwards.
+    second->select(SidebarItem::ImageConverter);
+    EXPECT_EQ(first->selectedItem(), SidebarItem::DummyFileGenerator);
+}
+
+TEST(MainWindow, TheSidebarStaysBetweenItsWidths) {
+    Fixture f;
+    auto window = f.open();
+    EXPECT_EQ(window->sidebar()->minimumWidth(), 200);
+    EXPECT_EQ(window->sidebar()->maximumWidth(), 280);
+    EXPECT_EQ(window->sidebar()->sizeHint().width(), 240);
+}
+
+} // namespace

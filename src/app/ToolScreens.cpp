@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+// The one place that says which screen each tool shows. A tool listed here gets its screen; the others show
+// the placeholder screen until theirs is added with one more line.
+#include "app/ScreenFactory.h"
+
+namespace kv {
+
+ScreenFactory ScreenFactory::standard() {
+    ScreenFactory factory;
+    return factory;
+}
+
+} // namespace kv
