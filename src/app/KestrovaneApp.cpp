@@ -8,6 +8,9 @@
 #include "platform/Preferences.h"
 #include "widgets/FileRevealer.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace kv {
 
 KestrovaneApp::KestrovaneApp(std::unique_ptr<Preferences> preferences, std::unique_ptr<FileRevealer> revealer,
@@ -35,6 +38,8 @@ MainWindow* KestrovaneApp::newWindow() {
     if (m_windows.size() > 1) {
         if (QWidget* previous = m_windows.at(m_windows.size() - 2))
             window->move(previous->pos() + QPoint(28, 28));
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        window->move(screen->availableGeometry().center() - window->rect().center());
     }
     window->show();
     return window;

@@ -2,14 +2,18 @@
 #include "app/WorkflowModels.h"
 
 #include "platform/Preferences.h"
+#include "workflows/ImageCompressViewModel.h"
 #include "workflows/ModelRegistry.h"
+
+#include <memory>
 
 namespace kv {
 
 void registerWorkflowModels(ModelRegistry& registry, Preferences& preferences) {
-    // One registerFactory<Model>(...) call per tool model, each made with `preferences` and its services.
-    static_cast<void>(registry);
-    static_cast<void>(preferences);
+    // One factory per tool model, each given the preferences store and the services it works with. The store
+    // outlives the registry (both belong to the application).
+    registry.registerFactory<ImageCompressViewModel>(
+        [&preferences] { return std::make_unique<ImageCompressViewModel>(preferences); });
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "RecordingPreferences.h"
 #include "widgets/FileRevealer.h"
+#include "workflows/ImageCompressViewModel.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,6 +76,18 @@ TEST(AboutView, ShowsTheBuildsNameAndVersionOrTheFallbacks) {
         EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("aboutDescription"))->wordWrap());
     }
     QCoreApplication::setApplicationVersion(savedVersion);
+}
+
+} // namespace
+
+namespace {
+
+TEST(KestrovaneApp, OwnsOneCompressModelForTheWholeProcess) {
+    kv::KestrovaneApp app(std::make_unique<kv::test::RecordingPreferences>(), std::make_unique<NoRevealer>(),
+                          kv::ScreenFactory());
+    kv::ImageCompressViewModel* model = app.models().model<kv::ImageCompressViewModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(app.models().model<kv::ImageCompressViewModel>(), model);
 }
 
 } // namespace
