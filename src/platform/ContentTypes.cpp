@@ -167,7 +167,11 @@ std::optional<QString> contentTypeOfFile(const QString& path) {
         return std::nullopt;
     if (info.isDir())
         return QStringLiteral("public.folder");
-    return contentTypeForFileName(info.fileName());
+    const QString byName = contentTypeForFileName(info.fileName());
+    if (byName != dataType)
+        return byName;
+    const QString byContent = imageTypeOfFileContent(path);
+    return byContent.isEmpty() ? dataType : byContent;
 }
 
 QString imageTypeOfData(const QByteArray& head) {

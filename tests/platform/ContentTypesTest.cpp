@@ -84,7 +84,16 @@ TEST(ContentTypes, ContentDecidesOverName) {
     file.write(qtFile("png"));
     file.close();
     EXPECT_EQ(imageTypeOfFileContent(path), QStringLiteral("public.png"));
-    EXPECT_EQ(contentTypeOfFile(path), QStringLiteral("public.jpeg"));
+    EXPECT_EQ(contentTypeOfFile(path), QStringLiteral("public.jpeg")); // the name decides a known extension
+
+    // Without a known extension, the content names the type.
+    for (const auto& [name, type] : {std::pair{"drawing", "public.svg-image"}, std::pair{"notes.xyz", "public.data"}}) {
+        QFile other(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(name) == "drawing" ? "<svg xmlns=\"http://www.w3.org/2000/svg\"/>" : "words");
+        other.close();
+        EXPECT_EQ(contentTypeOfFile(other.fileName()), QLatin1String(type)) << name;
+    }
     EXPECT_EQ(imageTypeOfFileContent(folder.filePath(QStringLiteral("missing.png"))), QString());
 }
 
