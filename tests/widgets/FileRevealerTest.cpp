@@ -5,6 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -19,8 +22,63 @@ public:
     OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
     ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     QList<QUrl> urls;
+Q_SIGNALS:
+    void opened();
 public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
+    void open(const QUrl& url) {
+        urls.append(url);
+        Q_EMIT opened();
+    }
+};
+
+// A stand-in file manager on a private bus: records what it is asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+    QString startupId;
+Q_SIGNALS:
+    void asked();
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString& startup) {
+        shown = uris;
+        startupId = startup;
+        Q_EMIT asked();
+    }
+};
+
+// A session bus of the test's own, so no desktop on the machine is touched.
+class PrivateBus {
+public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return;
+        // No service folders: nothing on the machine can be started on this bus.
+        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        kv::test::writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                                    "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                QStringLiteral("--print-address")});
+        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead())
+            return;
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+    }
+    bool ok() const { return !m_address.isEmpty(); }
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
 };
 
 QDBusConnection noBus() {
@@ -47,6 +105,46 @@ TEST(DesktopFileRevealer, AMissingFileShowsItsFolderAndAMissingFolderNothing) {
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     EXPECT_FALSE(revealer.reveal(dir.filePath(QStringLiteral("no/such/folder/gone.png"))));
     EXPECT_EQ(opened.urls.size(), 1);
+}
+
+TEST(DesktopFileRevealer, AsksTheFileManagerToShowTheFileSelected) {
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "no dbus-daemon";
+    QDBusConnection managerSide = bus.connect(QStringLiteral("kv-test-file-manager"));
+    FakeFileManager manager;
+    ASSERT_TRUE(managerSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                           QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(managerSide.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("with space #1.png"));
+    kv::test::writeFile(file, "x");
+    OpenedUrls opened;
+    QSignalSpy asked(&manager, &FakeFileManager::asked);
+    kv::DesktopFileRevealer revealer(bus.connect(QStringLiteral("kv-test-app")));
+    EXPECT_TRUE(revealer.reveal(file));
+    ASSERT_TRUE(asked.wait());
+    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+    EXPECT_TRUE(opened.urls.isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-file-manager"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-app"));
+}
+
+TEST(DesktopFileRevealer, ABusWithoutAFileManagerOpensTheFolder) {
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "no dbus-daemon";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.png"));
+    kv::test::writeFile(file, "x");
+    OpenedUrls opened;
+    QSignalSpy openedSpy(&opened, &OpenedUrls::opened);
+    kv::DesktopFileRevealer revealer(bus.connect(QStringLiteral("kv-test-lonely-app")));
+    EXPECT_TRUE(revealer.reveal(file));
+    ASSERT_TRUE(openedSpy.wait());
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
+    QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-lonely-app"));
 }
 
 } // namespace
