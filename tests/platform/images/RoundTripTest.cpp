@@ -115,10 +115,19 @@ TEST_P(RoundTrip, OurReaderSeesWhatOurWriterWrote) {
     }
 }
 
-TEST_P(RoundTrip, IndependentReaderAcceptsTheFile) {
+std::vector<Case> casesWithIndependentReader() {
+    std::vector<Case> cases;
+    for (const Case& c : allCases()) {
+        if (!c.format.checker.isEmpty())
+            cases.push_back(c);
+    }
+    return cases;
+}
+
+class IndependentReader : public testing::TestWithParam<Case> {};
+
+TEST_P(IndependentReader, AcceptsTheFile) {
     const Case& c = GetParam();
-    if (c.format.checker.isEmpty())
-        GTEST_SKIP() << "no independent reader for " << c.format.name;
     const QString program = QStandardPaths::findExecutable(c.format.checker);
     ASSERT_FALSE(program.isEmpty()) << "scripts/bootstrap.sh installs " << c.format.checker.toStdString();
     EncodeOptions options;
@@ -143,6 +152,7 @@ TEST_P(RoundTrip, IndependentReaderAcceptsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Formats, IndependentReader, testing::ValuesIn(casesWithIndependentReader()), caseName);
 
 } // namespace
 } // namespace kv
