@@ -85,7 +85,6 @@ std::optional<QByteArray> writeWithQt(const QImage& image, const char* format) {
 
 std::optional<QByteArray> encodePng(const QImage& image, const QByteArray& icc) {
     QImage pixels = image;
-    pixels.setText(QString(), QString()); // no text chunks carried over from a source
     if (!icc.isEmpty())
         pixels.setColorSpace(QColorSpace::fromIccProfile(icc));
     return writeWithQt(pixels, "png");

@@ -116,7 +116,9 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
     const auto natural = images::svgNaturalSize(bytes);
     if (!natural)
         return false;
-    properties.pixelSize = natural->toSize();
+    // Fractional sizes round up so that no part of the drawing is cut off.
+    const auto pixels = [](double side) { return side > 0 ? int(std::ceil(std::min(side, 1.0e6))) : 0; };
+    properties.pixelSize = QSize(pixels(natural->width()), pixels(natural->height()));
     properties.hasAlpha = true;
     return true;
 }
@@ -163,9 +165,10 @@ std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format
 
 std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties) {
     if (type == types::svg) {
-        const QSize size(std::max(1, int(std::ceil(properties.pixelSize.width()))),
-                         std::max(1, int(std::ceil(properties.pixelSize.height()))));
-        return images::renderSvg(bytes, size);
+        // A drawing that declares no size has no natural pixels; callers that want one pick a box.
+        if (properties.pixelSize.isEmpty())
+            return std::nullopt;
+        return images::renderSvg(bytes, properties.pixelSize);
     }
     if (isHeifFamily(type))
         return images::decodeHeif(bytes);
