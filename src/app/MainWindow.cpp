@@ -45,6 +45,7 @@ MainWindow::MainWindow(const ScreenContext& context, const ScreenFactory& screen
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 860});
     setCentralWidget(splitter);
+    setMinimumSize(720, 460);
     resize(1100, 720);
 
     connect(m_sidebar, &SidebarView::itemChosen, this, &MainWindow::select);

@@ -67,6 +67,7 @@ std::optional<std::int64_t> NumericStepperField::parseWholeNumber(const QString&
 
 NumericStepperField::NumericStepperField(const QString& label, Range range, TextFieldWidth width, QWidget* parent)
     : QWidget(parent), m_range(range) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (m_range.upper < m_range.lower)
         std::swap(m_range.lower, m_range.upper);
 

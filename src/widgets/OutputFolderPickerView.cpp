@@ -45,6 +45,7 @@ QString folderName(const QString& path) {
 
 OutputFolderPickerView::OutputFolderPickerView(Fields fields, QWidget* parent)
     : QWidget(parent), m_fields(std::move(fields)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -57,6 +58,7 @@ OutputFolderPickerView::OutputFolderPickerView(Fields fields, QWidget* parent)
 
     // The note shown instead of the folder row when results replace their inputs.
     auto* note = new TintedBox(colors::withOpacity(colors::orange(), 0.1), 6, this);
+    note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     note->setObjectName(QStringLiteral("replaceNote"));
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(8, 8, 8, 8);
@@ -73,6 +75,7 @@ OutputFolderPickerView::OutputFolderPickerView(Fields fields, QWidget* parent)
     row->setSpacing(8);
 
     m_folderBox = new TintedBox(QColor(), 6, m_folderRow);
+    m_folderBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* box = new QHBoxLayout(m_folderBox);
     box->setContentsMargins(8, 6, 8, 6);
     box->setSpacing(6);
