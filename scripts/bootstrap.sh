@@ -15,13 +15,14 @@ packages=(
   # programs the application runs
   pngquant
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils dbus-daemon
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils
   libheif-examples libtiff-tools webp libjpeg-turbo-progs
 )
 
 # Only for the comparisons with other programs under bench/: `scripts/bootstrap.sh --bench`.
 bench_packages=(
   libimage-exiftool-perl
+  time
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=("${bench_packages[@]}")
