@@ -15,7 +15,7 @@ packages=(
   # programs the application runs
   pngquant
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils dbus-daemon
   libheif-examples libtiff-tools webp libjpeg-turbo-progs
 )
 
