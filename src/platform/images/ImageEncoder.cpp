@@ -92,7 +92,11 @@ std::optional<QByteArray> encodePng(const QImage& image, const QByteArray& icc) 
 
 std::optional<QByteArray> encodeJpeg(const QImage& image, const EncodeOptions& options, const QByteArray& exif) {
     const QImage flat = flattened(image, options);
-    const QImage pixels = flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage pixels = flat;
+    if (isGray(flat))
+        pixels = flat.convertToFormat(QImage::Format_Grayscale8);
+    else if (flat.format() != QImage::Format_RGB32 && flat.format() != QImage::Format_RGBX8888)
+        pixels = flat.convertToFormat(QImage::Format_RGB888);
     return images::encodeJpeg(pixels, percent(options.lossyQuality, 75), profileFor(pixels, options), exif);
 }
 

@@ -42,6 +42,20 @@ struct Compression {
     Compression& operator=(const Compression&) = delete;
 };
 
+// libjpeg-turbo reads Qt's 32-bit layouts directly, saving a conversion of every pixel.
+J_COLOR_SPACE inputSpace(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Grayscale8:
+        return JCS_GRAYSCALE;
+    case QImage::Format_RGBX8888:
+        return JCS_EXT_RGBX;
+    case QImage::Format_RGB32: // 0xffRRGGBB words
+        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    default:
+        return JCS_RGB;
+    }
+}
+
 // An APP1 segment holds at most 65533 bytes: the "Exif\0\0" header and the block.
 constexpr qsizetype maxExifBlock = 65533 - 6;
 
@@ -50,11 +64,10 @@ bool compress(Compression& c, const QImage& pixels, int quality, const QByteArra
     if (setjmp(c.errors.jump))
         return false;
     jpeg_mem_dest(&c.info, &c.buffer, &c.size);
-    const bool gray = pixels.format() == QImage::Format_Grayscale8;
     c.info.image_width = JDIMENSION(pixels.width());
     c.info.image_height = JDIMENSION(pixels.height());
-    c.info.input_components = gray ? 1 : 3;
-    c.info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    c.info.in_color_space = inputSpace(pixels.format());
+    c.info.input_components = c.info.in_color_space == JCS_GRAYSCALE ? 1 : c.info.in_color_space == JCS_RGB ? 3 : 4;
     jpeg_set_defaults(&c.info);
     jpeg_set_quality(&c.info, quality, TRUE);
     c.info.optimize_coding = TRUE;
@@ -83,7 +96,8 @@ bool compress(Compression& c, const QImage& pixels, int quality, const QByteArra
 std::optional<QByteArray> encodeJpeg(const QImage& pixels, int quality, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) {
     if (pixels.isNull() || pixels.width() > JPEG_MAX_DIMENSION || pixels.height() > JPEG_MAX_DIMENSION ||
-        (pixels.format() != QImage::Format_RGB888 && pixels.format() != QImage::Format_Grayscale8))
+        (pixels.format() != QImage::Format_RGB888 && pixels.format() != QImage::Format_Grayscale8 &&
+         pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_RGBX8888))
         return std::nullopt;
     Compression c;
     if (!compress(c, pixels, std::clamp(quality, 1, 100), iccProfile, exifBlock) || !c.buffer || c.size == 0)
