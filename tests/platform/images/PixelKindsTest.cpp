@@ -188,3 +188,58 @@ TEST(ImagePixelKinds, FormatsWithoutAlphaShowTransparencyOnTheBackground) {
 
 } // namespace
 } // namespace kv
+
+#include <libheif/heif.h>
+
+namespace kv {
+namespace {
+
+// A 10-bit HEIC of one flat colour, made with libheif directly (our encoder writes 8-bit files).
+QByteArray tenBitHeic(quint16 r, quint16 g, quint16 b) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossless(encoder, 1);
+    heif_image* image = nullptr;
+    heif_image_create(16, 16, heif_colorspace_RGB, heif_chroma_interleaved_RRGGBB_LE, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, 16, 16, 10);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const quint16 values[3] = {r, g, b};
+            for (int c = 0; c < 3; ++c) {
+                plane[y * stride + (x * 3 + c) * 2] = uint8_t(values[c] & 0xFF);
+                plane[y * stride + (x * 3 + c) * 2 + 1] = uint8_t(values[c] >> 8);
+            }
+        }
+    }
+    heif_context_encode_image(context, image, encoder, nullptr, nullptr);
+    QByteArray file;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &file);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return file;
+}
+
+TEST(ImagePixelKinds, TenBitHeicDecodesToSixteenBitsAtFullScale) {
+    const auto source = ImageSource::fromData(tenBitHeic(1023, 512, 0));
+    ASSERT_TRUE(source);
+    const auto image = source->decodeFirstImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->depth(), 64);
+    const QRgba64 pixel = image->pixelColor(8, 8).rgba64();
+    // 10-bit values scaled to 16 bits: 1023 is full, 512 about half (colour conversion allows a little slack).
+    EXPECT_GT(pixel.red(), 64000);
+    EXPECT_NEAR(pixel.green(), 512 * 65535 / 1023, 1200);
+    EXPECT_LT(pixel.blue(), 1200);
+    EXPECT_EQ(pixel.alpha(), 65535);
+}
+
+} // namespace
+} // namespace kv
