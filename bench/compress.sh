@@ -44,7 +44,7 @@ def screenshot(seed, w, h):
         spans = list(zip([0] + cuts, cuts + [w]))
         row = b"".join(palette[rnd.randrange(12)] * (b - a) for a, b in spans)
         text = bytearray(row)
-        for x in range(rnd.randrange(w // 4), w, rnd.randrange(5, 11)):
+        for x in range(rnd.randrange(w // 4), w - 2, rnd.randrange(5, 11)):
             text[3 * x:3 * x + 6] = palette[0] * 2
         for i in range(min(height, h - y)):
             bands.append(bytes(text) if 4 <= i % 16 <= 9 else row)
