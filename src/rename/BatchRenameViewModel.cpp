@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rename/BatchRenameViewModel.h"
 
+#include "platform/ContentTypes.h"
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -265,18 +266,34 @@ void BatchRenameViewModel::addFiles(const QList<QUrl>& urls) {
     updatePreview();
 }
 
+const QSet<QString>& BatchRenameViewModel::supportedImageTypes() {
+    static const QSet<QString> types{
+        QStringLiteral("public.jpeg"),       QStringLiteral("public.png"),           QStringLiteral("public.heic"),
+        QStringLiteral("public.heif"),       QStringLiteral("org.webmproject.webp"), QStringLiteral("public.webp"),
+        QStringLiteral("public.tiff"),       QStringLiteral("com.microsoft.bmp"),    QStringLiteral("public.bmp"),
+        QStringLiteral("public.svg"),        QStringLiteral("public.svg-image"),     QStringLiteral("com.adobe.svg")};
+    return types;
+}
+
 bool BatchRenameViewModel::isImageFile(const QUrl& url) {
-    // No content types here: the extension decides.
+    const QString path = localPath(url);
+    const QString name = lastComponent(path);
+    auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    if (const auto type = contentTypeOfFile(path)) {
+        const bool supported = supportedImageTypes().contains(*type);
+        log::debug(Marker::Step, "isImageFile",
+                   QStringLiteral("UTI %1, isSupported=%2 for %3").arg(*type, text(supported), name));
+        return supported;
+    }
+    // No content type (nothing readable at the path): the extension decides.
     static const QSet<QString> extensions{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
                                           QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif"),
                                           QStringLiteral("tiff"), QStringLiteral("tif"),  QStringLiteral("bmp"),
                                           QStringLiteral("svg")};
-    const QString name = lastComponent(localPath(url));
     const QString extension = BatchRenameService::splitFileName(name).second.toLower();
     const bool result = extensions.contains(extension);
     log::debug(Marker::Step, "isImageFile",
-               QStringLiteral("fallback by extension (%1) = %2 for %3")
-                   .arg(extension, result ? QStringLiteral("true") : QStringLiteral("false"), name));
+               QStringLiteral("fallback by extension (%1) = %2 for %3").arg(extension, text(result), name));
     return result;
 }
 

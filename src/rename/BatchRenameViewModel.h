@@ -108,8 +108,10 @@ public:
     // Lists every readable item (any kind, duplicates allowed), saves the list and refreshes the preview
     // (under the template pattern, once the new entries' metadata has been read).
     void addFiles(const QList<QUrl>& urls);
-    // Whether a file counts as an image for the template placeholders, by its extension.
+    // Whether a file counts as an image for the template placeholders: its content type is one of
+    // supportedImageTypes(); when it has none (nothing readable there), its extension decides.
     static bool isImageFile(const QUrl& url);
+    static const QSet<QString>& supportedImageTypes();
     void updatePreview();
     std::optional<QString> previewName(const QUuid& id) const;
 

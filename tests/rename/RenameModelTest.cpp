@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -266,14 +267,22 @@ TEST_F(RenameModel, RestoringTheStoredList) {
     EXPECT_FALSE(m_preferences.contains(Model::filesListKey));
 }
 
-TEST_F(RenameModel, ImageTestByExtension) {
+TEST_F(RenameModel, ImageTest) {
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(at("camera"), "JPEG")); // no extension: typed by its content
     const struct {
         const char* name;
+        const char* content; // nullptr: no file written there
         bool image;
-    } cases[] = {{"a.jpg", true},  {"scan.TIF", true},  {"b.HEIC", true}, {"c.svg", true},  {"anim.gif", false},
-                 {"notes.txt", false}, {"README", false}, {".png", false},  {"x.webp", true}};
-    for (const auto& c : cases)
+    } cases[] = {{"a.jpg", "x", true},          {"b.HEIC", "x", true},        {"c.svg", "<svg/>", true},
+                 {"anim.gif", "GIF89a", false}, {"notes.txt", "x", false},    {"camera", nullptr, true},
+                 {"scan.TIF", nullptr, true},   {"gone.gif", nullptr, false}, {"README", nullptr, false}};
+    for (const auto& c : cases) {
+        if (c.content)
+            writeFile(at(c.name), c.content);
         EXPECT_EQ(Model::isImageFile(QUrl::fromLocalFile(at(c.name))), c.image) << c.name;
+    }
 }
 
 TEST_F(RenameModel, Placeholders) {
@@ -331,9 +340,12 @@ TEST_F(RenameModel, SwitchingToTemplateLoadsMissingMetadataOnce) {
     EXPECT_EQ(m.previewNames(), (QStringList{"640_a.jpg", "100_b.jpg"}));
     EXPECT_EQ(m_service->reads(), 2);
 
-    // The cache survives restarts of the pattern but not a restore: a new model reads again.
+    // The cache survives switching patterns but not a restart: a new model reads again.
+    m_service->close();
     Model restored(m_preferences, m_service);
     EXPECT_TRUE(restored.isLoadingMetadata());
+    EXPECT_TRUE(restored.previewNames().isEmpty());
+    m_service->openAll();
     ASSERT_TRUE(awaitLoads(restored));
     EXPECT_EQ(restored.previewNames(), (QStringList{"640_a.jpg", "100_b.jpg"}));
 }
