@@ -1,0 +1,385 @@
+// SPDX-License-Identifier: MIT
+#include "engine/conversion/ImageConversionService.h"
+
+#include "engine/Errors.h"
+#include "engine/FormatDetection.h"
+#include "engine/OutputLocations.h"
+#include "engine/conversion/IcoWriter.h"
+#include "engine/conversion/PngChunks.h"
+#include "engine/conversion/SvgSource.h"
+#include "platform/ContentTypes.h"
+#include "platform/Localization.h"
+#include "platform/PlatformError.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/MetadataIo.h"
+#include "platform/images/WebPCoder.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+namespace kv {
+namespace {
+
+// A private folder for one job's renderings and intermediates, removed with everything in it on every exit.
+class JobFolder {
+public:
+    JobFolder() : m_dir(QDir::tempPath() + QStringLiteral("/kestrovane-convert-XXXXXX")) {
+        if (!m_dir.isValid())
+            throw PlatformError(m_dir.errorString());
+    }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Quality as the encoders take it, 0 to 1 (not a number counts as the best).
+double unitQuality(double quality) {
+    if (std::isnan(quality))
+        return 1.0;
+    return std::clamp(quality / 100.0, 0.0, 1.0);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw PlatformError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QString lowerSuffix(const QString &path) {
+    return QFileInfo(path).suffix().toLower();
+}
+
+// A plain PNG of the image, no metadata (the quantiser would drop it anyway).
+QByteArray encodePlainPNG(const QImage &image) {
+    if (!canEncode(types::png))
+        throw ConversionError(ConversionError::Case::CannotCreateImageDestination);
+    const auto bytes = encodeImage(image, types::png, EncodeOptions{});
+    if (!bytes)
+        throw ConversionError(ConversionError::Case::FailedToFinalize);
+    return *bytes;
+}
+
+QImage decodeFirst(const ImageSource &source) {
+    auto image = source.decodeFirstImage();
+    if (!image || image->isNull())
+        throw ConversionError(ConversionError::Case::CannotReadImage);
+    return *image;
+}
+
+QImage decodeWebPFile(const WebPCoder &coder, const QString &path) {
+    const auto bytes = readWholeFile(path);
+    if (!bytes)
+        throw ConversionError(ConversionError::Case::CannotReadImage);
+    auto image = coder.decode(*bytes);
+    if (!image || image->isNull())
+        throw ConversionError(ConversionError::Case::CannotReadImage);
+    return *image;
+}
+
+ProcessingResult report(const QString &output) {
+    const QFileInfo info(output);
+    if (!info.exists())
+        throw PlatformError::fromErrno(QStringLiteral("Cannot read the attributes of \"%1\"").arg(output), ENOENT);
+    ProcessingResult result;
+    result.success = true;
+    result.outputPath = info.absoluteFilePath();
+    result.outputSize = info.size();
+    return result;
+}
+
+} // namespace
+
+ImageConversionService::ImageConversionService()
+    : ImageConversionService(WebPCoder::shared(), PngquantService(), MozjpegService(), VtracerService()) {}
+
+ImageConversionService::ImageConversionService(const WebPCoder &webPCoder, PngquantService pngquant,
+                                               MozjpegService mozjpeg, VtracerService vtracer, SafeWrite writer)
+    : m_webPCoder(webPCoder), m_pngquant(std::move(pngquant)), m_mozjpeg(std::move(mozjpeg)),
+      m_vtracer(std::move(vtracer)), m_writer(std::move(writer)) {}
+
+bool ImageConversionService::isSVGFile(const QString &path) { return kv::isSVGFile(path); }
+
+QImage ImageConversionService::renderSVG(const QString &path, double width, double height) {
+    return kv::renderSVG(path, width, height);
+}
+
+int ImageConversionService::jpegQuality(double quality) {
+    if (std::isnan(quality))
+        return 100;
+    return int(std::lround(std::clamp(quality, 0.0, 100.0)));
+}
+
+ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &settings) const {
+    const QString input = QFileInfo(inputPath).absoluteFilePath();
+    if (settings.targetFormat == ImageFormat::Svg)
+        return convertToSVG(input, outputPath(input, ImageFormat::Svg, settings), settings);
+
+    const JobFolder job;
+    QString working = input;
+    bool rendered = false;
+    if (isSVGFile(input)) {
+        const QImage image = renderSVG(input, 1024, 1024);
+        working = job.filePath(QStringLiteral("rendered.png"));
+        writeFile(working, encodePlainPNG(image));
+        rendered = true;
+    }
+    const auto source = ImageSource::open(working);
+    if (!source || source->typeIdentifier().isEmpty())
+        throw ConversionError(ConversionError::Case::CannotReadImage);
+    const QString type = contentTypeIdentifier(settings.targetFormat);
+    const QString output = outputPath(input, settings.targetFormat, settings);
+
+    switch (settings.targetFormat) {
+    case ImageFormat::Png:
+        return convertToPNG(input, *source, output, settings, rendered);
+    case ImageFormat::Jpeg:
+        return convertToJPEG(input, working, output, settings);
+    case ImageFormat::WebP:
+        return convertToWebP(input, *source, output, settings, rendered);
+    case ImageFormat::Ico:
+        return convertToICO(input, *source, output, settings);
+    case ImageFormat::Svg:
+        break;
+    case ImageFormat::Heic:
+    case ImageFormat::Tiff:
+    case ImageFormat::Bmp: {
+        // By content: a PNG that merely carries a .webp name is read like any PNG.
+        const QString sourceType = source->typeIdentifier();
+        if (sourceType == types::webp || sourceType == QLatin1String("public.webp"))
+            return convertWebPSource(input, working, output, type, settings);
+        return convertWithImageIO(input, *source, output, type, settings, rendered);
+    }
+    }
+    throw ConversionError(ConversionError::Case::UnsupportedFormat);
+}
+
+QString ImageConversionService::outputPath(const QString &inputPath, ImageFormat target,
+                                           const ConversionSettings &settings) const {
+    const QFileInfo input(inputPath);
+    QString base = input.fileName();
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        base.truncate(dot);
+    const QString name = base + QLatin1Char('.') + fileExtension(target);
+    if (settings.replaceOriginal)
+        return input.absoluteDir().filePath(name);
+    const std::optional<QString> folder = settings.outputFolder ? settings.outputFolder : defaultOutputFolder();
+    if (!folder || folder->isEmpty())
+        throw ConversionError(ConversionError::Case::CannotCreateDestinationData);
+    const QString absoluteFolder = QDir(*folder).absolutePath();
+    SafeWrite::makeFolder(absoluteFolder);
+    return QDir(absoluteFolder).filePath(name);
+}
+
+ProcessingResult ImageConversionService::place(const QString &input, const QString &finished, const QString &output,
+                                               const ConversionSettings &settings) const {
+    if (!settings.replaceOriginal) {
+        m_writer.commitReplacing(finished, output);
+        return report(output);
+    }
+    try {
+        m_writer.replaceInput(input, finished, output);
+    } catch (const PlatformError &error) {
+        // Another file already has the new name: it is not ours to replace, and the input stays.
+        if (error.code() == EEXIST)
+            throw PlatformError(L("error_output_exists").arg(QFileInfo(output).fileName()), EEXIST);
+        throw;
+    }
+    return report(output);
+}
+
+ProcessingResult ImageConversionService::placeBytes(const QString &input, const QByteArray &bytes,
+                                                    const QString &output, const ConversionSettings &settings) const {
+    if (!settings.replaceOriginal) {
+        m_writer.writeReplacing(output, bytes);
+        return report(output);
+    }
+    const JobFolder job;
+    const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
+    writeFile(finished, bytes);
+    return place(input, finished, output, settings);
+}
+
+ProcessingResult ImageConversionService::convertToPNG(const QString &input, const ImageSource &source,
+                                                      const QString &output, const ConversionSettings &settings,
+                                                      bool rendered) const {
+    QImage image = decodeFirst(source);
+    // The pixels keep their colour space; the profile is added back after quantising.
+    image.setColorSpace(QColorSpace());
+    const JobFolder job;
+    const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
+    writeFile(intermediate, encodePlainPNG(image));
+    const auto range = PngquantService::qualityRange(settings.quality);
+    const QString quantised = job.filePath(QStringLiteral("quantised.png"));
+    m_pngquant.compress(intermediate, quantised, range.lower, range.upper);
+
+    const ImageProperties &properties = source.properties();
+    const QByteArray exif = settings.preserveMetadata && !rendered
+                                ? images::uprightExifBlock(properties.metadata, image.size())
+                                : QByteArray();
+    if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
+        const auto withMetadata = png::withMetadata(readFile(quantised), exif, properties.iccProfile);
+        if (!withMetadata)
+            throw ConversionError(ConversionError::Case::FailedToFinalize);
+        return placeBytes(input, *withMetadata, output, settings);
+    }
+    return place(input, quantised, output, settings);
+}
+
+ProcessingResult ImageConversionService::convertToJPEG(const QString &input, const QString &workingSource,
+                                                       const QString &output,
+                                                       const ConversionSettings &settings) const {
+    // One lossy pass: the decoded pixels are encoded directly (a JPEG source is decoded from its own data).
+    const bool keepMetadata = settings.preserveMetadata && lowerSuffix(input) != QLatin1String("svg")
+                              && QFileInfo(workingSource).absoluteFilePath() == QFileInfo(input).absoluteFilePath();
+    const JobFolder job;
+    const QString finished = m_mozjpeg.convertToJPEG(workingSource, job.filePath(QStringLiteral("output.jpg")),
+                                                     jpegQuality(settings.quality), keepMetadata);
+    return place(input, finished, output, settings);
+}
+
+ProcessingResult ImageConversionService::convertToWebP(const QString &input, const ImageSource &source,
+                                                       const QString &output, const ConversionSettings &settings,
+                                                       bool rendered) const {
+    const QImage image = decodeFirst(source);
+    const ImageProperties &properties = source.properties();
+    const QByteArray exif = settings.preserveMetadata && !rendered
+                                ? images::uprightExifBlock(properties.metadata, image.size())
+                                : QByteArray();
+    const auto bytes = m_webPCoder.encode(image, unitQuality(settings.quality), properties.iccProfile, exif);
+    if (!bytes)
+        throw ConversionError(ConversionError::Case::FailedToFinalize);
+    return placeBytes(input, *bytes, output, settings);
+}
+
+ProcessingResult ImageConversionService::convertToICO(const QString &input, const ImageSource &source,
+                                                      const QString &output, const ConversionSettings &settings) const {
+    QImage image = decodeFirst(source);
+    int side = image.width();
+    if (!ico::isIconSize(image)) {
+        image = ico::resizeForIco(image, 256, 256);
+        side = 256;
+    }
+    const JobFolder job;
+    const QString intermediate = job.filePath(QStringLiteral("icon.png"));
+    writeFile(intermediate, encodePlainPNG(image));
+    const auto range = PngquantService::qualityRange(settings.quality);
+    const QString quantised =
+        m_pngquant.compress(intermediate, job.filePath(QStringLiteral("quantised.png")), range.lower, range.upper);
+    return placeBytes(input, ico::icoContainer(readFile(quantised), side), output, settings);
+}
+
+ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const QString &workingSource,
+                                                           const QString &output, const QString &typeIdentifier,
+                                                           const ConversionSettings &settings) const {
+    const QImage image = decodeWebPFile(m_webPCoder, workingSource);
+    // The metadata the WebP file carries travels like any other source's.
+    const auto source = ImageSource::open(workingSource);
+    return encodeAndPlace(input, image, source ? &*source : nullptr, output, typeIdentifier, settings);
+}
+
+ProcessingResult ImageConversionService::convertWithImageIO(const QString &input, const ImageSource &source,
+                                                            const QString &output, const QString &typeIdentifier,
+                                                            const ConversionSettings &settings, bool rendered) const {
+    const QImage image = decodeFirst(source);
+    return encodeAndPlace(input, image, rendered ? nullptr : &source, output, typeIdentifier, settings);
+}
+
+ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, const QImage &image,
+                                                        const ImageSource *metadataSource, const QString &output,
+                                                        const QString &typeIdentifier,
+                                                        const ConversionSettings &settings) const {
+    if (!canEncode(typeIdentifier))
+        throw ConversionError(ConversionError::Case::CannotCreateImageDestination);
+    EncodeOptions options;
+    if (typeIdentifier == types::jpeg || typeIdentifier == types::heic || typeIdentifier == types::webp)
+        options.lossyQuality = unitQuality(settings.quality);
+    if (metadataSource) {
+        const ImageProperties &properties = metadataSource->properties();
+        options.iccProfile = properties.iccProfile;
+        if (settings.preserveMetadata && !properties.metadata.isEmpty())
+            options.metadata = properties.metadata;
+    }
+    const auto bytes = encodeImage(image, typeIdentifier, options);
+    if (!bytes)
+        throw ConversionError(ConversionError::Case::FailedToFinalize);
+    return placeBytes(input, *bytes, output, settings);
+}
+
+ProcessingResult ImageConversionService::convertToSVG(const QString &input, const QString &output,
+                                                      const ConversionSettings &settings) const {
+    const JobFolder job;
+    QString working = input;
+    std::optional<QImage> prepared;
+    // What the tracer cannot read itself is first made a PNG. The content decides; the name only when the
+    // content is not recognised.
+    const QString type = imageTypeOfFileContent(input);
+    const auto is = [&](const QString &identifier, const char *extension) {
+        return type == identifier || (type.isEmpty() && lowerSuffix(input) == QLatin1String(extension));
+    };
+    if (isSVGFile(input)) {
+        prepared = renderSVG(input, 1024, 1024);
+    } else if (is(types::webp, "webp")) {
+        prepared = decodeWebPFile(m_webPCoder, input);
+    } else if (is(types::heic, "heic") || is(types::heif, "heif")) {
+        const auto source = ImageSource::open(input);
+        if (!source)
+            throw ConversionError(ConversionError::Case::CannotReadImage);
+        prepared = decodeFirst(*source);
+    }
+    if (prepared) {
+        working = job.filePath(QStringLiteral("source.png"));
+        writeFile(working, encodePlainPNG(*prepared));
+    }
+    QString traced;
+    try {
+        traced = m_vtracer.vectorize(working, job.filePath(QStringLiteral("traced.svg")), settings.quality);
+    } catch (const VtracerError &error) {
+        switch (error.kind()) {
+        case VtracerError::Case::VtracerNotFound:
+            throw ConversionError(ConversionError::Case::VtracerNotFound);
+        case VtracerError::Case::VtracerFailed:
+            throw ConversionError(ConversionError::Case::VtracerFailed);
+        case VtracerError::Case::InvalidInput:
+            throw ConversionError(ConversionError::Case::InvalidInput);
+        case VtracerError::Case::CannotCreateOutput:
+            throw ConversionError(ConversionError::Case::CannotCreateOutput);
+        }
+        throw;
+    }
+    return place(input, traced, output, settings);
+}
+
+QString ImageConversionService::detectFormat(const QString &path) { return kv::detectFormat(path); }
+
+} // namespace kv

@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: MIT
+#include "engine/conversion/ImageConversionService.h"
+#include "ConversionFixtures.h"
+#include "engine/Errors.h"
+#include "platform/Localization.h"
+#include "platform/PlatformError.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/WebPCoder.h"
+#include "support/TestFiles.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace {
+
+const QString kBuildResources = QStringLiteral(KV_BUILD_DIR "/Resources");
+
+// Real pngquant from the build's resources; a fake vtracer script that records the file it was given.
+class ConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(work.isValid() && tools.isValid() && scratch.isValid());
+        QDir(tools.path()).mkpath(QStringLiteral("Tools"));
+        writeScript(tools.filePath(QStringLiteral("Tools/vtracer")),
+                    "dir=$(dirname \"$0\")\nprintf '%s' \"$2\" > \"$dir/input-path\"\ncp \"$2\" \"$dir/input-copy\"\n"
+                    "echo '<svg xmlns=\"http://www.w3.org/2000/svg\"/>' > \"$4\"\n");
+        // Every intermediate of a conversion must land in (and leave) this folder.
+        previousTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+        QDir(work.path()).mkpath(QStringLiteral("in"));
+    }
+    void TearDown() override {
+        if (previousTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previousTmp);
+    }
+
+    ImageConversionService service(const QStringList &roots = {}) const {
+        const Resources resources(roots.isEmpty() ? QStringList{tools.path(), kBuildResources} : roots);
+        return ImageConversionService(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
+                                      VtracerService(resources));
+    }
+    ConversionSettings settings(ImageFormat target) const {
+        ConversionSettings s;
+        s.targetFormat = target;
+        s.outputFolder = work.filePath(QStringLiteral("out"));
+        return s;
+    }
+    QString input(const QString &name, const QByteArray &bytes) const {
+        const QString path = work.filePath(QStringLiteral("in/") + name);
+        writeFile(path, bytes);
+        return path;
+    }
+    QString out(const QString &name) const { return work.filePath(QStringLiteral("out/") + name); }
+    QStringList leftovers() const { return folderEntries(scratch.path()); }
+
+    QTemporaryDir work, tools, scratch;
+    QByteArray previousTmp;
+};
+
+template <typename Error> std::optional<typename Error::Case> errorOf(const std::function<void()> &action) {
+    try {
+        action();
+    } catch (const Error &error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+QSize pngSize(const QByteArray &bytes) {
+    QImage image;
+    image.loadFromData(bytes, "PNG");
+    return image.size();
+}
+
+TEST_F(ConversionTest, RouteTable) {
+    const QImage raster = twoColourImage(64, 48);
+    const auto webp = WebPCoder::shared().encode(raster, 0.9);
+    ASSERT_TRUE(webp);
+    struct Source {
+        const char *name;
+        QByteArray bytes;
+        QSize size;          // what a raster target holds
+        bool tracedDirectly; // the tracer gets the input itself
+    };
+    const Source sources[] = {
+        {"photo.png", encodedAs(raster, "PNG"), {64, 48}, true},
+        {"photo.jpg", encodedAs(raster, "JPEG"), {64, 48}, true},
+        {"photo.bmp", encodedAs(raster, "BMP"), {64, 48}, true},
+        {"photo.webp", *webp, {64, 48}, false},
+        {"drawing.svg", wideSvg(), {1024, 512}, false},
+        {"misnamed.webp", encodedAs(raster, "PNG"), {64, 48}, true}, // the content decides
+    };
+    struct Target {
+        ImageFormat format;
+        const char *extension;
+        QString type;
+    };
+    const Target targets[] = {
+        {ImageFormat::Png, "png", types::png},    {ImageFormat::Jpeg, "jpeg", types::jpeg},
+        {ImageFormat::Heic, "heic", types::heic}, {ImageFormat::WebP, "webp", types::webp},
+        {ImageFormat::Tiff, "tiff", types::tiff}, {ImageFormat::Bmp, "bmp", types::bmp},
+        {ImageFormat::Svg, "svg", types::svg},    {ImageFormat::Ico, "ico", types::ico},
+    };
+    for (const Source &source : sources) {
+        const QString path = input(QString::fromLatin1(source.name), source.bytes);
+        const QString base = QFileInfo(path).completeBaseName();
+        for (const Target &target : targets) {
+            const std::string label = std::string(source.name) + " -> " + target.extension;
+            const QString expected = out(base + QLatin1Char('.') + QString::fromLatin1(target.extension));
+            ProcessingResult result;
+            try {
+                result = service().convert(path, settings(target.format));
+            } catch (const Error &error) {
+                ADD_FAILURE() << label << ": " << qPrintable(error.message());
+                continue;
+            }
+            EXPECT_TRUE(result.success) << label;
+            EXPECT_EQ(result.outputPath, expected) << label;
+            EXPECT_EQ(result.outputSize, QFileInfo(expected).size()) << label;
+            EXPECT_EQ(leftovers(), QStringList()) << label << ": temporaries left";
+            EXPECT_TRUE(QFileInfo::exists(path)) << label << ": the input stays";
+            const QByteArray written = readFile(expected);
+
+            if (target.format == ImageFormat::Svg) {
+                const QString traced = QString::fromUtf8(readFile(tools.filePath(QStringLiteral("Tools/input-path"))));
+                const QByteArray given = readFile(tools.filePath(QStringLiteral("Tools/input-copy")));
+                if (source.tracedDirectly) {
+                    EXPECT_EQ(traced, path) << label;
+                } else {
+                    EXPECT_NE(traced, path) << label;
+                    EXPECT_TRUE(traced.endsWith(QLatin1String(".png"))) << label;
+                    EXPECT_EQ(pngSize(given), source.size) << label << ": prepared as PNG";
+                }
+                EXPECT_TRUE(written.startsWith("<svg")) << label;
+                continue;
+            }
+            if (target.format == ImageFormat::Ico) {
+                ASSERT_GT(written.size(), 22) << label;
+                EXPECT_EQ(quint8(written.at(6)), 0) << label << ": 256 is written as 0";
+                EXPECT_EQ(pngSize(written.mid(22)), QSize(256, 256)) << label;
+                continue;
+            }
+            const auto reread = ImageSource::open(expected);
+            ASSERT_TRUE(reread.has_value()) << label;
+            EXPECT_EQ(reread->typeIdentifier(), target.type) << label;
+            EXPECT_EQ(reread->properties().pixelSize, source.size) << label;
+        }
+    }
+}
+
+TEST_F(ConversionTest, SvgToPngKeepsAspectAndTransparency) {
+    const QString path = input(QStringLiteral("wide.svg"), wideSvg());
+    const ProcessingResult result = service().convert(path, settings(ImageFormat::Png));
+    QImage image(*result.outputPath);
+    ASSERT_EQ(image.size(), QSize(1024, 512));
+    EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(1018, 506).alpha(), 0);
+    const QColor middle = image.pixelColor(512, 256);
+    EXPECT_GT(middle.red(), 240);
+    EXPECT_LT(middle.green(), 15);
+    EXPECT_EQ(middle.alpha(), 255);
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // Tall and size-less drawings.
+    const QString tall = input(QStringLiteral("tall.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                                                           "height=\"40\"><rect width=\"10\" height=\"40\"/></svg>");
+    EXPECT_EQ(QImage(*service().convert(tall, settings(ImageFormat::Png)).outputPath).size(), QSize(256, 1024));
+}
+
+TEST_F(ConversionTest, OutputNames) {
+    const QByteArray png = encodedAs(twoColourImage(8, 8), "PNG");
+    const struct {
+        const char *name;
+        ImageFormat target;
+        const char *output;
+    } cases[] = {
+        {"x.JPG", ImageFormat::Jpeg, "x.jpeg"},       {"scan", ImageFormat::Png, "scan.png"},
+        {"a.b.c", ImageFormat::Png, "a.b.png"},       {"holiday.photo.png", ImageFormat::Jpeg, "holiday.photo.jpeg"},
+        {"y.tif", ImageFormat::Tiff, "y.tiff"},       {"z.png", ImageFormat::WebP, "z.webp"},
+        {".hidden", ImageFormat::Bmp, ".hidden.bmp"},
+    };
+    for (const auto &c : cases) {
+        const QString path = input(QString::fromLatin1(c.name), png);
+        EXPECT_EQ(service().outputPath(path, c.target, settings(c.target)), out(QString::fromLatin1(c.output)))
+            << c.name;
+        ConversionSettings replacing = settings(c.target);
+        replacing.replaceOriginal = true;
+        EXPECT_EQ(service().outputPath(path, c.target, replacing),
+                  work.filePath(QStringLiteral("in/") + QString::fromLatin1(c.output)))
+            << c.name;
+    }
+    // A chosen folder that does not exist yet is made; a path taken by a file cannot be.
+    ConversionSettings nested = settings(ImageFormat::Png);
+    nested.outputFolder = work.filePath(QStringLiteral("made/for/you"));
+    service().convert(input(QStringLiteral("n.png"), png), nested);
+    EXPECT_TRUE(QFileInfo::exists(work.filePath(QStringLiteral("made/for/you/n.png"))));
+    writeFile(work.filePath(QStringLiteral("occupied")), "file");
+    ConversionSettings occupied = settings(ImageFormat::Png);
+    occupied.outputFolder = work.filePath(QStringLiteral("occupied"));
+    EXPECT_THROW(service().convert(input(QStringLiteral("o.png"), png), occupied), PlatformError);
+}
+
+TEST_F(ConversionTest, MetadataTravelsUprightWhenAsked) {
+    QImage stored = twoColourImage(40, 20);
+    stored.setColorSpace(QColorSpace::DisplayP3);
+    const QString path = input(QStringLiteral("camera.jpg"), jpegWithExif(stored, exifBlock(6)));
+    const auto original = ImageSource::open(path);
+    ASSERT_TRUE(original.has_value());
+    ASSERT_EQ(original->properties().orientation, 6);
+    ASSERT_FALSE(original->properties().iccProfile.isEmpty());
+    ASSERT_EQ(original->properties().metadata.tiff.value(QStringLiteral("Make")).toString(), QStringLiteral("TestCam"));
+
+    for (ImageFormat target :
+         {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff, ImageFormat::Heic}) {
+        for (bool preserve : {true, false}) {
+            const std::string label = rawValue(target).toStdString() + (preserve ? " with" : " without");
+            ConversionSettings s = settings(target);
+            s.preserveMetadata = preserve;
+            const ProcessingResult result = service().convert(path, s);
+            const auto written = ImageSource::open(*result.outputPath);
+            ASSERT_TRUE(written.has_value()) << label;
+            const ImageProperties &p = written->properties();
+            EXPECT_EQ(p.pixelSize, QSize(20, 40)) << label << ": pixels upright";
+            EXPECT_EQ(p.orientation, 1) << label;
+            EXPECT_EQ(p.metadata.tiff.value(QStringLiteral("Make")).toString(),
+                      preserve ? QStringLiteral("TestCam") : QString())
+                << label;
+            EXPECT_EQ(p.metadata.gps.isEmpty(), !preserve) << label;
+            EXPECT_EQ(QColorSpace::fromIccProfile(p.iccProfile), QColorSpace(QColorSpace::DisplayP3))
+                << label << ": the colour profile is kept";
+        }
+    }
+    // A rendered SVG has no metadata to carry.
+    ConversionSettings s = settings(ImageFormat::Tiff);
+    const auto fromSvg = ImageSource::open(*service().convert(input(QStringLiteral("d.svg"), wideSvg()), s).outputPath);
+    ASSERT_TRUE(fromSvg.has_value());
+    EXPECT_TRUE(fromSvg->properties().metadata.gps.isEmpty());
+}
+
+TEST_F(ConversionTest, IcoKeepsIconSizesAndStretchesTheRest) {
+    const struct {
+        int w, h, side;
+    } cases[] = {{16, 16, 16}, {64, 64, 64}, {256, 256, 256}, {24, 24, 256}, {100, 100, 256}, {300, 200, 256}};
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("icon-%1x%2.png").arg(c.w).arg(c.h);
+        const QString path = input(name, encodedAs(twoColourImage(c.w, c.h), "PNG"));
+        const ProcessingResult result = service().convert(path, settings(ImageFormat::Ico));
+        const QByteArray ico = readFile(*result.outputPath);
+        ASSERT_GT(ico.size(), 22);
+        const quint32 n = quint32(ico.size() - 22);
+        const quint8 sideByte = c.side == 256 ? 0 : quint8(c.side);
+        QByteArray header = QByteArray::fromHex("000001000100");
+        header += char(sideByte);
+        header += char(sideByte);
+        header += QByteArray::fromHex("0000"
+                                      "0000"
+                                      "2000");
+        for (int i = 0; i < 4; ++i)
+            header += char((n >> (8 * i)) & 0xFF);
+        header += QByteArray::fromHex("16000000");
+        EXPECT_EQ(ico.left(22).toHex(), header.toHex()) << qPrintable(name);
+        QImage icon;
+        ASSERT_TRUE(icon.loadFromData(ico.mid(22), "PNG")) << qPrintable(name);
+        EXPECT_EQ(icon.size(), QSize(c.side, c.side)) << qPrintable(name);
+        // Stretched, not cropped or letterboxed: red reaches the left edge, blue the right.
+        EXPECT_GT(icon.pixelColor(1, c.side / 2).red(), 150) << qPrintable(name);
+        EXPECT_GT(icon.pixelColor(c.side - 2, c.side / 2).blue(), 150) << qPrintable(name);
+        EXPECT_EQ(icon.pixelColor(1, 1).alpha(), 255) << qPrintable(name);
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(ConversionTest, ReplaceOriginal) {
+    const QByteArray png = encodedAs(twoColourImage(32, 32), "PNG");
+    // Same format: the input is replaced by its new version under its own name.
+    {
+        const QString path = input(QStringLiteral("same.png"), png);
+        ConversionSettings s = settings(ImageFormat::Png);
+        s.replaceOriginal = true;
+        EXPECT_EQ(service().convert(path, s).outputPath, path);
+        EXPECT_NE(readFile(path), png);
+        EXPECT_EQ(QImage(path).size(), QSize(32, 32));
+    }
+    // Another format: the new file appears beside the input, then the input goes.
+    {
+        const QString path = input(QStringLiteral("other.bmp"), encodedAs(twoColourImage(32, 32), "BMP"));
+        ConversionSettings s = settings(ImageFormat::Tiff);
+        s.replaceOriginal = true;
+        EXPECT_EQ(service().convert(path, s).outputPath, work.filePath(QStringLiteral("in/other.tiff")));
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    EXPECT_EQ(folderEntries(work.filePath(QStringLiteral("in"))), (QStringList{"other.tiff", "same.png"}));
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("out"))));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(ConversionTest, ReplaceOriginalNeverReplacesAnotherFile) {
+    const QByteArray png = encodedAs(twoColourImage(32, 32), "PNG");
+    const QString path = input(QStringLiteral("x.png"), png);
+    const QString taken = input(QStringLiteral("x.jpeg"), "somebody else's file");
+    for (ImageFormat target : {ImageFormat::Jpeg}) {
+        ConversionSettings s = settings(target);
+        s.replaceOriginal = true;
+        try {
+            service().convert(path, s);
+            ADD_FAILURE() << "the existing x.jpeg was replaced";
+        } catch (const PlatformError &error) {
+            EXPECT_EQ(error.message(), L("error_output_exists").arg(QStringLiteral("x.jpeg")));
+        }
+    }
+    EXPECT_EQ(readFile(path), png);
+    EXPECT_EQ(readFile(taken), QByteArray("somebody else's file"));
+
+    // Two inputs that would both become a.ico: the first wins, the second fails and stays.
+    const QString a = input(QStringLiteral("a.png"), png);
+    const QString b = input(QStringLiteral("a.bmp"), encodedAs(twoColourImage(16, 16), "BMP"));
+    ConversionSettings s = settings(ImageFormat::Ico);
+    s.replaceOriginal = true;
+    service().convert(a, s);
+    EXPECT_THROW(service().convert(b, s), PlatformError);
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    EXPECT_EQ(quint8(readFile(work.filePath(QStringLiteral("in/a.ico"))).at(6)), 32) << "still the icon of a.png";
+    EXPECT_EQ(folderEntries(work.filePath(QStringLiteral("in"))), (QStringList{"a.bmp", "a.ico", "x.jpeg", "x.png"}));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(ConversionTest, FailuresLeaveInputsAndNoTemporaries) {
+    const QByteArray png = encodedAs(twoColourImage(32, 32), "PNG");
+    // pngquant that cannot reach the quality.
+    QTemporaryDir failing(work.filePath(QStringLiteral("failing-XXXXXX")));
+    QDir(failing.path()).mkpath(QStringLiteral("Tools"));
+    writeScript(failing.filePath(QStringLiteral("Tools/pngquant")), "exit 99\n");
+    for (ImageFormat target : {ImageFormat::Png, ImageFormat::Ico}) {
+        for (bool replace : {false, true}) {
+            const QString path = input(QStringLiteral("q.png"), png);
+            ConversionSettings s = settings(target);
+            s.replaceOriginal = replace;
+            EXPECT_EQ(errorOf<CompressionError>([&] { service({failing.path()}).convert(path, s); }),
+                      CompressionError::Case::PngquantQualityTooLow);
+            EXPECT_EQ(readFile(path), png);
+            EXPECT_EQ(folderEntries(work.filePath(QStringLiteral("in"))), QStringList{"q.png"});
+            EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("q.png"))));
+            EXPECT_EQ(leftovers(), QStringList());
+        }
+    }
+    // Unreadable inputs fail before any output folder is made.
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        ConversionError::Case expected;
+    } unreadable[] = {
+        {"empty.png", {}, ConversionError::Case::CannotReadImage},
+        {"text.jpg", "plain text, no picture", ConversionError::Case::CannotReadImage},
+        {"cut.png", png.left(40), ConversionError::Case::CannotReadImage},
+        {"broken.svg", "<svg", ConversionError::Case::CannotReadImage},
+    };
+    for (const auto &c : unreadable) {
+        const QString path = input(QString::fromLatin1(c.name), c.bytes);
+        for (ImageFormat target : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::WebP}) {
+            ConversionSettings s = settings(target);
+            s.outputFolder = work.filePath(QStringLiteral("never-made"));
+            EXPECT_EQ(errorOf<ConversionError>([&] { service().convert(path, s); }), c.expected) << c.name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("never-made")))) << c.name;
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST_F(ConversionTest, SvgTargetTranslatesTracerErrors) {
+    const QString path = input(QStringLiteral("p.png"), encodedAs(twoColourImage(16, 16), "PNG"));
+    QTemporaryDir empty(work.filePath(QStringLiteral("empty-XXXXXX")));
+    try {
+        service({empty.path()}).convert(path, settings(ImageFormat::Svg));
+        ADD_FAILURE() << "converted without a tracer";
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.kind(), ConversionError::Case::VtracerNotFound);
+        EXPECT_EQ(error.message(), L("error_vtracer_not_found"));
+    }
+    const struct {
+        QByteArray body;
+        ConversionError::Case expected;
+    } cases[] = {{"exit 1\n", ConversionError::Case::VtracerFailed},
+                 {"exit 0\n", ConversionError::Case::CannotCreateOutput}};
+    for (const auto &c : cases) {
+        writeScript(tools.filePath(QStringLiteral("Tools/vtracer")), c.body);
+        for (bool replace : {false, true}) {
+            ConversionSettings s = settings(ImageFormat::Svg);
+            s.replaceOriginal = replace;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(errorOf<ConversionError>([&] { service().convert(path, s); }), c.expected);
+            testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(QFileInfo::exists(path));
+            EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("p.svg"))));
+        }
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+TEST(ConversionQuality, JpegQualityIsRoundedHalfAwayFromZeroAndClamped) {
+    const struct {
+        double quality;
+        int expected;
+    } cases[] = {{72.5, 73}, {72.4, 72}, {0, 0}, {100, 100}, {150, 100}, {-5, 0}, {99.5, 100}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ImageConversionService::jpegQuality(c.quality), c.expected) << c.quality;
+}
+
+} // namespace
