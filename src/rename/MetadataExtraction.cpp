@@ -3,6 +3,7 @@
 // the capture date, read with exiv2.
 #include "rename/BatchRenameService.h"
 
+#include "platform/ContentTypes.h"
 #include "platform/Log.h"
 
 #include <QFile>
@@ -119,8 +120,9 @@ ImageFacts readImageFacts(const QString& path) {
         // Not an image exiv2 knows, or a damaged one: no image values from it.
     } catch (...) {
     }
-    if (!facts.width || !facts.height) {
-        // Formats exiv2 does not size (ICO, SVG, ...): the image reader's header, no pixels decoded.
+    if ((!facts.width || !facts.height) && !imageTypeOfFileContent(path).isEmpty()) {
+        // Image formats exiv2 does not size (ICO, SVG, ...): the image reader's header, no pixels decoded.
+        // Only for content known to be an image, so no reader guesses a size for other bytes.
         QImageReader reader(path);
         const QSize size = reader.size();
         if (size.isValid() && size.width() > 0 && size.height() > 0) {

@@ -181,6 +181,7 @@ TEST_F(Metadata, SizesAndOrientations) {
         {"wide.jpg", "JPEG", 100, 99, ImageOrientation::Landscape},
         {"tall.bmp", "BMP", 7, 9, ImageOrientation::Portrait},
         {"icon.tiff", "TIFF", 12, 10, ImageOrientation::Landscape},
+        {"sign.ico", "ICO", 24, 16, ImageOrientation::Landscape}, // sized by the image reader, not exiv2
     };
     for (const Case& c : cases) {
         writeImage(at(c.name), c.width, c.height, c.format);
