@@ -22,6 +22,7 @@ packages=(
 # Only for the comparisons with other programs under bench/: `scripts/bootstrap.sh --bench`.
 bench_packages=(
   libimage-exiftool-perl
+  libvips-tools imagemagick librsvg2-bin
   time
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -43,7 +43,11 @@ ResizeSource ResizeSource::load(const QString& path) {
         throw ResizeError(ResizeError::Case::CannotReadImage);
     ResizeSource source;
     source.path = path;
-    source.pixels = std::move(*pixels);
+    // Converted once here, in the layout the resampler reads, rather than once per size.
+    source.pixels = pixels->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    pixels.reset();
+    if (source.pixels.isNull())
+        throw ResizeError(ResizeError::Case::CannotReadImage);
     source.width = source.pixels.width();
     source.height = source.pixels.height();
     return source;
