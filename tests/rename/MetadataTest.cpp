@@ -76,7 +76,7 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 
 } // namespace
 
-TEST(ExifDate, Patterns) {
+TEST(RenameExifDate, Patterns) {
     FixedTimeZone zone("Europe/Berlin");
     struct Case {
         const char* text;
@@ -107,14 +107,14 @@ TEST(ExifDate, Patterns) {
     }
 }
 
-class Metadata : public ::testing::Test {
+class RenameMetadata : public ::testing::Test {
 protected:
     QString at(const QString& name) const { return m_dir.path() + '/' + name; }
     QTemporaryDir m_dir;
     BatchRenameService m_service;
 };
 
-TEST_F(Metadata, JpegCaptureDatesInOrder) {
+TEST_F(RenameMetadata, JpegCaptureDatesInOrder) {
     FixedTimeZone zone("America/New_York");
     const QDateTime fileTime = local(2020, 1, 2, 3, 4, 5);
     struct Case {
@@ -156,7 +156,7 @@ TEST_F(Metadata, JpegCaptureDatesInOrder) {
     }
 }
 
-TEST_F(Metadata, PngWithTiffDateInTheSecondForm) {
+TEST_F(RenameMetadata, PngWithTiffDateInTheSecondForm) {
     const QString path = at("drawing.png");
     writeImage(path, 30, 40, "PNG");
     writeExif(path, {{"Exif.Image.DateTime", "2024-06-01 14:30:00"}});
@@ -168,7 +168,7 @@ TEST_F(Metadata, PngWithTiffDateInTheSecondForm) {
     EXPECT_EQ(metadata->orientation, ImageOrientation::Portrait);
 }
 
-TEST_F(Metadata, SizesAndOrientations) {
+TEST_F(RenameMetadata, SizesAndOrientations) {
     struct Case {
         const char* name;
         const char* format;
@@ -193,7 +193,7 @@ TEST_F(Metadata, SizesAndOrientations) {
     }
 }
 
-TEST_F(Metadata, NonImagesAndMissingFiles) {
+TEST_F(RenameMetadata, NonImagesAndMissingFiles) {
     const QString text = at("notes.txt");
     kv::test::writeFile(text, "just some words\n");
     setModificationTime(text, local(2021, 5, 6, 7, 8, 9));
@@ -226,7 +226,7 @@ TEST_F(Metadata, NonImagesAndMissingFiles) {
     EXPECT_FALSE(missing->orientation);
 }
 
-TEST_F(Metadata, HeicPixelSize) {
+TEST_F(RenameMetadata, HeicPixelSize) {
     const QString encoder = QStandardPaths::findExecutable("heif-enc");
     if (encoder.isEmpty())
         GTEST_SKIP() << "heif-enc is not installed";

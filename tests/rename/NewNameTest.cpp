@@ -32,7 +32,7 @@ RenameSettings settingsFor(RenamePattern pattern) {
 
 } // namespace
 
-TEST(NewName, ExampleTable) {
+TEST(RenameNewName, ExampleTable) {
     struct Case {
         const char* what;
         RenameSettings settings;
@@ -76,7 +76,7 @@ TEST(NewName, ExampleTable) {
         EXPECT_EQ(service.generateNewName(item, 4, c.settings, nullptr), QString::fromUtf8(c.expected)) << c.what;
 }
 
-TEST(NewName, ExtensionsAndNumbers) {
+TEST(RenameNewName, ExtensionsAndNumbers) {
     const BatchRenameService service = fixedClockService();
     RenameSettings original = settingsFor(RenamePattern::OriginalName);
     original.suffix = "v2";
@@ -96,7 +96,7 @@ TEST(NewName, ExtensionsAndNumbers) {
     EXPECT_EQ(service.generateNewName(entryAt("/d/a.png"), 5'000'000'000LL, sequence, nullptr), "5000009999.png");
 }
 
-TEST(NewName, NamesForAListUseEachEntrysPositionAndMetadata) {
+TEST(RenameNewName, NamesForAListUseEachEntrysPositionAndMetadata) {
     const BatchRenameService service = fixedClockService();
     QList<FileItem> items{entryAt("/d/a.jpg"), entryAt("/d/b.jpg"), entryAt("/d/c.jpg")};
     QHash<QUuid, ImageMetadata> metadata;
@@ -109,7 +109,7 @@ TEST(NewName, NamesForAListUseEachEntrysPositionAndMetadata) {
     EXPECT_EQ(service.generateNewNames(items, s, metadata), (QStringList{"001.jpg", "002_640.jpg", "003.jpg"}));
 }
 
-TEST(Template, StepsAndTheirOrder) {
+TEST(RenameTemplate, StepsAndTheirOrder) {
     ImageMetadata full;
     full.width = 1920;
     full.height = 1080;
@@ -153,7 +153,7 @@ TEST(Template, StepsAndTheirOrder) {
             << c.templateText << " with " << c.baseName;
 }
 
-TEST(Template, FileSizeWording) {
+TEST(RenameTemplate, FileSizeWording) {
     EXPECT_EQ(BatchRenameService::compactByteCount(0), "ZeroKB");
     EXPECT_EQ(BatchRenameService::compactByteCount(1), "1KB");
     EXPECT_EQ(BatchRenameService::compactByteCount(456'000), "456KB");
@@ -161,7 +161,7 @@ TEST(Template, FileSizeWording) {
     EXPECT_EQ(BatchRenameService::compactByteCount(7'250'000'000LL), "7.25GB");
 }
 
-TEST(Sanitize, Table) {
+TEST(RenameSanitize, Table) {
     struct Case {
         QString input;
         QString expected;
@@ -192,7 +192,7 @@ TEST(Sanitize, Table) {
         EXPECT_EQ(BatchRenameService::sanitizeFileName(c.input), c.expected) << c.input.toStdString();
 }
 
-TEST(Duplicates, CaseSensitiveUnderCanonicalEquivalence) {
+TEST(RenameDuplicates, CaseSensitiveUnderCanonicalEquivalence) {
     EXPECT_EQ(BatchRenameService::findDuplicates({"a.jpg", "A.jpg", "a.jpg"}), (QSet<QString>{"a.jpg"}));
     EXPECT_TRUE(BatchRenameService::findDuplicates({}).isEmpty());
     EXPECT_TRUE(BatchRenameService::findDuplicates({"a", "b", "c"}).isEmpty());
