@@ -237,3 +237,35 @@ TEST_F(RecompressJpegTest, ConvertingAJpegKeepsMetadataOnlyWhenAsked) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecompressJpegTest, ConvertingAnImageCompositesTransparencyOntoWhite) {
+    QImage image(32, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    ASSERT_TRUE(image.save(path("in.png"), "PNG"));
+    const QString out = path("made/out.jpeg");
+    EXPECT_EQ(kv::MozjpegService().convertToJPEG(path("in.png"), out, 90, true), out);
+    const auto decoded = readJpeg(readFile(out));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 32);
+    EXPECT_EQ(decoded->height, 16);
+    EXPECT_LT(decoded->sampleAt(4, 8, 0), 40);  // the opaque black half
+    EXPECT_GT(decoded->sampleAt(28, 8, 0), 215); // the transparent half, on white
+    EXPECT_EQ(folderEntries(path("made")), QStringList{"out.jpeg"}); // nothing intermediate left behind
+}
+
+TEST_F(RecompressJpegTest, ConvertingSomethingUnreadableFails) {
+    try {
+        kv::MozjpegService().convertToJPEG(write("notes.png", "not an image"), path("out.jpeg"), 80, false);
+        FAIL() << "converted a text file";
+    } catch (const kv::ConversionError& error) {
+        EXPECT_EQ(error.kind(), kv::ConversionError::Case::CannotReadImage);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("out.jpeg")));
+}
+
+} // namespace
