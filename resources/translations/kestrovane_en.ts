@@ -3,6 +3,10 @@
 <TS version="2.1" language="en">
     <context>
         <name>Kestrovane</name>
+        <message id="PNG, JPEG, HEIC, HEIF, WebP">
+            <source>PNG, JPEG, HEIC, HEIF, WebP</source>
+            <translation>PNG, JPEG, HEIC, HEIF, WebP</translation>
+        </message>
         <message id="about_copyright">
             <source>about_copyright</source>
             <translation>Free software under the MIT licence.</translation>
@@ -19,6 +23,18 @@
             <source>about_window_title</source>
             <translation>About Kestrovane</translation>
         </message>
+        <message id="action_copy">
+            <source>action_copy</source>
+            <translation>Copy</translation>
+        </message>
+        <message id="action_drag_to_export">
+            <source>action_drag_to_export</source>
+            <translation>Drag to export the compressed file</translation>
+        </message>
+        <message id="action_preview">
+            <source>action_preview</source>
+            <translation>Preview</translation>
+        </message>
         <message id="action_reveal_in_finder">
             <source>action_reveal_in_finder</source>
             <translation>Show in Folder</translation>
@@ -26,6 +42,30 @@
         <message id="batch_rename">
             <source>batch_rename</source>
             <translation>Batch Rename</translation>
+        </message>
+        <message id="button_cancel">
+            <source>button_cancel</source>
+            <translation>Cancel</translation>
+        </message>
+        <message id="clear_all_confirmation_button">
+            <source>clear_all_confirmation_button</source>
+            <translation>Clear All</translation>
+        </message>
+        <message id="clear_all_confirmation_message">
+            <source>clear_all_confirmation_message</source>
+            <translation>All files will be removed from the list. This cannot be undone.</translation>
+        </message>
+        <message id="clear_all_confirmation_title">
+            <source>clear_all_confirmation_title</source>
+            <translation>Clear All Files?</translation>
+        </message>
+        <message id="compress_empty_message">
+            <source>compress_empty_message</source>
+            <translation>PNG, JPEG, HEIC, HEIF and WebP files are compressed as soon as they are added.</translation>
+        </message>
+        <message id="compress_empty_title">
+            <source>compress_empty_title</source>
+            <translation>Drop images here</translation>
         </message>
         <message id="config_output_folder_clear">
             <source>config_output_folder_clear</source>
@@ -50,6 +90,30 @@
         <message id="config_output_folder_replace_mode">
             <source>config_output_folder_replace_mode</source>
             <translation>Results replace the original files.</translation>
+        </message>
+        <message id="config_quality_high">
+            <source>config_quality_high</source>
+            <translation>Better quality</translation>
+        </message>
+        <message id="config_quality_label">
+            <source>config_quality_label</source>
+            <translation>Quality</translation>
+        </message>
+        <message id="config_quality_low">
+            <source>config_quality_low</source>
+            <translation>Smaller file</translation>
+        </message>
+        <message id="config_quality_value">
+            <source>config_quality_value</source>
+            <translation>%1%</translation>
+        </message>
+        <message id="config_replace_original_description">
+            <source>config_replace_original_description</source>
+            <translation>Overwrite the original files with the results</translation>
+        </message>
+        <message id="config_replace_original_label">
+            <source>config_replace_original_label</source>
+            <translation>Replace Original</translation>
         </message>
         <message id="converter_format_bmp">
             <source>converter_format_bmp</source>
@@ -86,6 +150,10 @@
         <message id="dummy_file_generator">
             <source>dummy_file_generator</source>
             <translation>Dummy File Generator</translation>
+        </message>
+        <message id="empty_state_support_label">
+            <source>empty_state_support_label</source>
+            <translation>Supported formats</translation>
         </message>
         <message id="error_cannot_convert_format">
             <source>error_cannot_convert_format</source>
@@ -195,6 +263,10 @@
             <source>error_vtracer_not_found</source>
             <translation>The vtracer tool is missing.</translation>
         </message>
+        <message id="file_picker_supported_images">
+            <source>file_picker_supported_images</source>
+            <translation>Supported images</translation>
+        </message>
         <message id="image_compress">
             <source>image_compress</source>
             <translation>Image Compress</translation>
@@ -230,6 +302,14 @@
         <message id="placeholder_screen_message">
             <source>placeholder_screen_message</source>
             <translation>This tool is not part of this build yet.</translation>
+        </message>
+        <message id="preview_after">
+            <source>preview_after</source>
+            <translation>After</translation>
+        </message>
+        <message id="preview_before">
+            <source>preview_before</source>
+            <translation>Before</translation>
         </message>
         <message id="preview_title">
             <source>preview_title</source>
@@ -367,6 +447,10 @@
             <source>resize_preset_web_responsive</source>
             <translation>Web Responsive</translation>
         </message>
+        <message id="settings_title">
+            <source>settings_title</source>
+            <translation>Settings</translation>
+        </message>
         <message id="sidebar_section_file_management">
             <source>sidebar_section_file_management</source>
             <translation>File Management</translation>
@@ -410,6 +494,42 @@
         <message id="status_processing">
             <source>status_processing</source>
             <translation>Processing</translation>
+        </message>
+        <message id="table_column_actions">
+            <source>table_column_actions</source>
+            <translation>Actions</translation>
+        </message>
+        <message id="table_column_name">
+            <source>table_column_name</source>
+            <translation>Name</translation>
+        </message>
+        <message id="table_column_size">
+            <source>table_column_size</source>
+            <translation>Size</translation>
+        </message>
+        <message id="table_column_status">
+            <source>table_column_status</source>
+            <translation>Status</translation>
+        </message>
+        <message id="toolbar_add_files">
+            <source>toolbar_add_files</source>
+            <translation>Add Files</translation>
+        </message>
+        <message id="toolbar_clear_all">
+            <source>toolbar_clear_all</source>
+            <translation>Clear All</translation>
+        </message>
+        <message id="tooltip_add_files">
+            <source>tooltip_add_files</source>
+            <translation>Add files to the list (you can also drop them here or paste them with Ctrl+V)</translation>
+        </message>
+        <message id="tooltip_clear_all">
+            <source>tooltip_clear_all</source>
+            <translation>Remove all files from the list</translation>
+        </message>
+        <message id="tooltip_toggle_settings">
+            <source>tooltip_toggle_settings</source>
+            <translation>Show or hide the settings panel</translation>
         </message>
     </context>
 </TS>

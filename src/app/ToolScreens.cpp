@@ -2,11 +2,15 @@
 // The one place that says which screen each tool shows. A tool listed here gets its screen; the others show
 // the placeholder screen until theirs is added with one more line.
 #include "app/ScreenFactory.h"
+#include "screens/images/compress/ImageCompressView.h"
 
 namespace kv {
 
 ScreenFactory ScreenFactory::standard() {
     ScreenFactory factory;
+    factory.add(SidebarItem::ImageCompress, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
+        return new ImageCompressView(context, nullptr, parent);
+    });
     return factory;
 }
 

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/compress/ImageCompressView.h"
+
+#include "platform/ByteCountFormat.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/images/ImageTypes.h"
+#include "screens/images/compare/CompressPreviewSheet.h"
+#include "screens/images/compress/CompressActionsView.h"
+#include "screens/images/compress/CompressSettingsPanelView.h"
+#include "screens/images/frame/FileCells.h"
+#include "screens/images/frame/FileIntake.h"
+#include "widgets/Appearance.h"
+#include "widgets/FileRevealer.h"
+#include "widgets/StatusBadge.h"
+#include "workflows/ImageCompressViewModel.h"
+#include "workflows/ModelRegistry.h"
+
+namespace kv {
+
+namespace {
+
+enum Column { NameColumn, SizeColumn, StatusColumn, ActionsColumn };
+
+} // namespace
+
+ImageCompressViewModel& ImageCompressView::modelFor(const ScreenContext& context) {
+    if (ImageCompressViewModel* model = context.models.model<ImageCompressViewModel>())
+        return *model;
+    // An application that registered no compress model still gets exactly one, owned by its registry.
+    Preferences& preferences = context.preferences;
+    context.models.registerFactory<ImageCompressViewModel>(
+        [&preferences] { return std::make_unique<ImageCompressViewModel>(preferences); });
+    return *context.models.model<ImageCompressViewModel>();
+}
+
+QStringList ImageCompressView::supportedContentTypes() {
+    return {types::png, types::jpeg, types::heic, types::heif, types::webp};
+}
+
+FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& model, ImageCompressView* screen) {
+    Config config;
+    config.titleKey = QT_TRID_NOOP("image_compress");
+    config.files = [&model] { return model.files(); };
+
+    Column name;
+    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
+    name.texts.idealWidth = 200;
+    name.texts.text = [](const FileItem& item) { return item.name; };
+    name.texts.toolTip = [](const FileItem& item) {
+        return item.outputPath ? L("action_drag_to_export") : QString();
+    };
+    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
+    };
+
+    Column size;
+    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
+    size.texts.idealWidth = 120;
+    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
+    size.texts.detail = [](const FileItem& item) {
+        return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
+    };
+    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate({QStringLiteral("arrow.down.circle.fill"), [] { return colors::green(); }}, parent);
+    };
+
+    Column status;
+    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
+    status.texts.idealWidth = 130;
+    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
+    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new StatusBadgeDelegate(
+            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
+                if (const FileItem* item = table.entry(index))
+                    return item->status;
+                return std::nullopt;
+            },
+            parent);
+    };
+
+    Column actions;
+    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
+    actions.texts.idealWidth = 90;
+
+    config.columns = {name, size, status, actions};
+    config.actionsColumn = ActionsColumn;
+    config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
+        return new CompressActionsView(
+            item, [screen](const FileItem& file) { screen->previewTapped(file); },
+            [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
+    };
+
+    Intake intake;
+    intake.contentTypes = supportedContentTypes();
+    intake.skipOutputs = true;
+    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
+    config.intake = intake;
+    config.clearAll = [&model] { model.clearFiles(); };
+    config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
+    config.onAppear = [&model] { model.removeNonExistentFiles(); };
+    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.emptyTitleKey = QT_TRID_NOOP("compress_empty_title");
+    config.emptyMessageKey = QT_TRID_NOOP("compress_empty_message");
+    return config;
+}
+
+ImageCompressView::ImageCompressView(const ScreenContext& context, ScreenDialogs* dialogs, QWidget* parent)
+    : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
+      m_model(modelFor(context)), m_revealer(context.revealer) {
+    setObjectName(QStringLiteral("imageCompressView"));
+    connect(&m_model, &ImageCompressViewModel::filesChanged, this, &FileListScreen::refresh);
+    m_panel = new CompressSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
+    setPanel(m_panel);
+    refresh();
+}
+
+void ImageCompressView::previewTapped(const FileItem& file) {
+    log::typed(log::Marker::Step, "ImageCompressView", QStringLiteral("Preview button tapped for file: ") + file.name);
+    showPreview(file);
+}
+
+void ImageCompressView::showPreview(const FileItem& file) {
+    m_previews.show(new CompressPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+}
+
+void ImageCompressView::revealInFinder(const FileItem& file) {
+    // Only outputs are shown; the input is never revealed.
+    if (file.outputPath)
+        m_revealer.reveal(*file.outputPath);
+}
+
+} // namespace kv

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/FileCells.h"
+
+#include "screens/images/frame/FileTableModel.h"
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace kv {
+namespace {
+
+QFont monospaced(QFont font) {
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QColor textColour(const QStyleOptionViewItem& option) {
+    return option.palette.color(option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled,
+                                QPalette::Text);
+}
+
+constexpr int kHorizontalPadding = 8;
+
+} // namespace
+
+void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    QStyleOptionViewItem cell = option;
+    cell.index = index;
+    cell.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    cell.text.clear();
+    cell.icon = QIcon();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+}
+
+NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {}
+
+void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintCellBackground(painter, option, index);
+    const FileItem* item = m_model.entry(index);
+    if (!item)
+        return;
+    painter->save();
+    const QRect content = option.rect.adjusted(kHorizontalPadding, kCellVerticalPadding, -kHorizontalPadding,
+                                               -kCellVerticalPadding);
+    const int iconSide = QFontMetrics(textStyles::scaled(16)).height();
+    const QRect iconRect(content.left(), content.center().y() - iconSide / 2 + 1, iconSide, iconSide);
+    SymbolIcons::icon(m_symbol(*item), colors::accent()).paint(painter, iconRect);
+
+    const QFont font = textStyles::body();
+    painter->setFont(font);
+    painter->setPen(textColour(option));
+    const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
+                         content.height());
+    const QString text = QFontMetrics(font).elidedText(item->name, Qt::ElideMiddle, textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    static_cast<void>(option);
+    const FileItem* item = m_model.entry(index);
+    const QFontMetrics metrics(textStyles::body());
+    const int iconSide = QFontMetrics(textStyles::scaled(16)).height();
+    const int width = item ? metrics.horizontalAdvance(item->name) : 0;
+    return {2 * kHorizontalPadding + iconSide + 10 + width, std::max(iconSide, metrics.height()) + 2 * kCellVerticalPadding};
+}
+
+TwoLineCellDelegate::TwoLineCellDelegate(DetailLook detail, QObject* parent)
+    : QStyledItemDelegate(parent), m_detail(std::move(detail)) {}
+
+void TwoLineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    paintCellBackground(painter, option, index);
+    const QString primary = index.data(Qt::DisplayRole).toString();
+    const QString detail = index.data(FileTableModel::DetailRole).toString();
+    painter->save();
+    const QRect content = option.rect.adjusted(kHorizontalPadding, kCellVerticalPadding, -kHorizontalPadding,
+                                               -kCellVerticalPadding);
+    const QFont primaryFont = monospaced(textStyles::body());
+    const QFont detailFont = m_detail.monospacedDigits ? monospaced(textStyles::caption()) : textStyles::caption();
+    const QFontMetrics primaryMetrics(primaryFont);
+    const QFontMetrics detailMetrics(detailFont);
+    const int spacing = 4;
+    const int height = primaryMetrics.height() + (detail.isEmpty() ? 0 : spacing + detailMetrics.height());
+    int y = content.top() + (content.height() - height) / 2;
+
+    painter->setFont(primaryFont);
+    painter->setPen(textColour(option));
+    painter->drawText(QRect(content.left(), y, content.width(), primaryMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      primaryMetrics.elidedText(primary, Qt::ElideRight, content.width()));
+    if (!detail.isEmpty()) {
+        y += primaryMetrics.height() + spacing;
+        const QColor colour = m_detail.colour ? m_detail.colour() : colors::secondary();
+        int x = content.left();
+        if (!m_detail.symbol.isEmpty()) {
+            const int side = QFontMetrics(textStyles::caption2()).height();
+            SymbolIcons::icon(m_detail.symbol, colour)
+                .paint(painter, QRect(x, y + (detailMetrics.height() - side) / 2, side, side));
+            x += side + 4;
+        }
+        painter->setFont(detailFont);
+        painter->setPen(colour);
+        painter->drawText(QRect(x, y, content.right() - x, detailMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
+    }
+    painter->restore();
+}
+
+QSize TwoLineCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    static_cast<void>(option);
+    const QFontMetrics primary(monospaced(textStyles::body()));
+    const QFontMetrics detail(textStyles::caption());
+    const int width = std::max(primary.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+                               detail.horizontalAdvance(index.data(FileTableModel::DetailRole).toString()) + 20);
+    return {width + 2 * kHorizontalPadding, primary.height() + 4 + detail.height() + 2 * kCellVerticalPadding};
+}
+
+} // namespace kv

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "workflows/FileItem.h"
+
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+namespace kv {
+
+class FileTableModel;
+
+// Vertical room around every cell's content.
+inline constexpr int kCellVerticalPadding = 4;
+
+// Draws the cell's own background (alternating rows, hover) without text, as every custom cell starts.
+void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
+
+// The name cell: a symbol in the accent colour, then the entry's name on one line (shortened in the middle
+// when the column is narrow, so the extension stays visible).
+class NameCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using SymbolOf = std::function<QString(const FileItem&)>;
+    NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    const FileTableModel& m_model;
+    SymbolOf m_symbol;
+};
+
+// A cell of two lines: the display text in monospaced body type, and under it, when the model gives one,
+// the detail text in caption type and the detail colour, led by an optional symbol.
+class TwoLineCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct DetailLook {
+        QString symbol; // empty: no symbol
+        std::function<QColor()> colour;
+        bool monospacedDigits = false;
+    };
+    TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    DetailLook m_detail;
+};
+
+// The per-row action buttons of a file table. A table keeps one per row and hands it the row's entry again
+// whenever the entry changes.
+class RowActionsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RowActionsView(QWidget* parent = nullptr) : QWidget(parent) {}
+    virtual void setFile(const FileItem& file) = 0;
+    virtual const FileItem& file() const = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/FileListScreen.h"
+
+#include "platform/Localization.h"
+#include "screens/images/frame/FileCells.h"
+#include "screens/images/frame/FileIntake.h"
+#include "screens/images/frame/PanelVisibility.h"
+#include "screens/images/frame/ScreenDialogs.h"
+#include "widgets/Appearance.h"
+#include "widgets/PasteFilesModifier.h"
+#include "widgets/ScreenHeader.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+// Holds the settings panel at its own width and draws the divider at its leading edge. Its maximum width
+// is what the show/hide animation changes, so the panel slides instead of squeezing its controls.
+class PanelHost final : public QWidget {
+public:
+    explicit PanelHost(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("panelHost"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(1, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(colors::withOpacity(palette().color(QPalette::WindowText), 0.14));
+        painter.drawLine(0, 0, 0, height());
+    }
+};
+
+} // namespace
+
+FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), m_config(std::move(config)), m_preferences(preferences) {
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<DesktopScreenDialogs>();
+        dialogs = m_ownDialogs.get();
+    }
+    m_dialogs = dialogs;
+
+    std::vector<FileColumnTexts> texts;
+    for (const Column& column : m_config.columns)
+        texts.push_back(column.texts);
+    m_model = std::make_unique<FileTableModel>(m_config.files, std::move(texts));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new ScreenHeader(L(m_config.titleKey), this);
+    column->addWidget(m_header);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    column->addLayout(body, 1);
+
+    FileTableView::Behaviour behaviour;
+    if (m_config.copyMenu)
+        behaviour.copy = [this](const FileItem& item) { copyToClipboard(item); };
+    behaviour.dragFile = m_config.dragFile;
+    behaviour.actionsColumn = m_config.actionsColumn;
+    behaviour.makeActions = m_config.makeActions;
+    behaviour.emptySymbol = m_config.intake ? m_config.emptySymbol : QString();
+    if (m_config.intake && m_config.emptyTitleKey) {
+        behaviour.emptyTitle = L(m_config.emptyTitleKey);
+        behaviour.emptyMessage = L(m_config.emptyMessageKey);
+    }
+    m_table = new FileTableView(*m_model, std::move(behaviour), this);
+    for (int i = 0; i < int(m_config.columns.size()); ++i) {
+        if (m_config.columns[std::size_t(i)].delegate)
+            m_table->setItemDelegateForColumn(i, m_config.columns[std::size_t(i)].delegate(*m_model, m_table));
+    }
+    body->addWidget(m_table, 1);
+
+    m_panelHost = new PanelHost(this);
+    m_panelHost->hide();
+    body->addWidget(m_panelHost);
+
+    // Toolbar: add files, the tool's own buttons, clear all, the panel switch.
+    if (m_config.intake) {
+        ToolbarButton add;
+        add.objectName = QStringLiteral("addFilesAction");
+        add.titleKey = "toolbar_add_files";
+        add.symbol = QStringLiteral("plus");
+        add.helpKey = "tooltip_add_files";
+        add.action = [this] { chooseFiles(); };
+        addToolbarButton(add);
+    }
+    for (const ToolbarButton& button : m_config.extraButtons)
+        addToolbarButton(button);
+    ToolbarButton clear;
+    clear.objectName = QStringLiteral("clearAllAction");
+    clear.titleKey = "toolbar_clear_all";
+    clear.symbol = QStringLiteral("trash");
+    clear.helpKey = "tooltip_clear_all";
+    clear.needsFiles = true;
+    clear.action = [this] { requestClearAll(); };
+    addToolbarButton(clear);
+    ToolbarButton panel;
+    panel.objectName = QStringLiteral("togglePanelAction");
+    panel.symbol = QStringLiteral("slider.horizontal.3");
+    panel.helpKey = "tooltip_toggle_settings";
+    panel.action = [this] { togglePanel(); };
+    QAction* panelAction = addToolbarButton(panel);
+    panelAction->setCheckable(true);
+
+    if (m_config.intake) {
+        FileDropHandler::install(this, [this](const QList<QUrl>& urls) { addDroppedFiles(urls); });
+        PasteFilesModifier::apply(this, [this] { pasteFiles(); });
+    }
+
+    m_panelShown = PanelVisibility::isVisible(m_preferences);
+    panelAction->setChecked(m_panelShown);
+    connect(&PanelVisibility::notifier(), &PanelVisibility::changed, this,
+            [this] { applyPanelVisibility(PanelVisibility::isVisible(m_preferences), true); });
+
+    updateActions();
+}
+
+FileListScreen::~FileListScreen() {
+    // The table goes first: it refers to the model owned here.
+    delete m_table;
+    m_table = nullptr;
+}
+
+QAction* FileListScreen::addToolbarButton(const ToolbarButton& button) {
+    auto* action = new QAction(this);
+    action->setObjectName(button.objectName);
+    if (button.titleKey)
+        action->setText(L(button.titleKey));
+    if (button.helpKey)
+        action->setToolTip(L(button.helpKey));
+    action->setIcon(SymbolIcons::icon(button.symbol, palette().color(QPalette::ButtonText)));
+    const std::function<void()> run = button.action;
+    connect(action, &QAction::triggered, this, [run] {
+        if (run)
+            run();
+    });
+    m_header->addButton(action);
+    m_actions.append({action, button.needsFiles});
+    return action;
+}
+
+QAction* FileListScreen::action(const QString& objectName) const {
+    for (const auto& [action, needsFiles] : m_actions) {
+        if (action->objectName() == objectName)
+            return action;
+    }
+    return nullptr;
+}
+
+void FileListScreen::setPanel(QWidget* panel) {
+    m_panel = panel;
+    panel->setParent(m_panelHost);
+    m_panelHost->layout()->addWidget(panel);
+    applyPanelVisibility(m_panelShown, false);
+}
+
+void FileListScreen::refresh() {
+    m_model->refresh();
+    updateActions();
+}
+
+void FileListScreen::updateActions() {
+    const bool hasFiles = m_model->rowCount() > 0;
+    for (const auto& [action, needsFiles] : m_actions) {
+        if (needsFiles)
+            action->setEnabled(hasFiles);
+    }
+    // The empty-state text is drawn by the table; it must go as soon as the first row arrives.
+    m_table->viewport()->update();
+}
+
+void FileListScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (m_config.onAppear)
+        m_config.onAppear();
+}
+
+void FileListScreen::chooseFiles() {
+    if (!m_config.intake)
+        return;
+    const QStringList filters =
+        intake::nameFilters(m_config.intake->contentTypes, L("file_picker_supported_images"));
+    const QStringList chosen = m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters);
+    // The picker only offers supported files; what the user chose goes to the tool unchanged.
+    if (!chosen.isEmpty() && m_config.intake->addFiles)
+        m_config.intake->addFiles(chosen);
+}
+
+void FileListScreen::addDroppedFiles(const QList<QUrl>& urls) {
+    // No type filter here: the tool turns unsupported files away itself, and says so in its log.
+    handOver(intake::localPaths(urls));
+}
+
+void FileListScreen::pasteFiles() {
+    if (!m_config.intake)
+        return;
+    const QList<QUrl> urls = intake::clipboardUrls(QApplication::clipboard()->mimeData());
+    handOver(intake::filterSupported(intake::localPaths(urls), m_config.intake->contentTypes));
+}
+
+void FileListScreen::handOver(QStringList paths) {
+    if (!m_config.intake || !m_config.intake->addFiles || paths.isEmpty())
+        return;
+    // An output of this list dragged or pasted back is not a new input.
+    if (m_config.intake->skipOutputs)
+        paths = intake::removeOutputPaths(paths, m_config.files());
+    if (!paths.isEmpty())
+        m_config.intake->addFiles(paths);
+}
+
+void FileListScreen::requestClearAll() {
+    if (m_model->rowCount() == 0)
+        return;
+    ScreenDialogs::Confirmation confirmation;
+    confirmation.title = L("clear_all_confirmation_title");
+    confirmation.message = L("clear_all_confirmation_message");
+    confirmation.destructiveButton = L("clear_all_confirmation_button");
+    confirmation.cancelButton = L("button_cancel");
+    if (m_dialogs->confirm(this, confirmation) && m_config.clearAll)
+        m_config.clearAll();
+}
+
+void FileListScreen::chooseOutputFolder() {
+    const std::optional<QString> folder =
+        m_dialogs->chooseFolder(this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"));
+    if (folder && m_config.setOutputFolder)
+        m_config.setOutputFolder(*folder);
+}
+
+void FileListScreen::copyToClipboard(const FileItem& item) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    if (const std::optional<QString> path = intake::copySource(item))
+        clipboard->setMimeData(intake::fileCopyData(*path));
+}
+
+void FileListScreen::togglePanel() { PanelVisibility::setVisible(m_preferences, !m_panelShown); }
+
+void FileListScreen::applyPanelVisibility(bool visible, bool animated) {
+    m_panelShown = visible;
+    if (QAction* toggle = action(QStringLiteral("togglePanelAction")))
+        toggle->setChecked(visible);
+    if (!m_panel)
+        return;
+    if (m_panelAnimation) {
+        m_panelAnimation->stop();
+        m_panelAnimation->deleteLater();
+        m_panelAnimation = nullptr;
+    }
+    const int full = m_panel->sizeHint().width() + 1;
+    if (!animated || !isVisible()) {
+        m_panelHost->setMaximumWidth(full);
+        m_panelHost->setVisible(visible);
+        return;
+    }
+    const int start = m_panelHost->isVisible() ? m_panelHost->width() : 0;
+    m_panelHost->setMaximumWidth(start);
+    m_panelHost->show();
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(start);
+    animation->setEndValue(visible ? full : 0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_panelHost->setMaximumWidth(value.toInt()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, visible, full] {
+        m_panelHost->setMaximumWidth(full);
+        m_panelHost->setVisible(visible);
+        if (m_panelAnimation == animation)
+            m_panelAnimation = nullptr;
+        animation->deleteLater();
+    });
+    m_panelAnimation = animation;
+    animation->start();
+}
+
+} // namespace kv

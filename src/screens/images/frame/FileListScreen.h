@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "screens/images/frame/FileTableModel.h"
+#include "screens/images/frame/FileTableView.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QVariantAnimation;
+
+namespace kv {
+
+class FileRevealer;
+class Preferences;
+class RowActionsView;
+class ScreenDialogs;
+class ScreenHeader;
+
+// The frame every file-list screen shares: a header with the title and the toolbar, the file table beside
+// the tool's settings panel, file intake by file picker, drop and Ctrl+V, clear-all behind a confirmation,
+// copy and drag-out of files, the output-folder chooser, and the one shared panel-visibility preference.
+// A tool's screen configures it with its differences (columns, buttons, content types, panel) and wires
+// its model's list-changed signal to refresh().
+class FileListScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Column {
+        FileColumnTexts texts;
+        // How the cell is drawn; none for plain text.
+        std::function<QAbstractItemDelegate*(const FileTableModel& model, QObject* parent)> delegate;
+    };
+
+    struct ToolbarButton {
+        QString objectName;
+        const char* titleKey = nullptr; // none: the symbol alone
+        QString symbol;
+        const char* helpKey = nullptr;
+        bool needsFiles = false; // enabled only while the list is not empty
+        std::function<void()> action;
+    };
+
+    struct Intake {
+        // Content type identifiers the file picker offers and a paste keeps; empty for every kind of file.
+        QStringList contentTypes;
+        // Drops and pastes skip files that are the output of a listed entry.
+        bool skipOutputs = true;
+        std::function<void(const QStringList& paths)> addFiles;
+    };
+
+    struct Config {
+        const char* titleKey = nullptr;
+        FileTableModel::Source files;
+        std::vector<Column> columns;
+        std::optional<Intake> intake;                // none: no add button, no drop, no paste
+        std::vector<ToolbarButton> extraButtons;      // placed after "add files"
+        std::function<void()> clearAll;               // runs once the user confirmed
+        std::function<std::optional<QString>(const FileItem&)> dragFile; // none: rows are not dragged
+        bool copyMenu = true;
+        int actionsColumn = -1;
+        std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
+        std::function<void()> onAppear;
+        std::function<void(const QString& folder)> setOutputFolder;
+        QString emptySymbol = QStringLiteral("square.and.arrow.down");
+        const char* emptyTitleKey = "empty_state_title";
+        const char* emptyMessageKey = "empty_state_message";
+    };
+
+    // `dialogs` may be nullptr for the desktop's own dialogs.
+    FileListScreen(Config config, Preferences& preferences, ScreenDialogs* dialogs, QWidget* parent = nullptr);
+    ~FileListScreen() override;
+
+    // Places the tool's settings panel beside the table (the screen owns it).
+    void setPanel(QWidget* panel);
+
+    // Intake routes.
+    void chooseFiles();
+    void addDroppedFiles(const QList<QUrl>& urls);
+    void pasteFiles();
+    // Asks for confirmation, then runs the tool's clear-all.
+    void requestClearAll();
+    // Runs the folder chooser and hands a chosen folder to the tool.
+    void chooseOutputFolder();
+    // Puts the entry's output (else its input) on the clipboard as a file to copy; empties the clipboard when
+    // neither exists.
+    void copyToClipboard(const FileItem& item);
+    // Shows or hides the settings panel on every screen.
+    void togglePanel();
+
+    bool isPanelShown() const { return m_panelShown; }
+    QWidget* panel() const { return m_panel; }
+    FileTableModel& tableModel() { return *m_model; }
+    FileTableView* table() const { return m_table; }
+    ScreenHeader* header() const { return m_header; }
+    QAction* action(const QString& objectName) const;
+    ScreenDialogs& dialogs() { return *m_dialogs; }
+
+public Q_SLOTS:
+    // Re-reads the tool's list; connect the model's list-changed signal here.
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QAction* addToolbarButton(const ToolbarButton& button);
+    // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
+    void handOver(QStringList paths);
+    void applyPanelVisibility(bool visible, bool animated);
+    void updateActions();
+
+    Config m_config;
+    Preferences& m_preferences;
+    std::unique_ptr<ScreenDialogs> m_ownDialogs;
+    ScreenDialogs* m_dialogs;
+    std::unique_ptr<FileTableModel> m_model;
+    ScreenHeader* m_header = nullptr;
+    FileTableView* m_table = nullptr;
+    QWidget* m_panelHost = nullptr;
+    QWidget* m_panel = nullptr;
+    QVariantAnimation* m_panelAnimation = nullptr;
+    QList<QPair<QAction*, bool>> m_actions; // each toolbar action and whether it needs files
+    bool m_panelShown = true;
+    bool m_appeared = false;
+};
+
+} // namespace kv

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "workflows/FileItem.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kv {
+
+// What one column of a file table shows of an entry. Only the header and the texts live here; how a cell is
+// drawn is the view's business (see FileTableView).
+struct FileColumnTexts {
+    const char* headerKey = nullptr;
+    int idealWidth = 100;
+    std::function<QString(const FileItem&)> text;    // Qt::DisplayRole
+    std::function<QString(const FileItem&)> detail;  // FileTableModel::DetailRole, a second line (may be empty)
+    std::function<QString(const FileItem&)> toolTip; // Qt::ToolTipRole
+};
+
+// A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own
+// copy of the list and, when told the list changed, works out what happened: rows that left are removed,
+// rows that arrived are inserted and rows whose entry changed get dataChanged. A list the user works on is
+// therefore never reset (which would lose scroll position, hover and open editors); only a reordering
+// falls back to a reset. Main thread only.
+class FileTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { IdRole = Qt::UserRole + 1, DetailRole };
+
+    using Source = std::function<QList<FileItem>()>;
+
+    FileTableModel(Source source, std::vector<FileColumnTexts> columns, QObject* parent = nullptr);
+
+    // Reads the source again and brings the rows up to date.
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The entry shown in a row, as the table last took it from the source.
+    const FileItem* entry(int row) const;
+    const FileItem* entry(const QModelIndex& index) const { return index.isValid() ? entry(index.row()) : nullptr; }
+    // The row of an entry; -1 when it is not listed.
+    int rowOf(const QUuid& id) const;
+    const std::vector<FileColumnTexts>& columns() const { return m_columns; }
+
+private:
+    void rebuildIndex();
+
+    Source m_source;
+    std::vector<FileColumnTexts> m_columns;
+    QList<FileItem> m_rows;
+    QHash<QUuid, int> m_rowById;
+};
+
+// Whether two versions of an entry would show differently.
+bool sameContent(const FileItem& a, const FileItem& b);
+
+} // namespace kv

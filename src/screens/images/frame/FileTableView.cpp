@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/FileTableView.h"
+
+#include "platform/Localization.h"
+#include "screens/images/frame/FileCells.h"
+#include "screens/images/frame/FileIntake.h"
+#include "screens/images/frame/FileTableModel.h"
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kv {
+namespace {
+
+QString cssColour(const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
+}
+
+} // namespace
+
+FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget* parent)
+    : QTableView(parent), m_model(model), m_behaviour(std::move(behaviour)) {
+    setObjectName(QStringLiteral("fileTable"));
+    setModel(&m_model);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Drags are started here, for outputs only; the table itself never takes drops (the screen does).
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    setMouseTracking(true);
+
+    verticalHeader()->hide();
+    const int rowHeight = QFontMetrics(textStyles::body()).height() + 4 + QFontMetrics(textStyles::caption()).height()
+                          + 2 * kCellVerticalPadding + 8;
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(40);
+    // A flat header whose titles line up with the cells' content.
+    const QColor line = colors::withOpacity(palette().color(QPalette::WindowText), 0.12);
+    const QColor title = colors::secondary();
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { background: palette(base); border: none;"
+                                         " border-bottom: 1px solid %1; padding: 6px 8px; color: %2; }")
+                              .arg(cssColour(line), cssColour(title)));
+    QFont headerFont = textStyles::caption();
+    headerFont.setWeight(QFont::Medium);
+    header->setFont(headerFont);
+    const auto& columns = m_model.columns();
+    for (int column = 0; column < int(columns.size()); ++column) {
+        header->resizeSection(column, columns[std::size_t(column)].idealWidth);
+        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
+
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    if (m_behaviour.actionsColumn >= 0 && m_behaviour.makeActions) {
+        connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex&, int first, int last) { createActionViews(first, last); });
+        connect(&m_model, &QAbstractItemModel::modelReset, this,
+                [this] { createActionViews(0, m_model.rowCount() - 1); });
+        connect(&m_model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    updateActionViews(topLeft.row(), bottomRight.row());
+                });
+        createActionViews(0, m_model.rowCount() - 1);
+    }
+}
+
+void FileTableView::createActionViews(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        const FileItem* item = m_model.entry(row);
+        if (!item)
+            continue;
+        RowActionsView* view = m_behaviour.makeActions(*item, viewport());
+        view->installEventFilter(this);
+        setIndexWidget(m_model.index(row, m_behaviour.actionsColumn), view);
+    }
+}
+
+void FileTableView::updateActionViews(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        if (RowActionsView* view = actionsView(row))
+            if (const FileItem* item = m_model.entry(row))
+                view->setFile(*item);
+    }
+}
+
+RowActionsView* FileTableView::actionsView(int row) const {
+    if (m_behaviour.actionsColumn < 0)
+        return nullptr;
+    return qobject_cast<RowActionsView*>(indexWidget(m_model.index(row, m_behaviour.actionsColumn)));
+}
+
+int FileTableView::rowOfActionsView(const QObject* view) const {
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        if (actionsView(row) == view)
+            return row;
+    }
+    return -1;
+}
+
+QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
+    const FileItem* item = m_model.entry(index);
+    if (!item || !m_behaviour.copy)
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    QAction* copy = menu->addAction(SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
+                                    L("action_copy"));
+    copy->setObjectName(QStringLiteral("copyAction"));
+    const FileItem entry = *item;
+    connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
+    return menu;
+}
+
+void FileTableView::showContextMenu(const QModelIndex& index, const QPoint& globalPos) {
+    QMenu* menu = contextMenuFor(index, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+bool FileTableView::startRowDrag(int row) {
+    const FileItem* item = m_model.entry(row);
+    if (!item || !m_behaviour.dragFile)
+        return false;
+    const std::optional<QString> path = m_behaviour.dragFile(*item);
+    if (!path)
+        return false;
+    Q_EMIT dragStarted(*path);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(intake::fileDragData(*path));
+    const int side = 32;
+    drag->setPixmap(SymbolIcons::icon(QStringLiteral("photo.fill"), colors::accent()).pixmap(QSize(side, side)));
+    // A copy is all a drag offers: a file manager that would move the file is refused the move.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    return true;
+}
+
+void FileTableView::mousePressEvent(QMouseEvent* event) {
+    m_pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
+    m_pressPosition = event->position().toPoint();
+    QTableView::mousePressEvent(event);
+}
+
+void FileTableView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressedRow >= 0 && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = m_pressedRow;
+        m_pressedRow = -1;
+        startRowDrag(row);
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void FileTableView::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressedRow = -1;
+    QTableView::mouseReleaseEvent(event);
+}
+
+bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
+    // The actions views cover their cells; they still offer the row's menu and drag.
+    if (qobject_cast<RowActionsView*>(watched)) {
+        auto* view = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::ContextMenu: {
+            const int row = rowOfActionsView(watched);
+            if (row >= 0)
+                showContextMenu(m_model.index(row, m_behaviour.actionsColumn),
+                                static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            m_pressedRow = mouse->button() == Qt::LeftButton ? rowOfActionsView(watched) : -1;
+            m_pressPosition = view->mapTo(viewport(), mouse->position().toPoint());
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = view->mapTo(viewport(), mouse->position().toPoint());
+            if (m_pressedRow >= 0 && (mouse->buttons() & Qt::LeftButton)
+                && (at - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+                const int row = m_pressedRow;
+                m_pressedRow = -1;
+                startRowDrag(row);
+                return true;
+            }
+            return false;
+        }
+        default:
+            break;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
+    showContextMenu(indexAt(event->pos()), event->globalPos());
+}
+
+void FileTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_model.rowCount() > 0 || m_behaviour.emptyTitle.isEmpty())
+        return;
+    // An empty table says what it is for.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect area = viewport()->rect();
+    const QColor muted = colors::secondary();
+    const int iconSide = 56;
+    const QFont titleFont = textStyles::scaled(17, QFont::DemiBold);
+    const QFont messageFont = textStyles::body();
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int messageHeight = QFontMetrics(messageFont).height();
+    const int total = iconSide + 14 + titleHeight + 6 + messageHeight;
+    int y = area.center().y() - total / 2;
+    if (!m_behaviour.emptySymbol.isEmpty())
+        SymbolIcons::icon(m_behaviour.emptySymbol, colors::withOpacity(muted, 0.55))
+            .paint(&painter, QRect(area.center().x() - iconSide / 2, y, iconSide, iconSide));
+    y += iconSide + 14;
+    painter.setFont(titleFont);
+    painter.setPen(colors::withOpacity(palette().color(QPalette::Text), 0.75));
+    painter.drawText(QRect(area.left() + 20, y, area.width() - 40, titleHeight), Qt::AlignCenter,
+                     m_behaviour.emptyTitle);
+    y += titleHeight + 6;
+    painter.setFont(messageFont);
+    painter.setPen(muted);
+    painter.drawText(QRect(area.left() + 20, y, area.width() - 40, messageHeight * 2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     m_behaviour.emptyMessage);
+}
+
+} // namespace kv

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/RowActionButtons.h"
+
+#include "platform/Localization.h"
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QToolButton>
+
+namespace kv {
+
+RowActionButtons::RowActionButtons(const FileItem& file, std::vector<Button> buttons, QWidget* parent)
+    : RowActionsView(parent), m_file(file), m_buttons(std::move(buttons)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(8);
+    const int side = QFontMetrics(textStyles::body()).height();
+    for (const Button& spec : m_buttons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(spec.objectName);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        QIcon icon;
+        const QColor enabled = colors::accent();
+        const QColor disabled = colors::withOpacity(colors::secondary(), 0.5);
+        icon.addPixmap(SymbolIcons::icon(spec.symbol, enabled).pixmap(QSize(side, side), devicePixelRatioF()),
+                       QIcon::Normal);
+        icon.addPixmap(SymbolIcons::icon(spec.symbol, disabled).pixmap(QSize(side, side), devicePixelRatioF()),
+                       QIcon::Disabled);
+        button->setIcon(icon);
+        button->setIconSize(QSize(side, side));
+        if (spec.helpKey) {
+            button->setToolTip(L(spec.helpKey));
+            button->setAccessibleName(L(spec.helpKey));
+        }
+        const std::function<void(const FileItem&)> action = spec.action;
+        connect(button, &QToolButton::clicked, this, [this, action] {
+            if (action)
+                action(m_file);
+        });
+        row->addWidget(button);
+        m_widgets.push_back(button);
+    }
+    row->addStretch(1);
+    apply();
+}
+
+void RowActionButtons::setFile(const FileItem& file) {
+    m_file = file;
+    apply();
+}
+
+void RowActionButtons::apply() {
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const bool available = !m_buttons[i].available || m_buttons[i].available(m_file);
+        if (m_buttons[i].hideWhenUnavailable)
+            m_widgets[i]->setVisible(available);
+        m_widgets[i]->setEnabled(available);
+    }
+}
+
+QToolButton* RowActionButtons::button(const QString& objectName) const {
+    for (QToolButton* button : m_widgets) {
+        if (button->objectName() == objectName)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace kv

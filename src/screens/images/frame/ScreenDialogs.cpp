@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/ScreenDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace kv {
+
+QStringList DesktopScreenDialogs::chooseFiles(QWidget* parent, const QString& title, const QStringList& nameFilters) {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        // The label says enough; the long pattern lists stay out of sight.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    }
+    dialog.setDirectory(m_lastFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                               : m_lastFolder);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    m_lastFolder = dialog.directory().absolutePath();
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> DesktopScreenDialogs::chooseFolder(QWidget* parent, const QString& title,
+                                                          const QString& acceptLabel) {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool DesktopScreenDialogs::confirm(QWidget* parent, const Confirmation& confirmation) {
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(confirmation.title);
+    box.setText(confirmation.title);
+    box.setInformativeText(confirmation.message);
+    QPushButton* destructive = box.addButton(confirmation.destructiveButton, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(confirmation.cancelButton, QMessageBox::RejectRole);
+    // Enter must not destroy anything by accident.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == destructive;
+}
+
+} // namespace kv

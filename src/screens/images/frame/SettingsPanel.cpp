@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/SettingsPanel.h"
+
+#include "platform/Localization.h"
+#include "widgets/Appearance.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+namespace {
+
+constexpr int kPartSpacing = 20;
+constexpr int kPadding = 20;
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, bool wrap = false) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+QFont medium(QFont font) {
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+// A hairline across the panel between its parts.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("panelDivider"));
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), colors::withOpacity(palette().color(QPalette::WindowText), 0.12));
+    }
+};
+
+} // namespace
+
+SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(parent), m_width(width) {
+    setObjectName(QStringLiteral("settingsPanel"));
+    setFixedWidth(width);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_column->setSpacing(kPartSpacing);
+
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 4);
+    row->setSpacing(8);
+    const QFont headline = textStyles::headline();
+    const int side = QFontMetrics(headline).height();
+    auto* symbol = new QLabel(header);
+    symbol->setPixmap(SymbolIcons::icon(QStringLiteral("slider.horizontal.3"), palette().color(QPalette::WindowText))
+                          .pixmap(QSize(side, side), devicePixelRatioF()));
+    row->addWidget(symbol);
+    row->addWidget(textLabel(L("settings_title"), headline, header));
+    row->addStretch(1);
+    m_column->addWidget(header);
+    addDivider();
+}
+
+void SettingsPanelFrame::addPart(QWidget* part) {
+    part->setParent(this);
+    m_column->addWidget(part);
+}
+
+void SettingsPanelFrame::addDivider() { m_column->addWidget(new Divider(this)); }
+
+void SettingsPanelFrame::addStretch() { m_column->addStretch(1); }
+
+void SettingsPanelFrame::addFormatsFooter(const char* formatsKey) {
+    addDivider();
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("formatsFooter"));
+    auto* stack = new QVBoxLayout(footer);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(6);
+    auto* heading = textLabel(L("empty_state_support_label"), medium(textStyles::caption()), footer);
+    colors::setTextColour(heading, colors::secondary());
+    auto* list = textLabel(L(formatsKey), textStyles::caption(), footer, true);
+    list->setObjectName(QStringLiteral("supportedFormats"));
+    colors::setTextColour(list, colors::secondary());
+    stack->addWidget(heading);
+    stack->addWidget(list);
+    m_column->addWidget(footer);
+}
+
+QSize SettingsPanelFrame::sizeHint() const { return {m_width, QWidget::sizeHint().height()}; }
+
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SwitchButton::sizeHint() const { return {38, 22}; }
+
+void SwitchButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SwitchButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = track.height() / 2;
+    QColor fill = isChecked() ? colors::accent() : colors::withOpacity(palette().color(QPalette::WindowText), 0.18);
+    if (!isEnabled())
+        fill = colors::withOpacity(fill, 0.45);
+    else if (m_hovered)
+        fill = isChecked() ? fill.lighter(110) : colors::withOpacity(palette().color(QPalette::WindowText), 0.26);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, radius, radius);
+
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const QRectF knobRect(x, track.top() + 2, knob, knob);
+    painter.setBrush(colors::withOpacity(Qt::black, 0.18));
+    painter.drawEllipse(knobRect.translated(0, 0.8));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knobRect);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colors::withOpacity(colors::accent(), 0.5), 2));
+        painter.drawRoundedRect(track, radius, radius);
+    }
+}
+
+QualityBlock::QualityBlock(const char* labelKey, std::function<void(double)> onChange, QWidget* parent)
+    : QWidget(parent), m_onChange(std::move(onChange)) {
+    setObjectName(QStringLiteral("qualityBlock"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(textLabel(L(labelKey), medium(textStyles::subheadline()), this));
+    top->addStretch(1);
+    auto* pill = new TintedBox(colors::withOpacity(colors::accent(), 0.1), 6, this);
+    auto* pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(8, 4, 8, 4);
+    QFont valueFont = textStyles::subheadline();
+    valueFont.setWeight(QFont::DemiBold);
+    valueFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    m_value = textLabel(QString(), valueFont, pill);
+    m_value->setObjectName(QStringLiteral("qualityValue"));
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setMinimumWidth(QFontMetrics(valueFont).horizontalAdvance(QStringLiteral("100%")));
+    colors::setTextColour(m_value, colors::accent());
+    pillRow->addWidget(m_value);
+    top->addWidget(pill);
+    stack->addLayout(top);
+
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setObjectName(QStringLiteral("qualitySlider"));
+    m_slider->setRange(0, 100);
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(10);
+    m_slider->setCursor(Qt::PointingHandCursor);
+    stack->addWidget(m_slider);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        m_value->setText(L("config_quality_value").arg(value));
+        if (!m_updating && m_onChange)
+            m_onChange(double(value));
+    });
+
+    auto* ends = new QHBoxLayout;
+    auto* low = textLabel(L("config_quality_low"), textStyles::caption(), this);
+    auto* high = textLabel(L("config_quality_high"), textStyles::caption(), this);
+    colors::setTextColour(low, colors::secondary());
+    colors::setTextColour(high, colors::secondary());
+    ends->addWidget(low);
+    ends->addStretch(1);
+    ends->addWidget(high);
+    stack->addLayout(ends);
+}
+
+void QualityBlock::setValue(double value) {
+    const int whole = std::isfinite(value) ? int(std::trunc(std::clamp(value, 0.0, 100.0))) : 0;
+    m_updating = true;
+    m_slider->setValue(whole);
+    m_updating = false;
+    m_value->setText(L("config_quality_value").arg(whole));
+}
+
+QString QualityBlock::valueText() const { return m_value->text(); }
+
+ToggleBlock::ToggleBlock(const char* titleKey, const char* descriptionKey, std::function<void(bool)> onChange,
+                         QWidget* parent)
+    : QWidget(parent), m_onChange(std::move(onChange)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(2);
+    auto* title = textLabel(L(titleKey), medium(textStyles::subheadline()), this, true);
+    auto* description = textLabel(L(descriptionKey), textStyles::caption(), this, true);
+    colors::setTextColour(description, colors::secondary());
+    labels->addWidget(title);
+    labels->addWidget(description);
+    row->addLayout(labels, 1);
+    m_switch = new SwitchButton(this);
+    m_switch->setAccessibleName(title->text());
+    row->addWidget(m_switch, 0, Qt::AlignTop);
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (!m_updating && m_onChange)
+            m_onChange(checked);
+    });
+}
+
+void ToggleBlock::setChecked(bool checked) {
+    m_updating = true;
+    m_switch->setChecked(checked);
+    m_updating = false;
+}
+
+} // namespace kv

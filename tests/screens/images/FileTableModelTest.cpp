@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "platform/Localization.h"
+#include "screens/images/frame/FileTableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using kv::FileItem;
+using kv::FileTableModel;
+using kv::ProcessingStatus;
+
+namespace {
+
+FileItem entry(const QString& name) {
+    FileItem item;
+    item.name = name;
+    item.path = QStringLiteral("/in/") + name;
+    item.size = 1000;
+    return item;
+}
+
+// A list the test edits, shown through the adapter with the model tester watching every change.
+struct Table {
+    QList<FileItem> list;
+    FileTableModel model{[this] { return list; },
+                         {{"table_column_name", 200, [](const FileItem& i) { return i.name; }, {}, {}},
+                          {"table_column_size", 50, [](const FileItem& i) { return QString::number(i.size); },
+                           [](const FileItem& i) { return i.outputPath.value_or(QString()); }, {}}}};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+
+    QStringList names() const {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown.append(model.index(row, 0).data().toString());
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST(FileTableModel, FollowsTheListWithoutResettingWhileEntriesComeGoAndChange) {
+    // Each step edits the list and says which signals the table must give; a reset is wanted only when the
+    // kept entries change their order.
+    struct Step {
+        const char* what;
+        std::function<void(QList<FileItem>&)> edit;
+        int inserted;
+        int removed;
+        int changed;
+        int resets;
+    };
+    const FileItem a = entry("a.png"), b = entry("b.png"), c = entry("c.png"), d = entry("d.png");
+    const std::vector<Step> steps = {
+        {"append two", [&](QList<FileItem>& l) { l << a << b; }, 1, 0, 0, 0},
+        {"append one more", [&](QList<FileItem>& l) { l << c; }, 1, 0, 0, 0},
+        {"nothing changed", [](QList<FileItem>&) {}, 0, 0, 0, 0},
+        {"one entry completes",
+         [](QList<FileItem>& l) {
+             l[1].status = ProcessingStatus::completed();
+             l[1].outputPath = QStringLiteral("/out/b.png");
+         },
+         0, 0, 1, 0},
+        {"the middle one leaves", [](QList<FileItem>& l) { l.removeAt(1); }, 0, 1, 0, 0},
+        {"insert between", [&](QList<FileItem>& l) { l.insert(1, d); }, 1, 0, 0, 0},
+        {"a failure message changes only",
+         [](QList<FileItem>& l) { l[0].status = ProcessingStatus::failed(QStringLiteral("disk full")); }, 0, 0, 1, 0},
+        {"reordered", [](QList<FileItem>& l) { std::swap(l[0], l[2]); }, 0, 0, 0, 1},
+        {"cleared", [](QList<FileItem>& l) { l.clear(); }, 0, 1, 0, 0},
+    };
+
+    Table table;
+    QSignalSpy inserted(&table.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&table.model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&table.model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&table.model, &QAbstractItemModel::modelReset);
+    for (const Step& step : steps) {
+        inserted.clear();
+        removed.clear();
+        changed.clear();
+        resets.clear();
+        step.edit(table.list);
+        table.model.refresh();
+        EXPECT_EQ(inserted.size(), step.inserted) << step.what;
+        EXPECT_EQ(removed.size(), step.removed) << step.what;
+        EXPECT_EQ(changed.size(), step.changed) << step.what;
+        EXPECT_EQ(resets.size(), step.resets) << step.what;
+        QStringList expected;
+        for (const FileItem& item : table.list)
+            expected.append(item.name);
+        EXPECT_EQ(table.names(), expected) << step.what;
+    }
+}
+
+TEST(FileTableModel, ChangedRowIsTheOneWhoseEntryChanged) {
+    Table table;
+    table.list = {entry("a.png"), entry("b.png"), entry("c.png")};
+    table.model.refresh();
+    QSignalSpy changed(&table.model, &QAbstractItemModel::dataChanged);
+    table.list[2].outputPath = QStringLiteral("/out/c.png");
+    table.model.refresh();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2);
+    EXPECT_EQ(table.model.index(2, 1).data(FileTableModel::DetailRole).toString(), "/out/c.png");
+    EXPECT_EQ(table.model.rowOf(table.list[2].id), 2);
+    EXPECT_EQ(table.model.index(1, 0).data(FileTableModel::IdRole).toUuid(), table.list[1].id);
+}
+
+TEST(FileTableModel, RemovesScatteredRowsInBlocksAndKeepsTheRest) {
+    Table table;
+    for (int i = 0; i < 8; ++i)
+        table.list.append(entry(QStringLiteral("%1.png").arg(i)));
+    table.model.refresh();
+    QSignalSpy removed(&table.model, &QAbstractItemModel::rowsRemoved);
+    // Rows 1-2 and 5-7 go: two blocks, the lower one removed first so row numbers stay valid.
+    table.list = {table.list[0], table.list[3], table.list[4]};
+    table.model.refresh();
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0][1].toInt(), 5);
+    EXPECT_EQ(removed[0][2].toInt(), 7);
+    EXPECT_EQ(removed[1][1].toInt(), 1);
+    EXPECT_EQ(removed[1][2].toInt(), 2);
+    EXPECT_EQ(table.names(), (QStringList{"0.png", "3.png", "4.png"}));
+}
+
+TEST(FileTableModel, RowsAreNeitherSelectableNorEditable) {
+    Table table;
+    table.list = {entry("a.png")};
+    table.model.refresh();
+    const Qt::ItemFlags flags = table.model.flags(table.model.index(0, 0));
+    EXPECT_TRUE(flags & Qt::ItemIsEnabled);
+    EXPECT_FALSE(flags & Qt::ItemIsSelectable);
+    EXPECT_FALSE(flags & Qt::ItemIsEditable);
+    EXPECT_EQ(table.model.headerData(0, Qt::Horizontal).toString(), kv::L("table_column_name"));
+}
