@@ -23,6 +23,7 @@ packages=(
 bench_packages=(
   libimage-exiftool-perl
   libvips-tools imagemagick librsvg2-bin
+  potrace
   time
 )
 if [ "${1:-}" = "--bench" ]; then
