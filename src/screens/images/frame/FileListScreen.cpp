@@ -152,14 +152,14 @@ QAction* FileListScreen::addToolbarButton(const ToolbarButton& button) {
             run();
     });
     m_header->addButton(action);
-    m_actions.append({action, button.needsFiles});
+    m_actions.append({action, button.needsFiles, button.enabledWhen});
     return action;
 }
 
 QAction* FileListScreen::action(const QString& objectName) const {
-    for (const auto& [action, needsFiles] : m_actions) {
-        if (action->objectName() == objectName)
-            return action;
+    for (const ToolbarAction& entry : m_actions) {
+        if (entry.action->objectName() == objectName)
+            return entry.action;
     }
     return nullptr;
 }
@@ -178,9 +178,9 @@ void FileListScreen::refresh() {
 
 void FileListScreen::updateActions() {
     const bool hasFiles = m_model->rowCount() > 0;
-    for (const auto& [action, needsFiles] : m_actions) {
-        if (needsFiles)
-            action->setEnabled(hasFiles);
+    for (const ToolbarAction& entry : m_actions) {
+        if (entry.needsFiles || entry.enabledWhen)
+            entry.action->setEnabled((!entry.needsFiles || hasFiles) && (!entry.enabledWhen || entry.enabledWhen()));
     }
     // The empty-state text is drawn by the table; it must go as soon as the first row arrives.
     m_table->viewport()->update();

@@ -45,6 +45,7 @@ public:
         QString symbol;
         const char* helpKey = nullptr;
         bool needsFiles = false; // enabled only while the list is not empty
+        std::function<bool()> enabledWhen; // a further condition (a run in progress, say); none: always
         std::function<void()> action;
     };
 
@@ -106,6 +107,8 @@ public:
 public Q_SLOTS:
     // Re-reads the tool's list; connect the model's list-changed signal here.
     void refresh();
+    // Re-evaluates which toolbar buttons are enabled; connect the signals their conditions depend on here.
+    void updateActions();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,7 +118,6 @@ private:
     // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
     void handOver(QStringList paths);
     void applyPanelVisibility(bool visible, bool animated);
-    void updateActions();
 
     Config m_config;
     Preferences& m_preferences;
@@ -127,7 +129,12 @@ private:
     QWidget* m_panelHost = nullptr;
     QWidget* m_panel = nullptr;
     QVariantAnimation* m_panelAnimation = nullptr;
-    QList<QPair<QAction*, bool>> m_actions; // each toolbar action and whether it needs files
+    struct ToolbarAction {
+        QAction* action;
+        bool needsFiles;
+        std::function<bool()> enabledWhen;
+    };
+    QList<ToolbarAction> m_actions;
     bool m_panelShown = true;
     bool m_appeared = false;
 };

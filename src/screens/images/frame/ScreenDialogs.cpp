@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/frame/ScreenDialogs.h"
 
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,10 +41,15 @@ std::optional<QString> DesktopScreenDialogs::chooseFolder(QWidget* parent, const
 
 bool DesktopScreenDialogs::confirm(QWidget* parent, const Confirmation& confirmation) {
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
+    const int side = 48;
+    box.setIconPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::orange())
+                          .pixmap(QSize(side, side), box.devicePixelRatioF()));
     box.setWindowTitle(confirmation.title);
-    box.setText(confirmation.title);
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>%1</b>").arg(confirmation.title.toHtmlEscaped()));
     box.setInformativeText(confirmation.message);
+    // Room for the message on a line or two instead of a narrow column.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
     QPushButton* destructive = box.addButton(confirmation.destructiveButton, QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(confirmation.cancelButton, QMessageBox::RejectRole);
     // Enter must not destroy anything by accident.
