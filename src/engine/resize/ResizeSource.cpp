@@ -7,6 +7,8 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
 
+#include <QColorSpace>
+
 #include <cmath>
 
 namespace kv {
@@ -43,6 +45,14 @@ ResizeSource ResizeSource::load(const QString& path) {
         throw ResizeError(ResizeError::Case::CannotReadImage);
     ResizeSource source;
     source.path = path;
+    // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.
+    QColorSpace space = pixels->colorSpace();
+    if (!space.isValid() && !image->properties().iccProfile.isEmpty())
+        space = QColorSpace::fromIccProfile(image->properties().iccProfile);
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        pixels->setColorSpace(space);
+        pixels->convertToColorSpace(QColorSpace::SRgb);
+    }
     // Converted once here, in the layout the resampler reads, rather than once per size.
     source.pixels = pixels->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     pixels.reset();

@@ -5,6 +5,7 @@
 #include "platform/images/WebPCoder.h"
 #include "support/TestFiles.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -516,4 +517,23 @@ TEST(ResizeNames, OutputUrls) {
               QString("/out/logo_mdpi.png"));
     EXPECT_EQ(url(ResizePreset::Custom, ImageFormat::Heic, customSize("banner", 10, 10)),
               QString("/out/logo_banner.heic"));
+}
+
+// Outputs carry no profile, so a source described by another profile arrives in sRGB rather than with its
+// numbers reinterpreted.
+TEST_F(ResizeServiceTest, ProfiledSourcesComeOutInSrgb) {
+    QImage wide(16, 16, QImage::Format_RGB32);
+    wide.fill(QColor(40, 160, 90));
+    wide.setColorSpace(QColorSpace::DisplayP3);
+    ASSERT_TRUE(wide.save(in("wide.png"), "PNG"));
+    const QRgb expected = wide.convertedToColorSpace(QColorSpace::SRgb).pixel(0, 0);
+    ASSERT_GT(std::abs(qGreen(expected) - 160) + std::abs(qRed(expected) - 40), 6) << "the fixture shows a shift";
+
+    ResizeSettings s = settings(ResizePreset::Custom);
+    s.customSizes = {customSize("half", 8, 8)};
+    service.process(in("wide.png"), s);
+    const QRgb got = readImage(outPath("wide-custom/wide_half.png")).pixel(4, 4);
+    EXPECT_NEAR(qRed(got), qRed(expected), 2);
+    EXPECT_NEAR(qGreen(got), qGreen(expected), 2);
+    EXPECT_NEAR(qBlue(got), qBlue(expected), 2);
 }
