@@ -3,6 +3,8 @@
 
 #include "platform/Preferences.h"
 #include "workflows/ImageCompressViewModel.h"
+#include "workflows/ImageConverterViewModel.h"
+#include "workflows/ImageResizeViewModel.h"
 #include "workflows/ModelRegistry.h"
 
 #include <memory>
@@ -14,6 +16,10 @@ void registerWorkflowModels(ModelRegistry& registry, Preferences& preferences) {
     // outlives the registry (both belong to the application).
     registry.registerFactory<ImageCompressViewModel>(
         [&preferences] { return std::make_unique<ImageCompressViewModel>(preferences); });
+    registry.registerFactory<ImageConverterViewModel>(
+        [&preferences] { return std::make_unique<ImageConverterViewModel>(preferences); });
+    registry.registerFactory<ImageResizeViewModel>(
+        [&preferences] { return std::make_unique<ImageResizeViewModel>(preferences); });
 }
 
 } // namespace kv

@@ -11,7 +11,10 @@ namespace kv {
 using log::Marker;
 
 FileListStore::FileListStore(Preferences& preferences, QString key, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_key(std::move(key)) {}
+    : FileListStore(preferences, std::move(key), Diagnostics::Debug, parent) {}
+
+FileListStore::FileListStore(Preferences& preferences, QString key, Diagnostics diagnostics, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_key(std::move(key)), m_diagnostics(diagnostics) {}
 
 qsizetype FileListStore::indexOf(const QUuid& id) const {
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -55,53 +58,65 @@ void FileListStore::replaceAll(QList<FileItem> items) {
 
 void FileListStore::save() {
     m_preferences.setBytes(m_key, encodeFileList(m_items));
-    log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
+    if (debugLines())
+        log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
 
 QList<FileItem> FileListStore::load() {
     const std::optional<QByteArray> stored = m_preferences.bytesValue(m_key);
     if (!stored) {
-        log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
+        if (debugLines())
+            log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
         return {};
     }
     std::optional<QList<FileItem>> items = decodeFileList(*stored);
     if (!items) {
-        log::debug(Marker::Failure, "loadFiles",
-                   QStringLiteral("failed to decode files: the stored list is not a valid file list"));
+        const QString reason = QStringLiteral("the stored list is not a valid file list");
+        if (debugLines())
+            log::debug(Marker::Failure, "loadFiles", QStringLiteral("failed to decode files: ") + reason);
+        else
+            log::line(QStringLiteral("Failed to decode files: ") + reason);
         m_preferences.remove(m_key);
         return {};
     }
-    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(items->size()));
+    if (debugLines())
+        log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(items->size()));
     return *items;
 }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
     if (QFileInfo::exists(item.path))
         return true;
-    log::debug(Marker::Skipped, "validateRestoredFile",
-               QStringLiteral("file no longer exists: %1 at %2").arg(item.name, item.path));
+    if (debugLines())
+        log::debug(Marker::Skipped, "validateRestoredFile",
+                   QStringLiteral("file no longer exists: %1 at %2").arg(item.name, item.path));
     return false;
 }
 
-QList<FileItem> FileListStore::restore() {
+FileListStore::Restored FileListStore::restore(const std::function<void(FileItem&)>& refreshPending) {
     const QList<FileItem> stored = load();
+    Restored restored;
+    restored.storedCount = stored.size();
     if (stored.isEmpty())
-        return {};
+        return restored;
     QList<FileItem> kept;
-    QList<FileItem> pending;
     for (FileItem item : stored) {
-        if (!validateRestored(item))
-            continue;
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
             item.status = ProcessingStatus::pending();
-        if (item.status.kind() == ProcessingStatus::Kind::Pending)
-            pending.append(item);
+        const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
+        if (pending && refreshPending)
+            refreshPending(item);
+        if (!validateRestored(item))
+            continue;
+        if (pending)
+            restored.pending.append(item);
         kept.append(std::move(item));
     }
     replaceAll(kept);
-    log::debug(Marker::Success, "restoreFiles",
-               QStringLiteral("restored %1 file(s), %2 pending").arg(kept.size()).arg(pending.size()));
-    return pending;
+    if (debugLines())
+        log::debug(Marker::Success, "restoreFiles",
+                   QStringLiteral("restored %1 file(s), %2 pending").arg(kept.size()).arg(restored.pending.size()));
+    return restored;
 }
 
 void FileListStore::removeNonExistent() {

@@ -21,7 +21,18 @@ class Preferences;
 class FileListStore : public QObject {
     Q_OBJECT
 public:
+    // Which lines the store prints: the "[DEBUG]" lines of every save, load and restore, or only failures
+    // ("Failed to decode files: ...") and the pruning line.
+    enum class Diagnostics { Debug, Quiet };
+
+    // What restoring found: how many entries were stored, and the kept pending entries that need a job.
+    struct Restored {
+        qsizetype storedCount = 0;
+        QList<FileItem> pending;
+    };
+
     FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
+    FileListStore(Preferences& preferences, QString key, Diagnostics diagnostics, QObject* parent = nullptr);
 
     const QList<FileItem>& items() const { return m_items; }
     // The row of the entry with this id; -1 when it is gone.
@@ -37,9 +48,10 @@ public:
     void save();
     // The stored list ("loadFiles"); an unreadable one is removed and reads as empty.
     QList<FileItem> load();
-    // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"). Returns the pending
-    // entries, which need a job. The list is not saved here.
-    QList<FileItem> restore();
+    // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"); an entry cut short
+    // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
+    // kept. The list is not saved here.
+    Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     void removeNonExistent();
 
@@ -55,8 +67,11 @@ Q_SIGNALS:
 private:
     bool validateRestored(const FileItem& item) const;
 
+    bool debugLines() const { return m_diagnostics == Diagnostics::Debug; }
+
     Preferences& m_preferences;
     QString m_key;
+    Diagnostics m_diagnostics = Diagnostics::Debug;
     QList<FileItem> m_items;
 };
 

@@ -13,8 +13,9 @@ namespace kv {
 struct ImageFileFilter {
     QSet<QString> typeIdentifiers;
     QStringList extensions;
+    bool printDecisions = true;
 
-    // Prints the "isImageFile" line of its decision.
+    // Prints the "isImageFile" line of its decision when `printDecisions`.
     bool accepts(const QString& path) const;
 };
 

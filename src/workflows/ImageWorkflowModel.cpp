@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "workflows/ImageWorkflowModel.h"
+
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kv {
+
+using log::Marker;
+
+namespace {
+QString yesNo(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+ImageWorkflowModel::ImageWorkflowModel(Preferences& preferences, Profile profile, QObject* parent)
+    : QObject(parent),
+      m_list(preferences, profile.filesListKey,
+             profile.debugLines ? FileListStore::Diagnostics::Debug : FileListStore::Diagnostics::Quiet),
+      m_preferences(preferences), m_profile(std::move(profile)),
+      m_outputFolderSetting(preferences, m_profile.outputFolderKey) {
+    m_profile.filter.printDecisions = m_profile.debugLines;
+    connect(&m_list, &FileListStore::changed, this, &ImageWorkflowModel::filesChanged);
+}
+
+std::optional<double> ImageWorkflowModel::storedQuality(const QString& key) const {
+    const std::optional<double> stored = m_preferences.doubleValue(key);
+    if (!stored || !std::isfinite(*stored) || *stored <= 0 || *stored > 100)
+        return std::nullopt;
+    return stored;
+}
+
+void ImageWorkflowModel::loadOutputFolder() {
+    m_outputFolder = m_outputFolderSetting.resolve();
+    Q_EMIT outputFolderChanged();
+}
+
+void ImageWorkflowModel::setOutputFolder(const std::optional<QString>& folder) {
+    m_outputFolder =
+        folder ? std::optional<QString>(QDir::cleanPath(QFileInfo(*folder).absoluteFilePath())) : std::nullopt;
+    m_outputFolderSetting.store(m_outputFolder);
+    Q_EMIT outputFolderChanged();
+}
+
+void ImageWorkflowModel::clearFiles() {
+    m_list.replaceAll({});
+    m_list.save();
+}
+
+FileItem ImageWorkflowModel::makeEntry(const QString& path, std::int64_t size) {
+    const QFileInfo info(path);
+    if (debugLines())
+        log::debug(Marker::Success, "addFiles",
+                   QStringLiteral("file size: %1 bytes for %2").arg(size).arg(info.fileName()));
+    return FileItem::forFile(path, size);
+}
+
+void ImageWorkflowModel::addFiles(const QStringList& paths) {
+    if (debugLines())
+        log::debug(Marker::Step, "addFiles", QStringLiteral("received %1 URL(s)").arg(paths.size()));
+    QList<FileItem> added;
+    for (const QString& given : paths) {
+        const QFileInfo info(given);
+        const QString path = info.absoluteFilePath();
+        if (debugLines())
+            log::debug(Marker::Step, "addFiles", QStringLiteral("processing URL: ") + path);
+        if (!isImageFile(path)) {
+            if (debugLines())
+                log::debug(Marker::Skipped, "addFiles", QStringLiteral("skipped (not image): ") + info.fileName());
+            continue;
+        }
+        if (!info.exists()) {
+            if (debugLines())
+                log::debug(Marker::Failure, "addFiles", QStringLiteral("cannot read attributes for: ") + path);
+            continue;
+        }
+        FileItem item = makeEntry(path, info.size());
+        m_list.append(item);
+        if (debugLines())
+            log::debug(Marker::Success, "addFiles", QStringLiteral("appended FileItem for: ") + item.name);
+        added.append(item);
+    }
+    m_list.save();
+    // The list is stored with the new entries pending before any job marks them.
+    for (const FileItem& item : std::as_const(added))
+        startJob(item);
+}
+
+bool ImageWorkflowModel::beginJob(const FileItem& item, const QStringList& startLines) {
+    if (m_list.indexOf(item.id) < 0) {
+        if (debugLines())
+            log::debug(Marker::Failure, m_profile.jobFunction,
+                       QStringLiteral("could not find index for file: ") + item.name);
+        return false;
+    }
+    if (debugLines()) {
+        for (const QString& line : startLines)
+            log::debug(Marker::Step, m_profile.jobFunction, line);
+    }
+    ++m_running[item.id];
+    m_list.update(item.id, [](FileItem& entry) { entry.status = ProcessingStatus::processing(); });
+    m_list.save();
+    return true;
+}
+
+void ImageWorkflowModel::finishJob(const QUuid& id, const QString& name, const JobOutcome<ProcessingResult>& outcome) {
+    if (--m_running[id] <= 0)
+        m_running.remove(id);
+    const char* function = m_profile.jobFunction;
+    if (outcome.result) {
+        const ProcessingResult& result = *outcome.result;
+        if (debugLines())
+            log::debug(Marker::Success, function,
+                       QStringLiteral("%1 service returned, success=%2 for: %3")
+                           .arg(m_profile.serviceNoun, yesNo(result.success), name));
+        if (result.success) {
+            const bool listed = m_list.update(id, [&](FileItem& entry) {
+                entry.status = ProcessingStatus::completed();
+                entry.outputSize = result.outputSize;
+                entry.outputPath = result.outputPath;
+            });
+            if (listed && debugLines())
+                log::debug(Marker::Success, function, QStringLiteral("updated FileItem as completed for: ") + name);
+        } else {
+            const QString message = result.error.value_or(L("error_unknown"));
+            const bool listed =
+                m_list.update(id, [&](FileItem& entry) { entry.status = ProcessingStatus::failed(message); });
+            if (listed && debugLines())
+                log::debug(Marker::Failure, function,
+                           QStringLiteral("%1 failed for: %2, error: %3").arg(m_profile.serviceNoun, name, message));
+        }
+    } else {
+        m_list.update(id, [&](FileItem& entry) { entry.status = ProcessingStatus::failed(outcome.errorMessage); });
+        if (debugLines()) {
+            log::debug(Marker::Failure, function, QStringLiteral("threw error for: ") + name);
+            log::debug(Marker::Failure, function, QStringLiteral("error: ") + outcome.errorMessage);
+            log::debug(Marker::Failure, function, QStringLiteral("error type: ") + outcome.errorType);
+        }
+    }
+    m_list.save();
+    Q_EMIT jobFinished(id);
+}
+
+} // namespace kv

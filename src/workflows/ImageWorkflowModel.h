@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/ProcessingTypes.h"
+#include "workflows/FileItem.h"
+#include "workflows/FileListStore.h"
+#include "workflows/ImageFileFilter.h"
+#include "workflows/Jobs.h"
+#include "workflows/OutputFolderSetting.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace kv {
+
+class Preferences;
+
+// What the compress, convert and resize tools share: the persisted file list, the output folder, the type
+// test, adding files, pruning, and the job that runs one entry through a service on the job pool and writes
+// the outcome back to the entry found again by id. Each tool says how it differs through its Profile and
+// its own settings, entries and jobs. Lives on the main thread.
+class ImageWorkflowModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<kv::FileItem> files READ files NOTIFY filesChanged)
+    Q_PROPERTY(QString outputFolderPath READ outputFolderPath NOTIFY outputFolderChanged)
+
+public:
+    const QList<FileItem>& files() const { return m_list.items(); }
+    // The list with row-level change signals, for table adapters.
+    FileListStore& fileList() { return m_list; }
+    // Empties the list and stores it (the clear-all action). Running jobs finish, and their results are dropped.
+    virtual void clearFiles();
+
+    const std::optional<QString>& outputFolder() const { return m_outputFolder; }
+    QString outputFolderPath() const { return m_outputFolder.value_or(QString()); }
+    // The folder the user picked, or none for the default folder; stored under the tool's folder key.
+    void setOutputFolder(const std::optional<QString>& folder);
+
+    // Appends an entry and starts a job for each supported, readable image among `paths`, then stores the
+    // list. A file already listed is listed again.
+    void addFiles(const QStringList& paths);
+    bool isImageFile(const QString& path) const { return m_profile.filter.accepts(path); }
+    // Drops entries whose file is gone, and completed entries whose output is gone.
+    void removeNonExistentFiles() { m_list.removeNonExistent(); }
+    void saveFiles() { m_list.save(); }
+    QList<FileItem> loadFiles() { return m_list.load(); }
+
+    // Whether a job of the entry with this id is running now.
+    bool isJobRunning(const QUuid& id) const { return m_running.value(id) > 0; }
+
+Q_SIGNALS:
+    void filesChanged();
+    void outputFolderChanged();
+    // A job's outcome has been handled (written to its entry, or dropped when the entry was gone).
+    void jobFinished(const QUuid& id);
+
+protected:
+    // The fixed facts of one tool.
+    struct Profile {
+        QString filesListKey;
+        QString outputFolderKey;
+        ImageFileFilter filter;
+        // Whether the "[DEBUG]" lines of adding, saving, loading, restoring and jobs are printed.
+        bool debugLines = true;
+        // Names used in the job's lines: "compressFile" and "compression" ("compression service returned").
+        const char* jobFunction = "";
+        QString serviceNoun;
+    };
+
+    ImageWorkflowModel(Preferences& preferences, Profile profile, QObject* parent);
+
+    Preferences& preferences() const { return m_preferences; }
+    bool debugLines() const { return m_profile.debugLines; }
+    // The quality stored under `key` when it is a number in (0, 100]; anything else reads as none.
+    std::optional<double> storedQuality(const QString& key) const;
+    // Reads the stored output folder; part of each tool's settings loading.
+    void loadOutputFolder();
+
+    // The entry for a file that passed the type test and whose size was read. Prints the size line when the
+    // tool prints its lines. The converter adds the formats.
+    virtual FileItem makeEntry(const QString& path, std::int64_t size);
+    // Starts the job of an entry that was just added (or restored, for tools that restart restored entries).
+    virtual void startJob(const FileItem& item) = 0;
+
+    // The one job shape: finds the entry (when it is gone: its line, false, nothing else), prints
+    // `startLines`, marks it processing and stores the list, runs `work` (values only) on the job pool and
+    // writes its outcome back to the entry found again by id, then stores the list. `done` runs after the
+    // outcome has been handled, also when the entry was gone by then.
+    template <typename Work>
+    bool runEntryJob(const FileItem& item, const QStringList& startLines, Work work, std::function<void()> done = {}) {
+        if (!beginJob(item, startLines))
+            return false;
+        runJob(this, std::move(work),
+               [this, id = item.id, name = item.name,
+                done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
+                   finishJob(id, name, outcome);
+                   if (done)
+                       done();
+               });
+        return true;
+    }
+
+    FileListStore m_list;
+
+private:
+    bool beginJob(const FileItem& item, const QStringList& startLines);
+    void finishJob(const QUuid& id, const QString& name, const JobOutcome<ProcessingResult>& outcome);
+
+    Preferences& m_preferences;
+    Profile m_profile;
+    OutputFolderSetting m_outputFolderSetting;
+    std::optional<QString> m_outputFolder;
+    QHash<QUuid, int> m_running;
+};
+
+} // namespace kv

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/Errors.h"
+#include "platform/JobPool.h"
+#include "platform/Preferences.h"
+#include "workflows/FileItem.h"
+#include "workflows/ToolServices.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QSignalSpy>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kv::test {
+
+// Holds every call until the test lets it through, one at a time or all at once, and records the calls in
+// the order they arrived. Tests use it to see what a model runs, in which order, and what it does while a
+// call is under way.
+template <typename Settings> class CallGate {
+public:
+    struct Call {
+        QString path;
+        Settings settings;
+    };
+
+    // Lets `count` more calls finish.
+    void release(int count = 1) {
+        std::lock_guard lock(m_mutex);
+        m_permits += count;
+        m_changed.notify_all();
+    }
+    // Calls for files of these names wait for open(), whatever release() allows.
+    void hold(const QString& fileName) {
+        std::lock_guard lock(m_mutex);
+        m_held.insert(fileName);
+    }
+    // Lets every call finish, now and later.
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    // Blocks until `count` calls have arrived (bounded, so a broken model fails instead of hanging).
+    bool waitForCalls(qsizetype count) const {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_calls.size() >= count; });
+    }
+    QList<Call> calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    QStringList calledNames() const {
+        QStringList names;
+        for (const Call& call : calls())
+            names << QFileInfo(call.path).fileName();
+        return names;
+    }
+
+protected:
+    void enter(const QString& path, const Settings& settings) const {
+        std::unique_lock lock(m_mutex);
+        m_calls.append({path, settings});
+        m_changed.notify_all();
+        const bool held = m_held.contains(QFileInfo(path).fileName());
+        m_changed.wait(lock, [&] { return m_open || (!held && m_permits > 0); });
+        if (!m_open)
+            --m_permits;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable QList<Call> m_calls;
+    mutable int m_permits = 0;
+    QSet<QString> m_held;
+    bool m_open = false;
+};
+
+// A conversion service that answers with "<name>.<target>" beside the input, or fails for the names listed.
+class GatedConversionService : public ConversionJobService, public CallGate<ConversionSettings> {
+public:
+    ProcessingResult convert(const QString& inputPath, const ConversionSettings& settings) const override {
+        enter(inputPath, settings);
+        const QFileInfo info(inputPath);
+        if (failingNames.contains(info.fileName()))
+            throw ConversionError(ConversionError::Case::CannotReadImage);
+        if (result)
+            return *result;
+        ProcessingResult done;
+        done.outputPath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+                          + fileExtension(settings.targetFormat);
+        done.outputSize = 7;
+        return done;
+    }
+    QString detectFormat(const QString& path) const override { return QFileInfo(path).suffix().toUpper(); }
+
+    QSet<QString> failingNames;
+    std::optional<ProcessingResult> result;
+};
+
+// A resize service that answers with the files it is told to, or throws.
+class GatedResizeService : public ResizeJobService, public CallGate<ResizeSettings> {
+public:
+    ResizeResult process(const QString& sourcePath, const ResizeSettings& settings) const override {
+        enter(sourcePath, settings);
+        if (throwCase)
+            throw ResizeError(*throwCase);
+        return result;
+    }
+
+    std::optional<ResizeError::Case> throwCase;
+    ResizeResult result;
+};
+
+// A stored quality and what a model reads from it, for a model whose default is `fallback`: only a number in
+// (0, 100] is taken.
+struct StoredQualityCase {
+    std::optional<QVariant> stored;
+    double expected;
+};
+inline QList<StoredQualityCase> storedQualityCases(double fallback) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    return {
+        {std::nullopt, fallback},
+        {QVariant(0.0), fallback},
+        {QVariant(-3.0), fallback},
+        {QVariant(nan), fallback},
+        {QVariant(inf), fallback},
+        {QVariant(-inf), fallback},
+        {QVariant(150.0), fallback},
+        {QVariant(100.000001), fallback},
+        {QVariant(QStringLiteral("70")), fallback},
+        {QVariant(100.0), 100},
+        {QVariant(0.5), 0.5},
+        {QVariant(55.5), 55.5},
+    };
+}
+inline std::string describe(const std::optional<QVariant>& stored) {
+    return stored ? stored->toString().toStdString() : "absent";
+}
+
+// A model over a gated service, in-memory preferences and a temporary folder. Every gate is opened and every
+// job delivered before the next test.
+template <typename Model, typename Gate> class WorkflowModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        service = std::make_shared<Gate>();
+    }
+    void TearDown() override {
+        service->open();
+        kv::jobPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    // A real little PNG, so the file's content type is known.
+    QString image(const QString& name) const {
+        QImage pixels(4, 3, QImage::Format_ARGB32);
+        pixels.fill(Qt::red);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(pixels.save(path, "PNG"));
+        return path;
+    }
+    std::unique_ptr<Model> makeModel() { return std::make_unique<Model>(preferences, service); }
+    // Lets `count` calls through and waits until the model has handled them.
+    static void finishJobs(Model& model, Gate& gate, int count) {
+        QSignalSpy finished(&model, &Model::jobFinished);
+        gate.release(count);
+        while (finished.size() < count)
+            ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of " << count << " jobs finished";
+    }
+    QList<FileItem> stored() const {
+        return decodeFileList(preferences.bytesValue(Model::filesListKey).value_or("[]")).value_or(QList<FileItem>{});
+    }
+    void storeList(const QList<FileItem>& items) { preferences.setBytes(Model::filesListKey, encodeFileList(items)); }
+
+    QTemporaryDir dir;
+    MemoryPreferences preferences;
+    std::shared_ptr<Gate> service;
+};
+
+} // namespace kv::test
