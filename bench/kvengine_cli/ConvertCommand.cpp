@@ -25,7 +25,7 @@
 namespace kv::bench {
 namespace {
 
-int usage(const char* problem) {
+int usage(const char *problem) {
     std::fprintf(stderr,
                  "kvengine convert: %s\nusage: kvengine convert FILE... --to PNG|JPEG|HEIC|WebP|TIFF|BMP|SVG|ICO "
                  "[--quality Q] [--out DIR] [--replace] [--no-metadata]\n",
@@ -40,13 +40,13 @@ Resources benchResources() {
     return Resources(roots);
 }
 
-QJsonObject failed(const QString& input, const QString& message) {
-    return {{QStringLiteral("input"), input},       {QStringLiteral("ok"), false},
+QJsonObject failed(const QString &input, const QString &message) {
+    return {{QStringLiteral("input"), input},         {QStringLiteral("ok"), false},
             {QStringLiteral("output"), QJsonValue()}, {QStringLiteral("outputs"), QJsonArray()},
-            {QStringLiteral("size"), QJsonValue()},  {QStringLiteral("error"), message}};
+            {QStringLiteral("size"), QJsonValue()},   {QStringLiteral("error"), message}};
 }
 
-QJsonObject run(const ImageConversionService& service, const QString& input, const ConversionSettings& settings) {
+QJsonObject run(const ImageConversionService &service, const QString &input, const ConversionSettings &settings) {
     try {
         const ProcessingResult result = service.convert(input, settings);
         const QString output = result.outputPath.value_or(QString());
@@ -56,21 +56,21 @@ QJsonObject run(const ImageConversionService& service, const QString& input, con
                 {QStringLiteral("outputs"), QJsonArray{output}},
                 {QStringLiteral("size"), qint64(result.outputSize.value_or(0))},
                 {QStringLiteral("error"), result.error ? QJsonValue(*result.error) : QJsonValue()}};
-    } catch (const Error& error) {
+    } catch (const Error &error) {
         return failed(input, error.message());
-    } catch (const std::exception& error) {
+    } catch (const std::exception &error) {
         return failed(input, QString::fromUtf8(error.what()));
     }
 }
 
 } // namespace
 
-int runConvert(const QStringList& arguments) {
+int runConvert(const QStringList &arguments) {
     ConversionSettings settings;
     bool targetGiven = false;
     QStringList inputs;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
+        const QString &argument = arguments[i];
         if (argument == QLatin1String("--to")) {
             if (++i >= arguments.size())
                 return usage("--to needs a format");
@@ -106,14 +106,15 @@ int runConvert(const QStringList& arguments) {
         return usage("no input files");
 
     const Resources resources = benchResources();
-    const auto service = std::make_shared<const ImageConversionService>(
-        WebPCoder::shared(), PngquantService(resources), MozjpegService(), VtracerService(resources));
+    const auto service = std::make_shared<const ImageConversionService>(WebPCoder::shared(), PngquantService(resources),
+                                                                        MozjpegService(), VtracerService(resources));
     QList<QFuture<QJsonObject>> jobs;
-    for (const QString& input : std::as_const(inputs))
-        jobs.append(QtConcurrent::run(&jobPool(), [service, input, settings] { return run(*service, input, settings); }));
+    for (const QString &input : std::as_const(inputs))
+        jobs.append(
+            QtConcurrent::run(&jobPool(), [service, input, settings] { return run(*service, input, settings); }));
 
     bool allSucceeded = true;
-    for (QFuture<QJsonObject>& job : jobs) {
+    for (QFuture<QJsonObject> &job : jobs) {
         const QJsonObject line = job.result();
         allSucceeded = allSucceeded && line.value(QStringLiteral("ok")).toBool();
         const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact);

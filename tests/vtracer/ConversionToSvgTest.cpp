@@ -37,7 +37,7 @@ TEST(ConversionToSvg, EverySourceKindIsTracedIntoAValidDrawing) {
                         "<rect width=\"240\" height=\"160\" fill=\"#ffffff\"/>"
                         "<circle cx=\"70\" cy=\"80\" r=\"50\" fill=\"#1e88e5\"/>"
                         "<rect x=\"140\" y=\"40\" width=\"80\" height=\"80\" fill=\"#e53935\"/></svg>");
-    for (const char* name : {"logo.png", "logo.jpg", "logo.webp", "badge.svg"}) {
+    for (const char *name : {"logo.png", "logo.jpg", "logo.webp", "badge.svg"}) {
         for (double quality : {90.0, 20.0}) {
             ConversionSettings settings;
             settings.targetFormat = ImageFormat::Svg;
