@@ -11,7 +11,7 @@ namespace {
 
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 
-quint32 crc32(const QByteArray& bytes) {
+quint32 crc32(const QByteArray &bytes) {
     static const std::array<quint32, 256> table = [] {
         std::array<quint32, 256> t{};
         for (quint32 n = 0; n < 256; ++n) {
@@ -28,7 +28,7 @@ quint32 crc32(const QByteArray& bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-QByteArray chunk(const char* type, const QByteArray& data) {
+QByteArray chunk(const char *type, const QByteArray &data) {
     QByteArray typeAndData = QByteArray(type, 4) + data;
     QByteArray out;
     out.resize(4);
@@ -42,8 +42,8 @@ QByteArray chunk(const char* type, const QByteArray& data) {
 
 } // namespace
 
-std::optional<QByteArray> withMetadata(const QByteArray& file, const QByteArray& exifBlock,
-                                       const QByteArray& iccProfile) {
+std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray &exifBlock,
+                                       const QByteArray &iccProfile) {
     if (!file.startsWith(kSignature))
         return std::nullopt;
     QByteArray out = kSignature;

@@ -14,26 +14,39 @@
 
 namespace kv {
 
-const char* VtracerError::key(Case c) {
+const char *VtracerError::key(Case c) {
     switch (c) {
-    case Case::VtracerNotFound: return QT_TRID_NOOP("error_vtracer_not_found");
-    case Case::VtracerFailed: return QT_TRID_NOOP("error_vtracer_failed");
-    case Case::InvalidInput: return QT_TRID_NOOP("error_invalid_input");
-    case Case::CannotCreateOutput: return QT_TRID_NOOP("error_cannot_create_output");
+    case Case::VtracerNotFound:
+        return QT_TRID_NOOP("error_vtracer_not_found");
+    case Case::VtracerFailed:
+        return QT_TRID_NOOP("error_vtracer_failed");
+    case Case::InvalidInput:
+        return QT_TRID_NOOP("error_invalid_input");
+    case Case::CannotCreateOutput:
+        return QT_TRID_NOOP("error_cannot_create_output");
     }
     return "";
 }
 
-QString VtracerError::message() const { return L(key(m_case)); }
+QString VtracerError::message() const {
+    return L(key(m_case));
+}
 
 VtracerService::VtracerService(Resources resources, std::chrono::milliseconds timeLimit)
     : m_resources(std::move(resources)), m_timeLimit(timeLimit) {}
 
 VtracerParameters VtracerService::parameters(double q) {
-    const auto row = [](int speckle, int precision, const char* mode, const char* hierarchical, int corner,
+    const auto row = [](int speckle, int precision, const char *mode, const char *hierarchical, int corner,
                         double segment, int splice, int pathPrecision, int gradient) {
-        return VtracerParameters{speckle, precision, QString::fromLatin1(mode), QString::fromLatin1(hierarchical),
-                                 corner,  segment,   splice, pathPrecision, gradient};
+        return VtracerParameters{speckle,
+                                 precision,
+                                 QString::fromLatin1(mode),
+                                 QString::fromLatin1(hierarchical),
+                                 corner,
+                                 segment,
+                                 splice,
+                                 pathPrecision,
+                                 gradient};
     };
     if (std::isnan(q) || q >= 95)
         return row(1, 8, "spline", "stacked", 60, 3.5, 45, 8, 4);
@@ -60,18 +73,28 @@ QString decimalWithFraction(double value) {
 
 } // namespace
 
-QStringList VtracerService::arguments(const QString& input, const QString& output, const VtracerParameters& p) {
+QStringList VtracerService::arguments(const QString &input, const QString &output, const VtracerParameters &p) {
     QStringList list{
-        QStringLiteral("--input"),          input,
-        QStringLiteral("--output"),         output,
-        QStringLiteral("--filter_speckle"), QString::number(p.filterSpeckle),
-        QStringLiteral("--color_precision"), QString::number(p.colorPrecision),
-        QStringLiteral("--mode"),           p.mode,
-        QStringLiteral("--hierarchical"),   p.hierarchical,
-        QStringLiteral("--corner_threshold"), QString::number(p.cornerThreshold),
-        QStringLiteral("--segment_length"), decimalWithFraction(p.segmentLength),
-        QStringLiteral("--splice_threshold"), QString::number(p.spliceThreshold),
-        QStringLiteral("--path_precision"), QString::number(p.pathPrecision),
+        QStringLiteral("--input"),
+        input,
+        QStringLiteral("--output"),
+        output,
+        QStringLiteral("--filter_speckle"),
+        QString::number(p.filterSpeckle),
+        QStringLiteral("--color_precision"),
+        QString::number(p.colorPrecision),
+        QStringLiteral("--mode"),
+        p.mode,
+        QStringLiteral("--hierarchical"),
+        p.hierarchical,
+        QStringLiteral("--corner_threshold"),
+        QString::number(p.cornerThreshold),
+        QStringLiteral("--segment_length"),
+        decimalWithFraction(p.segmentLength),
+        QStringLiteral("--splice_threshold"),
+        QString::number(p.spliceThreshold),
+        QStringLiteral("--path_precision"),
+        QString::number(p.pathPrecision),
     };
     if (p.gradientStep)
         list << QStringLiteral("--gradient_step") << QString::number(*p.gradientStep);
@@ -85,7 +108,7 @@ QString VtracerService::executablePath() const {
     return path;
 }
 
-QString VtracerService::vectorize(const QString& input, const QString& output, double quality) const {
+QString VtracerService::vectorize(const QString &input, const QString &output, double quality) const {
     const QString program = executablePath();
     // Absolute paths only: a file name starting with "-" can never be read as an option.
     const QString absoluteInput = QFileInfo(input).absoluteFilePath();

@@ -24,7 +24,7 @@ class VtracerError : public KeyedError<VtracerErrorCase> {
 public:
     using Case = VtracerErrorCase;
     using KeyedError::KeyedError;
-    static const char* key(Case c);
+    static const char *key(Case c);
     QString message() const override;
 };
 
@@ -40,7 +40,7 @@ struct VtracerParameters {
     int pathPrecision = 0;
     std::optional<int> gradientStep;
 
-    bool operator==(const VtracerParameters&) const = default;
+    bool operator==(const VtracerParameters &) const = default;
 };
 
 // Runs the vtracer program that travels in the application's resources ("Tools/vtracer") to trace a raster
@@ -55,7 +55,7 @@ public:
     // The parameter band for the tools' 0-100 quality (not a number counts as the best band).
     static VtracerParameters parameters(double quality);
     // The program's whole argument list.
-    static QStringList arguments(const QString& input, const QString& output, const VtracerParameters& parameters);
+    static QStringList arguments(const QString &input, const QString &output, const VtracerParameters &parameters);
 
     // "Tools/vtracer" first, then "vtracer" at the top of the resources. Throws VtracerError VtracerNotFound.
     QString executablePath() const;
@@ -63,7 +63,7 @@ public:
     // Traces `input` into `output` (whose folder is created) and returns `output`. A run longer than the time
     // limit is killed. Throws VtracerError (VtracerNotFound, VtracerFailed, CannotCreateOutput) or
     // PlatformError for the folder.
-    virtual QString vectorize(const QString& input, const QString& output, double quality) const;
+    virtual QString vectorize(const QString &input, const QString &output, double quality) const;
 
 private:
     Resources m_resources;

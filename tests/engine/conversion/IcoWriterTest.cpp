@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "engine/Errors.h"
 #include "engine/conversion/IcoWriter.h"
+#include "engine/Errors.h"
 
 #include <QPainter>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-quint32 littleEndian(const QByteArray& bytes, int at, int size) {
+quint32 littleEndian(const QByteArray &bytes, int at, int size) {
     quint32 value = 0;
     for (int i = size - 1; i >= 0; --i)
         value = (value << 8) | quint8(bytes.at(at + i));
@@ -34,10 +34,10 @@ TEST(IcoWriter, OnlySquareIconSidesAreKept) {
     const struct {
         int w, h;
         bool kept;
-    } cases[] = {{16, 16, true},   {32, 32, true},    {48, 48, true},    {64, 64, true},
-                 {128, 128, true}, {256, 256, true},  {24, 24, false},   {100, 100, false},
-                 {512, 512, false}, {300, 200, false}, {64, 32, false},  {1, 1, false}};
-    for (const auto& c : cases)
+    } cases[] = {{16, 16, true},    {32, 32, true},    {48, 48, true},  {64, 64, true},
+                 {128, 128, true},  {256, 256, true},  {24, 24, false}, {100, 100, false},
+                 {512, 512, false}, {300, 200, false}, {64, 32, false}, {1, 1, false}};
+    for (const auto &c : cases)
         EXPECT_EQ(kv::ico::isIconSize(QImage(c.w, c.h, QImage::Format_ARGB32)), c.kept) << c.w << "x" << c.h;
 }
 
@@ -45,7 +45,7 @@ TEST(IcoWriter, ResizeStretchesTheWholeImage) {
     QImage image(300, 200, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.fillRect(0, 0, 150, 200, Qt::red);  // left half red
+    p.fillRect(0, 0, 150, 200, Qt::red);    // left half red
     p.fillRect(150, 0, 150, 100, Qt::blue); // top right quarter blue; bottom right stays transparent
     p.end();
     const QImage icon = kv::ico::resizeForIco(image, 256, 256);
@@ -59,7 +59,7 @@ TEST(IcoWriter, ResizeStretchesTheWholeImage) {
     try {
         kv::ico::resizeForIco(image, 0, 256);
         ADD_FAILURE() << "an empty bitmap was made";
-    } catch (const kv::ConversionError& error) {
+    } catch (const kv::ConversionError &error) {
         EXPECT_EQ(error.kind(), kv::ConversionError::Case::CannotCreateImageDestination);
     }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray pngOf(const QImage& image) {
+QByteArray pngOf(const QImage &image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -19,7 +19,7 @@ QByteArray pngOf(const QImage& image) {
     return bytes;
 }
 
-QStringList chunkTypes(const QByteArray& png) {
+QStringList chunkTypes(const QByteArray &png) {
     QStringList types;
     for (qsizetype at = 8; at + 12 <= png.size();) {
         const quint32 length = qFromBigEndian<quint32>(png.constData() + at);

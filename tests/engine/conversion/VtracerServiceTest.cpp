@@ -19,10 +19,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-VtracerParameters row(int speckle, int precision, const char* mode, const char* hierarchical, int corner,
+VtracerParameters row(int speckle, int precision, const char *mode, const char *hierarchical, int corner,
                       double segment, int splice, int pathPrecision, int gradient) {
-    return {speckle, precision, QString::fromLatin1(mode), QString::fromLatin1(hierarchical), corner, segment, splice,
-            pathPrecision, gradient};
+    return {
+        speckle,       precision, QString::fromLatin1(mode), QString::fromLatin1(hierarchical), corner, segment, splice,
+        pathPrecision, gradient};
 }
 
 TEST(VtracerParametersTest, QualityPicksItsBand) {
@@ -34,26 +35,63 @@ TEST(VtracerParametersTest, QualityPicksItsBand) {
     const VtracerParameters lowest = row(16, 4, "polygon", "cutout", 120, 10.0, 90, 1, 48);
     const struct {
         double quality;
-        const VtracerParameters& expected;
+        const VtracerParameters &expected;
     } cases[] = {
-        {150, best},  {100, best},  {95, best},  {std::numeric_limits<double>::quiet_NaN(), best},
-        {94.9, high}, {85, high},   {84.99, good}, {70, good}, {69.9, medium}, {50, medium},
-        {49.9, low},  {30, low},    {29.99, lowest}, {0, lowest}, {-1, lowest},
+        {150, best},     {100, best},  {95, best},    {std::numeric_limits<double>::quiet_NaN(), best},
+        {94.9, high},    {85, high},   {84.99, good}, {70, good},
+        {69.9, medium},  {50, medium}, {49.9, low},   {30, low},
+        {29.99, lowest}, {0, lowest},  {-1, lowest},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_EQ(VtracerService::parameters(c.quality), c.expected) << c.quality;
 }
 
 TEST(VtracerParametersTest, ArgumentVectorsAt90And75) {
     const QString in = QStringLiteral("/in/a.png"), out = QStringLiteral("/out/a.svg");
-    EXPECT_EQ(VtracerService::arguments(in, out, VtracerService::parameters(90)),
-              (QStringList{"--input", in, "--output", out, "--filter_speckle", "2", "--color_precision", "8", "--mode",
-                           "spline", "--hierarchical", "stacked", "--corner_threshold", "70", "--segment_length", "3.5",
-                           "--splice_threshold", "50", "--path_precision", "6", "--gradient_step", "6"}));
-    EXPECT_EQ(VtracerService::arguments(in, out, VtracerService::parameters(75)),
-              (QStringList{"--input", in, "--output", out, "--filter_speckle", "4", "--color_precision", "7", "--mode",
-                           "spline", "--hierarchical", "stacked", "--corner_threshold", "80", "--segment_length", "4.0",
-                           "--splice_threshold", "60", "--path_precision", "4", "--gradient_step", "16"}));
+    EXPECT_EQ(VtracerService::arguments(in, out, VtracerService::parameters(90)), (QStringList{"--input",
+                                                                                               in,
+                                                                                               "--output",
+                                                                                               out,
+                                                                                               "--filter_speckle",
+                                                                                               "2",
+                                                                                               "--color_precision",
+                                                                                               "8",
+                                                                                               "--mode",
+                                                                                               "spline",
+                                                                                               "--hierarchical",
+                                                                                               "stacked",
+                                                                                               "--corner_threshold",
+                                                                                               "70",
+                                                                                               "--segment_length",
+                                                                                               "3.5",
+                                                                                               "--splice_threshold",
+                                                                                               "50",
+                                                                                               "--path_precision",
+                                                                                               "6",
+                                                                                               "--gradient_step",
+                                                                                               "6"}));
+    EXPECT_EQ(VtracerService::arguments(in, out, VtracerService::parameters(75)), (QStringList{"--input",
+                                                                                               in,
+                                                                                               "--output",
+                                                                                               out,
+                                                                                               "--filter_speckle",
+                                                                                               "4",
+                                                                                               "--color_precision",
+                                                                                               "7",
+                                                                                               "--mode",
+                                                                                               "spline",
+                                                                                               "--hierarchical",
+                                                                                               "stacked",
+                                                                                               "--corner_threshold",
+                                                                                               "80",
+                                                                                               "--segment_length",
+                                                                                               "4.0",
+                                                                                               "--splice_threshold",
+                                                                                               "60",
+                                                                                               "--path_precision",
+                                                                                               "4",
+                                                                                               "--gradient_step",
+                                                                                               "16"}));
     // Every band passes 22 arguments, the segment length always with a fractional part.
     for (double q : {100.0, 90.0, 75.0, 60.0, 40.0, 10.0}) {
         const QStringList arguments = VtracerService::arguments(in, out, VtracerService::parameters(q));
@@ -88,11 +126,11 @@ protected:
     }
 
     // The script records its arguments one per line next to itself. $4 is the output path.
-    void installTool(const QString& relativePath, const QByteArray& body) const {
+    void installTool(const QString &relativePath, const QByteArray &body) const {
         writeScript(resources.filePath(relativePath),
                     "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n" + body);
     }
-    QStringList recordedArguments(const QString& folder = QStringLiteral("Tools")) const {
+    QStringList recordedArguments(const QString &folder = QStringLiteral("Tools")) const {
         return QString::fromUtf8(readFile(resources.filePath(folder + QStringLiteral("/arguments"))))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -103,7 +141,7 @@ protected:
         try {
             EXPECT_EQ(service(limit).vectorize(input, output, quality), output);
             return std::nullopt;
-        } catch (const VtracerError& error) {
+        } catch (const VtracerError &error) {
             return error.kind();
         }
     }
@@ -124,10 +162,10 @@ TEST_F(VtracerServiceTest, RunsTheProgramWithTheBandOfTheQuality) {
 TEST_F(VtracerServiceTest, TurnsEachOutcomeIntoItsError) {
     using Case = VtracerError::Case;
     const struct {
-        const char* name;
+        const char *name;
         QByteArray body;
         std::optional<Case> expected;
-        const char* printed; // the diagnostic line, or nothing
+        const char *printed; // the diagnostic line, or nothing
     } cases[] = {
         {"writes the output", "echo '<svg/>' > \"$4\"\n", std::nullopt, nullptr},
         {"status 0, no output", "exit 0\n", Case::CannotCreateOutput, nullptr},
@@ -138,7 +176,7 @@ TEST_F(VtracerServiceTest, TurnsEachOutcomeIntoItsError) {
         {"killed by a signal", "kill -9 $$\n", Case::VtracerFailed, "vtracer error: \n"},
         {"error output not UTF-8", "printf '\\377\\376' >&2\nexit 3\n", Case::VtracerFailed, ""},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         QFile::remove(output);
         installTool(QStringLiteral("Tools/vtracer"), c.body);
         testing::internal::CaptureStdout();
