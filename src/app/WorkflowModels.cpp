@@ -2,6 +2,8 @@
 #include "app/WorkflowModels.h"
 
 #include "platform/Preferences.h"
+#include "rename/BatchRenameService.h"
+#include "rename/BatchRenameViewModel.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
 #include "workflows/ImageResizeViewModel.h"
@@ -20,6 +22,9 @@ void registerWorkflowModels(ModelRegistry& registry, Preferences& preferences) {
         [&preferences] { return std::make_unique<ImageConverterViewModel>(preferences); });
     registry.registerFactory<ImageResizeViewModel>(
         [&preferences] { return std::make_unique<ImageResizeViewModel>(preferences); });
+    registry.registerFactory<BatchRenameViewModel>([&preferences] {
+        return std::make_unique<BatchRenameViewModel>(preferences, std::make_shared<const BatchRenameService>());
+    });
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/WorkflowModels.h"
 #include "platform/Preferences.h"
+#include "rename/BatchRenameViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
 #include "workflows/ImageResizeViewModel.h"
 #include "workflows/ModelRegistry.h"
@@ -26,6 +27,18 @@ TEST(WorkflowModels, ConverterAndResizeModelsComeFromTheRegistry) {
     ASSERT_NE(resize, nullptr);
     EXPECT_EQ(registry.model<kv::ImageResizeViewModel>(), resize);
     EXPECT_EQ(resize->selectedPreset(), kv::ResizePreset::Custom);
+}
+
+TEST(WorkflowModels, RenameModelComesFromTheRegistryWithItsStoredSettings) {
+    kv::MemoryPreferences preferences;
+    preferences.setInt(kv::BatchRenameViewModel::renameStartNumberKey, 42);
+    kv::ModelRegistry registry;
+    kv::registerWorkflowModels(registry, preferences);
+
+    kv::BatchRenameViewModel* rename = registry.model<kv::BatchRenameViewModel>();
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(registry.model<kv::BatchRenameViewModel>(), rename);
+    EXPECT_EQ(rename->startNumber(), 42);
 }
 
 } // namespace
