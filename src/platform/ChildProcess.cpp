@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace kv {
 namespace {
@@ -21,6 +22,12 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     process.setProgram(program);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (!options.extraEnvironment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = options.extraEnvironment.cbegin(); it != options.extraEnvironment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+    }
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.outcome = Outcome::FailedToStart;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ public:
     struct Options {
         std::chrono::milliseconds timeLimit{std::chrono::minutes(5)};
         qsizetype outputLimit = 64 * 1024;
+        // Variables set for the program on top of this process's environment (a name given here wins).
+        QMap<QString, QString> extraEnvironment;
     };
 
     static Result run(const QString& program, const QStringList& arguments, const Options& options);

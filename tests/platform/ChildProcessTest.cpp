@@ -45,6 +45,19 @@ TEST_F(ChildProcessTest, ArgumentsAreNeverInterpretedByAShell) {
     EXPECT_FALSE(QFile::exists(dir.filePath("pwned")));
 }
 
+TEST_F(ChildProcessTest, ExtraEnvironmentIsAddedToTheInheritedOne) {
+    const QString printer = script("env.sh", "printf '%s|%s|%s' \"$KV_EXTRA_ONE\" \"$KV_EXTRA_TWO\" \"$PATH\"\n");
+    qputenv("KV_EXTRA_ONE", "inherited");
+    ChildProcess::Options options;
+    options.extraEnvironment = {{"KV_EXTRA_ONE", "replaced"}, {"KV_EXTRA_TWO", "a b"}};
+    const ChildProcess::Result withExtra = ChildProcess::run(printer, {}, options);
+    const ChildProcess::Result plain = ChildProcess::run(printer, {});
+    qunsetenv("KV_EXTRA_ONE");
+    const QByteArray path = qgetenv("PATH");
+    EXPECT_EQ(withExtra.standardOutput, "replaced|a b|" + path);
+    EXPECT_EQ(plain.standardOutput, "inherited||" + path);
+}
+
 TEST_F(ChildProcessTest, DrainsAMebibyteOfErrorOutputWithoutHanging) {
     const QString chatty = script("chatty.sh", "head -c 1048576 /dev/zero | tr '\\0' x >&2; exit 2\n");
     ChildProcess::Options options;

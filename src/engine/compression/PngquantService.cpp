@@ -53,6 +53,8 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     };
     ChildProcess::Options options;
     options.timeLimit = m_timeLimit;
+    // The job pool already runs one job per core; pngquant's own OpenMP threads on top of that only contend.
+    options.extraEnvironment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
     const ChildProcess::Result result = ChildProcess::run(program, arguments, options);
 
     switch (result.outcome) {

@@ -94,6 +94,16 @@ TEST_F(PngquantServiceTest, PassesQualityRangeOutputAndAbsolutePaths) {
     EXPECT_EQ(readFile(output), QByteArray("png bytes"));
 }
 
+// Jobs already run one per core; the program must not start a thread per core of its own on top.
+TEST_F(PngquantServiceTest, RunsWithOneOpenMpThreadWhateverTheParentSays) {
+    installTool("printf '%s' \"$OMP_NUM_THREADS\" > \"$(dirname \"$0\")/threads\"\ncp \"$7\" \"$3\"\n");
+    qputenv("OMP_NUM_THREADS", "8");
+    const auto error = run();
+    qunsetenv("OMP_NUM_THREADS");
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(readFile(resources.filePath(QStringLiteral("Tools/threads"))), QByteArray("1"));
+}
+
 TEST_F(PngquantServiceTest, ExitStatusesBecomeResultsOrErrors) {
     using Case = CompressionError::Case;
     const struct {
