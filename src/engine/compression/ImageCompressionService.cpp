@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
+#include "platform/JobTemporaryFolder.h"
 #include "platform/PlatformError.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,19 +23,6 @@ namespace kv {
 namespace {
 
 constexpr double defaultQuality = 80.0;
-
-// A private folder for one job's intermediate files, removed with everything in it on every exit path.
-class JobFolder {
-public:
-    JobFolder() : m_dir(QDir::tempPath() + QStringLiteral("/kestrovane-compress-XXXXXX")) {
-        if (!m_dir.isValid())
-            throw PlatformError(m_dir.errorString());
-    }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // The pages of a TIFF file, by walking its chain of image directories (bounded, loops cut short). Some readers
 // report only the first page; one page too few here would let a multi-page file be replaced by its first.
@@ -154,7 +141,7 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
 
 ProcessingResult ImageCompressionService::compressJPEG(const QString& input, const QString& output,
                                                        const CompressionSettings& settings) const {
-    const JobFolder folder;
+    const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
     m_writer.commitReplacing(finished, output);
@@ -163,7 +150,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
                                                       const CompressionSettings& settings) const {
-    const JobFolder folder;
+    const JobTemporaryFolder folder(QStringLiteral("compress"));
     const auto range = PngquantService::qualityRange(settings.quality);
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);

@@ -8,6 +8,7 @@
 #include "engine/conversion/PngChunks.h"
 #include "engine/conversion/SvgSource.h"
 #include "platform/ContentTypes.h"
+#include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
 #include "platform/images/ImageEncoder.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,19 +28,6 @@
 
 namespace kv {
 namespace {
-
-// A private folder for one job's renderings and intermediates, removed with everything in it on every exit.
-class JobFolder {
-public:
-    JobFolder() : m_dir(QDir::tempPath() + QStringLiteral("/kestrovane-convert-XXXXXX")) {
-        if (!m_dir.isValid())
-            throw PlatformError(m_dir.errorString());
-    }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Quality as the encoders take it, 0 to 1 (not a number counts as the best).
 double unitQuality(double quality) {
@@ -144,7 +131,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (settings.targetFormat == ImageFormat::Svg)
         return convertToSVG(input, outputPath(input, ImageFormat::Svg, settings), settings);
 
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     QString working = input;
     bool rendered = false;
     if (isSVGFile(input)) {
@@ -224,7 +211,7 @@ ProcessingResult ImageConversionService::placeBytes(const QString &input, const 
         m_writer.writeReplacing(output, bytes);
         return report(output);
     }
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
     writeFile(finished, bytes);
     return place(input, finished, output, settings);
@@ -236,7 +223,7 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, cons
     QImage image = decodeFirst(source);
     // The pixels keep their colour space; the profile is added back after quantising.
     image.setColorSpace(QColorSpace());
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
     writeFile(intermediate, encodePlainPNG(image));
     const auto range = PngquantService::qualityRange(settings.quality);
@@ -262,7 +249,7 @@ ProcessingResult ImageConversionService::convertToJPEG(const QString &input, con
     // One lossy pass: the decoded pixels are encoded directly (a JPEG source is decoded from its own data).
     const bool keepMetadata = settings.preserveMetadata && lowerSuffix(input) != QLatin1String("svg")
                               && QFileInfo(workingSource).absoluteFilePath() == QFileInfo(input).absoluteFilePath();
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString finished = m_mozjpeg.convertToJPEG(workingSource, job.filePath(QStringLiteral("output.jpg")),
                                                      jpegQuality(settings.quality), keepMetadata);
     return place(input, finished, output, settings);
@@ -290,7 +277,7 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
         image = ico::resizeForIco(image, 256, 256);
         side = 256;
     }
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
     writeFile(intermediate, encodePlainPNG(image));
     const auto range = PngquantService::qualityRange(settings.quality);
@@ -338,7 +325,7 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, co
 
 ProcessingResult ImageConversionService::convertToSVG(const QString &input, const QString &output,
                                                       const ConversionSettings &settings) const {
-    const JobFolder job;
+    const JobTemporaryFolder job(QStringLiteral("convert"));
     QString working = input;
     std::optional<QImage> prepared;
     // What the tracer cannot read itself is first made a PNG. The content decides; the name only when the

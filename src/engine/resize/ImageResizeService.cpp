@@ -6,14 +6,13 @@
 #include "engine/resize/FolderLock.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/Log.h"
-#include "platform/PlatformError.h"
+#include "platform/JobTemporaryFolder.h"
 #include "platform/SafeWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <exception>
 
@@ -177,9 +176,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     }
 
     // Draw every size into a folder of this job's own, one subfolder per row so equal names cannot collide.
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kv-resize-XXXXXX"));
-    if (!work.isValid())
-        throw PlatformError(work.errorString());
+    const JobTemporaryFolder work(QStringLiteral("resize"));
     struct Drawn {
         const ResizePlan::Row* row;
         QString file;
