@@ -75,14 +75,21 @@ SafeWrite::SafeWrite() : SafeWrite(WriteFunction(&::write)) {}
 SafeWrite::SafeWrite(WriteFunction write) : m_write(std::move(write)) {}
 
 QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteArray* bytes,
-                                         const QString* sourceFile) const {
+                                         const QString* sourceFile, const QString* modeFrom) const {
     const QFileInfo info(destination);
     QByteArray pattern = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kv-XXXXXX"));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot create a file in \"%1\"").arg(info.absolutePath()), errno);
     TemporaryFile temp(fd, pattern);
-    ::fchmod(fd, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
+    // A file written over another keeps that file's permissions (a private photo stays private); a new one
+    // gets the usual permissions.
+    struct stat existing {};
+    const QByteArray modeSource = native(modeFrom ? *modeFrom : destination);
+    if (::stat(modeSource.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 0777);
+    else
+        ::fchmod(fd, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
 
     if (bytes) {
         writeAll(m_write, fd, bytes->constData(), bytes->size(), destination);
@@ -154,7 +161,13 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
         commitReplacing(source, out);
         return;
     }
-    commitNew(source, out);
+    const QString temp = writeTemporaryBeside(out, nullptr, &source, &in);
+    try {
+        moveNoReplace(temp, out);
+    } catch (...) {
+        ::unlink(native(temp).constData());
+        throw;
+    }
     if (::unlink(native(in).constData()) != 0 && errno != ENOENT)
         throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), errno);
 }

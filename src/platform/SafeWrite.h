@@ -20,7 +20,7 @@ public:
     SafeWrite();
     explicit SafeWrite(WriteFunction write);
 
-    // Writes `bytes` to `path`, replacing whatever file is there in one step.
+    // Writes `bytes` to `path`, replacing whatever file is there in one step; the file keeps its permissions.
     void writeReplacing(const QString& path, const QByteArray& bytes) const;
     // Writes `bytes` to `path` only if no file of that name exists (EEXIST otherwise), atomically.
     void writeNew(const QString& path, const QByteArray& bytes) const;
@@ -33,7 +33,8 @@ public:
 
     // Replaces the input file `input` by the finished file `source`, placed at `output`:
     // same path: renamed over the input in one step; another path: placed without replacing any file,
-    // and only then is the input removed. On any failure the input is untouched.
+    // and only then is the input removed. On any failure the input is untouched. The new file keeps the
+    // input's permissions.
     void replaceInput(const QString& input, const QString& source, const QString& output) const;
 
     // Renames without replacing: renameat2(RENAME_NOREPLACE), or link + unlink where the file system
@@ -45,8 +46,10 @@ public:
 
 private:
     // Writes `bytes` (or the contents of `sourceFile`) into a new temporary file beside `destination`;
-    // returns its path.
-    QString writeTemporaryBeside(const QString& destination, const QByteArray* bytes, const QString* sourceFile) const;
+    // returns its path. It takes the permissions of the file at `modeFrom` (default: `destination`) when
+    // one is there.
+    QString writeTemporaryBeside(const QString& destination, const QByteArray* bytes, const QString* sourceFile,
+                                 const QString* modeFrom = nullptr) const;
 
     WriteFunction m_write;
 };

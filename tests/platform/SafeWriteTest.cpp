@@ -151,6 +151,34 @@ TEST_F(SafeWriteTest, ReplaceInputAtAnotherPathRemovesInputOnlyAfterwards) {
     EXPECT_FALSE(QFile::exists(input));
 }
 
+TEST_F(SafeWriteTest, ReplacementKeepsTheFilesPermissions) {
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        return info.st_mode & 0777;
+    };
+    const auto setMode = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    setMode(input, 0600);
+    SafeWrite().writeReplacing(input, "fresh");
+    EXPECT_EQ(modeOf(input), 0600u);
+
+    setMode(input, 0640);
+    SafeWrite().replaceInput(input, dir.filePath("new.tmp"), input);
+    EXPECT_EQ(modeOf(input), 0640u);
+
+    setMode(input, 0604);
+    SafeWrite().replaceInput(input, dir.filePath("new.tmp"), dir.filePath("photo.webp"));
+    EXPECT_EQ(modeOf(dir.filePath("photo.webp")), 0604u);
+
+    // A new file beside them gets the usual permissions, not a neighbour's.
+    const mode_t mask = ::umask(0022);
+    SafeWrite().writeNew(dir.filePath("fresh.png"), "x");
+    ::umask(mask);
+    EXPECT_EQ(modeOf(dir.filePath("fresh.png")), 0644u);
+}
+
 TEST_F(SafeWriteTest, ReplaceInputNeverReplacesAnotherFile) {
     writeFile(dir.filePath("photo.webp"), "somebody else's file");
     EXPECT_THROW(SafeWrite().replaceInput(input, dir.filePath("new.tmp"), dir.filePath("photo.webp")),
