@@ -91,6 +91,56 @@ TEST_F(SvgRasterizerTest, FilesOutsideTheDrawingAreNeverLoaded) {
     }
 }
 
+// Every other way a drawing can pull in another file: by inclusion, a style sheet, an external entity or a
+// reference to another drawing. Each is shown to draw when the same content is inside the document.
+TEST_F(SvgRasterizerTest, IncludesStyleSheetsAndEntitiesFromOutsideAreNeverLoaded) {
+    const QString redSvg = write(QStringLiteral("red.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg"
+        width="10" height="10"><rect id="r" width="10" height="10" fill="red"/></svg>)");
+    const QString redCss = write(QStringLiteral("red.css"), ".r { fill: red }\n");
+    const QString shape = write(QStringLiteral("shape.xml"), R"(<rect width="10" height="10" fill="red"/>)");
+    const QByteArray open = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+        xmlns:xi="http://www.w3.org/2001/XInclude" width="10" height="10">)";
+    const QByteArray absoluteSvg = QUrl::fromLocalFile(redSvg).toEncoded();
+    const struct {
+        const char* name;
+        QByteArray document;
+        bool drawn;
+    } cases[] = {
+        {"xinclude relative", open + R"(<xi:include href="red.svg"/></svg>)", false},
+        {"xinclude absolute", open + R"(<xi:include href=")" + absoluteSvg + R"("/></svg>)", false},
+        {"use of another file", open + R"(<use xlink:href="red.svg#r"/></svg>)", false},
+        {"use of another file absolute", open + R"(<use xlink:href=")" + absoluteSvg + R"(#r"/></svg>)", false},
+        {"use inside", open + R"(<defs><rect id="r" width="10" height="10" fill="red"/></defs><use xlink:href="#r"/></svg>)",
+         true},
+        {"style sheet import", open + R"(<style>@import url("red.css");</style><rect class="r" width="10" height="10" fill="none"/></svg>)",
+         false},
+        {"style sheet import absolute",
+         open + R"(<style>@import url(")" + QUrl::fromLocalFile(redCss).toEncoded()
+             + R"(");</style><rect class="r" width="10" height="10" fill="none"/></svg>)",
+         false},
+        {"style inside", open + R"(<style>.r { fill: red }</style><rect class="r" width="10" height="10" fill="none"/></svg>)",
+         true},
+        {"external entity",
+         R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY shape SYSTEM ")" + QUrl::fromLocalFile(shape).toEncoded()
+             + R"(">]>)" + open + "&shape;</svg>",
+         false},
+        {"internal entity",
+         R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY shape '<rect width="10" height="10" fill="red"/>'>]>)" + open
+             + "&shape;</svg>",
+         true},
+    };
+    for (const auto& c : cases) {
+        const auto image = SvgRasterizer::render(write(QStringLiteral("refers.svg"), c.document), QSize(10, 10));
+        if (c.drawn) {
+            ASSERT_TRUE(image) << c.name;
+            EXPECT_EQ(image->pixelColor(5, 5), QColor(Qt::red)) << c.name;
+        } else {
+            // Refusing the whole document is as safe as drawing it without the outside file.
+            EXPECT_TRUE(!image || image->pixelColor(5, 5).alpha() == 0) << c.name;
+        }
+    }
+}
+
 TEST_F(SvgRasterizerTest, ImageSourceReadsSvgByContentAtItsNaturalSize) {
     const QByteArray svg = R"(<?xml version="1.0"?>
         <svg xmlns="http://www.w3.org/2000/svg" width="30" height="12"><rect width="30" height="12" fill="blue"/></svg>)";
