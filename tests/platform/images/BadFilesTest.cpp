@@ -119,6 +119,13 @@ std::vector<BadFile> badFiles() {
         {"bmp_70000_square", bmpClaiming(70000, 70000), true},
         {"gif_65535_square", gifClaiming(65535, 65535), true},
         {"tiff_100000_square", tiffClaiming(100000, 100000), true},
+        {"tiff_no_width", tiffClaiming(0, 10), true},
+        // An extended WebP header whose canvas claims 100000 x 100000 pixels.
+        {"webp_100000_square", QByteArray("RIFF\x16\0\0\0WEBPVP8X\x0A\0\0\0\x02\0\0\0\x9F\x86\x01\x9F\x86\x01", 30), true},
+        {"heif_file_type_box_only", QByteArray("\0\0\0\x18ftypheic\0\0\0\0mif1heic", 24), true},
+        {"svg_not_well_formed", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect)", true},
+        // A drawing may declare any size; it is refused when asked for its pixels.
+        {"svg_100000_square", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)", false},
     };
     const std::pair<const char*, QByteArray> goodFiles[] = {
         {"png", encoded(types::png)},   {"jpeg", encoded(types::jpeg)}, {"heic", encoded(types::heic)},
