@@ -4,17 +4,34 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringDecoder>
 
 namespace kv {
 namespace {
 
-void appendKeepingTail(QByteArray& buffer, const QByteArray& chunk, qsizetype limit) {
+// Returns whether anything was dropped.
+bool appendKeepingTail(QByteArray& buffer, const QByteArray& chunk, qsizetype limit) {
     buffer.append(chunk);
-    if (buffer.size() > limit)
-        buffer.remove(0, buffer.size() - limit);
+    if (buffer.size() <= limit)
+        return false;
+    buffer.remove(0, buffer.size() - limit);
+    return true;
 }
 
 } // namespace
+
+std::optional<QString> ChildProcess::Result::errorOutputText() const {
+    QByteArrayView bytes(standardError);
+    if (standardErrorCut) {
+        while (!bytes.isEmpty() && (static_cast<unsigned char>(bytes.front()) & 0xC0) == 0x80)
+            bytes = bytes.sliced(1);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 ChildProcess::Result ChildProcess::run(const QString& program, const QStringList& arguments, const Options& options) {
     Result result;
@@ -38,7 +55,8 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     const QDeadlineTimer deadline(options.timeLimit);
     auto drain = [&] {
         appendKeepingTail(result.standardOutput, process.readAllStandardOutput(), options.outputLimit);
-        appendKeepingTail(result.standardError, process.readAllStandardError(), options.outputLimit);
+        if (appendKeepingTail(result.standardError, process.readAllStandardError(), options.outputLimit))
+            result.standardErrorCut = true;
     };
 
     while (process.state() != QProcess::NotRunning) {

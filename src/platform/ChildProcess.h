@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 namespace kv {
 
@@ -28,8 +29,12 @@ public:
         QByteArray standardOutput;
         QByteArray standardError;
         QString errorText; // the system's message when the program failed to start
+        bool standardErrorCut = false; // only the tail of the error output was kept
 
         bool succeeded() const { return outcome == Outcome::Exited && exitCode == 0; }
+        // The error output as text, for a diagnostic line; nothing when it is not UTF-8. A kept tail may begin
+        // inside a character, so the broken start of a cut output is dropped first.
+        std::optional<QString> errorOutputText() const;
     };
 
     struct Options {

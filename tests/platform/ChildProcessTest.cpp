@@ -68,6 +68,30 @@ TEST_F(ChildProcessTest, DrainsAMebibyteOfErrorOutputWithoutHanging) {
     EXPECT_EQ(result.standardError, QByteArray(1000, 'x')); // the tail only
 }
 
+TEST_F(ChildProcessTest, ErrorOutputReadsAsTextOnlyWhenItIsUtf8) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        qsizetype outputLimit;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"plain text", "printf 'bad input' >&2\n", 1000, QStringLiteral("bad input")},
+        {"nothing", "exit 1\n", 1000, QString()},
+        {"not text", "printf '\\377\\376' >&2\n", 1000, std::nullopt},
+        // Three two-byte characters cut to five bytes: the broken first character goes, the rest is text.
+        {"tail cut inside a character", "printf '\\303\\251\\303\\251\\303\\251' >&2\n", 5,
+         QStringLiteral("\u00e9\u00e9")},
+        // A stray continuation byte in output that was kept whole is a real encoding fault.
+        {"whole output starting inside a character", "printf '\\251ok' >&2\n", 1000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ChildProcess::Options options;
+        options.outputLimit = c.outputLimit;
+        const ChildProcess::Result result = ChildProcess::run(script("err.sh", c.body), {}, options);
+        EXPECT_EQ(result.errorOutputText(), c.expected) << c.name;
+    }
+}
+
 TEST_F(ChildProcessTest, KillsAProgramPastItsTimeLimit) {
     ChildProcess::Options options;
     options.timeLimit = std::chrono::milliseconds(300);

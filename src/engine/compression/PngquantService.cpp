@@ -7,7 +7,6 @@
 #include "platform/SafeWrite.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -75,16 +74,8 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     case ChildProcess::Outcome::Crashed:
         break;
     }
-    // Only the tail of a long error output is kept; it may begin inside a character.
-    QByteArray errorOutput = result.standardError;
-    if (errorOutput.size() >= options.outputLimit) {
-        while (!errorOutput.isEmpty() && (static_cast<unsigned char>(errorOutput.front()) & 0xC0) == 0x80)
-            errorOutput.remove(0, 1);
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(errorOutput);
-    if (!decoder.hasError())
-        log::line(QStringLiteral("pngquant error: ") + text);
+    if (const auto text = result.errorOutputText())
+        log::line(QStringLiteral("pngquant error: ") + *text);
     throw CompressionError(CompressionError::Case::PngquantFailed);
 }
 

@@ -8,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -126,16 +125,8 @@ QString VtracerService::vectorize(const QString &input, const QString &output, d
             throw VtracerError(VtracerError::Case::CannotCreateOutput);
         return output;
     }
-    // Only the tail of a long error output is kept; it may begin inside a character.
-    QByteArray errorOutput = result.standardError;
-    if (errorOutput.size() >= options.outputLimit) {
-        while (!errorOutput.isEmpty() && (static_cast<unsigned char>(errorOutput.front()) & 0xC0) == 0x80)
-            errorOutput.remove(0, 1);
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(errorOutput);
-    if (!decoder.hasError())
-        log::line(QStringLiteral("vtracer error: ") + text);
+    if (const auto text = result.errorOutputText())
+        log::line(QStringLiteral("vtracer error: ") + *text);
     throw VtracerError(VtracerError::Case::VtracerFailed);
 }
 
