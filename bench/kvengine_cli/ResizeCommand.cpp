@@ -3,35 +3,27 @@
 //                         [--size NAME:WxH ...] [--background COLOUR]
 // Runs every file at once on the job pool, as the resize workflow does, and prints one JSON line per input
 // in input order.
+#include "CommandSupport.h"
 #include "Commands.h"
 
 #include "engine/ResizeTypes.h"
 #include "engine/resize/ImageResizeService.h"
-#include "platform/Error.h"
-#include "platform/JobPool.h"
 #include "platform/images/WebPCoder.h"
 
+#include <QColor>
 #include <QFileInfo>
-#include <QFuture>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QtConcurrent>
-
-#include <cmath>
-#include <cstdio>
 
 namespace kv::bench {
 namespace {
 
-int usage(const QString& problem) {
-    std::fprintf(stderr, "kvengine resize: %s\n", qPrintable(problem));
-    std::fprintf(stderr, "usage: kvengine resize FILE... --preset RAW [--format RAW] [--quality Q] "
-                         "[--mode fit|fill|stretch] [--out DIR] [--size NAME:WxH ...] [--background COLOUR]\n"
-                         "  a size is NAME:WxH, NAME:Wx (height from the source), NAME:xH, or NAME:@SCALE\n");
-    return 2;
+int usage(const QString &problem) {
+    return usageError("resize", problem,
+                      "kvengine resize FILE... --preset RAW [--format RAW] [--quality Q] [--mode fit|fill|stretch] "
+                      "[--out DIR] [--size NAME:WxH ...] [--background COLOUR]\n"
+                      "  a size is NAME:WxH, NAME:Wx (height from the source), NAME:xH, or NAME:@SCALE");
 }
 
-std::optional<std::int64_t> side(const QString& text, bool* ok) {
+std::optional<std::int64_t> side(const QString &text, bool *ok) {
     if (text.isEmpty())
         return std::nullopt;
     const qlonglong value = text.toLongLong(ok);
@@ -39,7 +31,7 @@ std::optional<std::int64_t> side(const QString& text, bool* ok) {
 }
 
 // NAME:WxH, NAME:Wx, NAME:xH or NAME:@SCALE; the name is everything before the last colon.
-std::optional<ImageSize> parseSize(const QString& text) {
+std::optional<ImageSize> parseSize(const QString &text) {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
         return std::nullopt;
@@ -61,123 +53,73 @@ std::optional<ImageSize> parseSize(const QString& text) {
     return okW && okH ? std::optional(size) : std::nullopt;
 }
 
-qint64 totalSize(const QStringList& paths) {
+qint64 totalSize(const QStringList &paths) {
     qint64 total = 0;
-    for (const QString& path : paths)
+    for (const QString &path : paths)
         total += QFileInfo(path).size();
     return total;
 }
 
-// One JSON value as compact text.
-QByteArray json(const QJsonValue& value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-struct Outcome {
-    QStringList outputs;
-    QString error; // empty on success
-};
-
 } // namespace
 
-int runResize(const QStringList& arguments) {
-    QStringList files;
+int runResize(const QStringList &arguments) {
+    QString problem;
+    const auto line = parseCommandLine(arguments,
+                                       {QStringLiteral("--preset"), QStringLiteral("--format"),
+                                        QStringLiteral("--quality"), QStringLiteral("--mode"), QStringLiteral("--out"),
+                                        QStringLiteral("--size"), QStringLiteral("--background")},
+                                       {}, &problem);
+    if (!line)
+        return usage(problem);
     std::optional<ResizePreset> preset;
     ResizeSettings settings;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
-        if (arg == QLatin1String("--preset")) {
-            const auto raw = value();
-            preset = raw ? resizePresetFromRawValue(*raw) : std::nullopt;
+    for (const auto &[option, value] : line->options) {
+        if (option == QLatin1String("--preset")) {
+            preset = resizePresetFromRawValue(value);
             if (!preset)
                 return usage(QStringLiteral("unknown preset"));
-        } else if (arg == QLatin1String("--format")) {
-            const auto raw = value();
-            const auto format = raw ? imageFormatFromRawValue(*raw) : std::nullopt;
+        } else if (option == QLatin1String("--format")) {
+            const auto format = imageFormatFromRawValue(value);
             if (!format)
                 return usage(QStringLiteral("unknown format (PNG, JPEG, HEIC, WebP, TIFF, BMP)"));
             settings.outputFormat = *format;
-        } else if (arg == QLatin1String("--quality")) {
-            const auto raw = value();
-            bool ok = false;
-            const double quality = raw ? raw->toDouble(&ok) : 0.0;
-            if (!ok || !std::isfinite(quality) || quality < 0 || quality > 100)
+        } else if (option == QLatin1String("--quality")) {
+            const auto quality = finiteNumber(value);
+            if (!quality || *quality < 0 || *quality > 100)
                 return usage(QStringLiteral("the quality is a number from 0 to 100"));
-            settings.quality = quality;
-        } else if (arg == QLatin1String("--mode")) {
-            const auto raw = value();
-            const auto mode = raw ? resizeModeFromRawValue(*raw) : std::nullopt;
+            settings.quality = *quality;
+        } else if (option == QLatin1String("--mode")) {
+            const auto mode = resizeModeFromRawValue(value);
             if (!mode)
                 return usage(QStringLiteral("the mode is fit, fill or stretch"));
             settings.resizeMode = *mode;
-        } else if (arg == QLatin1String("--out")) {
-            const auto raw = value();
-            if (!raw)
-                return usage(QStringLiteral("--out needs a folder"));
-            settings.outputFolder = QFileInfo(*raw).absoluteFilePath();
-        } else if (arg == QLatin1String("--size")) {
-            const auto raw = value();
-            const auto size = raw ? parseSize(*raw) : std::nullopt;
+        } else if (option == QLatin1String("--out")) {
+            settings.outputFolder = QFileInfo(value).absoluteFilePath();
+        } else if (option == QLatin1String("--size")) {
+            const auto size = parseSize(value);
             if (!size)
                 return usage(QStringLiteral("a size is NAME:WxH, NAME:Wx, NAME:xH or NAME:@SCALE"));
             settings.customSizes.append(*size);
-        } else if (arg == QLatin1String("--background")) {
-            const auto raw = value();
-            const QColor colour = raw ? QColor::fromString(*raw) : QColor();
+        } else if (option == QLatin1String("--background")) {
+            const QColor colour = QColor::fromString(value);
             if (!colour.isValid())
                 return usage(QStringLiteral("unknown colour"));
             settings.backgroundColor = colour;
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return usage(QStringLiteral("unknown option ") + arg);
-        } else {
-            files.append(QFileInfo(arg).absoluteFilePath());
         }
     }
     if (!preset && !settings.customSizes.isEmpty())
         preset = ResizePreset::Custom;
     if (!preset)
         return usage(QStringLiteral("--preset is required"));
-    if (files.isEmpty())
+    if (line->inputs.isEmpty())
         return usage(QStringLiteral("no input files"));
     settings.preset = *preset;
 
     const ImageResizeService service(WebPCoder::shared());
-    QList<QFuture<Outcome>> jobs;
-    for (const QString& file : files) {
-        jobs.append(QtConcurrent::run(&jobPool(), [&service, settings, file]() -> Outcome {
-            try {
-                return {*service.process(file, settings).outputPaths, {}};
-            } catch (const Error& error) {
-                return {{}, error.message()};
-            } catch (const std::exception& error) {
-                return {{}, QString::fromLocal8Bit(error.what())};
-            }
-        }));
-    }
-
-    bool allSucceeded = true;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const Outcome outcome = jobs[i].result();
-        const bool ok = outcome.error.isEmpty();
-        allSucceeded = allSucceeded && ok;
-        // Keys in a fixed order, so the lines read the same every run.
-        const QByteArray text =
-            "{\"input\":" + json(files[i]) + ",\"ok\":" + json(ok) + ",\"output\":"
-            + json(outcome.outputs.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputs.first())) + ",\"outputs\":"
-            + QJsonDocument(QJsonArray::fromStringList(outcome.outputs)).toJson(QJsonDocument::Compact)
-            + ",\"size\":" + QByteArray::number(totalSize(outcome.outputs))
-            + ",\"error\":" + json(ok ? QJsonValue() : QJsonValue(outcome.error)) + "}";
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
-    return allSucceeded ? 0 : 1;
+    return runOnJobPool(line->inputs, [&service, &settings](const QString &input) {
+        const QStringList outputs = service.process(input, settings).outputPaths.value_or(QStringList());
+        return FileOutcome{true, outputs, totalSize(outputs), std::nullopt};
+    });
 }
 
 } // namespace kv::bench

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "CommandSupport.h"
+
+#include "platform/Error.h"
+#include "platform/JobPool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace kv::bench {
+namespace {
+
+// One JSON value as compact text.
+QByteArray json(const QJsonValue &value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QByteArray jsonLine(const QString &input, const FileOutcome &outcome) {
+    return "{\"input\":" + json(input) + ",\"ok\":" + json(outcome.ok)
+           + ",\"output\":" + json(outcome.outputs.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputs.first()))
+           + ",\"outputs\":" + QJsonDocument(QJsonArray::fromStringList(outcome.outputs)).toJson(QJsonDocument::Compact)
+           + ",\"size\":" + json(outcome.size ? QJsonValue(*outcome.size) : QJsonValue())
+           + ",\"error\":" + json(outcome.error ? QJsonValue(*outcome.error) : QJsonValue()) + "}";
+}
+
+FileOutcome failed(const QString &message) {
+    return {false, {}, std::nullopt, message};
+}
+
+} // namespace
+
+int usageError(const char *command, const QString &problem, const char *usage) {
+    std::fprintf(stderr, "kvengine %s: %s\nusage: %s\n", command, qPrintable(problem), usage);
+    return 2;
+}
+
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
+                                            const QStringList &flags, QString *problem) {
+    CommandLine line;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (valueOptions.contains(argument)) {
+            if (++i >= arguments.size()) {
+                *problem = argument + QStringLiteral(" needs a value");
+                return std::nullopt;
+            }
+            line.options.append({argument, arguments[i]});
+        } else if (flags.contains(argument)) {
+            line.options.append({argument, QString()});
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            *problem = QStringLiteral("unknown option ") + argument;
+            return std::nullopt;
+        } else {
+            line.inputs.append(QFileInfo(argument).absoluteFilePath());
+        }
+    }
+    return line;
+}
+
+std::optional<double> finiteNumber(const QString &text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+Resources benchResources() {
+    QStringList roots = Resources::forApplication().roots();
+    roots.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")));
+    return Resources(roots);
+}
+
+FileOutcome outcomeOf(const ProcessingResult &result) {
+    return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error};
+}
+
+int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
+    QList<QFuture<FileOutcome>> jobs;
+    for (const QString &input : inputs) {
+        // Every future is waited on below, so the job outlives its runs.
+        jobs.append(QtConcurrent::run(&jobPool(), [&job, input]() -> FileOutcome {
+            try {
+                return job(input);
+            } catch (const Error &error) {
+                return failed(error.message());
+            } catch (const std::exception &error) {
+                return failed(QString::fromUtf8(error.what()));
+            }
+        }));
+    }
+
+    bool allSucceeded = true;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const FileOutcome outcome = jobs[i].result();
+        allSucceeded = allSucceeded && outcome.ok;
+        const QByteArray text = jsonLine(inputs[i], outcome);
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    return allSucceeded ? 0 : 1;
+}
+
+} // namespace kv::bench

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/ProcessingTypes.h"
+#include "platform/Resources.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace kv::bench {
+
+// Prints "kvengine <command>: <problem>" and the command's usage to standard error; returns the usage exit code.
+int usageError(const char *command, const QString &problem, const char *usage);
+
+// A command line split into its options, in the order given, and its input files.
+struct CommandLine {
+    QList<std::pair<QString, QString>> options; // a flag has an empty value
+    QStringList inputs;                         // absolute, so a name can never pass for an option later
+};
+
+// Splits `arguments`: each of `valueOptions` takes the next argument as its value, each of `flags` takes none,
+// anything else starting with "--" is a problem, the rest are inputs. Returns the problem text or the line.
+std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
+                                            const QStringList &flags, QString *problem);
+
+// A finite number, or nothing.
+std::optional<double> finiteNumber(const QString &text);
+
+// The resources the application would find, then build/Resources beside this command's folder, where the build
+// keeps the programs the application runs.
+Resources benchResources();
+
+// What one input came to.
+struct FileOutcome {
+    bool ok = false;
+    QStringList outputs;
+    std::optional<qint64> size;   // bytes written; nothing when the input failed
+    std::optional<QString> error; // nothing on success
+};
+
+// A compress or convert result as one input's outcome.
+FileOutcome outcomeOf(const ProcessingResult &result);
+
+// Runs `job` for every input at once on the shared job pool, as the workflows do, and prints one JSON line per
+// input in input order: {"input","ok","output","outputs","size","error"}, keys in that order. An error thrown by
+// the job becomes that input's failed line. Returns 0 when every input succeeded, 1 otherwise.
+int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job);
+
+} // namespace kv::bench
