@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ChildProcess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -47,12 +48,11 @@ TEST_F(ChildProcessTest, ArgumentsAreNeverInterpretedByAShell) {
 
 TEST_F(ChildProcessTest, ExtraEnvironmentIsAddedToTheInheritedOne) {
     const QString printer = script("env.sh", "printf '%s|%s|%s' \"$KV_EXTRA_ONE\" \"$KV_EXTRA_TWO\" \"$PATH\"\n");
-    qputenv("KV_EXTRA_ONE", "inherited");
+    const kv::test::ScopedEnvironment inherited("KV_EXTRA_ONE", "inherited");
     ChildProcess::Options options;
     options.extraEnvironment = {{"KV_EXTRA_ONE", "replaced"}, {"KV_EXTRA_TWO", "a b"}};
     const ChildProcess::Result withExtra = ChildProcess::run(printer, {}, options);
     const ChildProcess::Result plain = ChildProcess::run(printer, {});
-    qunsetenv("KV_EXTRA_ONE");
     const QByteArray path = qgetenv("PATH");
     EXPECT_EQ(withExtra.standardOutput, "replaced|a b|" + path);
     EXPECT_EQ(plain.standardOutput, "inherited||" + path);

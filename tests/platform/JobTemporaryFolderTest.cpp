@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/JobTemporaryFolder.h"
 #include "platform/PlatformError.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -16,19 +17,9 @@ namespace {
 // Points the system's temporary folder somewhere of the test's own for the fixture's lifetime.
 class JobTemporaryFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(scratch.isValid());
-        previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-    }
-    void TearDown() override {
-        if (previous.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previous);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
     QTemporaryDir scratch;
-    QByteArray previous;
+    const kv::test::ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(scratch.path())};
 };
 
 TEST_F(JobTemporaryFolderTest, EachJobGetsItsOwnFolderRemovedWithItsContents) {
@@ -69,7 +60,7 @@ TEST_F(JobTemporaryFolderTest, UnusableTemporaryFolderIsAPlatformError) {
     // A plain file where the temporary folder should be: nothing can be made under it, not even by root.
     const QString notAFolder = scratch.filePath(QStringLiteral("file"));
     kv::test::writeFile(notAFolder, "x");
-    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    const kv::test::ScopedEnvironment fileAsTmpdir("TMPDIR", QFile::encodeName(notAFolder));
     EXPECT_THROW(JobTemporaryFolder(QStringLiteral("resize")), kv::PlatformError);
 }
 

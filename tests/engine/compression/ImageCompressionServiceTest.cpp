@@ -8,6 +8,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
+#include "support/FakeTools.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -142,7 +143,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkpath("in"));
-        ASSERT_TRUE(QDir(dir.path()).mkpath("resources/Tools"));
+        ASSERT_TRUE(tools.isValid());
     }
     QString inPath(const QString& name) const { return dir.filePath("in/" + name); }
     QString outFolder() const { return dir.filePath("out/nested"); }
@@ -150,16 +151,10 @@ protected:
         writeFile(inPath(name), bytes);
         return inPath(name);
     }
-    kv::Resources fakeResources() const { return kv::Resources({dir.filePath("resources")}); }
+    kv::Resources fakeResources() const { return tools.resources(); }
     // The pngquant the build ships, or a fake script.
     static kv::Resources realResources() { return kv::Resources({QStringLiteral(KV_BUILD_DIR "/Resources")}); }
-    void installFakePngquant(const QByteArray& body) const {
-        writeScript(dir.filePath("resources/Tools/pngquant"),
-                    "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n" + body);
-    }
-    QStringList fakeArguments() const {
-        return QString::fromUtf8(readFile(dir.filePath("resources/Tools/arguments"))).split('\n', Qt::SkipEmptyParts);
-    }
+    void installFakePngquant(const QByteArray& body) const { tools.install("Tools/pngquant", body); }
     CompressionSettings toFolder(double quality = 80) const {
         CompressionSettings settings;
         settings.quality = quality;
@@ -182,6 +177,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    FakeTools tools;
 };
 
 TEST_F(ImageCompressionServiceTest, ChoosesTheRouteByContentTypeThenByWebpExtension) {
@@ -241,7 +237,7 @@ TEST_F(ImageCompressionServiceTest, PngRunsPngquantWithTheQualityRange) {
     const QString input = write("shot.png", pngBytes());
     const ImageCompressionService service{kv::PngquantService(fakeResources())};
     const auto result = service.compress(input, toFolder(80));
-    const QStringList arguments = fakeArguments();
+    const QStringList arguments = tools.recordedArguments();
     ASSERT_EQ(arguments.size(), 7);
     EXPECT_EQ(arguments[0], "--quality=70-90");
     EXPECT_EQ(arguments[6], input);

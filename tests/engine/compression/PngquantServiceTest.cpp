@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Errors.h"
 #include "engine/compression/PngquantService.h"
+#include "support/FakeTools.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -41,25 +43,18 @@ TEST(PngquantQualityRange, MapsQualityOntoBands) {
 class PngquantServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(resources.isValid());
+        ASSERT_TRUE(tools.isValid());
         ASSERT_TRUE(work.isValid());
-        QDir(resources.path()).mkpath(QStringLiteral("Tools"));
         input = work.filePath(QStringLiteral("in.png"));
         writeFile(input, "png bytes");
         output = work.filePath(QStringLiteral("out/deeper/result.png"));
     }
 
-    QString toolPath() const { return resources.filePath(QStringLiteral("Tools/pngquant")); }
-    // The script sees the arguments as $1..$7; it records them one per line next to itself.
-    void installTool(const QByteArray& body) const {
-        writeScript(toolPath(), "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n" + body);
-    }
-    QStringList recordedArguments() const {
-        return QString::fromUtf8(readFile(resources.filePath(QStringLiteral("Tools/arguments"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QString toolPath() const { return tools.filePath(QStringLiteral("Tools/pngquant")); }
+    // The script sees the arguments as $1..$7.
+    void installTool(const QByteArray& body) const { tools.install(QStringLiteral("Tools/pngquant"), body); }
     PngquantService service(std::chrono::milliseconds limit = 60s) const {
-        return PngquantService(kv::Resources({resources.path()}), limit);
+        return PngquantService(tools.resources(), limit);
     }
     // Runs the service and returns the error case it threw, or nothing when it succeeded.
     std::optional<CompressionError::Case> run(std::chrono::milliseconds limit = 60s) const {
@@ -71,7 +66,7 @@ protected:
         }
     }
 
-    QTemporaryDir resources;
+    FakeTools tools;
     QTemporaryDir work;
     QString input;
     QString output;
@@ -88,7 +83,7 @@ TEST_F(PngquantServiceTest, PassesQualityRangeOutputAndAbsolutePaths) {
     QDir::setCurrent(previous);
 
     EXPECT_EQ(written, output);
-    EXPECT_EQ(recordedArguments(), (QStringList{"--quality=70-90", "--output", QFileInfo(output).absoluteFilePath(),
+    EXPECT_EQ(tools.recordedArguments(), (QStringList{"--quality=70-90", "--output", QFileInfo(output).absoluteFilePath(),
                                                 "--force", "--speed=3", "--strip",
                                                 QFileInfo(optionLike).absoluteFilePath()}));
     EXPECT_EQ(readFile(output), QByteArray("png bytes"));
@@ -97,11 +92,9 @@ TEST_F(PngquantServiceTest, PassesQualityRangeOutputAndAbsolutePaths) {
 // Jobs already run one per core; the program must not start a thread per core of its own on top.
 TEST_F(PngquantServiceTest, RunsWithOneOpenMpThreadWhateverTheParentSays) {
     installTool("printf '%s' \"$OMP_NUM_THREADS\" > \"$(dirname \"$0\")/threads\"\ncp \"$7\" \"$3\"\n");
-    qputenv("OMP_NUM_THREADS", "8");
-    const auto error = run();
-    qunsetenv("OMP_NUM_THREADS");
-    EXPECT_EQ(error, std::nullopt);
-    EXPECT_EQ(readFile(resources.filePath(QStringLiteral("Tools/threads"))), QByteArray("1"));
+    const ScopedEnvironment manyThreads("OMP_NUM_THREADS", "8");
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_EQ(readFile(tools.filePath(QStringLiteral("Tools/threads"))), QByteArray("1"));
 }
 
 TEST_F(PngquantServiceTest, ExitStatusesBecomeResultsOrErrors) {
@@ -163,7 +156,7 @@ TEST_F(PngquantServiceTest, PrintsErrorOutputOnlyWhenItIsText) {
 }
 
 TEST_F(PngquantServiceTest, FindsProgramInToolsFirstThenAtTheTop) {
-    const QString top = resources.filePath(QStringLiteral("pngquant"));
+    const QString top = tools.filePath(QStringLiteral("pngquant"));
     writeScript(top, "exit 0\n");
     EXPECT_EQ(service().executablePath(), QFileInfo(top).absoluteFilePath());
     writeScript(toolPath(), "exit 0\n");

@@ -7,6 +7,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QColorSpace>
@@ -32,16 +33,7 @@ protected:
         writeScript(tools.filePath(QStringLiteral("Tools/vtracer")),
                     "dir=$(dirname \"$0\")\nprintf '%s' \"$2\" > \"$dir/input-path\"\ncp \"$2\" \"$dir/input-copy\"\n"
                     "echo '<svg xmlns=\"http://www.w3.org/2000/svg\"/>' > \"$4\"\n");
-        // Every intermediate of a conversion must land in (and leave) this folder.
-        previousTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(scratch.path()));
         QDir(work.path()).mkpath(QStringLiteral("in"));
-    }
-    void TearDown() override {
-        if (previousTmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previousTmp);
     }
 
     ImageConversionService service(const QStringList &roots = {}) const {
@@ -64,7 +56,8 @@ protected:
     QStringList leftovers() const { return folderEntries(scratch.path()); }
 
     QTemporaryDir work, tools, scratch;
-    QByteArray previousTmp;
+    // Every intermediate of a conversion must land in (and leave) this folder.
+    const ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(scratch.path())};
 };
 
 template <typename Error> std::optional<typename Error::Case> errorOf(const std::function<void()> &action) {

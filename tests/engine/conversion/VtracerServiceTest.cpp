@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/VtracerService.h"
 #include "platform/Localization.h"
+#include "support/FakeTools.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -117,25 +118,17 @@ TEST(VtracerErrorTest, EveryCaseHasItsOwnKey) {
 class VtracerServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(resources.isValid());
+        ASSERT_TRUE(tools.isValid());
         ASSERT_TRUE(work.isValid());
-        QDir(resources.path()).mkpath(QStringLiteral("Tools"));
         input = work.filePath(QStringLiteral("in.png"));
         writeFile(input, "png bytes");
         output = work.filePath(QStringLiteral("out/deeper/result.svg"));
     }
 
-    // The script records its arguments one per line next to itself. $4 is the output path.
-    void installTool(const QString &relativePath, const QByteArray &body) const {
-        writeScript(resources.filePath(relativePath),
-                    "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n" + body);
-    }
-    QStringList recordedArguments(const QString &folder = QStringLiteral("Tools")) const {
-        return QString::fromUtf8(readFile(resources.filePath(folder + QStringLiteral("/arguments"))))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    // $4 is the output path.
+    void installTool(const QString &relativePath, const QByteArray &body) const { tools.install(relativePath, body); }
     VtracerService service(std::chrono::milliseconds limit = 60s) const {
-        return VtracerService(kv::Resources({resources.path()}), limit);
+        return VtracerService(tools.resources(), limit);
     }
     std::optional<VtracerError::Case> run(double quality = 90, std::chrono::milliseconds limit = 60s) const {
         try {
@@ -146,7 +139,7 @@ protected:
         }
     }
 
-    QTemporaryDir resources;
+    FakeTools tools;
     QTemporaryDir work;
     QString input;
     QString output;
@@ -156,7 +149,7 @@ TEST_F(VtracerServiceTest, RunsTheProgramWithTheBandOfTheQuality) {
     installTool(QStringLiteral("Tools/vtracer"), "echo '<svg/>' > \"$4\"\n");
     EXPECT_EQ(run(75), std::nullopt);
     EXPECT_EQ(readFile(output), QByteArray("<svg/>\n"));
-    EXPECT_EQ(recordedArguments(), VtracerService::arguments(input, output, VtracerService::parameters(75)));
+    EXPECT_EQ(tools.recordedArguments(), VtracerService::arguments(input, output, VtracerService::parameters(75)));
 }
 
 TEST_F(VtracerServiceTest, TurnsEachOutcomeIntoItsError) {
@@ -194,7 +187,7 @@ TEST_F(VtracerServiceTest, MissingOrUnstartableProgram) {
     EXPECT_EQ(run(), VtracerError::Case::VtracerNotFound);
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(output).absolutePath())) << "nothing is created";
 
-    writeFile(resources.filePath(QStringLiteral("Tools/vtracer")), "not executable");
+    writeFile(tools.filePath(QStringLiteral("Tools/vtracer")), "not executable");
     testing::internal::CaptureStdout();
     EXPECT_EQ(run(), VtracerError::Case::VtracerFailed);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
