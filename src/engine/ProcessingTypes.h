@@ -33,6 +33,9 @@ struct ProcessingResult {
     std::optional<QString> outputPath;
     std::optional<std::int64_t> outputSize;
     std::optional<QString> error;
+
+    // The result for a file just written: its absolute path and size. Throws PlatformError when it is not there.
+    static ProcessingResult forWrittenFile(const QString& output);
 };
 
 } // namespace kv

@@ -4,7 +4,6 @@
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
 #include "platform/JobTemporaryFolder.h"
-#include "platform/PlatformError.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -16,7 +15,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 namespace kv {
@@ -136,7 +134,7 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     m_writer.writeReplacing(output, *encoded);
-    return report(output);
+    return ProcessingResult::forWrittenFile(output);
 }
 
 ProcessingResult ImageCompressionService::compressJPEG(const QString& input, const QString& output,
@@ -145,7 +143,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
     m_writer.commitReplacing(finished, output);
-    return report(output);
+    return ProcessingResult::forWrittenFile(output);
 }
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
@@ -155,7 +153,7 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
     m_writer.commitReplacing(finished, output);
-    return report(output);
+    return ProcessingResult::forWrittenFile(output);
 }
 
 ProcessingResult ImageCompressionService::compressWithImageIO(const ImageSource& source, const QString& typeIdentifier,
@@ -179,18 +177,7 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const ImageSource&
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     m_writer.writeReplacing(output, *encoded);
-    return report(output);
-}
-
-ProcessingResult ImageCompressionService::report(const QString& output) {
-    const QFileInfo info(output);
-    if (!info.exists())
-        throw PlatformError::fromErrno(QStringLiteral("Cannot read the attributes of \"%1\"").arg(output), ENOENT);
-    ProcessingResult result;
-    result.success = true;
-    result.outputPath = info.absoluteFilePath();
-    result.outputSize = info.size();
-    return result;
+    return ProcessingResult::forWrittenFile(output);
 }
 
 } // namespace kv

@@ -43,9 +43,6 @@ public:
     static int jpegQuality(double quality);
 
 private:
-    // The written file's path and size.
-    static ProcessingResult report(const QString& output);
-
     PngquantService m_pngquant;
     MozjpegService m_mozjpeg;
     const WebPCoder& m_webPCoder;

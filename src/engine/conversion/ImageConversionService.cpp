@@ -93,17 +93,6 @@ QImage decodeWebPFile(const WebPCoder &coder, const QString &path) {
     return *image;
 }
 
-ProcessingResult report(const QString &output) {
-    const QFileInfo info(output);
-    if (!info.exists())
-        throw PlatformError::fromErrno(QStringLiteral("Cannot read the attributes of \"%1\"").arg(output), ENOENT);
-    ProcessingResult result;
-    result.success = true;
-    result.outputPath = info.absoluteFilePath();
-    result.outputSize = info.size();
-    return result;
-}
-
 } // namespace
 
 ImageConversionService::ImageConversionService()
@@ -192,7 +181,7 @@ ProcessingResult ImageConversionService::place(const QString &input, const QStri
                                                const ConversionSettings &settings) const {
     if (!settings.replaceOriginal) {
         m_writer.commitReplacing(finished, output);
-        return report(output);
+        return ProcessingResult::forWrittenFile(output);
     }
     try {
         m_writer.replaceInput(input, finished, output);
@@ -202,14 +191,14 @@ ProcessingResult ImageConversionService::place(const QString &input, const QStri
             throw PlatformError(L("error_output_exists").arg(QFileInfo(output).fileName()), EEXIST);
         throw;
     }
-    return report(output);
+    return ProcessingResult::forWrittenFile(output);
 }
 
 ProcessingResult ImageConversionService::placeBytes(const QString &input, const QByteArray &bytes,
                                                     const QString &output, const ConversionSettings &settings) const {
     if (!settings.replaceOriginal) {
         m_writer.writeReplacing(output, bytes);
-        return report(output);
+        return ProcessingResult::forWrittenFile(output);
     }
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
