@@ -4,6 +4,7 @@
 #include "engine/ProcessingTypes.h"
 #include "platform/Resources.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,23 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
 
 // A finite number, or nothing.
 std::optional<double> finiteNumber(const QString &text);
+
+// The options compress and convert share: "--quality" (a finite number), "--out" (made absolute) and
+// "--replace". Returns the problem with the value, or nothing (also for an option that is not one of these).
+template <typename Settings>
+std::optional<QString> applySharedOption(const QString &option, const QString &value, Settings &settings) {
+    if (option == QLatin1String("--quality")) {
+        const auto quality = finiteNumber(value);
+        if (!quality)
+            return QStringLiteral("--quality takes a number from 0 to 100");
+        settings.quality = *quality;
+    } else if (option == QLatin1String("--out")) {
+        settings.outputFolder = QFileInfo(value).absoluteFilePath();
+    } else if (option == QLatin1String("--replace")) {
+        settings.replaceOriginal = true;
+    }
+    return std::nullopt;
+}
 
 // The resources the application would find, then build/Resources beside this command's folder, where the build
 // keeps the programs the application runs.

@@ -26,16 +26,8 @@ int runCompress(const QStringList &arguments) {
         return usage(problem);
     CompressionSettings settings;
     for (const auto &[option, value] : line->options) {
-        if (option == QLatin1String("--quality")) {
-            const auto quality = finiteNumber(value);
-            if (!quality)
-                return usage(QStringLiteral("--quality takes a number from 0 to 100"));
-            settings.quality = *quality;
-        } else if (option == QLatin1String("--out")) {
-            settings.outputFolder = QFileInfo(value).absoluteFilePath();
-        } else if (option == QLatin1String("--replace")) {
-            settings.replaceOriginal = true;
-        }
+        if (const auto optionProblem = applySharedOption(option, value, settings))
+            return usage(*optionProblem);
     }
     if (line->inputs.isEmpty())
         return usage(QStringLiteral("no input files"));

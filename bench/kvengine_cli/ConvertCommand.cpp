@@ -37,17 +37,10 @@ int runConvert(const QStringList &arguments) {
                 return usage(QStringLiteral("--to takes PNG, JPEG, HEIC, WebP, TIFF, BMP, SVG or ICO"));
             settings.targetFormat = *format;
             targetGiven = true;
-        } else if (option == QLatin1String("--quality")) {
-            const auto quality = finiteNumber(value);
-            if (!quality)
-                return usage(QStringLiteral("--quality takes a number from 0 to 100"));
-            settings.quality = *quality;
-        } else if (option == QLatin1String("--out")) {
-            settings.outputFolder = QFileInfo(value).absoluteFilePath();
-        } else if (option == QLatin1String("--replace")) {
-            settings.replaceOriginal = true;
         } else if (option == QLatin1String("--no-metadata")) {
             settings.preserveMetadata = false;
+        } else if (const auto optionProblem = applySharedOption(option, value, settings)) {
+            return usage(*optionProblem);
         }
     }
     if (!targetGiven)
