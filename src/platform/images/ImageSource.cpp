@@ -15,6 +15,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <cmath>
@@ -187,6 +188,12 @@ ImageSource::ImageSource(ImageSource&&) noexcept = default;
 ImageSource& ImageSource::operator=(ImageSource&&) noexcept = default;
 
 std::optional<ImageSource> ImageSource::open(const QString& path) {
+    // Only regular files: opening a FIFO or a device would block the job or read without end. Nothing that
+    // fits the pixel limits needs more than a few GiB on disk.
+    constexpr qint64 largestImageFile = qint64(4) << 30;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > largestImageFile)
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

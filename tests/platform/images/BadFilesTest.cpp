@@ -6,11 +6,14 @@
 #include "platform/images/ImageTypes.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 namespace kv {
@@ -175,6 +178,26 @@ TEST(ImageSourceBadInput, TextFileNamedPngIsNoImage) {
     file.close();
     EXPECT_FALSE(ImageSource::open(path));
     EXPECT_FALSE(ImageSource::open(folder.filePath(QStringLiteral("missing.png"))));
+}
+
+// A FIFO or a folder named like an image is refused at once: opening a FIFO for reading would block the job
+// until some writer appeared.
+TEST(ImageSourceBadInput, OnlyRegularFilesAreOpened) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(ImageSource::open(fifo));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.png")));
+    EXPECT_FALSE(ImageSource::open(folder.filePath(QStringLiteral("folder.png"))));
+
+    // A link to a real image still opens.
+    const QString image = folder.filePath(QStringLiteral("real.png"));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encoded(types::png));
+    file.close();
+    ASSERT_TRUE(QFile::link(image, folder.filePath(QStringLiteral("link.png"))));
+    EXPECT_TRUE(ImageSource::open(folder.filePath(QStringLiteral("link.png"))));
 }
 
 } // namespace
