@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -21,43 +20,6 @@ namespace kv {
 namespace {
 
 constexpr double defaultQuality = 80.0;
-
-// The pages of a TIFF file, by walking its chain of image directories (bounded, loops cut short). Some readers
-// report only the first page; one page too few here would let a multi-page file be replaced by its first.
-int tiffPageCount(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray header = file.read(8);
-    if (header.size() < 8 || !(header.startsWith("II") || header.startsWith("MM")))
-        return 1;
-    const bool little = header.startsWith("II");
-    auto number = [little](const QByteArray& bytes) {
-        quint64 value = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const quint64 byte = static_cast<unsigned char>(bytes[little ? bytes.size() - 1 - i : i]);
-            value = value << 8 | byte;
-        }
-        return value;
-    };
-    if (number(header.mid(2, 2)) != 42)
-        return 1; // BigTIFF and the rest: leave it to the reader
-    quint64 offset = number(header.mid(4, 4));
-    int pages = 0;
-    QSet<quint64> seen;
-    while (offset != 0 && pages < 10000 && !seen.contains(offset) && file.seek(qint64(offset))) {
-        seen.insert(offset);
-        const QByteArray count = file.read(2);
-        if (count.size() < 2 || !file.seek(qint64(offset + 2 + 12 * number(count))))
-            break;
-        ++pages;
-        const QByteArray next = file.read(4);
-        if (next.size() < 4)
-            break;
-        offset = number(next);
-    }
-    return std::max(pages, 1);
-}
 
 // Quality as the encoders take it, 0 to 1.
 double unitQuality(double quality) { return std::clamp(quality / 100.0, 0.0, 1.0); }
@@ -89,8 +51,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (type.isEmpty())
         throw CompressionError(CompressionError::Case::CannotReadImage);
     // Every route writes one image: an animation or a multi-page file would silently lose the rest.
-    const int frames = type == types::tiff ? std::max(source->properties().frameCount, tiffPageCount(input))
-                                           : source->properties().frameCount;
+    const int frames = source->properties().frameCount;
     if (frames > 1)
         throw CompressionError(CompressionError::Case::MultiframeNotSupported);
 

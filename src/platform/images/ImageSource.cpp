@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/ImageSource.h"
+#include "platform/images/TiffPages.h"
 
 #include "platform/ContentTypes.h"
 #include "platform/images/DecodeLimits.h"
@@ -95,6 +96,8 @@ bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties&
         return false;
     properties.hasAlpha = QImage::toPixelFormat(qt.reader.imageFormat()).alphaUsage() == QPixelFormat::UsesAlpha;
     properties.frameCount = std::max(1, qt.reader.imageCount());
+    if (format == "tiff")
+        properties.frameCount = std::max(properties.frameCount, images::tiffPageCount(bytes));
     return true;
 }
 

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+
+namespace kv::images {
+
+// The pages of a classic TIFF file, by walking its chain of image directories (bounded, loops cut short);
+// 1 for anything else. Qt's reader counts only the first page of some files, and one page too few would let
+// a multi-page file be replaced by its first page.
+int tiffPageCount(const QByteArray& bytes);
+
+} // namespace kv::images

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ChildProcess.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/TiffPages.h"
+#include "support/TestFiles.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two pages joined by Debian's tiffcp, the way multi-page scans arrive.
+TEST(TiffPages, MultiPageFilesReportEveryPage) {
+    QTemporaryDir dir;
+    for (const char* name : {"p1.tif", "p2.tif"}) {
+        QImage page(24, 16, QImage::Format_RGB32);
+        page.fill(Qt::darkGreen);
+        ASSERT_TRUE(page.save(dir.filePath(name), "TIFF"));
+    }
+    const auto joined = kv::ChildProcess::run("/usr/bin/tiffcp",
+                                              {dir.filePath("p1.tif"), dir.filePath("p2.tif"), dir.filePath("both.tif")});
+    ASSERT_TRUE(joined.succeeded()) << joined.standardError.toStdString();
+
+    EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("both.tif"))), 2);
+    EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("p1.tif"))), 1);
+    const auto source = kv::ImageSource::open(dir.filePath("both.tif"));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->properties().frameCount, 2);
+}
+
+// Damaged directory chains end the count instead of looping or reading past the end.
+TEST(TiffPages, BrokenChainsStayBounded) {
+    // Little-endian header whose first directory points at itself: one page, no endless loop.
+    QByteArray selfLoop("II*\0\x08\0\0\0" "\0\0" "\x08\0\0\0", 14);
+    EXPECT_EQ(kv::images::tiffPageCount(selfLoop), 1);
+    // A directory claiming 65535 entries runs off the end of the file.
+    QByteArray runaway("MM\0*\0\0\0\x08" "\xff\xff", 10);
+    EXPECT_EQ(kv::images::tiffPageCount(runaway), 1);
+    EXPECT_EQ(kv::images::tiffPageCount(QByteArray("II*")), 1);
+    EXPECT_EQ(kv::images::tiffPageCount(QByteArray("not a tiff at all")), 1);
+}
+
+} // namespace
