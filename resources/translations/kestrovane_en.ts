@@ -315,9 +315,57 @@
             <source>preview_title</source>
             <translation>Preview</translation>
         </message>
+        <message id="rename_custom_text">
+            <source>rename_custom_text</source>
+            <translation>Custom Text</translation>
+        </message>
+        <message id="rename_custom_text_placeholder">
+            <source>rename_custom_text_placeholder</source>
+            <translation>Text after the date</translation>
+        </message>
+        <message id="rename_date_format">
+            <source>rename_date_format</source>
+            <translation>Date Format</translation>
+        </message>
+        <message id="rename_duplicate_names_warning">
+            <source>rename_duplicate_names_warning</source>
+            <translation>Some files would get the same name.</translation>
+        </message>
+        <message id="rename_duplicate_warning">
+            <source>rename_duplicate_warning</source>
+            <translation>Another file would get this name too</translation>
+        </message>
+        <message id="rename_empty_message">
+            <source>rename_empty_message</source>
+            <translation>Files of every kind can be renamed together. Choose how in the settings panel.</translation>
+        </message>
+        <message id="rename_empty_title">
+            <source>rename_empty_title</source>
+            <translation>Drop files here</translation>
+        </message>
+        <message id="rename_include_index">
+            <source>rename_include_index</source>
+            <translation>Numbering starts at</translation>
+        </message>
+        <message id="rename_no_files_added">
+            <source>rename_no_files_added</source>
+            <translation>No files added yet</translation>
+        </message>
+        <message id="rename_original_name_hint">
+            <source>rename_original_name_hint</source>
+            <translation>Each file keeps its name; the prefix and suffix are added around it.</translation>
+        </message>
+        <message id="rename_padding">
+            <source>rename_padding</source>
+            <translation>Digits</translation>
+        </message>
         <message id="rename_pattern_date">
             <source>rename_pattern_date</source>
             <translation>Date</translation>
+        </message>
+        <message id="rename_pattern_label">
+            <source>rename_pattern_label</source>
+            <translation>Naming Pattern</translation>
         </message>
         <message id="rename_pattern_original_name">
             <source>rename_pattern_original_name</source>
@@ -331,9 +379,93 @@
             <source>rename_pattern_template</source>
             <translation>Template</translation>
         </message>
+        <message id="rename_prefix">
+            <source>rename_prefix</source>
+            <translation>Prefix</translation>
+        </message>
+        <message id="rename_prefix_placeholder">
+            <source>rename_prefix_placeholder</source>
+            <translation>Text before the name</translation>
+        </message>
+        <message id="rename_preview_example">
+            <source>rename_preview_example</source>
+            <translation>Example</translation>
+        </message>
+        <message id="rename_preview_new">
+            <source>rename_preview_new</source>
+            <translation>New Name</translation>
+        </message>
+        <message id="rename_preview_new_name">
+            <source>rename_preview_new_name</source>
+            <translation>New Name</translation>
+        </message>
+        <message id="rename_preview_original">
+            <source>rename_preview_original</source>
+            <translation>Current Name</translation>
+        </message>
         <message id="rename_preview_title">
             <source>rename_preview_title</source>
             <translation>Rename Preview</translation>
+        </message>
+        <message id="rename_rename_all">
+            <source>rename_rename_all</source>
+            <translation>Rename All</translation>
+        </message>
+        <message id="rename_rename_all_tooltip">
+            <source>rename_rename_all_tooltip</source>
+            <translation>Rename every listed file to its new name</translation>
+        </message>
+        <message id="rename_start_number">
+            <source>rename_start_number</source>
+            <translation>Start Number</translation>
+        </message>
+        <message id="rename_suffix">
+            <source>rename_suffix</source>
+            <translation>Suffix</translation>
+        </message>
+        <message id="rename_suffix_placeholder">
+            <source>rename_suffix_placeholder</source>
+            <translation>Text after the name</translation>
+        </message>
+        <message id="rename_template_autocomplete_hint">
+            <source>rename_template_autocomplete_hint</source>
+            <translation>Type { to choose a placeholder.</translation>
+        </message>
+        <message id="rename_template_example_date_index">
+            <source>rename_template_example_date_index</source>
+            <translation>Today's date and a running number</translation>
+        </message>
+        <message id="rename_template_example_dimensions_date_index">
+            <source>rename_template_example_dimensions_date_index</source>
+            <translation>Image size, creation date and a running number</translation>
+        </message>
+        <message id="rename_template_example_name_dimensions">
+            <source>rename_template_example_name_dimensions</source>
+            <translation>The original name followed by width and height</translation>
+        </message>
+        <message id="rename_template_examples_title">
+            <source>rename_template_examples_title</source>
+            <translation>Examples</translation>
+        </message>
+        <message id="rename_template_extracting_metadata">
+            <source>rename_template_extracting_metadata</source>
+            <translation>Reading image details…</translation>
+        </message>
+        <message id="rename_template_metadata_hint">
+            <source>rename_template_metadata_hint</source>
+            <translation>Show every placeholder a template can use</translation>
+        </message>
+        <message id="rename_template_metadata_placeholders">
+            <source>rename_template_metadata_placeholders</source>
+            <translation>File Details</translation>
+        </message>
+        <message id="rename_template_other_placeholders">
+            <source>rename_template_other_placeholders</source>
+            <translation>Other Placeholders</translation>
+        </message>
+        <message id="rename_template_placeholder">
+            <source>rename_template_placeholder</source>
+            <translation>For example IMG_{index}_{date}</translation>
         </message>
         <message id="rename_template_placeholder_creation_date">
             <source>rename_template_placeholder_creation_date</source>
@@ -363,6 +495,10 @@
             <source>rename_template_placeholder_index</source>
             <translation>Running number with the chosen start and padding</translation>
         </message>
+        <message id="rename_template_placeholder_list">
+            <source>rename_template_placeholder_list</source>
+            <translation>Template Placeholders</translation>
+        </message>
         <message id="rename_template_placeholder_modification_date">
             <source>rename_template_placeholder_modification_date</source>
             <translation>Date the file was last modified</translation>
@@ -386,6 +522,10 @@
         <message id="rename_template_placeholders_dialog_title">
             <source>rename_template_placeholders_dialog_title</source>
             <translation>Template Placeholders</translation>
+        </message>
+        <message id="rename_template_string">
+            <source>rename_template_string</source>
+            <translation>Template</translation>
         </message>
         <message id="resize_dimension_auto">
             <source>resize_dimension_auto</source>

@@ -2,6 +2,7 @@
 // The one place that says which screen each tool shows. A tool listed here gets its screen; the others show
 // the placeholder screen until theirs is added with one more line.
 #include "app/ScreenFactory.h"
+#include "screens/files/rename/BatchRenameView.h"
 #include "screens/images/compress/ImageCompressView.h"
 
 namespace kv {
@@ -10,6 +11,9 @@ ScreenFactory ScreenFactory::standard() {
     ScreenFactory factory;
     factory.add(SidebarItem::ImageCompress, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new ImageCompressView(context, nullptr, parent);
+    });
+    factory.add(SidebarItem::BatchRename, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
+        return new BatchRenameView(context, nullptr, parent);
     });
     return factory;
 }

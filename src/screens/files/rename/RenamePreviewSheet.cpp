@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "screens/files/rename/RenamePreviewSheet.h"
+
+#include "platform/Localization.h"
+#include "rename/BatchRenameViewModel.h"
+#include "screens/files/rename/Fonts.h"
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+using renameui::monospaced;
+
+// A name in a full-width box on a lightly tinted background.
+QLabel* nameBox(const QString& text, const QFont& font, const QColor& textColour, const QColor& tint, QWidget* parent) {
+    auto* box = new QLabel(text, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setWordWrap(true);
+    box->setFont(font);
+    box->setContentsMargins(12, 12, 12, 12);
+    box->setAutoFillBackground(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, textColour);
+    palette.setColor(QPalette::Text, textColour);
+    palette.setColor(QPalette::Window, colors::withOpacity(tint, 0.1));
+    box->setPalette(palette);
+    return box;
+}
+
+QLabel* heading(const char* key, QWidget* parent) {
+    auto* label = new QLabel(L(key), parent);
+    label->setFont(textStyles::headline());
+    return label;
+}
+
+} // namespace
+
+RenamePreviewSheet::RenamePreviewSheet(const FileItem& file, const BatchRenameViewModel& model, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("renamePreviewSheet"));
+    const QColor primary = palette().color(QPalette::WindowText);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(20);
+
+    auto* current = new QVBoxLayout;
+    current->setSpacing(8);
+    current->addWidget(heading(QT_TRID_NOOP("rename_preview_original"), this));
+    m_current = nameBox(file.name, monospaced(textStyles::body()), primary, colors::secondary(), this);
+    m_current->setObjectName(QStringLiteral("currentName"));
+    current->addWidget(m_current);
+    column->addLayout(current);
+
+    auto* arrow = new QLabel(this);
+    const int side = QFontMetrics(textStyles::title()).height();
+    arrow->setPixmap(SymbolIcons::icon(QStringLiteral("arrow.down"), colors::accent()).pixmap(side, side));
+    arrow->setAlignment(Qt::AlignHCenter);
+    column->addWidget(arrow);
+
+    auto* next = new QVBoxLayout;
+    next->setSpacing(8);
+    next->addWidget(heading(QT_TRID_NOOP("rename_preview_new"), this));
+    if (const std::optional<QString> name = model.previewName(file.id)) {
+        const bool duplicate = model.duplicateNames().contains(*name);
+        m_new = nameBox(*name, monospaced(textStyles::body()), duplicate ? colors::red() : primary,
+                        duplicate ? colors::red() : colors::accent(), this);
+        next->addWidget(m_new);
+        if (duplicate) {
+            m_warning = new QWidget(this);
+            m_warning->setObjectName(QStringLiteral("duplicateWarning"));
+            auto* row = new QHBoxLayout(m_warning);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(4);
+            auto* icon = new QLabel(m_warning);
+            const int iconSide = QFontMetrics(textStyles::caption()).height();
+            icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::red())
+                                .pixmap(iconSide, iconSide));
+            auto* text = new QLabel(L("rename_duplicate_warning"), m_warning);
+            text->setFont(textStyles::caption());
+            colors::setTextColour(text, colors::red());
+            row->addWidget(icon);
+            row->addWidget(text, 1);
+            next->addWidget(m_warning);
+        }
+    } else {
+        m_new = nameBox(L("\u2014"), font(), colors::secondary(), colors::secondary(), this);
+        next->addWidget(m_new);
+    }
+    m_new->setObjectName(QStringLiteral("newName"));
+    column->addLayout(next);
+    column->addStretch(1);
+}
+
+} // namespace kv

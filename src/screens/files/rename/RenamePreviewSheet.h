@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "workflows/FileItem.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace kv {
+
+class BatchRenameViewModel;
+
+// One file's current name above the name it would get, marked when another listed file would get the same
+// one. Reads the model once, when built: it shows the state at the moment it opened and changes nothing.
+class RenamePreviewSheet : public QWidget {
+    Q_OBJECT
+public:
+    RenamePreviewSheet(const FileItem& file, const BatchRenameViewModel& model, QWidget* parent = nullptr);
+
+    QLabel* currentName() const { return m_current; }
+    QLabel* newName() const { return m_new; }
+    // nullptr unless the new name collides with another.
+    QWidget* duplicateWarning() const { return m_warning; }
+
+private:
+    QLabel* m_current = nullptr;
+    QLabel* m_new = nullptr;
+    QWidget* m_warning = nullptr;
+};
+
+} // namespace kv

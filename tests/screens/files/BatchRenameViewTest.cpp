@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: MIT
+#include "platform/Preferences.h"
+#include "rename/BatchRenameService.h"
+#include "rename/BatchRenameViewModel.h"
+#include "screens/files/rename/AutocompleteTextField.h"
+#include "screens/files/rename/BatchRenameView.h"
+#include "screens/files/rename/MetadataDialogView.h"
+#include "screens/files/rename/RenamePreviewSheet.h"
+#include "screens/files/rename/RenameSettingsPanelView.h"
+#include "screens/images/frame/FileTableModel.h"
+#include "screens/images/frame/ScreenDialogs.h"
+#include "support/TestFiles.h"
+#include "widgets/FileRevealer.h"
+#include "widgets/NumericStepperField.h"
+#include "workflows/ModelRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kv::BatchRenameView;
+using kv::BatchRenameViewModel;
+using kv::FileItem;
+using kv::RenamePattern;
+
+namespace {
+
+// The content shown in a window (the window itself or a child of it).
+template <typename T>
+T* content(QWidget* window) {
+    if (!window)
+        return nullptr;
+    if (auto* self = qobject_cast<T*>(window))
+        return self;
+    return window->findChild<T*>();
+}
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+
+class AnsweringDialogs : public kv::ScreenDialogs {
+public:
+    QStringList chooseFiles(QWidget*, const QString&, const QStringList& filters) override {
+        lastFilters = filters;
+        return filesToChoose;
+    }
+    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    bool confirm(QWidget*, const Confirmation&) override {
+        ++confirmations;
+        return confirmAnswer;
+    }
+    QStringList filesToChoose;
+    QStringList lastFilters;
+    bool confirmAnswer = true;
+    int confirmations = 0;
+};
+
+class RecordingRevealer : public kv::FileRevealer {
+public:
+    bool reveal(const QString& path) override {
+        revealed.append(path);
+        return true;
+    }
+    QStringList revealed;
+};
+
+class BatchRenameViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        kv::MemoryPreferences& store = preferences;
+        models.registerFactory<BatchRenameViewModel>([&store] {
+            return std::make_unique<BatchRenameViewModel>(store, std::make_shared<const kv::BatchRenameService>());
+        });
+        screen = std::make_unique<BatchRenameView>(context, &dialogs);
+        screen->resize(1100, 700);
+    }
+
+    QString file(const QString& name, const QByteArray& bytes = "content") {
+        kv::test::writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    }
+    QString image(const QString& name) {
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        EXPECT_TRUE(picture.save(dir.filePath(name), "PNG"));
+        return dir.filePath(name);
+    }
+    void add(const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        screen->addDroppedFiles(urls);
+        ASSERT_TRUE(eventually([&] { return !model().isLoadingMetadata(); }));
+    }
+    BatchRenameViewModel& model() { return screen->model(); }
+    kv::RenameSettingsPanelView& panel() { return *screen->settingsPanel(); }
+    QString newNameShown(int row) {
+        return screen->tableModel().index(row, BatchRenameView::NewNameColumn).data().toString();
+    }
+    QStringList newNamesShown() {
+        QStringList names;
+        for (int row = 0; row < screen->tableModel().rowCount(); ++row)
+            names.append(newNameShown(row));
+        return names;
+    }
+    void choosePattern(RenamePattern pattern) {
+        QComboBox* picker = panel().patternPicker();
+        const int index = picker->findData(kv::rawValue(pattern));
+        ASSERT_GE(index, 0);
+        picker->setCurrentIndex(index);
+        Q_EMIT picker->activated(index);
+    }
+
+    QTemporaryDir dir;
+    kv::MemoryPreferences preferences;
+    kv::ModelRegistry models;
+    RecordingRevealer revealer;
+    AnsweringDialogs dialogs;
+    kv::ScreenContext context{models, preferences, revealer};
+    std::unique_ptr<BatchRenameView> screen;
+};
+
+TEST_F(BatchRenameViewTest, TakesEveryKindOfFileAndShowsOldAndNewNames) {
+    add({file("report.pdf"), file("notes.txt"), file("README")});
+    ASSERT_EQ(screen->tableModel().rowCount(), 3);
+    EXPECT_EQ(screen->tableModel().index(0, BatchRenameView::NameColumn).data().toString(), "report.pdf");
+    EXPECT_EQ(newNamesShown(), (QStringList{"001.pdf", "002.txt", "003"}));
+}
+
+TEST_F(BatchRenameViewTest, EmptyListDisablesRenameAllAndClearAll) {
+    EXPECT_FALSE(screen->action("renameAllButton")->isEnabled());
+    EXPECT_FALSE(screen->action("clearAllAction")->isEnabled());
+    add({file("a.txt")});
+    EXPECT_TRUE(screen->action("renameAllButton")->isEnabled());
+}
+
+TEST_F(BatchRenameViewTest, PatternPickerOffersEveryPatternAndShowsItsSection) {
+    struct Case {
+        RenamePattern pattern;
+        bool prefix, customText, dateFormat, startNumber, padding, templateField;
+    };
+    const Case cases[] = {
+        {RenamePattern::Sequence, true, false, false, true, true, false},
+        {RenamePattern::Date, false, true, true, true, false, false},
+        {RenamePattern::OriginalName, true, false, false, false, false, false},
+        {RenamePattern::Template, false, false, true, true, true, true},
+    };
+    ASSERT_EQ(panel().patternPicker()->count(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kv::rawValue(c.pattern).toStdString());
+        choosePattern(c.pattern);
+        EXPECT_EQ(model().pattern(), c.pattern);
+        EXPECT_EQ(panel().prefixField() != nullptr, c.prefix);
+        EXPECT_EQ(panel().customTextField() != nullptr, c.customText);
+        EXPECT_EQ(panel().dateFormatPicker() != nullptr, c.dateFormat);
+        EXPECT_EQ(panel().startNumberField() != nullptr, c.startNumber);
+        EXPECT_EQ(panel().paddingField() != nullptr, c.padding);
+        EXPECT_EQ(panel().templateField() != nullptr, c.templateField);
+    }
+}
+
+TEST_F(BatchRenameViewTest, FieldsReachTheModelAndTheNewNameColumnFollowsLive) {
+    add({file("a.txt"), file("b.txt")});
+    choosePattern(RenamePattern::Sequence);
+    QTest::keyClicks(panel().prefixField(), "trip");
+    EXPECT_EQ(model().prefix(), "trip");
+    EXPECT_EQ(newNamesShown(), (QStringList{"trip_001.txt", "trip_002.txt"}));
+
+    QTest::keyClicks(panel().suffixField(), "x");
+    EXPECT_EQ(newNameShown(0), "trip_001_x.txt");
+
+    kv::NumericStepperField* start = panel().startNumberField();
+    start->textField()->setText("41");
+    QTest::keyClick(start->textField(), Qt::Key_Return);
+    EXPECT_EQ(model().startNumber(), 41);
+    start->stepBy(1);
+    EXPECT_EQ(model().startNumber(), 42);
+    panel().paddingField()->stepBy(-1);
+    EXPECT_EQ(model().padding(), 2);
+    EXPECT_EQ(newNamesShown(), (QStringList{"trip_42_x.txt", "trip_43_x.txt"}));
+
+    // A value set elsewhere shows in the fields.
+    model().setPrefix("home");
+    EXPECT_EQ(panel().prefixField()->text(), "home");
+    EXPECT_EQ(newNameShown(0), "home_42_x.txt");
+}
+
+TEST_F(BatchRenameViewTest, DateSectionShowsTheIndexRowOnlyWithCustomText) {
+    add({file("a.txt")});
+    choosePattern(RenamePattern::Date);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    EXPECT_FALSE(panel().includeIndexRow()->isVisible());
+    QTest::keyClicks(panel().customTextField(), "t");
+    EXPECT_EQ(model().customText(), "t");
+    EXPECT_TRUE(panel().includeIndexRow()->isVisible());
+    model().setStartNumber(7);
+    EXPECT_EQ(panel().includeIndexValue()->text(), "7");
+    QTest::keyClick(panel().customTextField(), Qt::Key_Backspace);
+    EXPECT_FALSE(panel().includeIndexRow()->isVisible());
+
+    QComboBox* formats = panel().dateFormatPicker();
+    EXPECT_EQ(formats->itemText(3), "MM-DD-YYYY");
+    formats->setCurrentIndex(1);
+    Q_EMIT formats->activated(1);
+    EXPECT_EQ(model().dateFormat(), kv::DateFormat::YyyyMmDdNoSeparator);
+}
+
+TEST_F(BatchRenameViewTest, CollidingNewNamesAreMarkedInTableAndPanel) {
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    EXPECT_TRUE(panel().noFilesText()->isVisible());
+    EXPECT_FALSE(panel().duplicateWarning()->isVisible());
+
+    const QString same = file("same.txt");
+    add({file("other.txt"), same, same});
+    choosePattern(RenamePattern::OriginalName);
+    // Only later names collide: the example stays neutral, the warning shows.
+    EXPECT_EQ(panel().example()->text(), "other.txt");
+    EXPECT_FALSE(panel().example()->property("duplicate").toBool());
+    EXPECT_TRUE(panel().duplicateWarning()->isVisible());
+    const auto& table = screen->tableModel();
+    EXPECT_FALSE(screen->isDuplicate(*table.entry(0)));
+    EXPECT_TRUE(screen->isDuplicate(*table.entry(1)));
+    EXPECT_TRUE(screen->isDuplicate(*table.entry(2)));
+    EXPECT_FALSE(table.index(1, BatchRenameView::NewNameColumn).data(Qt::ToolTipRole).toString().isEmpty());
+
+    // A prefix does not separate the twins; the sequence pattern does.
+    choosePattern(RenamePattern::Sequence);
+    EXPECT_TRUE(model().duplicateNames().isEmpty());
+    EXPECT_FALSE(panel().duplicateWarning()->isVisible());
+    EXPECT_FALSE(screen->isDuplicate(*table.entry(1)));
+}
+
+TEST_F(BatchRenameViewTest, FirstNameCollidingTurnsTheExampleRed) {
+    const QString same = file("same.txt");
+    add({same, same});
+    choosePattern(RenamePattern::OriginalName);
+    EXPECT_TRUE(panel().example()->property("duplicate").toBool());
+}
+
+TEST_F(BatchRenameViewTest, RenameAllRenamesTheFilesWhereTheyAre) {
+    const QString a = file("a.txt", "first");
+    const QString b = file("b.txt", "second");
+    add({a, b});
+    choosePattern(RenamePattern::Sequence);
+    QTest::keyClicks(panel().prefixField(), "photo");
+    screen->action("renameAllButton")->trigger();
+    ASSERT_TRUE(eventually([&] {
+        const auto& files = model().files();
+        return std::all_of(files.begin(), files.end(), [](const FileItem& f) {
+            return f.status.kind() == kv::ProcessingStatus::Kind::Completed;
+        });
+    }));
+    EXPECT_EQ(kv::test::readFile(dir.filePath("photo_001.txt")), "first");
+    EXPECT_EQ(kv::test::readFile(dir.filePath("photo_002.txt")), "second");
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(screen->tableModel().index(0, BatchRenameView::NameColumn).data().toString(), "photo_001.txt");
+
+    // Reveal shows the file under its current name.
+    screen->revealInFinder(*screen->tableModel().entry(0));
+    EXPECT_EQ(revealer.revealed, QStringList{dir.filePath("photo_001.txt")});
+}
+
+TEST_F(BatchRenameViewTest, RenameAllNeverOverwritesAnotherFile) {
+    const QString a = file("a.txt", "mine");
+    file("001.txt", "already here");
+    add({a});
+    screen->renameAll();
+    ASSERT_TRUE(eventually([&] {
+        return model().files().first().status.kind() == kv::ProcessingStatus::Kind::Completed;
+    }));
+    // The taken name stays with its file; ours moves to a free variant of it.
+    EXPECT_EQ(kv::test::readFile(dir.filePath("001.txt")), "already here");
+    const FileItem renamed = model().files().first();
+    EXPECT_NE(renamed.name, "001.txt");
+    EXPECT_EQ(kv::test::readFile(renamed.path), "mine");
+    EXPECT_FALSE(QFile::exists(a));
+}
+
+TEST_F(BatchRenameViewTest, ClearAllEmptiesTheListAndKeepsTheFiles) {
+    const QString a = file("a.txt");
+    add({a});
+    screen->action("clearAllAction")->trigger();
+    EXPECT_EQ(dialogs.confirmations, 1);
+    EXPECT_TRUE(model().files().isEmpty());
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(panel().noFilesText()->isVisibleTo(&panel()));
+}
+
+TEST_F(BatchRenameViewTest, TemplateSuggestionsOfferImagePlaceholdersOnlyWithImagesOrNoFiles) {
+    choosePattern(RenamePattern::Template);
+    EXPECT_EQ(panel().templateField()->suggestions().size(), 12);
+    add({file("a.pdf"), file("b.txt")});
+    EXPECT_EQ(panel().templateField()->suggestions().size(), 7);
+    for (const auto& entry : panel().templateField()->suggestions())
+        EXPECT_NE(entry.placeholder, "{width}");
+    add({image("c.png")});
+    EXPECT_EQ(panel().templateField()->suggestions().size(), 12);
+}
+
+TEST_F(BatchRenameViewTest, TemplateFieldEditsTheModelsTemplate) {
+    add({file("a.txt")});
+    choosePattern(RenamePattern::Template);
+    kv::AutocompleteTextField* field = panel().templateField();
+    EXPECT_EQ(field->text(), "{original_name}");
+    field->editor()->clear();
+    QTest::keyClicks(field->editor(), "doc_{index}");
+    EXPECT_EQ(model().templateString(), "doc_{index}");
+    EXPECT_EQ(newNameShown(0), "doc_001.txt");
+}
+
+TEST_F(BatchRenameViewTest, PreviewAndHelpShareOneWindow) {
+    const QString same = file("same.txt");
+    add({same, same, file("c.txt")});
+    choosePattern(RenamePattern::OriginalName);
+    screen->showPreview(*screen->tableModel().entry(0));
+    auto* sheet = content<kv::RenamePreviewSheet>(screen->previewWindows().window());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->currentName()->text(), "same.txt");
+    EXPECT_EQ(sheet->newName()->text(), "same.txt");
+    EXPECT_NE(sheet->duplicateWarning(), nullptr);
+    QPointer<QWidget> first = screen->previewWindows().window();
+
+    screen->showPlaceholders();
+    EXPECT_TRUE(eventually([&] { return first.isNull() || !first->isVisible(); }));
+    auto* help = content<kv::MetadataDialogView>(screen->previewWindows().window());
+    ASSERT_NE(help, nullptr);
+    // Only text files listed: no image group.
+    EXPECT_TRUE(help->imageTokens().isEmpty());
+    EXPECT_EQ(help->fileInfoTokens(), (QStringList{"{creation_date}", "{modification_date}", "{file_size}"}));
+    EXPECT_EQ(help->otherTokens(), (QStringList{"{index}", "{original_name}", "{date}", "{ext}"}));
+    screen->previewWindows().window()->close();
+}
+
+TEST_F(BatchRenameViewTest, PreviewOfAnEntryWithoutNewNameShowsADash) {
+    FileItem gone;
+    gone.id = QUuid::createUuid();
+    gone.name = QStringLiteral("gone.txt");
+    kv::RenamePreviewSheet sheet(gone, model());
+    EXPECT_EQ(sheet.newName()->text(), QString(QChar(0x2014)));
+    EXPECT_EQ(sheet.duplicateWarning(), nullptr);
+}
+
+TEST_F(BatchRenameViewTest, HelpWindowWithNoFilesListsEveryGroup) {
+    kv::MetadataDialogView help(model());
+    EXPECT_EQ(help.imageTokens().size(), 5);
+    EXPECT_EQ(help.fileInfoTokens().size(), 3);
+    EXPECT_EQ(help.otherTokens().size(), 4);
+}
+
+} // namespace
