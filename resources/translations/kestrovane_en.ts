@@ -527,9 +527,49 @@
             <source>rename_template_string</source>
             <translation>Template</translation>
         </message>
+        <message id="resize_add_custom_size">
+            <source>resize_add_custom_size</source>
+            <translation>Add Custom Size</translation>
+        </message>
+        <message id="resize_add_size">
+            <source>resize_add_size</source>
+            <translation>Add Size</translation>
+        </message>
+        <message id="resize_custom_size_height_placeholder">
+            <source>resize_custom_size_height_placeholder</source>
+            <translation>Height</translation>
+        </message>
+        <message id="resize_custom_size_name_placeholder">
+            <source>resize_custom_size_name_placeholder</source>
+            <translation>Name (e.g. Banner)</translation>
+        </message>
+        <message id="resize_custom_size_or">
+            <source>resize_custom_size_or</source>
+            <translation>or</translation>
+        </message>
+        <message id="resize_custom_size_scale_placeholder">
+            <source>resize_custom_size_scale_placeholder</source>
+            <translation>Scale (e.g. 2)</translation>
+        </message>
+        <message id="resize_custom_size_width_height_hint">
+            <source>resize_custom_size_width_height_hint</source>
+            <translation>Leave width or height empty to keep the aspect ratio.</translation>
+        </message>
+        <message id="resize_custom_size_width_placeholder">
+            <source>resize_custom_size_width_placeholder</source>
+            <translation>Width</translation>
+        </message>
         <message id="resize_dimension_auto">
             <source>resize_dimension_auto</source>
             <translation>Auto</translation>
+        </message>
+        <message id="resize_empty_message">
+            <source>resize_empty_message</source>
+            <translation>PNG, JPEG, HEIC, HEIF, TIFF, BMP, WebP and SVG files are resized to every size of the preset as soon as they are added.</translation>
+        </message>
+        <message id="resize_empty_title">
+            <source>resize_empty_title</source>
+            <translation>Drop images here</translation>
         </message>
         <message id="resize_error_cannot_create_asset_catalog">
             <source>resize_error_cannot_create_asset_catalog</source>
@@ -559,6 +599,18 @@
             <source>resize_mode_stretch</source>
             <translation>Stretch</translation>
         </message>
+        <message id="resize_output_format">
+            <source>resize_output_format</source>
+            <translation>Output Format</translation>
+        </message>
+        <message id="resize_output_sizes">
+            <source>resize_output_sizes</source>
+            <translation>Output Sizes</translation>
+        </message>
+        <message id="resize_output_sizes_count">
+            <source>resize_output_sizes_count</source>
+            <translation>(%1)</translation>
+        </message>
         <message id="resize_preset_android_app_icon">
             <source>resize_preset_android_app_icon</source>
             <translation>Android App Icon</translation>
@@ -579,6 +631,10 @@
             <source>resize_preset_ios_image_set</source>
             <translation>iOS Image Set</translation>
         </message>
+        <message id="resize_preset_label">
+            <source>resize_preset_label</source>
+            <translation>Preset</translation>
+        </message>
         <message id="resize_preset_macos_app_icon">
             <source>resize_preset_macos_app_icon</source>
             <translation>macOS App Icon</translation>
@@ -586,6 +642,14 @@
         <message id="resize_preset_web_responsive">
             <source>resize_preset_web_responsive</source>
             <translation>Web Responsive</translation>
+        </message>
+        <message id="resize_resize_mode_label">
+            <source>resize_resize_mode_label</source>
+            <translation>Resize Mode</translation>
+        </message>
+        <message id="resize_title">
+            <source>resize_title</source>
+            <translation>Image Resize</translation>
         </message>
         <message id="settings_title">
             <source>settings_title</source>

@@ -4,6 +4,7 @@
 #include "app/ScreenFactory.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/images/compress/ImageCompressView.h"
+#include "screens/images/resize/ImageResizeView.h"
 
 namespace kv {
 
@@ -11,6 +12,9 @@ ScreenFactory ScreenFactory::standard() {
     ScreenFactory factory;
     factory.add(SidebarItem::ImageCompress, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new ImageCompressView(context, nullptr, parent);
+    });
+    factory.add(SidebarItem::ImageResize, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
+        return new ImageResizeView(context, nullptr, parent);
     });
     factory.add(SidebarItem::BatchRename, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new BatchRenameView(context, nullptr, parent);

@@ -250,7 +250,7 @@ void FileListScreen::chooseOutputFolder() {
 void FileListScreen::copyToClipboard(const FileItem& item) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    if (const std::optional<QString> path = intake::copySource(item))
+    if (const std::optional<QString> path = m_config.copyFile ? m_config.copyFile(item) : intake::copySource(item))
         clipboard->setMimeData(intake::fileCopyData(*path));
 }
 

@@ -66,6 +66,8 @@ public:
         std::function<void()> clearAll;               // runs once the user confirmed
         std::function<std::optional<QString>(const FileItem&)> dragFile; // none: rows are not dragged
         bool copyMenu = true;
+        // What a copy puts on the clipboard; none: the entry's output, else its input (intake::copySource).
+        std::function<std::optional<QString>(const FileItem&)> copyFile;
         int actionsColumn = -1;
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
         std::function<void()> onAppear;

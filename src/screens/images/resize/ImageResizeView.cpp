@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/resize/ImageResizeView.h"
+
+#include "platform/ByteCountFormat.h"
+#include "platform/Localization.h"
+#include "platform/images/ImageTypes.h"
+#include "screens/images/frame/FileCells.h"
+#include "screens/images/resize/ExportRoot.h"
+#include "screens/images/resize/ResizeActionsView.h"
+#include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "widgets/FileRevealer.h"
+#include "widgets/StatusBadge.h"
+#include "workflows/ImageResizeViewModel.h"
+#include "workflows/ModelRegistry.h"
+
+#include <QFileInfo>
+
+namespace kv {
+
+namespace {
+
+enum Column { NameColumn, SizeColumn, StatusColumn, ActionsColumn };
+
+} // namespace
+
+ImageResizeViewModel& ImageResizeView::modelFor(const ScreenContext& context) {
+    if (ImageResizeViewModel* model = context.models.model<ImageResizeViewModel>())
+        return *model;
+    // An application that registered no resize model still gets exactly one, owned by its registry.
+    Preferences& preferences = context.preferences;
+    context.models.registerFactory<ImageResizeViewModel>(
+        [&preferences] { return std::make_unique<ImageResizeViewModel>(preferences); });
+    return *context.models.model<ImageResizeViewModel>();
+}
+
+QStringList ImageResizeView::supportedContentTypes() {
+    return {types::png, types::jpeg, types::heic, types::heif, types::tiff, types::bmp, types::webp, types::svg};
+}
+
+std::optional<QString> ImageResizeView::copySource(const FileItem& file) {
+    if (file.outputPath && QFileInfo::exists(*file.outputPath))
+        return resizeExportRoot(*file.outputPath);
+    if (QFileInfo::exists(file.path))
+        return resizeExportRoot(file.path);
+    return std::nullopt;
+}
+
+FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, ImageResizeView* screen) {
+    Config config;
+    config.titleKey = QT_TRID_NOOP("resize_title");
+    config.files = [&model] { return model.files(); };
+
+    Column name;
+    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
+    name.texts.idealWidth = 200;
+    name.texts.text = [](const FileItem& item) { return item.name; };
+    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
+    };
+
+    // The input's size over the total of everything the job wrote; no savings figure.
+    Column size;
+    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
+    size.texts.idealWidth = 110;
+    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
+    size.texts.detail = [](const FileItem& item) {
+        return item.outputSize ? formatByteCount(*item.outputSize) : QString();
+    };
+    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate({QString(), {}, true}, parent);
+    };
+
+    Column status;
+    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
+    status.texts.idealWidth = 130;
+    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
+    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new StatusBadgeDelegate(
+            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
+                if (const FileItem* item = table.entry(index))
+                    return item->status;
+                return std::nullopt;
+            },
+            parent);
+    };
+
+    Column actions;
+    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
+    actions.texts.idealWidth = 70;
+
+    config.columns = {name, size, status, actions};
+    config.actionsColumn = ActionsColumn;
+    config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
+        return new ResizeActionsView(item, [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
+    };
+
+    Intake intake;
+    intake.contentTypes = supportedContentTypes();
+    // A file a listed job wrote may be resized again: it stands in the list as a new input.
+    intake.skipOutputs = false;
+    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
+    config.intake = intake;
+    config.clearAll = [&model] { model.clearFiles(); };
+    config.copyFile = [](const FileItem& item) { return copySource(item); };
+    config.onAppear = [&model] { model.removeNonExistentFiles(); };
+    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.emptyTitleKey = QT_TRID_NOOP("resize_empty_title");
+    config.emptyMessageKey = QT_TRID_NOOP("resize_empty_message");
+    return config;
+}
+
+ImageResizeView::ImageResizeView(const ScreenContext& context, ScreenDialogs* dialogs, QWidget* parent)
+    : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
+      m_model(modelFor(context)), m_revealer(context.revealer) {
+    setObjectName(QStringLiteral("imageResizeView"));
+    connect(&m_model, &ImageResizeViewModel::filesChanged, this, &FileListScreen::refresh);
+    m_panel = new ResizeSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
+    setPanel(m_panel);
+    refresh();
+}
+
+void ImageResizeView::revealInFinder(const FileItem& file) {
+    if (file.outputPath)
+        m_revealer.reveal(resizeExportRoot(*file.outputPath));
+}
+
+} // namespace kv

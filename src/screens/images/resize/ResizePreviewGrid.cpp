@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/resize/ResizePreviewGrid.h"
+
+#include "widgets/Appearance.h"
+#include "widgets/SymbolIcons.h"
+
+#include <QGridLayout>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kv {
+namespace {
+
+constexpr int kRemoveOffset = 4; // the remove button straddles the card's top-right corner
+
+} // namespace
+
+SizePreviewCard::SizePreviewCard(const ImageSize& size, QWidget* parent) : QWidget(parent), m_size(size) {
+    setObjectName(QStringLiteral("sizePreviewCard"));
+    setFixedWidth(kWidth);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(4, 6, 4, 6);
+    stack->setSpacing(4);
+    auto* glyph = new QLabel(this);
+    glyph->setPixmap(SymbolIcons::icon(QStringLiteral("square.fill"), colors::withOpacity(colors::accent(), 0.8))
+                         .pixmap(QSize(18, 18)));
+    glyph->setAlignment(Qt::AlignCenter);
+    stack->addWidget(glyph);
+    // Both lines stay on one line within the card, centred, cut at the end when they do not fit.
+    const int textWidth = kWidth - 8;
+    const auto line = [this, textWidth](const QString& text, const QFont& font) {
+        auto* label = new QLabel(QFontMetrics(font).elidedText(text, Qt::ElideRight, textWidth), this);
+        label->setFont(font);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        label->setFixedWidth(textWidth);
+        return label;
+    };
+    QFont nameFont = textStyles::caption2();
+    nameFont.setWeight(QFont::Medium);
+    m_name = line(size.name, nameFont);
+    m_name->setToolTip(size.name);
+    stack->addWidget(m_name);
+    m_dimensions = line(size.displaySize(), textStyles::scaled(9));
+    colors::setTextColour(m_dimensions, colors::secondary());
+    stack->addWidget(m_dimensions);
+}
+
+QString SizePreviewCard::nameText() const { return m_size.name; }
+QString SizePreviewCard::dimensionsText() const { return m_dimensions->text(); }
+QString SizePreviewCard::shownName() const { return m_name->text(); }
+
+void SizePreviewCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(path, colors::withOpacity(colors::secondary(), 0.05));
+}
+
+ResizePreviewGrid::ResizePreviewGrid(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("resizePreviewGrid"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setMaximumHeight(kMaxHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("resizePreviewGridContent"));
+    m_content->setAutoFillBackground(false);
+    m_layout = new QGridLayout(m_content);
+    m_layout->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+    m_layout->setHorizontalSpacing(kSpacing);
+    m_layout->setVerticalSpacing(kSpacing);
+    setWidget(m_content);
+    viewport()->setAutoFillBackground(false);
+}
+
+void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMode, RemoveAction onRemoveSize) {
+    // A remove button may be the sender that led here: its cell goes once the click has been handled.
+    for (QWidget* cell : std::as_const(m_cells)) {
+        m_layout->removeWidget(cell);
+        cell->hide();
+        cell->deleteLater();
+    }
+    m_cells.clear();
+    m_cards.clear();
+    m_removeButtons.clear();
+    const bool removable = isCustomMode && onRemoveSize;
+    for (const ImageSize& size : sizes) {
+        // The cell leaves room above and to the right for the remove button's offset.
+        auto* cell = new QWidget(m_content);
+        auto* cellLayout = new QVBoxLayout(cell);
+        cellLayout->setContentsMargins(0, kRemoveOffset, kRemoveOffset, 0);
+        auto* card = new SizePreviewCard(size, cell);
+        cellLayout->addWidget(card);
+        QToolButton* remove = nullptr;
+        if (removable) {
+            remove = new QToolButton(cell);
+            remove->setObjectName(QStringLiteral("removeSizeButton"));
+            remove->setAutoRaise(true);
+            remove->setIcon(
+                SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), colors::withOpacity(colors::red(), 0.7)));
+            remove->setIconSize(QSize(14, 14));
+            remove->setFixedSize(16, 16);
+            remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+            remove->move(SizePreviewCard::kWidth + kRemoveOffset - 16, 0);
+            remove->raise();
+            connect(remove, &QToolButton::clicked, this, [onRemoveSize, size] { onRemoveSize(size); });
+        }
+        m_cells.append(cell);
+        m_cards.append(card);
+        m_removeButtons.append(remove);
+    }
+    layOut();
+}
+
+QToolButton* ResizePreviewGrid::removeButton(int index) const {
+    return index >= 0 && index < m_removeButtons.size() ? m_removeButtons[index] : nullptr;
+}
+
+void ResizePreviewGrid::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    layOut();
+}
+
+void ResizePreviewGrid::layOut() {
+    const int cellWidth = SizePreviewCard::kWidth + kRemoveOffset;
+    const int available = viewport()->width() - 2 * kSpacing;
+    const int columns = std::max(1, (available + kSpacing) / (cellWidth + kSpacing));
+    m_columns = columns;
+    for (int i = 0; i < m_cells.size(); ++i) {
+        m_layout->removeWidget(m_cells[i]);
+        m_layout->addWidget(m_cells[i], i / columns, i % columns, Qt::AlignHCenter | Qt::AlignTop);
+    }
+    m_layout->setRowStretch(m_layout->rowCount(), 0);
+    for (QWidget* cell : std::as_const(m_cells))
+        cell->show();
+    // The area is as tall as its content up to the limit; taller content scrolls.
+    const int contentHeight = m_content->sizeHint().height();
+    setMinimumHeight(std::min(kMaxHeight, contentHeight + 2 * frameWidth()));
+}
+
+} // namespace kv

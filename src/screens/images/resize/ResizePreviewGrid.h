@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/ResizeTypes.h"
+
+#include <QList>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace kv {
+
+// One output size as a small card: a square glyph, the size's name on one line and its dimensions.
+class SizePreviewCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 70;
+
+    explicit SizePreviewCard(const ImageSize& size, QWidget* parent = nullptr);
+
+    const ImageSize& size() const { return m_size; }
+    QString nameText() const;
+    QString dimensionsText() const;
+    // The name as drawn: cut with an ellipsis when it does not fit the card.
+    QString shownName() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ImageSize m_size;
+    QLabel* m_name;
+    QLabel* m_dimensions;
+};
+
+// The output sizes of a resize preset as a scrolling grid of cards, as many columns as fit (at least 70
+// points each) and at most 200 points tall. In the custom preset each card carries a remove button that
+// reports the card's size to the host; the grid itself keeps no state and changes no model.
+class ResizePreviewGrid : public QScrollArea {
+    Q_OBJECT
+public:
+    using RemoveAction = std::function<void(const ImageSize&)>;
+    static constexpr int kMaxHeight = 200;
+    static constexpr int kSpacing = 8;
+
+    explicit ResizePreviewGrid(QWidget* parent = nullptr);
+
+    // Remove buttons show only when `isCustomMode` is true and `onRemoveSize` is given.
+    void setSizes(const QList<ImageSize>& sizes, bool isCustomMode, RemoveAction onRemoveSize);
+
+    QList<SizePreviewCard*> cards() const { return m_cards; }
+    // The remove button over the card at `index`; nullptr when the card has none.
+    QToolButton* removeButton(int index) const;
+    int columnCount() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOut();
+
+    QWidget* m_content;
+    QGridLayout* m_layout;
+    QList<SizePreviewCard*> m_cards;
+    QList<QWidget*> m_cells;
+    QList<QToolButton*> m_removeButtons;
+    int m_columns = 1;
+};
+
+} // namespace kv
