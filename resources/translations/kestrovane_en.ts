@@ -7,6 +7,10 @@
             <source>PNG, JPEG, HEIC, HEIF, WebP</source>
             <translation>PNG, JPEG, HEIC, HEIF, WebP</translation>
         </message>
+        <message id="PNG, JPEG, HEIC, WebP, TIFF, BMP, SVG, ICO">
+            <source>PNG, JPEG, HEIC, WebP, TIFF, BMP, SVG, ICO</source>
+            <translation>PNG, JPEG, HEIC, WebP, TIFF, BMP, SVG, ICO</translation>
+        </message>
         <message id="about_copyright">
             <source>about_copyright</source>
             <translation>Free software under the MIT licence.</translation>
@@ -115,6 +119,18 @@
             <source>config_replace_original_label</source>
             <translation>Replace Original</translation>
         </message>
+        <message id="converter_convert_all">
+            <source>converter_convert_all</source>
+            <translation>Convert All</translation>
+        </message>
+        <message id="converter_empty_message">
+            <source>converter_empty_message</source>
+            <translation>PNG, JPEG, HEIC, TIFF, WebP, BMP, SVG and ICO files are converted as soon as they are added.</translation>
+        </message>
+        <message id="converter_empty_title">
+            <source>converter_empty_title</source>
+            <translation>Drop images here</translation>
+        </message>
         <message id="converter_format_bmp">
             <source>converter_format_bmp</source>
             <translation>BMP</translation>
@@ -146,6 +162,22 @@
         <message id="converter_format_webp">
             <source>converter_format_webp</source>
             <translation>WebP</translation>
+        </message>
+        <message id="converter_preserve_metadata">
+            <source>converter_preserve_metadata</source>
+            <translation>Preserve Metadata</translation>
+        </message>
+        <message id="converter_preserve_metadata_description">
+            <source>converter_preserve_metadata_description</source>
+            <translation>Keep EXIF, TIFF and GPS data where the format holds it</translation>
+        </message>
+        <message id="converter_quality_label">
+            <source>converter_quality_label</source>
+            <translation>Quality</translation>
+        </message>
+        <message id="converter_target_format">
+            <source>converter_target_format</source>
+            <translation>Target Format</translation>
         </message>
         <message id="dummy_file_generator">
             <source>dummy_file_generator</source>
@@ -702,6 +734,10 @@
         <message id="table_column_actions">
             <source>table_column_actions</source>
             <translation>Actions</translation>
+        </message>
+        <message id="table_column_format">
+            <source>table_column_format</source>
+            <translation>Format</translation>
         </message>
         <message id="table_column_name">
             <source>table_column_name</source>

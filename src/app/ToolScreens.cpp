@@ -4,6 +4,7 @@
 #include "app/ScreenFactory.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/images/compress/ImageCompressView.h"
+#include "screens/images/converter/ImageConverterView.h"
 #include "screens/images/resize/ImageResizeView.h"
 
 namespace kv {
@@ -12,6 +13,9 @@ ScreenFactory ScreenFactory::standard() {
     ScreenFactory factory;
     factory.add(SidebarItem::ImageCompress, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new ImageCompressView(context, nullptr, parent);
+    });
+    factory.add(SidebarItem::ImageConverter, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
+        return new ImageConverterView(context, nullptr, parent);
     });
     factory.add(SidebarItem::ImageResize, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new ImageResizeView(context, nullptr, parent);

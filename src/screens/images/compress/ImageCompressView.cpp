@@ -10,9 +10,9 @@
 #include "screens/images/compress/CompressSettingsPanelView.h"
 #include "screens/images/frame/FileCells.h"
 #include "screens/images/frame/FileIntake.h"
+#include "screens/images/frame/ImageColumns.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
-#include "widgets/StatusBadge.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ModelRegistry.h"
 
@@ -43,17 +43,6 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     config.titleKey = QT_TRID_NOOP("image_compress");
     config.files = [&model] { return model.files(); };
 
-    Column name;
-    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
-    name.texts.idealWidth = 200;
-    name.texts.text = [](const FileItem& item) { return item.name; };
-    name.texts.toolTip = [](const FileItem& item) {
-        return item.outputPath ? L("action_drag_to_export") : QString();
-    };
-    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
-    };
-
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     size.texts.idealWidth = 120;
@@ -65,25 +54,11 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
         return new TwoLineCellDelegate({QStringLiteral("arrow.down.circle.fill"), [] { return colors::green(); }}, parent);
     };
 
-    Column status;
-    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
-    status.texts.idealWidth = 130;
-    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
-    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new StatusBadgeDelegate(
-            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
-                if (const FileItem* item = table.entry(index))
-                    return item->status;
-                return std::nullopt;
-            },
-            parent);
-    };
-
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
 
-    config.columns = {name, size, status, actions};
+    config.columns = {imageNameColumn(), size, statusColumn(130), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new CompressActionsView(

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/converter/ImageConverterView.h"
+
+#include "platform/ByteCountFormat.h"
+#include "platform/ContentTypes.h"
+#include "platform/Localization.h"
+#include "platform/images/ImageTypes.h"
+#include "screens/images/compare/ConverterPreviewSheet.h"
+#include "screens/images/converter/ConverterActionsView.h"
+#include "screens/images/converter/ConverterSettingsPanelView.h"
+#include "screens/images/converter/FormatBadge.h"
+#include "screens/images/frame/FileCells.h"
+#include "screens/images/frame/FileIntake.h"
+#include "screens/images/frame/ImageColumns.h"
+#include "widgets/Appearance.h"
+#include "widgets/FileRevealer.h"
+#include "workflows/ImageConverterViewModel.h"
+#include "workflows/ModelRegistry.h"
+
+namespace kv {
+
+namespace {
+
+enum Column { NameColumn, FormatColumn, SizeColumn, StatusColumn, ActionsColumn };
+
+} // namespace
+
+ImageConverterViewModel& ImageConverterView::modelFor(const ScreenContext& context) {
+    if (ImageConverterViewModel* model = context.models.model<ImageConverterViewModel>())
+        return *model;
+    // An application that registered no converter model still gets exactly one, owned by its registry.
+    Preferences& preferences = context.preferences;
+    context.models.registerFactory<ImageConverterViewModel>(
+        [&preferences] { return std::make_unique<ImageConverterViewModel>(preferences); });
+    return *context.models.model<ImageConverterViewModel>();
+}
+
+QStringList ImageConverterView::supportedContentTypes() {
+    QStringList typesList{types::png, types::jpeg, types::heic, types::tiff};
+    // The other four by what the system calls their extension; one it has no type for is left out.
+    for (const char* extension : {"webp", "bmp", "svg", "ico"}) {
+        const QString type = contentTypeForFileName(QStringLiteral("x.") + QLatin1String(extension));
+        if (!type.isEmpty() && type != QLatin1String("public.data"))
+            typesList.append(type);
+    }
+    return typesList;
+}
+
+FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& model, ImageConverterView* screen) {
+    Config config;
+    config.titleKey = QT_TRID_NOOP("image_converter");
+    config.files = [&model] { return model.files(); };
+
+    FileListScreen::Column format;
+    format.texts.headerKey = QT_TRID_NOOP("table_column_format");
+    format.texts.idealWidth = 100;
+    format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
+    format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
+    };
+
+    FileListScreen::Column size;
+    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
+    // Wide enough for "123.4 MB" over the output size; narrower cuts the figures off.
+    size.texts.idealWidth = 90;
+    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
+    size.texts.detail = [](const FileItem& item) {
+        return item.outputSize ? formatByteCount(*item.outputSize) : QString();
+    };
+    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate({QString(), [] { return colors::secondary(); }, true}, parent);
+    };
+
+    FileListScreen::Column actions;
+    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
+    actions.texts.idealWidth = 90;
+
+    config.columns = {imageNameColumn(), format, size, statusColumn(100), actions};
+    config.actionsColumn = ActionsColumn;
+    config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
+        return new ConverterActionsView(
+            item, [screen](const FileItem& file) { screen->showPreview(file); },
+            [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
+    };
+
+    ToolbarButton convertAll;
+    convertAll.objectName = QStringLiteral("convertAllButton");
+    convertAll.titleKey = QT_TRID_NOOP("converter_convert_all");
+    convertAll.symbol = QStringLiteral("arrow.triangle.2.circlepath");
+    convertAll.helpKey = QT_TRID_NOOP("converter_convert_all");
+    convertAll.needsFiles = true;
+    convertAll.enabledWhen = [&model] { return !model.isConvertingAll(); };
+    convertAll.action = [screen] { screen->convertAllAction(); };
+    config.extraButtons = {convertAll};
+
+    Intake intake;
+    intake.contentTypes = supportedContentTypes();
+    intake.skipOutputs = true;
+    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
+    config.intake = intake;
+    // The model's clear also ends a running pass, puts the progress back to 0 and saves the empty list.
+    config.clearAll = [&model] { model.clearFiles(); };
+    config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
+    config.onAppear = [&model] { model.removeNonExistentFiles(); };
+    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.emptyTitleKey = QT_TRID_NOOP("converter_empty_title");
+    config.emptyMessageKey = QT_TRID_NOOP("converter_empty_message");
+    return config;
+}
+
+ImageConverterView::ImageConverterView(const ScreenContext& context, ScreenDialogs* dialogs, QWidget* parent)
+    : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
+      m_model(modelFor(context)), m_revealer(context.revealer) {
+    setObjectName(QStringLiteral("imageConverterView"));
+    connect(&m_model, &ImageConverterViewModel::filesChanged, this, &FileListScreen::refresh);
+    connect(&m_model, &ImageConverterViewModel::convertingAllChanged, this, &FileListScreen::updateActions);
+    m_panel = new ConverterSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
+    setPanel(m_panel);
+    refresh();
+}
+
+void ImageConverterView::convertAllAction() {
+    // The model runs the pass on the main thread, entry after entry; the screen does not wait for it.
+    m_model.convertAll();
+}
+
+void ImageConverterView::showPreview(const FileItem& file) {
+    m_previews.show(new ConverterPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+}
+
+void ImageConverterView::revealInFinder(const FileItem& file) {
+    // Only outputs are shown; the input is never revealed.
+    if (file.outputPath)
+        m_revealer.reveal(*file.outputPath);
+}
+
+} // namespace kv

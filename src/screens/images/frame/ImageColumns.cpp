@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/ImageColumns.h"
+
+#include "platform/Localization.h"
+#include "screens/images/frame/FileCells.h"
+#include "widgets/StatusBadge.h"
+
+namespace kv {
+
+FileListScreen::Column imageNameColumn() {
+    FileListScreen::Column name;
+    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
+    name.texts.idealWidth = 200;
+    name.texts.text = [](const FileItem& item) { return item.name; };
+    name.texts.toolTip = [](const FileItem& item) {
+        return item.outputPath ? L("action_drag_to_export") : QString();
+    };
+    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
+    };
+    return name;
+}
+
+FileListScreen::Column statusColumn(int idealWidth) {
+    FileListScreen::Column status;
+    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
+    status.texts.idealWidth = idealWidth;
+    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
+    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new StatusBadgeDelegate(
+            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
+                if (const FileItem* item = table.entry(index))
+                    return item->status;
+                return std::nullopt;
+            },
+            parent);
+    };
+    return status;
+}
+
+} // namespace kv

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "screens/images/frame/FileListScreen.h"
+
+namespace kv {
+
+// Columns the image tools' tables share.
+
+// The file's name after the photo symbol; hovering tells that a finished row can be dragged out.
+FileListScreen::Column imageNameColumn();
+// The entry's processing state as a badge.
+FileListScreen::Column statusColumn(int idealWidth);
+
+} // namespace kv

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: MIT
+#include "ScreenFixtures.h"
+
+#include "engine/Errors.h"
+#include "platform/ByteCountFormat.h"
+#include "platform/JobPool.h"
+#include "platform/Localization.h"
+#include "platform/images/ImageTypes.h"
+#include "screens/images/compare/ConverterPreviewSheet.h"
+#include "screens/images/converter/ConverterSettingsPanelView.h"
+#include "screens/images/converter/FormatBadge.h"
+#include "screens/images/converter/ImageConverterView.h"
+#include "screens/images/frame/FileTableModel.h"
+#include "screens/images/frame/RowActionButtons.h"
+#include "support/TestFiles.h"
+#include "workflows/ImageConverterViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+using kv::FileItem;
+using kv::ImageConverterView;
+using kv::ImageConverterViewModel;
+using kv::ImageFormat;
+using Kind = kv::ProcessingStatus::Kind;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+
+// A conversion service that holds every call until the test opens it, remembers the target of each call and
+// writes a small output named after the input with the target's extension.
+class GatedConversionService : public kv::ConversionJobService {
+public:
+    explicit GatedConversionService(QString outputFolder) : m_outputFolder(std::move(outputFolder)) {}
+
+    kv::ProcessingResult convert(const QString& path, const kv::ConversionSettings& settings) const override {
+        std::unique_lock lock(m_mutex);
+        m_targets.append(settings.targetFormat);
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_open; });
+        if (fail)
+            throw kv::ConversionError(kv::ConversionError::Case::CannotReadImage);
+        const QString output = QDir(m_outputFolder).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') +
+                                                             kv::fileExtension(settings.targetFormat));
+        kv::test::writeFile(output, "converted output bytes");
+        kv::ProcessingResult result;
+        result.outputPath = output;
+        result.outputSize = QFileInfo(output).size();
+        return result;
+    }
+    QString detectFormat(const QString& path) const override {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("png"))
+            return QStringLiteral("PNG");
+        if (suffix == QLatin1String("webp"))
+            return QStringLiteral("WebP");
+        return {};
+    }
+
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    QList<ImageFormat> targets() const {
+        std::lock_guard lock(m_mutex);
+        return m_targets;
+    }
+
+    bool fail = false;
+
+private:
+    QString m_outputFolder;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable QList<ImageFormat> m_targets;
+    bool m_open = false;
+};
+
+class ImageConverterViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(outFolder()));
+        service = std::make_shared<GatedConversionService>(outFolder());
+        world = std::make_unique<kv::test::ScreenWorld>(nullptr);
+        auto given = service;
+        kv::Preferences& store = world->preferences;
+        world->models.registerFactory<ImageConverterViewModel>(
+            [&store, given] { return std::make_unique<ImageConverterViewModel>(store, given); });
+    }
+    void TearDown() override {
+        service->open();
+        kv::jobPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    QString outFolder() const { return dir.filePath(QStringLiteral("out")); }
+    QString file(const QString& name) const {
+        kv::test::writeFile(dir.filePath(name), "image bytes");
+        return dir.filePath(name);
+    }
+    std::unique_ptr<ImageConverterView> makeScreen() {
+        auto screen = std::make_unique<ImageConverterView>(world->context, &world->dialogs);
+        screen->model().setOutputFolder(outFolder());
+        return screen;
+    }
+    ImageConverterViewModel& model() { return *world->models.model<ImageConverterViewModel>(); }
+    void finishJobs() {
+        service->open();
+        ASSERT_TRUE(eventually([&] {
+            for (const FileItem& item : model().files()) {
+                if (item.status.kind() == Kind::Pending || item.status.kind() == Kind::Processing)
+                    return false;
+            }
+            return !model().isConvertingAll();
+        }));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<GatedConversionService> service;
+    std::unique_ptr<kv::test::ScreenWorld> world;
+};
+
+} // namespace
+
+TEST(FormatBadge, ShowsTheFormatsItHasInUpperCase) {
+    const std::optional<QString> none;
+    const struct {
+        std::optional<QString> source, target;
+        std::optional<QString> sourceLabel, targetLabel;
+        const char* text;
+    } cases[] = {
+        {QStringLiteral("PNG"), QStringLiteral("WebP"), QStringLiteral("PNG"), QStringLiteral("WEBP"), "PNG → WEBP"},
+        {QStringLiteral("WebP"), QStringLiteral("JPEG"), QStringLiteral("WEBP"), QStringLiteral("JPEG"), "WEBP → JPEG"},
+        {none, QStringLiteral("ICO"), none, QStringLiteral("ICO"), "→ ICO"},
+        {none, none, none, none, "→"},
+        // Lower-case i stays a plain I whatever the user's language.
+        {QStringLiteral("tiff"), none, QStringLiteral("TIFF"), none, "TIFF →"},
+    };
+    for (const auto& c : cases) {
+        const kv::FormatBadge::Parts parts = kv::FormatBadge::parts(c.source, c.target);
+        EXPECT_EQ(parts.source ? std::optional(parts.source->text) : none, c.sourceLabel) << c.text;
+        EXPECT_EQ(parts.target ? std::optional(parts.target->text) : none, c.targetLabel) << c.text;
+        EXPECT_EQ(kv::FormatBadge::text(c.source, c.target), QString::fromUtf8(c.text));
+        if (parts.source && parts.target) {
+            EXPECT_NE(parts.source->colour, parts.target->colour) << "source and target are told apart by colour";
+        }
+        // Every label adds width: a badge with both labels is wider than one with the arrow alone.
+        if (parts.source || parts.target) {
+            EXPECT_GT(kv::FormatBadge::sizeHint(parts).width(), kv::FormatBadge::sizeHint({}).width()) << c.text;
+        }
+    }
+}
+
+TEST_F(ImageConverterViewTest, RowsShowSourceAndTargetFormatAndBothSizesWithoutASaving) {
+    auto screen = makeScreen();
+    QAbstractItemModelTester tester(&screen->tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    kv::FileTableModel& table = screen->tableModel();
+    ASSERT_EQ(table.columnCount(), 5);
+    const char* headers[] = {"table_column_name", "table_column_format", "table_column_size", "table_column_status",
+                             "table_column_actions"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(table.headerData(column, Qt::Horizontal).toString(), kv::L(headers[column]));
+
+    model().setTargetFormat(ImageFormat::WebP);
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("photo.png")), QUrl::fromLocalFile(file("scan.tiff"))});
+    ASSERT_EQ(table.rowCount(), 2);
+    // A later change of target does not rewrite the rows already listed.
+    model().setTargetFormat(ImageFormat::Jpeg);
+    EXPECT_EQ(table.index(0, 1).data().toString(), QStringLiteral("PNG → WEBP"));
+    EXPECT_EQ(table.index(1, 1).data().toString(), QStringLiteral("→ WEBP")) << "no source format detected";
+    EXPECT_TRUE(table.index(0, 2).data(kv::FileTableModel::DetailRole).toString().isEmpty()) << "no output yet";
+
+    finishJobs();
+    const FileItem& item = *table.entry(0);
+    ASSERT_EQ(item.status.kind(), Kind::Completed);
+    EXPECT_EQ(table.index(0, 2).data().toString(), kv::formatByteCount(item.size));
+    EXPECT_EQ(table.index(0, 2).data(kv::FileTableModel::DetailRole).toString(),
+              kv::formatByteCount(*item.outputSize));
+    // The drag-out hint is on the name only.
+    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("action_drag_to_export"));
+    EXPECT_TRUE(table.index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+TEST_F(ImageConverterViewTest, ConvertAllNeedsFilesStaysOffDuringAPassAndUsesTheCurrentTarget) {
+    auto screen = makeScreen();
+    QAction* convertAll = screen->action(QStringLiteral("convertAllButton"));
+    QAction* clear = screen->action(QStringLiteral("clearAllAction"));
+    ASSERT_NE(convertAll, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(convertAll->text(), kv::L("converter_convert_all"));
+    EXPECT_FALSE(convertAll->isEnabled()) << "nothing to convert";
+    EXPECT_FALSE(clear->isEnabled());
+
+    // Pending and processing entries do not hold the button back.
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("b.png"))});
+    EXPECT_TRUE(convertAll->isEnabled());
+    EXPECT_TRUE(clear->isEnabled());
+    finishJobs();
+    EXPECT_TRUE(convertAll->isEnabled()) << "completed entries can be converted again";
+
+    service->close();
+    model().setTargetFormat(ImageFormat::Bmp);
+    convertAll->trigger();
+    EXPECT_TRUE(model().isConvertingAll());
+    EXPECT_FALSE(convertAll->isEnabled()) << "a second pass would write the same outputs at the same time";
+    finishJobs();
+    EXPECT_TRUE(convertAll->isEnabled());
+    EXPECT_DOUBLE_EQ(model().batchProgress(), 1.0);
+
+    const QList<ImageFormat> targets = service->targets();
+    ASSERT_EQ(targets.size(), 4) << "two jobs on adding, two in the pass";
+    EXPECT_EQ(targets.mid(2), (QList<ImageFormat>{ImageFormat::Bmp, ImageFormat::Bmp}));
+    for (const FileItem& item : model().files()) {
+        ASSERT_EQ(item.status.kind(), Kind::Completed);
+        EXPECT_TRUE(item.outputPath->endsWith(QLatin1String(".bmp"))) << item.outputPath->toStdString();
+    }
+}
+
+TEST_F(ImageConverterViewTest, AFailedEntryShowsInItsRowAndThePassGoesOn) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("b.png"))});
+    finishJobs();
+    service->fail = true;
+    screen->convertAllAction();
+    finishJobs();
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(screen->tableModel().entry(row)->status.kind(), Kind::Failed) << row;
+    EXPECT_DOUBLE_EQ(model().batchProgress(), 1.0);
+}
+
+TEST_F(ImageConverterViewTest, ClearAllEmptiesTheStoredListAndResetsTheProgress) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    screen->convertAllAction();
+    finishJobs();
+    ASSERT_DOUBLE_EQ(model().batchProgress(), 1.0);
+
+    world->dialogs.confirmAnswer = true;
+    screen->action(QStringLiteral("clearAllAction"))->trigger();
+    EXPECT_EQ(world->dialogs.confirmations, 1);
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    EXPECT_DOUBLE_EQ(model().batchProgress(), 0.0);
+    EXPECT_FALSE(screen->action(QStringLiteral("convertAllButton"))->isEnabled());
+    const auto stored = kv::decodeFileList(
+        world->preferences.bytesValue(ImageConverterViewModel::filesListKey).value_or(QByteArray("x")));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->isEmpty());
+}
+
+TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
+    const QStringList types = ImageConverterView::supportedContentTypes();
+    for (const QString& type : {kv::types::png, kv::types::jpeg, kv::types::heic, kv::types::tiff, kv::types::webp,
+                                kv::types::bmp, kv::types::svg, kv::types::ico})
+        EXPECT_TRUE(types.contains(type)) << type.toStdString();
+    EXPECT_FALSE(types.contains(QStringLiteral("public.heif")));
+
+    auto screen = makeScreen();
+    world->dialogs.filesToChoose = {file("a.webp")};
+    screen->chooseFiles();
+    EXPECT_FALSE(world->dialogs.lastNameFilters.join(' ').contains(QLatin1String("heif")));
+    ASSERT_EQ(screen->tableModel().rowCount(), 1);
+    EXPECT_EQ(screen->tableModel().index(0, 1).data().toString(), QStringLiteral("WEBP → PNG"));
+}
+
+TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(actions->button(QStringLiteral("previewButton"))->isEnabled());
+    EXPECT_FALSE(actions->button(QStringLiteral("revealButton"))->isEnabled());
+    finishJobs();
+    actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    ASSERT_TRUE(actions->button(QStringLiteral("previewButton"))->isEnabled());
+
+    actions->button(QStringLiteral("revealButton"))->click();
+    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath});
+    actions->button(QStringLiteral("previewButton"))->click();
+    ASSERT_NE(screen->previewWindows().window(), nullptr);
+    EXPECT_NE(screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>(), nullptr);
+}
