@@ -115,13 +115,20 @@ void ImageConverterViewModel::restoreFiles() {
 
 bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<void()> done) {
     const ConversionSettings settings = currentSettings();
-    return runEntryJob(
+    const bool started = runEntryJob(
         item,
         {QStringLiteral("start for: ") + item.name,
          QStringLiteral("sourceURL: ") + QFileInfo(item.path).absoluteFilePath(),
          QStringLiteral("target format: ") + rawValue(settings.targetFormat)},
         [service = m_service, path = item.path, settings] { return service->convert(path, settings); },
         std::move(done));
+    // The row names the format this conversion writes, not the one chosen when the file was added: after a
+    // Convert All to another format the output is of the new one.
+    if (started) {
+        const QString target = rawValue(settings.targetFormat);
+        m_list.update(item.id, [&target](FileItem& entry) { entry.targetFormat = target; });
+    }
+    return started;
 }
 
 void ImageConverterViewModel::clearFiles() {

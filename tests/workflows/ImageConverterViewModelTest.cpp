@@ -255,8 +255,9 @@ TEST_F(ImageConverterViewModelTest, ConvertAllConvertsEveryEntryInOrderOneAtATim
     EXPECT_EQ(model->files().at(0).status, ProcessingStatus::completed());
     EXPECT_EQ(model->files().at(1).status.kind(), Kind::Failed); // a failure does not stop the pass
     EXPECT_EQ(model->files().at(2).outputPath, dir.filePath("c.jpeg"));
-    // The entries keep the target they were added with.
-    EXPECT_EQ(model->files().at(2).targetFormat, QStringLiteral("PNG"));
+    // Each entry names the format its last conversion wrote.
+    EXPECT_EQ(model->files().at(0).targetFormat, QStringLiteral("PNG"));
+    EXPECT_EQ(model->files().at(2).targetFormat, QStringLiteral("JPEG"));
     EXPECT_EQ(model->batchProgress(), 1.0);
     EXPECT_EQ(finished.size(), 1);
 }
