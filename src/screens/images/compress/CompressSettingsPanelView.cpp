@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/compress/CompressSettingsPanelView.h"
 
+#include "screens/images/frame/ImageToolWiring.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "workflows/ImageCompressViewModel.h"
 
@@ -36,16 +37,7 @@ CompressSettingsPanelView::CompressSettingsPanelView(ImageCompressViewModel& mod
 void CompressSettingsPanelView::updateFromModel() {
     m_quality->setValue(m_model.compressionQuality());
     m_replace->setChecked(m_model.replaceOriginal());
-    OutputFolderPickerView::Fields fields;
-    fields.outputFolder = m_model.outputFolder();
-    fields.onSelectFolder = [this] {
-        if (m_chooseOutputFolder)
-            m_chooseOutputFolder();
-    };
-    fields.onClearFolder = [this] { m_model.setOutputFolder(std::nullopt); };
-    fields.replaceOriginal = m_model.replaceOriginal();
-    fields.isDisabled = m_model.replaceOriginal();
-    m_folder->setFields(std::move(fields));
+    m_folder->setFields(outputFolderFields(m_model, m_model.replaceOriginal(), m_chooseOutputFolder));
 }
 
 } // namespace kv

@@ -11,6 +11,7 @@
 #include "screens/images/frame/FileCells.h"
 #include "screens/images/frame/FileIntake.h"
 #include "screens/images/frame/ImageColumns.h"
+#include "screens/images/frame/ImageToolWiring.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -66,15 +67,7 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
             [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
     };
 
-    Intake intake;
-    intake.contentTypes = supportedContentTypes();
-    intake.skipOutputs = true;
-    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
-    config.intake = intake;
-    config.clearAll = [&model] { model.clearFiles(); };
-    config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
-    config.onAppear = [&model] { model.removeNonExistentFiles(); };
-    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    wireImageWorkflow(config, model, supportedContentTypes());
     config.emptyTitleKey = QT_TRID_NOOP("compress_empty_title");
     config.emptyMessageKey = QT_TRID_NOOP("compress_empty_message");
     return config;

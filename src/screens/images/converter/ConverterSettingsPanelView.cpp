@@ -3,6 +3,7 @@
 
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"
+#include "screens/images/frame/ImageToolWiring.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "workflows/ImageConverterViewModel.h"
 
@@ -101,16 +102,7 @@ void ConverterSettingsPanelView::updateFromModel() {
     m_qualityDivider->setVisible(quality);
     m_quality->setValue(m_model.quality());
     m_replace->setChecked(m_model.replaceOriginal());
-    OutputFolderPickerView::Fields fields;
-    fields.outputFolder = m_model.outputFolder();
-    fields.onSelectFolder = [this] {
-        if (m_chooseOutputFolder)
-            m_chooseOutputFolder();
-    };
-    fields.onClearFolder = [this] { m_model.setOutputFolder(std::nullopt); };
-    fields.replaceOriginal = m_model.replaceOriginal();
-    fields.isDisabled = m_model.replaceOriginal();
-    m_folder->setFields(std::move(fields));
+    m_folder->setFields(outputFolderFields(m_model, m_model.replaceOriginal(), m_chooseOutputFolder));
 }
 
 } // namespace kv

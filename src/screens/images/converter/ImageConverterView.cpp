@@ -12,6 +12,7 @@
 #include "screens/images/frame/FileCells.h"
 #include "screens/images/frame/FileIntake.h"
 #include "screens/images/frame/ImageColumns.h"
+#include "screens/images/frame/ImageToolWiring.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -93,16 +94,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     convertAll.action = [screen] { screen->convertAllAction(); };
     config.extraButtons = {convertAll};
 
-    Intake intake;
-    intake.contentTypes = supportedContentTypes();
-    intake.skipOutputs = true;
-    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
-    config.intake = intake;
     // The model's clear also ends a running pass, puts the progress back to 0 and saves the empty list.
-    config.clearAll = [&model] { model.clearFiles(); };
-    config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
-    config.onAppear = [&model] { model.removeNonExistentFiles(); };
-    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    wireImageWorkflow(config, model, supportedContentTypes());
     config.emptyTitleKey = QT_TRID_NOOP("converter_empty_title");
     config.emptyMessageKey = QT_TRID_NOOP("converter_empty_message");
     return config;

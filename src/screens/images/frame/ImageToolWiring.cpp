@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "screens/images/frame/ImageToolWiring.h"
+
+#include "screens/images/frame/FileIntake.h"
+#include "workflows/ImageWorkflowModel.h"
+
+namespace kv {
+
+void wireImageWorkflow(FileListScreen::Config& config, ImageWorkflowModel& model, const QStringList& contentTypes) {
+    FileListScreen::Intake intake;
+    intake.contentTypes = contentTypes;
+    intake.skipOutputs = true;
+    intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
+    config.intake = intake;
+    // A model's clear may do more (the converter also ends a running pass); it is virtual for that.
+    config.clearAll = [&model] { model.clearFiles(); };
+    config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
+    config.onAppear = [&model] { model.removeNonExistentFiles(); };
+    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+}
+
+OutputFolderPickerView::Fields outputFolderFields(ImageWorkflowModel& model, bool replaceOriginal,
+                                                  std::function<void()> chooseFolder) {
+    OutputFolderPickerView::Fields fields;
+    fields.outputFolder = model.outputFolder();
+    fields.onSelectFolder = [chooseFolder = std::move(chooseFolder)] {
+        if (chooseFolder)
+            chooseFolder();
+    };
+    fields.onClearFolder = [&model] { model.setOutputFolder(std::nullopt); };
+    fields.replaceOriginal = replaceOriginal;
+    fields.isDisabled = replaceOriginal;
+    return fields;
+}
+
+} // namespace kv
