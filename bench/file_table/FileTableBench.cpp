@@ -2,7 +2,7 @@
 // The table adapter re-reads the whole list on every change and works out the changed rows; these runs show
 // what that costs per finished job, per added file and per removal for lists of a few hundred to many
 // thousand entries.
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 
 #include <QGuiApplication>
 

@@ -7,8 +7,8 @@
 #include "platform/Resources.h"
 #include "platform/images/ImageSource.h"
 #include "screens/images/compress/ImageCompressView.h"
-#include "screens/images/frame/FileTableModel.h"
-#include "screens/images/frame/RowActionButtons.h"
+#include "screens/frame/FileTableModel.h"
+#include "screens/frame/RowActionButtons.h"
 #include "workflows/ImageCompressViewModel.h"
 
 #include <QAbstractItemModelTester>

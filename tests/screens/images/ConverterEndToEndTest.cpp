@@ -5,7 +5,7 @@
 #include "platform/JobPool.h"
 #include "platform/images/ImageSource.h"
 #include "screens/images/converter/ImageConverterView.h"
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageConverterViewModel.h"
 

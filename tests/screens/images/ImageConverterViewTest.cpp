@@ -10,8 +10,8 @@
 #include "screens/images/converter/ConverterSettingsPanelView.h"
 #include "screens/images/converter/FormatBadge.h"
 #include "screens/images/converter/ImageConverterView.h"
-#include "screens/images/frame/FileTableModel.h"
-#include "screens/images/frame/RowActionButtons.h"
+#include "screens/frame/FileTableModel.h"
+#include "screens/frame/RowActionButtons.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageConverterViewModel.h"
 

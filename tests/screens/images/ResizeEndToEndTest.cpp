@@ -4,7 +4,7 @@
 
 #include "platform/ByteCountFormat.h"
 #include "platform/JobPool.h"
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ImageResizeView.h"
 #include "support/TestFiles.h"

@@ -3,7 +3,7 @@
 
 #include "engine/compression/CompressionService.h"
 #include "platform/Preferences.h"
-#include "screens/images/frame/ScreenDialogs.h"
+#include "screens/frame/ScreenDialogs.h"
 #include "widgets/FileRevealer.h"
 #include "widgets/ScreenContext.h"
 #include "workflows/ModelRegistry.h"

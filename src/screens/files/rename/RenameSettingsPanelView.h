@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "screens/images/frame/SettingsPanel.h"
+#include "screens/frame/SettingsPanel.h"
 
 #include "screens/files/rename/AutocompleteTextField.h"
 #include "widgets/NumericStepperField.h"

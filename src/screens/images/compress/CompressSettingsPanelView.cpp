@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/compress/CompressSettingsPanelView.h"
 
-#include "screens/images/frame/ImageToolWiring.h"
+#include "screens/images/common/ImageToolWiring.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "workflows/ImageCompressViewModel.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"
-#include "screens/images/frame/ImageToolWiring.h"
+#include "screens/images/common/ImageToolWiring.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "workflows/ImageConverterViewModel.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ImageFormat.h"
-#include "screens/images/frame/SettingsPanel.h"
+#include "screens/frame/SettingsPanel.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/converter/FormatBadge.h"
 
-#include "screens/images/frame/FileCells.h"
+#include "screens/frame/FileCells.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 #include "workflows/FileItem.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "screens/images/frame/FileListScreen.h"
+#include "screens/frame/FileListScreen.h"
 #include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 

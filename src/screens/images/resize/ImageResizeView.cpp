@@ -4,7 +4,7 @@
 #include "platform/ByteCountFormat.h"
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
-#include "screens/images/frame/FileCells.h"
+#include "screens/frame/FileCells.h"
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ResizeActionsView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"

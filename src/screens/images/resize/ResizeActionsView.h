@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "screens/images/frame/RowActionButtons.h"
+#include "screens/frame/RowActionButtons.h"
 
 namespace kv {
 

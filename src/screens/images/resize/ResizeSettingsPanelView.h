@@ -3,7 +3,7 @@
 
 #include "engine/ImageFormat.h"
 #include "engine/ResizeTypes.h"
-#include "screens/images/frame/SettingsPanel.h"
+#include "screens/frame/SettingsPanel.h"
 #include "screens/images/resize/CustomSizeEditorView.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/PanelVisibility.h"
+#include "screens/frame/PanelVisibility.h"
 
 #include "platform/Preferences.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/FileTableView.h"
+#include "screens/frame/FileTableView.h"
 
 #include "platform/Localization.h"
-#include "screens/images/frame/FileCells.h"
-#include "screens/images/frame/FileIntake.h"
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileCells.h"
+#include "screens/frame/FileIntake.h"
+#include "screens/frame/FileTableModel.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/ImageToolWiring.h"
+#include "screens/images/common/ImageToolWiring.h"
 
-#include "screens/images/frame/FileIntake.h"
+#include "screens/frame/FileIntake.h"
 #include "workflows/ImageWorkflowModel.h"
 
 namespace kv {

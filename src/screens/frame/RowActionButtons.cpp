@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/RowActionButtons.h"
+#include "screens/frame/RowActionButtons.h"
 
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"

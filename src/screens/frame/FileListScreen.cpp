@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/FileListScreen.h"
+#include "screens/frame/FileListScreen.h"
 
 #include "platform/Localization.h"
-#include "screens/images/frame/FileCells.h"
-#include "screens/images/frame/FileIntake.h"
-#include "screens/images/frame/PanelVisibility.h"
-#include "screens/images/frame/ScreenDialogs.h"
+#include "screens/frame/FileCells.h"
+#include "screens/frame/FileIntake.h"
+#include "screens/frame/PanelVisibility.h"
+#include "screens/frame/ScreenDialogs.h"
 #include "widgets/Appearance.h"
 #include "widgets/PasteFilesModifier.h"
 #include "widgets/ScreenHeader.h"

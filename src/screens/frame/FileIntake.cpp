@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/FileIntake.h"
+#include "screens/frame/FileIntake.h"
 
 #include "platform/ContentTypes.h"
 #include "platform/images/ImageTypes.h"

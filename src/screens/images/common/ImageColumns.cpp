@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/ImageColumns.h"
+#include "screens/images/common/ImageColumns.h"
 
 #include "platform/Localization.h"
-#include "screens/images/frame/FileCells.h"
+#include "screens/frame/FileCells.h"
 #include "widgets/StatusBadge.h"
 
 namespace kv {

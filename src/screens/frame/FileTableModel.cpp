@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 
 #include "platform/Localization.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/SettingsPanel.h"
+#include "screens/frame/SettingsPanel.h"
 
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/ScreenDialogs.h"
+#include "screens/frame/ScreenDialogs.h"
 
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"

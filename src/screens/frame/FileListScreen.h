@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "screens/images/frame/FileTableModel.h"
-#include "screens/images/frame/FileTableView.h"
+#include "screens/frame/FileTableModel.h"
+#include "screens/frame/FileTableView.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Localization.h"
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "screens/images/frame/FileCells.h"
+#include "screens/frame/FileCells.h"
 
 #include <functional>
 #include <vector>

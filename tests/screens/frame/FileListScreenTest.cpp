@@ -2,7 +2,7 @@
 // The shared frame configured as other tools configure it: every kind of file, no intake at all, buttons of
 // the tool's own.
 #include "platform/Preferences.h"
-#include "screens/images/frame/FileListScreen.h"
+#include "screens/frame/FileListScreen.h"
 #include "support/TestFiles.h"
 
 #include <QAction>

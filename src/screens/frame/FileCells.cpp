@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "screens/images/frame/FileCells.h"
+#include "screens/frame/FileCells.h"
 
-#include "screens/images/frame/FileTableModel.h"
+#include "screens/frame/FileTableModel.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/ImageTypes.h"
-#include "screens/images/frame/FileIntake.h"
+#include "screens/frame/FileIntake.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
