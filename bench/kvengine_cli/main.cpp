@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
         return kv::bench::runConvert(arguments);
     if (command == QLatin1String("resize"))
         return kv::bench::runResize(arguments);
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options]\n");
+    if (command == QLatin1String("rename"))
+        return kv::bench::runRename(arguments);
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options]\n");
     return 2;
 }

@@ -640,6 +640,8 @@ void BatchRenameViewModel::removeNonExistentFiles() {
 
 void BatchRenameViewModel::saveFiles() {
     m_preferences.setBytes(filesListKey, encodeFileList(m_files));
+    // On disk at once: the stored list must name every file where it is, even if the tool is killed next.
+    m_preferences.sync();
     log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_files.size()));
 }
 

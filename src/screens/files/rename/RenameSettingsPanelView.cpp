@@ -285,6 +285,7 @@ void RenameSettingsPanelView::buildSection() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus); // clicks inside leave the focus with the control clicked
         auto* content = new QWidget(scroll);
         QVBoxLayout* inner = stack(content, 12);
 
