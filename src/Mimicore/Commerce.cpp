@@ -11,7 +11,7 @@ namespace {
 
 // How many different departments the data can give: the distinct plain entries of a list, or no known limit
 // when an entry is built from references (its values vary).
-std::size_t distinctDepartments(const LocaleNode* value) {
+std::size_t distinctDepartments(const LocaleNode *value) {
     if (!value)
         return 0;
     if (value->kind == LocaleNode::Kind::Text)
@@ -19,7 +19,7 @@ std::size_t distinctDepartments(const LocaleNode* value) {
     if (value->kind != LocaleNode::Kind::TextList)
         return 0;
     std::vector<std::string_view> seen;
-    for (const LocaleText& entry : value->texts) {
+    for (const LocaleText &entry : value->texts) {
         if (entry.references)
             return SIZE_MAX;
         if (std::find(seen.begin(), seen.end(), entry.text) == seen.end())
@@ -30,7 +30,9 @@ std::size_t distinctDepartments(const LocaleNode* value) {
 
 } // namespace
 
-std::string Faker::Commerce::color() const { return valueForKey("commerce.color"); }
+std::string Faker::Commerce::color() const {
+    return valueForKey("commerce.color");
+}
 
 // Draws until the count of different departments is reached; the count is capped by what the data can give,
 // and the draws by a limit, so that thin data ends with the departments there are.

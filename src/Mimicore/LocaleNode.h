@@ -29,15 +29,15 @@ public:
     };
 
     Kind kind = Kind::Other;
-    std::vector<LocaleText> texts;                // one for Text, the choices for TextList
+    std::vector<LocaleText> texts; // one for Text, the choices for TextList
     std::vector<std::vector<std::string>> wordLists;
     std::vector<std::pair<std::string, LocaleNode>> members; // sorted by name
 
     // The member of an object by name, or null.
-    const LocaleNode* member(std::string_view name) const;
+    const LocaleNode *member(std::string_view name) const;
 
     // Parses JSON text (a top-level fragment allowed); false when the bytes are not JSON.
-    static bool parse(std::string_view json, LocaleNode& out);
+    static bool parse(std::string_view json, LocaleNode &out);
 };
 
 } // namespace mimicore
