@@ -26,7 +26,7 @@ TEST(GeneratorBaseTest, FillsPlaceholdersByPattern) {
         {"###", "[0-8][0-9][0-9]"},
         {"a-##", "a-[0-9][0-9]"},
         {"", ""},
-        {"??-#", "[A-Z][A-Z]-#"}, // letters only; the "#" stays for the digit fill
+        {"?\?-#", "[A-Z][A-Z]-#"}, // letters only; the "#" stays for the digit fill
     };
     for (int round = 0; round < 50; ++round) {
         for (const auto &c : cases) {

@@ -105,8 +105,9 @@ TEST(CommerceGeneratorTest, DepartmentsAreDifferentAndJoinedBySeparator) {
         const auto parts = splitDepartments(text);
         counts.insert(parts.size());
         EXPECT_EQ(std::set<std::string>(parts.begin(), parts.end()).size(), parts.size()) << text;
-        if (parts.size() == 2)
+        if (parts.size() == 2) {
             EXPECT_EQ(text.find(", "), std::string::npos) << text;
+        }
         const auto fixed = splitDepartments(faker.commerce().department(2, true));
         ASSERT_EQ(fixed.size(), 2u);
         EXPECT_NE(fixed[0], fixed[1]);
