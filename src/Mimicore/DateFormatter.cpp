@@ -8,7 +8,7 @@ namespace mimicore {
 namespace {
 
 // Reads 1 to maxDigits ASCII digits at position i.
-bool readNumber(std::string_view text, std::size_t &i, std::size_t maxDigits, int &value) {
+bool readNumber(std::string_view text, std::size_t& i, std::size_t maxDigits, int& value) {
     const std::size_t start = i;
     value = 0;
     while (i < text.size() && i - start < maxDigits && text[i] >= '0' && text[i] <= '9')

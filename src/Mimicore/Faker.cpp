@@ -21,8 +21,8 @@ Faker::Faker(std::string locale, Options options)
       m_bank(std::make_unique<Bank>(m_parser)) {}
 
 Faker::~Faker() = default;
-Faker::Faker(Faker &&) noexcept = default;
-Faker &Faker::operator=(Faker &&) noexcept = default;
+Faker::Faker(Faker&&) noexcept = default;
+Faker& Faker::operator=(Faker&&) noexcept = default;
 
 void Faker::setLocale(std::string locale) {
     if (locale == m_locale)

@@ -36,27 +36,27 @@ public:
     explicit Faker(std::string locale = "en");
     Faker(std::string locale, Options options);
     ~Faker();
-    Faker(Faker &&) noexcept;
-    Faker &operator=(Faker &&) noexcept;
+    Faker(Faker&&) noexcept;
+    Faker& operator=(Faker&&) noexcept;
 
-    const std::string &locale() const { return m_locale; }
+    const std::string& locale() const { return m_locale; }
     // Loads the new locale into the shared parser; the number generator keeps its "en" parser.
     void setLocale(std::string locale);
 
-    const Address &address() const { return *m_address; }
-    const App &app() const { return *m_app; }
-    const Business &business() const { return *m_business; }
-    const Company &company() const { return *m_company; }
-    const Commerce &commerce() const { return *m_commerce; }
-    const Gender &gender() const { return *m_gender; }
-    const Internet &internet() const { return *m_internet; }
-    const Lorem &lorem() const { return *m_lorem; }
-    const Name &name() const { return *m_name; }
-    const PhoneNumber &phoneNumber() const { return *m_phoneNumber; }
-    const Number &number() const { return *m_number; }
-    const Bank &bank() const { return *m_bank; }
+    const Address& address() const { return *m_address; }
+    const App& app() const { return *m_app; }
+    const Business& business() const { return *m_business; }
+    const Company& company() const { return *m_company; }
+    const Commerce& commerce() const { return *m_commerce; }
+    const Gender& gender() const { return *m_gender; }
+    const Internet& internet() const { return *m_internet; }
+    const Lorem& lorem() const { return *m_lorem; }
+    const Name& name() const { return *m_name; }
+    const PhoneNumber& phoneNumber() const { return *m_phoneNumber; }
+    const Number& number() const { return *m_number; }
+    const Bank& bank() const { return *m_bank; }
 
-    RandomSource &random() const { return *m_random; }
+    RandomSource& random() const { return *m_random; }
 
 private:
     std::string m_locale;

@@ -20,7 +20,7 @@ std::string Faker::Generator::fillDigits(std::string_view text) const {
 
 std::string Faker::Generator::fillLetters(std::string_view text) const {
     std::string filled(text);
-    for (char &c : filled)
+    for (char& c : filled)
         if (c == '?')
             c = Constants::uppercaseLetters[random().below(Constants::uppercaseLetters.size())];
     return filled;
@@ -40,11 +40,11 @@ std::string Faker::Generator::keepWordCharacters(std::string_view text) const {
 }
 
 std::string Faker::Generator::wordsFromLists(std::string_view key) const {
-    const LocaleNode *value = m_parser->lookupWithFallback(key);
+    const LocaleNode* value = m_parser->lookupWithFallback(key);
     if (!value || value->kind != LocaleNode::Kind::WordLists)
         return {};
     std::string words;
-    for (const auto &list : value->wordLists) {
+    for (const auto& list : value->wordLists) {
         if (list.empty())
             continue;
         if (!words.empty())

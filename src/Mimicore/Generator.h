@@ -35,11 +35,11 @@ public:
         static constexpr std::string_view numbers = "0123456789";
     };
 
-    const Parser &parser() const { return *m_parser; }
-    const DateFormatter &dateFormatter() const { return m_dateFormatter; }
+    const Parser& parser() const { return *m_parser; }
+    const DateFormatter& dateFormatter() const { return m_dateFormatter; }
 
 protected:
-    RandomSource &random() const { return m_parser->random(); }
+    RandomSource& random() const { return m_parser->random(); }
 
     std::shared_ptr<Parser> m_parser;
     DateFormatter m_dateFormatter;

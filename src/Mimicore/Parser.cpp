@@ -3,6 +3,7 @@
 
 #include "Mimicore/Config.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace mimicore {
@@ -14,10 +15,15 @@ namespace {
 constexpr int maxExpansionDepth = 12;
 constexpr int maxExpandedReferences = 4096;
 constexpr std::size_t maxExpansionLength = 64 * 1024;
+// Keys come from the generators' fixed set, but a caller may fetch any text: past this many the cache restarts.
+constexpr std::size_t maxResolvedKeys = 4096;
+
+// Generations are unique across parsers, so a reference never trusts a resolution made for other data.
+std::atomic<std::uint64_t> nextGeneration{1};
 
 std::string lowerAscii(std::string_view text) {
     std::string lowered(text);
-    for (char &c : lowered)
+    for (char& c : lowered)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return lowered;
@@ -28,20 +34,20 @@ std::string lowerAscii(std::string_view text) {
 // part is the result.
 class KeyWalk {
 public:
-    explicit KeyWalk(const LocaleNode *faker) : m_current(faker) {}
+    explicit KeyWalk(const LocaleNode* faker) : m_current(faker) {}
     void step(std::string_view part) {
         m_found = m_current->member(part);
         if (m_found && m_found->kind == LocaleNode::Kind::Object)
             m_current = m_found;
     }
-    const LocaleNode *found() const { return m_found; }
+    const LocaleNode* found() const { return m_found; }
 
 private:
-    const LocaleNode *m_current;
-    const LocaleNode *m_found = nullptr;
+    const LocaleNode* m_current;
+    const LocaleNode* m_found = nullptr;
 };
 
-const LocaleNode *walkKey(const LocaleNode *faker, std::string_view key) {
+const LocaleNode* walkKey(const LocaleNode* faker, std::string_view key) {
     if (!faker)
         return nullptr;
     KeyWalk walk(faker);
@@ -55,13 +61,13 @@ const LocaleNode *walkKey(const LocaleNode *faker, std::string_view key) {
     }
 }
 
-const LocaleNode *walkReference(const LocaleNode *faker, std::string_view space,
-                                const std::vector<std::string> &parts) {
+const LocaleNode* walkReference(const LocaleNode* faker, std::string_view space,
+                                const std::vector<std::string>& parts) {
     if (!faker)
         return nullptr;
     KeyWalk walk(faker);
     walk.step(space);
-    for (const std::string &part : parts)
+    for (const std::string& part : parts)
         walk.step(part);
     return walk.found();
 }
@@ -84,11 +90,11 @@ void Parser::setLocale(std::string locale) {
     refreshRoots();
 }
 
-void Parser::loadLocale(const std::string &locale) {
+void Parser::loadLocale(const std::string& locale) {
     if (const std::optional<std::string> bytes = m_provider.localeData(locale)) {
         LocaleNode document;
         if (LocaleNode::parse(*bytes, document) && document.kind == LocaleNode::Kind::Object) {
-            for (auto &[name, value] : document.members) {
+            for (auto& [name, value] : document.members) {
                 if (name == locale) {
                     storeLocaleData(locale, std::move(value));
                     return;
@@ -100,47 +106,56 @@ void Parser::loadLocale(const std::string &locale) {
     std::fflush(stdout);
 }
 
-void Parser::storeLocaleData(const std::string &locale, LocaleNode data) {
+void Parser::storeLocaleData(const std::string& locale, LocaleNode data) {
     m_data[locale] = std::move(data);
     refreshRoots();
 }
 
 void Parser::refreshRoots() {
-    const auto fakerOf = [this](const std::string &locale) -> const LocaleNode * {
+    const auto fakerOf = [this](const std::string& locale) -> const LocaleNode* {
         const auto found = m_data.find(locale);
         if (found == m_data.end())
             return nullptr;
-        const LocaleNode *faker = found->second.member("faker");
+        const LocaleNode* faker = found->second.member("faker");
         return faker && faker->kind == LocaleNode::Kind::Object ? faker : nullptr;
     };
     m_root = fakerOf(m_locale);
     m_fallbackRoot = m_locale != Config::baseLocale ? fakerOf(Config::baseLocale) : nullptr;
+    m_resolvedKeys.clear();
+    m_generation = nextGeneration.fetch_add(1);
 }
 
-const LocaleNode *Parser::lookup(std::string_view key, const std::string &locale) const {
+const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale) const {
     const auto found = m_data.find(locale);
     if (found == m_data.end())
         return nullptr;
-    const LocaleNode *faker = found->second.member("faker");
+    const LocaleNode* faker = found->second.member("faker");
     return faker && faker->kind == LocaleNode::Kind::Object ? walkKey(faker, key) : nullptr;
 }
 
-const LocaleNode *Parser::lookupWithFallback(std::string_view key) const {
-    const LocaleNode *value = walkKey(m_root, key);
-    return value ? value : walkKey(m_fallbackRoot, key);
+const LocaleNode* Parser::lookupWithFallback(std::string_view key) const {
+    if (const auto found = m_resolvedKeys.find(key); found != m_resolvedKeys.end())
+        return found->second;
+    const LocaleNode* value = walkKey(m_root, key);
+    if (!value)
+        value = walkKey(m_fallbackRoot, key);
+    if (m_resolvedKeys.size() >= maxResolvedKeys)
+        m_resolvedKeys.clear();
+    m_resolvedKeys.emplace(key, value);
+    return value;
 }
 
 std::string_view Parser::keySubject(std::string_view key) {
     return key.substr(0, key.find('.'));
 }
 
-const LocaleText *Parser::pickRandom(const std::vector<LocaleText> &list) const {
+const LocaleText* Parser::pickRandom(const std::vector<LocaleText>& list) const {
     if (list.empty())
         return nullptr;
     return &list[list.size() == 1 ? 0 : m_random->below(list.size())];
 }
 
-const LocaleText *Parser::textOf(const LocaleNode *value) const {
+const LocaleText* Parser::textOf(const LocaleNode* value) const {
     if (!value)
         return nullptr;
     if (value->kind == LocaleNode::Kind::Text)
@@ -151,7 +166,7 @@ const LocaleText *Parser::textOf(const LocaleNode *value) const {
 }
 
 std::string Parser::fetch(std::string_view key) const {
-    const LocaleText *text = textOf(lookupWithFallback(key));
+    const LocaleText* text = textOf(lookupWithFallback(key));
     if (!text)
         return {};
     if (!text->references)
@@ -172,18 +187,30 @@ std::string Parser::expandReferences(std::string_view text, std::string_view sub
     return result;
 }
 
-void Parser::expand(const Template &compiled, std::string_view subject, int depth, int &budget,
-                    std::string &out) const {
-    for (const TemplateReference &reference : compiled.references) {
+const LocaleNode* Parser::resolve(const TemplateReference& reference, std::string_view space) const {
+    const bool relative = reference.space.empty();
+    if (reference.resolvedGeneration == m_generation && (!relative || reference.resolvedSubject == space))
+        return reference.resolved;
+    const LocaleNode* value = walkReference(m_root, space, reference.keyParts);
+    if (!value)
+        value = walkReference(m_fallbackRoot, space, reference.keyParts);
+    reference.resolved = value;
+    reference.resolvedGeneration = m_generation;
+    if (relative)
+        reference.resolvedSubject = space;
+    return value;
+}
+
+void Parser::expand(const Template& compiled, std::string_view subject, int depth, int& budget,
+                    std::string& out) const {
+    for (const TemplateReference& reference : compiled.references) {
         if (out.size() >= maxExpansionLength || --budget < 0)
             return;
         if (reference.openParenthesis)
             out.push_back('(');
         const std::string_view space = reference.space.empty() ? subject : std::string_view(reference.space);
-        const LocaleNode *value = walkReference(m_root, space, reference.keyParts);
-        if (!value)
-            value = walkReference(m_fallbackRoot, space, reference.keyParts);
-        if (const LocaleText *text = textOf(value)) {
+        const LocaleNode* value = resolve(reference, space);
+        if (const LocaleText* text = textOf(value)) {
             if (!text->references)
                 out += text->text;
             else if (depth + 1 < maxExpansionDepth)

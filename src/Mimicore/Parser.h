@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mimicore {
@@ -20,35 +21,36 @@ class Parser {
 public:
     // A provider already holding bytes for a locale is used instead of reading the file (tests, embedders).
     explicit Parser(std::string locale, std::shared_ptr<RandomSource> random = nullptr, Provider provider = {});
-    Parser(const Parser &) = delete;
-    Parser &operator=(const Parser &) = delete;
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
-    const std::string &locale() const { return m_locale; }
+    const std::string& locale() const { return m_locale; }
     // Loads the new locale when it differs; data loaded for other locales stays.
     void setLocale(std::string locale);
 
-    void loadLocale(const std::string &locale);
-    void storeLocaleData(const std::string &locale, LocaleNode data);
+    void loadLocale(const std::string& locale);
+    void storeLocaleData(const std::string& locale, LocaleNode data);
 
     // The text under a key: a string, or a random element of a list, references expanded; empty when nothing.
     std::string fetch(std::string_view key) const;
     // The raw stored value in the parser's locale, else in "en"; null when nothing.
-    const LocaleNode *lookupWithFallback(std::string_view key) const;
-    const LocaleNode *lookup(std::string_view key, const std::string &locale) const;
+    const LocaleNode* lookupWithFallback(std::string_view key) const;
+    const LocaleNode* lookup(std::string_view key, const std::string& locale) const;
     // The text before the first "." (the whole key when there is none).
     static std::string_view keySubject(std::string_view key);
     // One random element, or null for an empty list.
-    const LocaleText *pickRandom(const std::vector<LocaleText> &list) const;
+    const LocaleText* pickRandom(const std::vector<LocaleText>& list) const;
     std::string expandReferences(std::string_view text, std::string_view subject) const;
 
-    const std::map<std::string, LocaleNode> &data() const { return m_data; }
-    Provider &provider() { return m_provider; }
-    RandomSource &random() const { return *m_random; }
-    const std::shared_ptr<RandomSource> &sharedRandom() const { return m_random; }
+    const std::map<std::string, LocaleNode>& data() const { return m_data; }
+    Provider& provider() { return m_provider; }
+    RandomSource& random() const { return *m_random; }
+    const std::shared_ptr<RandomSource>& sharedRandom() const { return m_random; }
 
 private:
-    const LocaleText *textOf(const LocaleNode *value) const;
-    void expand(const Template &compiled, std::string_view subject, int depth, int &budget, std::string &out) const;
+    const LocaleText* textOf(const LocaleNode* value) const;
+    void expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::string& out) const;
+    const LocaleNode* resolve(const TemplateReference& reference, std::string_view space) const;
     void refreshRoots();
 
     std::string m_locale;
@@ -56,8 +58,17 @@ private:
     Provider m_provider;
     std::shared_ptr<RandomSource> m_random;
     // The "faker" objects of the locale and of the fallback "en", found again whenever data changes.
-    const LocaleNode *m_root = nullptr;
-    const LocaleNode *m_fallbackRoot = nullptr;
+    const LocaleNode* m_root = nullptr;
+    const LocaleNode* m_fallbackRoot = nullptr;
+
+    // Where each fetched key led, so that a repeated key does not walk the tree again; emptied, and the
+    // generation renewed, whenever the data changes.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    mutable std::unordered_map<std::string, const LocaleNode*, KeyHash, std::equal_to<>> m_resolvedKeys;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace mimicore

@@ -13,12 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isDirectory(const fs::path &path) {
+bool isDirectory(const fs::path& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
 
-bool isFile(const fs::path &path) {
+bool isFile(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
@@ -29,7 +29,7 @@ std::optional<fs::path> findBundle() {
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (!error)
         candidates.push_back(executable.parent_path());
-    for (const fs::path &directory : candidates) {
+    for (const fs::path& directory : candidates) {
         const fs::path bundle = directory / "Mimicore_Mimicore.bundle";
         if (isDirectory(bundle))
             return bundle;
@@ -37,7 +37,7 @@ std::optional<fs::path> findBundle() {
     return std::nullopt;
 }
 
-std::optional<std::string> readWholeFile(const fs::path &path) {
+std::optional<std::string> readWholeFile(const fs::path& path) {
     if (!isFile(path))
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -51,19 +51,19 @@ std::optional<std::string> readWholeFile(const fs::path &path) {
 
 } // namespace
 
-const std::optional<fs::path> &resourceBundle() {
+const std::optional<fs::path>& resourceBundle() {
     static const std::optional<fs::path> bundle = findBundle();
     return bundle;
 }
 
-std::optional<std::string> Provider::localeData(const std::string &locale) {
+std::optional<std::string> Provider::localeData(const std::string& locale) {
     if (const auto found = m_translations.find(locale); found != m_translations.end())
         return found->second;
 
     const std::string fileName = locale + "." + Config::localeFileExtension;
     std::optional<fs::path> path;
-    if (const auto &bundle = resourceBundle()) {
-        for (const std::string &subdirectory : {Config::localesSubdirectory, Config::extraSubdirectory}) {
+    if (const auto& bundle = resourceBundle()) {
+        for (const std::string& subdirectory : {Config::localesSubdirectory, Config::extraSubdirectory}) {
             const fs::path candidate = *bundle / subdirectory / fileName;
             if (isFile(candidate)) {
                 path = candidate;
@@ -94,7 +94,7 @@ std::optional<std::string> Provider::localeData(const std::string &locale) {
     return bytes;
 }
 
-void Provider::storeLocaleData(const std::string &locale, std::string bytes) {
+void Provider::storeLocaleData(const std::string& locale, std::string bytes) {
     m_translations[locale] = std::move(bytes);
 }
 

@@ -7,7 +7,7 @@ namespace mimicore {
 
 namespace {
 
-std::uint64_t splitMix(std::uint64_t &x) {
+std::uint64_t splitMix(std::uint64_t& x) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -30,7 +30,7 @@ std::uint64_t osSeed() {
 RandomSource::RandomSource() : RandomSource(osSeed()) {}
 
 RandomSource::RandomSource(std::uint64_t seed) {
-    for (auto &word : m_state)
+    for (auto& word : m_state)
         word = splitMix(seed);
 }
 
@@ -71,13 +71,13 @@ std::int64_t RandomSource::inRange(std::int64_t low, std::int64_t high) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset);
 }
 
-std::string randomLetters(RandomSource &random, long long count) {
+std::string randomLetters(RandomSource& random, long long count) {
     std::string letters;
     if (count < 1)
         return letters;
     letters.resize(static_cast<std::size_t>(count));
     constexpr std::uint64_t largestSigned = static_cast<std::uint64_t>(INT64_MAX);
-    for (char &letter : letters)
+    for (char& letter : letters)
         letter = static_cast<char>('a' + random.below(largestSigned) % 25);
     return letters;
 }

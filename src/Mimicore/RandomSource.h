@@ -35,6 +35,6 @@ private:
 };
 
 // count random lower-case letters "a" to "y" (never "z": the draw is taken modulo 25); empty below 1.
-std::string randomLetters(RandomSource &random, long long count);
+std::string randomLetters(RandomSource& random, long long count);
 
 } // namespace mimicore

@@ -26,7 +26,7 @@ std::vector<std::string> splitAtDots(std::string_view key) {
 }
 
 // Tries to read a reference whose "#{" starts at hash; on success fills the reference and returns the end.
-std::size_t readReference(std::string_view text, std::size_t hash, TemplateReference &reference) {
+std::size_t readReference(std::string_view text, std::size_t hash, TemplateReference& reference) {
     const std::size_t body = hash + 2;
     const std::size_t close = text.find('}', body);
     if (close == std::string_view::npos || close == body)

@@ -8,7 +8,7 @@ namespace mimicore {
 namespace {
 
 // Decodes one character at i (advancing i); a malformed byte stands for itself.
-char32_t decode(std::string_view text, std::size_t &i) {
+char32_t decode(std::string_view text, std::size_t& i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || i + length > text.size()) {
@@ -28,7 +28,7 @@ char32_t decode(std::string_view text, std::size_t &i) {
     return code;
 }
 
-void encode(char32_t code, std::string &out) {
+void encode(char32_t code, std::string& out) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
     } else if (code < 0x800) {

@@ -18,10 +18,10 @@ const std::string fixture = R"({
 
 TEST(GeneratorBaseTest, FillsPlaceholdersByPattern) {
     const Faker faker = fixtureFaker(fixture);
-    const Faker::Generator &base = faker.address();
+    const Faker::Generator& base = faker.address();
     const struct {
-        const char *pattern;
-        const char *shape;
+        const char* pattern;
+        const char* shape;
     } cases[] = {
         {"###", "[0-8][0-9][0-9]"},
         {"a-##", "a-[0-9][0-9]"},
@@ -29,7 +29,7 @@ TEST(GeneratorBaseTest, FillsPlaceholdersByPattern) {
         {"?\?-#", "[A-Z][A-Z]-#"}, // letters only; the "#" stays for the digit fill
     };
     for (int round = 0; round < 50; ++round) {
-        for (const auto &c : cases) {
+        for (const auto& c : cases) {
             const std::string filled = std::string(c.pattern).find('?') != std::string::npos
                                            ? base.fillLetters(c.pattern)
                                            : base.fillDigits(c.pattern);

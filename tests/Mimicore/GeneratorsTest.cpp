@@ -73,7 +73,7 @@ TEST(PersonAndCompanyGeneratorsTest, JoinAndReadTheirEntries) {
 }
 
 TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesThatAreNoDatesGiveNone) {
-    for (const char *text : {"2031-02-30", "31-02-2031", "2031/02/28", "2031-2-28x", "", "soon"}) {
+    for (const char* text : {"2031-02-30", "31-02-2031", "2031/02/28", "2031-2-28x", "", "soon"}) {
         const Faker faker =
             fixtureFaker(std::string(R"({"business": {"credit_card_expiry_dates": [")") + text + R"("]}})");
         EXPECT_FALSE(faker.business().creditCardExpiryDate().has_value()) << text;
@@ -81,7 +81,7 @@ TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesThatAreNoDatesGiveNone) {
     EXPECT_FALSE(fixtureFaker("{}").business().creditCardExpiryDate().has_value());
 }
 
-std::vector<std::string> splitDepartments(const std::string &text) {
+std::vector<std::string> splitDepartments(const std::string& text) {
     std::vector<std::string> parts;
     const std::size_t amp = text.rfind(" & ");
     std::string head = amp == std::string::npos ? text : text.substr(0, amp);
@@ -127,7 +127,7 @@ TEST(CommerceGeneratorTest, DepartmentEndsWhenTheDataHasTooFew) {
     EXPECT_EQ(templated.commerce().department(3, true), "Same");
 }
 
-bool ibanIsValid(const std::string &iban) {
+bool ibanIsValid(const std::string& iban) {
     const std::string moved = iban.substr(4) + iban.substr(0, 4);
     int remainder = 0;
     for (const char c : moved)

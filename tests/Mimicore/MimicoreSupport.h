@@ -13,14 +13,14 @@
 namespace mimicore::test {
 
 // A provider that already holds the bytes of a locale, so no file is read.
-inline Provider providerWith(const std::string &locale, const std::string &json) {
+inline Provider providerWith(const std::string& locale, const std::string& json) {
     Provider provider;
     provider.storeLocaleData(locale, json);
     return provider;
 }
 
 // A Faker over a tiny "en" locale given as the JSON text of its "faker" object.
-inline Faker fixtureFaker(const std::string &fakerObject, std::uint64_t seed = 7) {
+inline Faker fixtureFaker(const std::string& fakerObject, std::uint64_t seed = 7) {
     return Faker("en",
                  {std::make_shared<RandomSource>(seed), providerWith("en", R"({"en":{"faker":)" + fakerObject + "}}")});
 }

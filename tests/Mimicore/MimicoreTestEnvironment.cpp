@@ -12,6 +12,6 @@ public:
     void SetUp() override { mimicore::setResourceDirectories({KV_BUILD_DIR "/Resources"}); }
 };
 
-const auto *const environment = testing::AddGlobalTestEnvironment(new ResourcesEnvironment);
+const auto* const environment = testing::AddGlobalTestEnvironment(new ResourcesEnvironment);
 
 } // namespace

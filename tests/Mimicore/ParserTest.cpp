@@ -29,7 +29,7 @@ const std::string fixture = R"json({"en":{"faker":{
   "loop": {"self": "#{self} and #{self}", "a": "#{b}", "b": "#{a}x", "wide": "#{wide}#{wide}#{wide}#{wide}"}
 }}})json";
 
-Parser fixtureParser(const std::string &locale = "en") {
+Parser fixtureParser(const std::string& locale = "en") {
     return Parser(locale, std::make_shared<RandomSource>(3), providerWith("en", fixture));
 }
 
@@ -38,8 +38,8 @@ Parser fixtureParser(const std::string &locale = "en") {
 TEST(ParserTest, ExpandsReferencesAsThePatternReadsThem) {
     const Parser parser = fixtureParser();
     const struct {
-        const char *key;
-        const char *expected;
+        const char* key;
+        const char* expected;
     } cases[] = {
         {"name.full", "Ann Lee"},              // relative references take the key's namespace
         {"name.titled", "Lee"},                // text before the first reference is not kept
@@ -51,8 +51,10 @@ TEST(ParserTest, ExpandsReferencesAsThePatternReadsThem) {
         {"company.name", "Lee Inc"},
         {"name.nested", "Ann Lee (Ann)"}, // a referenced template is expanded with its own namespace
         {"Name.full", ""},                // the fetched key itself is matched exactly
+        {"nowhere.name.full", " "},       // the subject is the fetched key's first part, found or not
+        {"name.full", "Ann Lee"},         // and a reference found for one subject is not reused for another
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(parser.fetch(c.key), c.expected) << c.key;
 }
 
@@ -109,7 +111,7 @@ TEST(ParserTest, OtherLocalesFallBackToEnglish) {
 
 TEST(ParserTest, UnusableLocaleDataPrintsTheNotFoundLineAndGivesEmptyText) {
     const std::string broken[] = {"not json", R"(["en"])", R"({"fr":{}})", R"({"en":{"nofaker":{}}})", ""};
-    for (const std::string &bytes : broken) {
+    for (const std::string& bytes : broken) {
         testing::internal::CaptureStdout();
         const Parser parser("en", nullptr, providerWith("en", bytes));
         const std::string printed = testing::internal::GetCapturedStdout();
@@ -134,7 +136,7 @@ TEST(ParserTest, AFakerWithoutItsFileReadsTwiceAndStillBuilds) {
     EXPECT_EQ(faker.address().city(), "");
 }
 
-void writeLocale(const QString &folder, const std::string &city) {
+void writeLocale(const QString& folder, const std::string& city) {
     QDir().mkpath(folder);
     std::ofstream(QDir(folder).filePath("en.json").toStdString())
         << R"({"en":{"faker":{"address":{"city":")" << city << R"("}}}})";

@@ -32,7 +32,7 @@ TEST(RandomRulesTest, LettersAreNeverZ) {
     const Faker faker = fixtureFaker("{}");
     std::set<char> seen;
     for (int i = 0; i < 300; ++i) {
-        for (const std::string &text :
+        for (const std::string& text :
              {faker.lorem().characters(100), faker.lorem().character(), faker.internet().password(8, 16)})
             seen.insert(text.begin(), text.end());
     }
@@ -135,11 +135,11 @@ TEST(RandomRulesTest, TheSharedSequenceIsSafeAcrossThreads) {
     Drand48::restart();
     std::vector<double> a(perThread), b(perThread);
     std::thread first([&a] {
-        for (double &v : a)
+        for (double& v : a)
             v = Drand48::next();
     });
     std::thread second([&b] {
-        for (double &v : b)
+        for (double& v : b)
             v = Drand48::next();
     });
     first.join();
