@@ -11,8 +11,11 @@ SavedSchema::SavedSchema(QUuid id, QString name, DocumentSchema schema, DummyDoc
     : id(id), name(std::move(name)), schema(std::move(schema)), format(format), createdDate(std::move(createdDate)) {}
 
 SavedSchema SavedSchema::create(QString name, DocumentSchema schema, DummyDocumentFormat format) {
+    // Stored dates keep whole seconds; dropping the fraction now keeps a new entry equal to itself, and in
+    // the same place among entries of the same second, after the library is read back.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     return SavedSchema(QUuid::createUuid(), std::move(name), std::move(schema), format,
-                       QDateTime::currentDateTimeUtc());
+                       now.addMSecs(-now.time().msec()));
 }
 
 bool SavedSchema::operator==(const SavedSchema& other) const {

@@ -112,9 +112,10 @@ std::optional<QDateTime> parseInternetDateTime(const QString& text) {
 }
 
 QString internetDateTimeText(const QDateTime& date) {
-    if (!date.isValid())
-        return {};
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+    const QDateTime utc = date.toUTC();
+    if (!utc.isValid() || utc.date().year() < 1 || utc.date().year() > 9999)
+        return {}; // no four-digit year: it could not be read back
+    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
 }
 
 } // namespace kv::schemajson

@@ -149,10 +149,25 @@ TEST(SavedSchema, MissingOrMalformedMembersFailTheEntry) {
     }
 }
 
-TEST(SavedSchema, AnInvalidDateCannotBeWritten) {
-    SavedSchema saved = sample();
-    saved.createdDate = QDateTime();
-    EXPECT_TRUE(decodeFailure([&] { saved.toJson(); }));
+TEST(SavedSchema, ADateThatCouldNotBeReadBackIsNotWritten) {
+    for (const QDateTime& date : {QDateTime(), QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+                                  QDateTime(QDate(-5, 1, 1), QTime(0, 0), Qt::UTC)}) {
+        SavedSchema saved = sample();
+        saved.createdDate = date;
+        EXPECT_TRUE(decodeFailure([&] { saved.toJson(); })) << date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(SavedSchema::fromJson(sample(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC)).toJson())
+                  .createdDate.date()
+                  .year(),
+              9999);
+}
+
+TEST(SavedSchema, ANewSavedSchemaEqualsItselfReadBack) {
+    const SavedSchema created = SavedSchema::create(QStringLiteral("New"), DocumentSchema::defaultSchema(),
+                                                    DummyDocumentFormat::json);
+    EXPECT_FALSE(created.id.isNull());
+    EXPECT_LE(qAbs(created.createdDate.secsTo(QDateTime::currentDateTimeUtc())), 5);
+    EXPECT_EQ(SavedSchema::fromJson(created.toJson()), created);
 }
 
 } // namespace
