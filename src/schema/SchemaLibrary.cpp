@@ -20,9 +20,8 @@ QList<SavedSchema> SchemaLibrary::schemasFor(DummyDocumentFormat format) const {
     QList<SavedSchema> matching;
     std::copy_if(m_schemas.cbegin(), m_schemas.cend(), std::back_inserter(matching),
                  [format](const SavedSchema& saved) { return saved.format == format; });
-    std::stable_sort(matching.begin(), matching.end(), [](const SavedSchema& a, const SavedSchema& b) {
-        return a.createdDate > b.createdDate;
-    });
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const SavedSchema& a, const SavedSchema& b) { return a.createdDate > b.createdDate; });
     return matching;
 }
 
@@ -69,8 +68,7 @@ void SchemaLibrary::setSelectedSchemaId(const std::optional<QUuid>& id, DummyDoc
         m_preferences.remove(selectionKey(format));
 }
 
-std::optional<SavedSchema> SchemaLibrary::defaultNamedSchema(const DocumentSchema& schema,
-                                                              DummyDocumentFormat format) {
+std::optional<SavedSchema> SchemaLibrary::defaultNamedSchema(const DocumentSchema& schema, DummyDocumentFormat format) {
     if (schema.fields.isEmpty())
         return std::nullopt;
     const QString name = L("schema_default_name");

@@ -236,7 +236,8 @@ TEST(SchemaLibrary, ADamagedEntryIsSkippedReportedAndBackedUpWhileTheRestLoads) 
         {"unknown format", [](QJsonObject& o) { o.insert(QStringLiteral("format"), QStringLiteral("XLSX")); }},
         {"no date", [](QJsonObject& o) { o.remove(QStringLiteral("createdDate")); }},
         {"date not ISO", [](QJsonObject& o) { o.insert(QStringLiteral("createdDate"), QStringLiteral("May 1")); }},
-        {"unknown kind", [](QJsonObject& o) {
+        {"unknown kind",
+         [](QJsonObject& o) {
              QJsonObject schema = o.value(QStringLiteral("schema")).toObject();
              QJsonArray fields = schema.value(QStringLiteral("fields")).toArray();
              QJsonObject field = fields.at(2).toObject();
@@ -270,7 +271,8 @@ TEST(SchemaLibrary, ADamagedEntryIsSkippedReportedAndBackedUpWhileTheRestLoads) 
 }
 
 TEST(SchemaLibrary, AnUnreadableLibraryLoadsEmptyAndIsBackedUp) {
-    for (const QByteArray& stored : {QByteArray("[{\"id\":"), QByteArray("{}"), QByteArray(""), QByteArray("\xff\xfe")}) {
+    for (const QByteArray& stored :
+         {QByteArray("[{\"id\":"), QByteArray("{}"), QByteArray(""), QByteArray("\xff\xfe")}) {
         MemoryPreferences store;
         store.setBytes(SchemaLibrary::libraryKey, stored);
         testing::internal::CaptureStdout();
