@@ -103,8 +103,15 @@ void SchemaLibrary::load() {
     m_schemas.clear();
     m_loadProblems.clear();
     const std::optional<QByteArray> stored = m_preferences.bytesValue(libraryKey);
-    if (!stored)
+    if (!stored) {
+        // Something else under the key (a settings file edited by hand, say) would be lost at the next save.
+        if (m_preferences.contains(libraryKey)) {
+            reportLoadProblem(QStringLiteral("The stored library is not data."));
+            if (const std::optional<QString> text = m_preferences.stringValue(libraryKey))
+                m_preferences.setBytes(backupKey, text->toUtf8());
+        }
         return;
+    }
     try {
         const QJsonArray array = schemajson::requireArray(schemajson::parseDocument(*stored), {});
         for (qsizetype i = 0; i < array.size(); ++i) {
