@@ -7,11 +7,10 @@
 
 namespace kv {
 
-// File names on Linux are bytes. Most are UTF-8, but names written by older systems or cameras may hold bytes
-// that are not (café.jpg in Latin-1), and those are the names people most want to fix. Qt's own conversions
-// turn such bytes into U+FFFD and lose them; these keep each such byte as one unpaired surrogate
-// (U+DC80-U+DCFF), which no UTF-8 name can produce, so a name survives the trip into text and back, through
-// the stored file list as well.
+// File names on Linux are bytes. Names written by older systems or cameras may hold bytes that are not UTF-8
+// (café.jpg in Latin-1), and those are the names people most want to fix. The platform's path bytes keep each
+// such byte as one unpaired surrogate, so a name survives the trip into text and back, through the stored file
+// list as well; these are the rename tool's uses of them.
 
 // The bytes of a path as the system calls need them.
 QByteArray nativePathOf(const QString& path);

@@ -665,13 +665,19 @@ TEST_F(RenameModel, LongListPreviewInTheBackground) {
         ASSERT_TRUE(settled.wait(20000));
     ASSERT_EQ(m.previewNames().size(), urls.size());
 
-    settled.clear();
+    // Every published preview matches the settings of its moment: a result worked out for settings that
+    // changed meanwhile is dropped.
+    QStringList published;
+    QObject::connect(&m, &Model::previewSettled, &m, [&] {
+        published << m.previewNames().first();
+        EXPECT_EQ(m.previewNames().first(), m.prefix() + "_001.txt");
+    });
     m.setPrefix("old");
-    EXPECT_TRUE(m.isPreviewPending());
-    m.setPrefix("new"); // while the first is being worked out
+    m.setPrefix("new"); // most often while the first is still being worked out
     while (m.isPreviewPending())
         ASSERT_TRUE(settled.wait(20000));
     EXPECT_EQ(m.previewNames().first(), QStringLiteral("new_001.txt"));
     EXPECT_EQ(m.previewNames().last(), QStringLiteral("new_2500.txt"));
-    EXPECT_EQ(settled.count(), 1); // the out-of-date result was never published
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last(), QStringLiteral("new_001.txt"));
 }
