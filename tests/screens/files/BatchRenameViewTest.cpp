@@ -422,6 +422,19 @@ TEST_F(BatchRenameScreenInWindow, ChoosingASuggestionKeepsTheKeyboardInTheTempla
     EXPECT_EQ(model().dateFormat(), dateFormat);
 }
 
+// Switching the pattern from the keyboard, Tab goes on into the new pattern's controls.
+TEST_F(BatchRenameScreenInWindow, TabFromThePatternPickerReachesTheNewSection) {
+    add({file("a.txt")});
+    QComboBox* picker = panel().patternPicker();
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Down); // sequence, then date
+    ASSERT_EQ(model().pattern(), RenamePattern::Date);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel().dateFormatPicker());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel().customTextField());
+}
+
 // A template built with the keyboard alone: the arrow keys reach a suggestion, Return takes it, Tab takes the
 // first, Escape closes the list.
 TEST_F(BatchRenameScreenInWindow, CompletionByKeyboardOnly) {

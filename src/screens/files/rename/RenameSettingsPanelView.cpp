@@ -339,6 +339,16 @@ void RenameSettingsPanelView::buildSection() {
     }
     m_section = section;
     m_sectionHost->addWidget(section);
+    section->show(); // at once, not on the next turn of the event loop, so the very next Tab finds it
+    // A new section's controls come right after the pattern picker for Tab, as they stand on screen, not
+    // at the end of the window's focus chain where newly made widgets land.
+    QWidget* previous = m_pattern;
+    for (QWidget* control : section->findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus && control->isVisibleTo(section)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
     updateFromModel();
 }
 
