@@ -11,8 +11,11 @@ SavedSchema::SavedSchema(QUuid id, QString name, DocumentSchema schema, DummyDoc
     : id(id), name(std::move(name)), schema(std::move(schema)), format(format), createdDate(std::move(createdDate)) {}
 
 SavedSchema SavedSchema::create(QString name, DocumentSchema schema, DummyDocumentFormat format) {
+    // Stored dates keep whole seconds; dropping the fraction now keeps a new entry equal to itself, and in
+    // the same place among entries of the same second, after the library is read back.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     return SavedSchema(QUuid::createUuid(), std::move(name), std::move(schema), format,
-                       QDateTime::currentDateTimeUtc());
+                       now.addMSecs(-now.time().msec()));
 }
 
 bool SavedSchema::operator==(const SavedSchema& other) const {
@@ -27,7 +30,7 @@ QJsonObject SavedSchema::toJson() const {
     const QString date = schemajson::internetDateTimeText(createdDate);
     if (date.isEmpty())
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {QStringLiteral("createdDate")},
-                                  QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
+                                QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
     QJsonObject object;
     object.insert(QStringLiteral("id"), schemajson::uuidText(id));
     object.insert(QStringLiteral("name"), name);
@@ -52,7 +55,7 @@ SavedSchema SavedSchema::fromJson(const QJsonValue& value, const QStringList& co
     const std::optional<QDateTime> date = parseInternetDateTime(dateText);
     if (!date)
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, path("createdDate"),
-                                  QStringLiteral("Expected date string to be ISO8601-formatted."));
+                                QStringLiteral("Expected date string to be ISO8601-formatted."));
     saved.createdDate = *date;
     return saved;
 }

@@ -23,7 +23,7 @@ struct SavedSchema {
 
     SavedSchema() = default;
     SavedSchema(QUuid id, QString name, DocumentSchema schema, DummyDocumentFormat format, QDateTime createdDate);
-    // A new saved schema: a fresh id, created now.
+    // A new saved schema: a fresh id, created now (to the whole second, as it is stored).
     static SavedSchema create(QString name, DocumentSchema schema, DummyDocumentFormat format);
 
     // All five fields; names under Unicode canonical equivalence, dates to the exact instant.

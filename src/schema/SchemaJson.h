@@ -34,7 +34,7 @@ QString uuidText(const QUuid& id);
 
 // ISO 8601 internet date-time: "2024-05-01T10:00:00Z" or with a "+02:00" style offset, whole seconds.
 std::optional<QDateTime> parseInternetDateTime(const QString& text);
-// In UTC with whole seconds and the suffix Z; empty for an invalid date.
+// In UTC with whole seconds and the suffix Z; empty for an invalid date or one outside the years 1 to 9999.
 QString internetDateTimeText(const QDateTime& date);
 
 } // namespace kv::schemajson
