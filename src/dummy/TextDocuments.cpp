@@ -100,29 +100,39 @@ private:
 };
 
 // Each field's cached values already in their written form, after the field's lead (the separator, and for
-// JSON the key), so that a cached cell costs one random pick and one copy. Empty for a field whose kind is not
-// cached.
-using EncodedValues = QList<QList<QByteArray>>;
+// JSON the key), so that a cached cell costs one random pick and one copy. The values of a field lie packed in
+// one block, which keeps the random picks close together in memory.
+class EncodedValues {
+public:
+    bool isEmpty() const { return m_ends.empty(); }
+    void append(QByteArrayView value) {
+        m_bytes.append(value);
+        m_ends.push_back(m_bytes.size());
+    }
+    QByteArrayView pick(mimicore::RandomSource& random) const {
+        const size_t i = size_t(random.below(m_ends.size()));
+        const qsizetype begin = i == 0 ? 0 : m_ends[i - 1];
+        return QByteArrayView(m_bytes.constData() + begin, m_ends[i] - begin);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_ends;
+};
 
 template <typename Encode>
-EncodedValues encodeCached(const QHash<FieldDataType, QList<QString>>& cache, const QList<FieldSchema>& fields,
-                           const QList<QByteArray>& leads, Encode encode) {
-    EncodedValues encoded;
+std::vector<EncodedValues> encodeCached(const QHash<FieldDataType, QList<QString>>& cache,
+                                        const QList<FieldSchema>& fields, const QList<QByteArray>& leads,
+                                        Encode encode) {
+    std::vector<EncodedValues> encoded(size_t(fields.size()));
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        QList<QByteArray> values;
         const auto cached = cache.constFind(fields[i].dataType);
-        if (cached != cache.constEnd()) {
-            values.reserve(cached->size());
-            for (const QString& text : *cached)
-                values.append(leads[i] + encode(text, fields[i].dataType));
-        }
-        encoded.append(values);
+        if (cached == cache.constEnd())
+            continue;
+        for (const QString& text : *cached)
+            encoded[size_t(i)].append(leads[i] + encode(text, fields[i].dataType));
     }
     return encoded;
-}
-
-const QByteArray& pick(const QList<QByteArray>& values, mimicore::RandomSource& random) {
-    return values[qsizetype(random.below(std::uint64_t(values.size())))];
 }
 
 } // namespace
@@ -165,7 +175,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
     QList<QByteArray> leads;
     for (qsizetype i = 0; i < schema.fields.size(); ++i)
         leads.append(i > 0 ? QByteArray(",") : QByteArray());
-    const EncodedValues encoded =
+    const std::vector<EncodedValues> encoded =
         encodeCached(m_valueCache, schema.fields, leads, [&cell](const QString& text, FieldDataType) {
             cell.clear();
             documenttext::appendCsvCell(text, cell);
@@ -173,8 +183,8 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
         });
     for (qint64 row = 1; row <= rows; ++row) {
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
-            if (!encoded[i].isEmpty()) {
-                buffer << pick(encoded[i], faker().random());
+            if (!encoded[size_t(i)].isEmpty()) {
+                buffer << encoded[size_t(i)].pick(faker().random());
                 continue;
             }
             buffer << leads[i];
@@ -205,7 +215,7 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
         leads.append((i > 0 ? QByteArray(",\"") : QByteArray("\"")) + scratch.toUtf8() + "\":");
     }
 
-    const EncodedValues encoded =
+    const std::vector<EncodedValues> encoded =
         encodeCached(m_valueCache, schema.fields, leads, [&scratch](const QString& text, FieldDataType kind) {
             QByteArray bytes;
             documenttext::appendJsonValue(typedCachedValue(text, kind), bytes, scratch);
@@ -218,8 +228,8 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
             buffer << ',';
         buffer << "\n{";
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
-            if (!encoded[i].isEmpty()) {
-                buffer << pick(encoded[i], faker().random());
+            if (!encoded[size_t(i)].isEmpty()) {
+                buffer << encoded[size_t(i)].pick(faker().random());
             } else {
                 buffer << leads[i];
                 value.resize(0);
