@@ -11,5 +11,6 @@ int runCompress(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runResize(const QStringList& arguments);
 int runRename(const QStringList& arguments);
+int runDummy(const QStringList& arguments);
 
 } // namespace kv::bench

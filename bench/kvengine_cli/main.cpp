@@ -21,6 +21,8 @@ int main(int argc, char* argv[]) {
         return kv::bench::runResize(arguments);
     if (command == QLatin1String("rename"))
         return kv::bench::runRename(arguments);
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options]\n");
+    if (command == QLatin1String("dummy"))
+        return kv::bench::runDummy(arguments);
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options] | dummy [options]\n");
     return 2;
 }
