@@ -12,6 +12,7 @@
 #include "screens/frame/ScreenDialogs.h"
 #include "support/TestFiles.h"
 #include "platform/Localization.h"
+#include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableView.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QMimeData>
 #include <QScrollArea>
@@ -566,6 +568,14 @@ TEST_F(BatchRenameScreenInWindow, ReturnOnARowOpensItsPreview) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->currentName()->text(), "b.txt");
     screen->previewWindows().window()->close();
+
+    // The row's own buttons are reached with Tab and pressed with the space bar.
+    auto* reveal = screen->table()->actionsView(0)->findChild<QAbstractButton*>("revealButton");
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_TRUE(reveal->focusPolicy() & Qt::TabFocus);
+    reveal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reveal, Qt::Key_Space);
+    EXPECT_EQ(revealer.revealed, QStringList{dir.filePath("a.txt")});
 }
 
 TEST_F(BatchRenameViewTest, HelpWindowHeadsTheImageGroupAsItsOwn) {

@@ -18,6 +18,7 @@
 #include "widgets/SymbolIcons.h"
 #include "workflows/ModelRegistry.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -127,6 +128,9 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
             },
             parent);
         view->setObjectName(QStringLiteral("renameActions"));
+        // Preview and reveal are reached with Tab too (a click still leaves the focus where it was).
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            button->setFocusPolicy(Qt::TabFocus);
         return view;
     };
 
