@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "Mimicore/Commerce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace mimicore {
+
+namespace {
+
+// How many different departments the data can give: the distinct plain entries of a list, or no known limit
+// when an entry is built from references (its values vary).
+std::size_t distinctDepartments(const LocaleNode* value) {
+    if (!value)
+        return 0;
+    if (value->kind == LocaleNode::Kind::Text)
+        return value->texts.front().references ? SIZE_MAX : 1;
+    if (value->kind != LocaleNode::Kind::TextList)
+        return 0;
+    std::vector<std::string_view> seen;
+    for (const LocaleText& entry : value->texts) {
+        if (entry.references)
+            return SIZE_MAX;
+        if (std::find(seen.begin(), seen.end(), entry.text) == seen.end())
+            seen.push_back(entry.text);
+    }
+    return seen.size();
+}
+
+} // namespace
+
+std::string Faker::Commerce::color() const { return valueForKey("commerce.color"); }
+
+// Draws until the count of different departments is reached; the count is capped by what the data can give,
+// and the draws by a limit, so that thin data ends with the departments there are.
+std::string Faker::Commerce::department(int maximum, bool fixedAmount) const {
+    if (maximum < 1)
+        return {};
+    std::size_t count = fixedAmount ? static_cast<std::size_t>(maximum) : 1 + random().below(maximum);
+    count = std::min(count, distinctDepartments(m_parser->lookupWithFallback("commerce.department")));
+    std::vector<std::string> departments;
+    for (std::size_t draws = 0; departments.size() < count && draws < 64 * count + 64; ++draws) {
+        std::string drawn = valueForKey("commerce.department");
+        if (std::find(departments.begin(), departments.end(), drawn) == departments.end())
+            departments.push_back(std::move(drawn));
+    }
+    if (departments.empty())
+        return {};
+    if (departments.size() == 1)
+        return departments.front();
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < departments.size(); ++i) {
+        if (i > 0)
+            joined += ", ";
+        joined += departments[i];
+    }
+    return joined + valueForKey("separator") + departments.back();
+}
+
+std::string Faker::Commerce::productName() const {
+    return valueForKey("commerce.product_name.adjective") + " " + valueForKey("commerce.product_name.material") + " "
+           + valueForKey("commerce.product_name.product");
+}
+
+double Faker::Commerce::price() const {
+    const double r = static_cast<double>(random().below(4294967295ULL));
+    return std::floor(r * 0x1.0p-32 * 100 * 100) / 100;
+}
+
+} // namespace mimicore
