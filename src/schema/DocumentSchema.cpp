@@ -95,7 +95,8 @@ DocumentSchema DocumentSchema::fromJson(const QJsonValue& value, const QStringLi
     DocumentSchema schema;
     schema.fields.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
-        schema.fields.append(FieldSchema::fromJson(array.at(i), fieldsPath + QStringList{QStringLiteral("[%1]").arg(i)}));
+        schema.fields.append(
+            FieldSchema::fromJson(array.at(i), fieldsPath + QStringList{QStringLiteral("[%1]").arg(i)}));
     return schema;
 }
 

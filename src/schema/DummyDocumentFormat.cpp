@@ -48,9 +48,9 @@ DummyDocumentFormat decodeDummyDocumentFormat(const QJsonValue& value, const QSt
     const QString raw = schemajson::requireString(value, codingPath);
     const std::optional<DummyDocumentFormat> format = dummyDocumentFormatFromRawValue(raw);
     if (!format)
-        throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, codingPath,
-                                  QStringLiteral("Cannot initialize DummyDocumentFormat from invalid String value %1")
-                                      .arg(raw));
+        throw SchemaCodingError(
+            SchemaCodingError::Kind::DataCorrupted, codingPath,
+            QStringLiteral("Cannot initialize DummyDocumentFormat from invalid String value %1").arg(raw));
     return *format;
 }
 

@@ -32,8 +32,6 @@ bool usesSchema(DummyDocumentFormat format);
 QJsonValue encodeDummyDocumentFormat(DummyDocumentFormat format);
 DummyDocumentFormat decodeDummyDocumentFormat(const QJsonValue& value, const QStringList& codingPath = {});
 
-inline size_t qHash(DummyDocumentFormat format, size_t seed = 0) noexcept {
-    return static_cast<size_t>(format) ^ seed;
-}
+inline size_t qHash(DummyDocumentFormat format, size_t seed = 0) noexcept { return static_cast<size_t>(format) ^ seed; }
 
 } // namespace kv

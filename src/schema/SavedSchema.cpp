@@ -30,7 +30,7 @@ QJsonObject SavedSchema::toJson() const {
     const QString date = schemajson::internetDateTimeText(createdDate);
     if (date.isEmpty())
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {QStringLiteral("createdDate")},
-                                  QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
+                                QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
     QJsonObject object;
     object.insert(QStringLiteral("id"), schemajson::uuidText(id));
     object.insert(QStringLiteral("name"), name);
@@ -55,7 +55,7 @@ SavedSchema SavedSchema::fromJson(const QJsonValue& value, const QStringList& co
     const std::optional<QDateTime> date = parseInternetDateTime(dateText);
     if (!date)
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, path("createdDate"),
-                                  QStringLiteral("Expected date string to be ISO8601-formatted."));
+                                QStringLiteral("Expected date string to be ISO8601-formatted."));
     saved.createdDate = *date;
     return saved;
 }

@@ -9,21 +9,28 @@ namespace {
 
 QString jsonTypeName(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
 
 [[noreturn]] void mismatch(const QJsonValue& value, const char* expected, const QStringList& codingPath) {
-    throw SchemaCodingError(SchemaCodingError::Kind::TypeMismatch, codingPath,
-                              QStringLiteral("Expected %1 but found %2 instead.")
-                                  .arg(QLatin1String(expected), jsonTypeName(value)));
+    throw SchemaCodingError(
+        SchemaCodingError::Kind::TypeMismatch, codingPath,
+        QStringLiteral("Expected %1 but found %2 instead.").arg(QLatin1String(expected), jsonTypeName(value)));
 }
 
 } // namespace
@@ -33,7 +40,7 @@ QJsonValue parseDocument(const QByteArray& json) {
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {},
-                                  QStringLiteral("The given data was not valid JSON: %1").arg(error.errorString()));
+                                QStringLiteral("The given data was not valid JSON: %1").arg(error.errorString()));
     if (document.isArray())
         return document.array();
     return document.object();
@@ -61,7 +68,7 @@ QJsonValue requireMember(const QJsonObject& object, const QString& key, const QS
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         throw SchemaCodingError(SchemaCodingError::Kind::KeyNotFound, codingPath,
-                                  QStringLiteral("No value associated with key \"%1\".").arg(key));
+                                QStringLiteral("No value associated with key \"%1\".").arg(key));
     return value;
 }
 
@@ -78,7 +85,7 @@ QUuid requireUuid(const QJsonValue& value, const QStringList& codingPath) {
     const std::optional<QUuid> id = parseUuid(text);
     if (!id)
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, codingPath,
-                                  QStringLiteral("Attempted to decode UUID from invalid UUID string."));
+                                QStringLiteral("Attempted to decode UUID from invalid UUID string."));
     return *id;
 }
 
@@ -86,8 +93,8 @@ QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toU
 
 std::optional<QDateTime> parseInternetDateTime(const QString& text) {
     // Qt's own ISO reader also takes fractions, bare dates and missing zones; stored dates are stricter.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-](\\d{2}):(\\d{2}))$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-](\\d{2}):(\\d{2}))$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

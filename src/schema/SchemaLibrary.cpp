@@ -20,9 +20,8 @@ QList<SavedSchema> SchemaLibrary::schemasFor(DummyDocumentFormat format) const {
     QList<SavedSchema> matching;
     std::copy_if(m_schemas.cbegin(), m_schemas.cend(), std::back_inserter(matching),
                  [format](const SavedSchema& saved) { return saved.format == format; });
-    std::stable_sort(matching.begin(), matching.end(), [](const SavedSchema& a, const SavedSchema& b) {
-        return a.createdDate > b.createdDate;
-    });
+    std::stable_sort(matching.begin(), matching.end(),
+                     [](const SavedSchema& a, const SavedSchema& b) { return a.createdDate > b.createdDate; });
     return matching;
 }
 
@@ -69,8 +68,7 @@ void SchemaLibrary::setSelectedSchemaId(const std::optional<QUuid>& id, DummyDoc
         m_preferences.remove(selectionKey(format));
 }
 
-std::optional<SavedSchema> SchemaLibrary::defaultNamedSchema(const DocumentSchema& schema,
-                                                              DummyDocumentFormat format) {
+std::optional<SavedSchema> SchemaLibrary::defaultNamedSchema(const DocumentSchema& schema, DummyDocumentFormat format) {
     if (schema.fields.isEmpty())
         return std::nullopt;
     const QString name = L("schema_default_name");
@@ -105,8 +103,15 @@ void SchemaLibrary::load() {
     m_schemas.clear();
     m_loadProblems.clear();
     const std::optional<QByteArray> stored = m_preferences.bytesValue(libraryKey);
-    if (!stored)
+    if (!stored) {
+        // Something else under the key (a settings file edited by hand, say) would be lost at the next save.
+        if (m_preferences.contains(libraryKey)) {
+            reportLoadProblem(QStringLiteral("The stored library is not data."));
+            if (const std::optional<QString> text = m_preferences.stringValue(libraryKey))
+                m_preferences.setBytes(backupKey, text->toUtf8());
+        }
         return;
+    }
     try {
         const QJsonArray array = schemajson::requireArray(schemajson::parseDocument(*stored), {});
         for (qsizetype i = 0; i < array.size(); ++i) {

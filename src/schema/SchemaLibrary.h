@@ -64,7 +64,8 @@ public:
     // Writes the whole list; when it cannot be encoded the store keeps what it had.
     void save();
     // Reads the stored list entry by entry: an entry that cannot be read is left out and reported, the rest
-    // load. Whenever anything was left out, the stored bytes are first copied under `backupKey`.
+    // load. Whenever anything was left out, the stored bytes (or text, when the key holds no data) are first
+    // copied under `backupKey`.
     void load();
     // What the last load left out, one line per problem; empty when everything loaded.
     const QStringList& loadProblems() const { return m_loadProblems; }

@@ -32,23 +32,25 @@ QSet<QUuid> ids(const DocumentSchema& schema) {
 }
 
 TEST(DocumentSchema, DefaultSchemasHoldTheirFieldsWithFreshIdsOnEveryCall) {
-    const NamedKinds csv{{"ID", FieldDataType::integerAutoIncrement},  {"First Name", FieldDataType::nameFirstName},
-                         {"Last Name", FieldDataType::nameLastName},   {"Email", FieldDataType::internetEmail},
-                         {"Phone", FieldDataType::phonePhoneNumber},   {"Address", FieldDataType::addressStreetAddress},
-                         {"City", FieldDataType::addressCity},         {"State", FieldDataType::addressState},
-                         {"Zip Code", FieldDataType::addressZipCode},  {"Country", FieldDataType::addressCountry},
+    const NamedKinds csv{{"ID", FieldDataType::integerAutoIncrement}, {"First Name", FieldDataType::nameFirstName},
+                         {"Last Name", FieldDataType::nameLastName},  {"Email", FieldDataType::internetEmail},
+                         {"Phone", FieldDataType::phonePhoneNumber},  {"Address", FieldDataType::addressStreetAddress},
+                         {"City", FieldDataType::addressCity},        {"State", FieldDataType::addressState},
+                         {"Zip Code", FieldDataType::addressZipCode}, {"Country", FieldDataType::addressCountry},
                          {"Date", FieldDataType::datetimeDate}};
-    const NamedKinds other{{"id", FieldDataType::integerAutoIncrement},  {"firstName", FieldDataType::nameFirstName},
-                           {"lastName", FieldDataType::nameLastName},    {"email", FieldDataType::internetEmail},
-                           {"phone", FieldDataType::phonePhoneNumber},   {"address", FieldDataType::addressStreetAddress},
-                           {"city", FieldDataType::addressCity},         {"state", FieldDataType::addressState},
-                           {"zipCode", FieldDataType::addressZipCode},   {"country", FieldDataType::addressCountry},
-                           {"company", FieldDataType::companyName},      {"jobTitle", FieldDataType::nameTitle},
-                           {"active", FieldDataType::boolean}};
+    const NamedKinds other{
+        {"id", FieldDataType::integerAutoIncrement}, {"firstName", FieldDataType::nameFirstName},
+        {"lastName", FieldDataType::nameLastName},   {"email", FieldDataType::internetEmail},
+        {"phone", FieldDataType::phonePhoneNumber},  {"address", FieldDataType::addressStreetAddress},
+        {"city", FieldDataType::addressCity},        {"state", FieldDataType::addressState},
+        {"zipCode", FieldDataType::addressZipCode},  {"country", FieldDataType::addressCountry},
+        {"company", FieldDataType::companyName},     {"jobTitle", FieldDataType::nameTitle},
+        {"active", FieldDataType::boolean}};
     struct Case {
         DocumentSchema (*make)();
         NamedKinds expected;
-    } cases[] = {{&DocumentSchema::defaultCSVSchema, csv}, {static_cast<DocumentSchema (*)()>(&DocumentSchema::defaultSchema), other}};
+    } cases[] = {{&DocumentSchema::defaultCSVSchema, csv},
+                 {static_cast<DocumentSchema (*)()>(&DocumentSchema::defaultSchema), other}};
     for (const Case& c : cases) {
         const DocumentSchema first = c.make();
         const DocumentSchema second = c.make();
@@ -60,8 +62,8 @@ TEST(DocumentSchema, DefaultSchemasHoldTheirFieldsWithFreshIdsOnEveryCall) {
     }
 
     EXPECT_EQ(namesAndKinds(DocumentSchema::defaultSchema(DummyDocumentFormat::csv)), csv);
-    for (const DummyDocumentFormat format : {DummyDocumentFormat::json, DummyDocumentFormat::txt,
-                                             DummyDocumentFormat::docx, DummyDocumentFormat::pdf})
+    for (const DummyDocumentFormat format :
+         {DummyDocumentFormat::json, DummyDocumentFormat::txt, DummyDocumentFormat::docx, DummyDocumentFormat::pdf})
         EXPECT_EQ(namesAndKinds(DocumentSchema::defaultSchema(format)), other);
 }
 
@@ -95,8 +97,10 @@ TEST(DocumentSchema, EqualityComparesIdsNamesAndKindsInOrder) {
 TEST(DocumentSchema, EncodesFieldsInOrderWithUpperCaseIds) {
     const QUuid id = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
     const DocumentSchema schema{{FieldSchema(id, QStringLiteral("Zip \"code\""), FieldDataType::addressZipCode)}};
-    EXPECT_EQ(compact(schema.toJson()),
-              QStringLiteral(R"({"fields":[{"dataType":{"addressZipCode":{}},"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"Zip \"code\""}]})"));
+    EXPECT_EQ(
+        compact(schema.toJson()),
+        QStringLiteral(
+            R"({"fields":[{"dataType":{"addressZipCode":{}},"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"Zip \"code\""}]})"));
     EXPECT_EQ(QString::fromUtf8(DocumentSchema{}.toJsonBytes()), QStringLiteral(R"({"fields":[]})"));
     EXPECT_EQ(DocumentSchema::fromJsonBytes(R"({"fields":[]})"), DocumentSchema{});
 }
@@ -144,12 +148,16 @@ TEST(DocumentSchema, MalformedSchemasFailAsAWholeAndSayWhere) {
          Kind::KeyNotFound, "fields[1]"},
         {"id not a UUID", withSecond(R"({"id":"field-1","name":"n","dataType":{"uuid":{}}})"), Kind::DataCorrupted,
          "fields[1].id"},
-        {"id in braces", withSecond(R"({"id":"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}","name":"n","dataType":{"uuid":{}}})"),
+        {"id in braces",
+         withSecond(R"({"id":"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}","name":"n","dataType":{"uuid":{}}})"),
          Kind::DataCorrupted, "fields[1].id"},
-        {"id a number", withSecond(R"({"id":1,"name":"n","dataType":{"uuid":{}}})"), Kind::TypeMismatch, "fields[1].id"},
-        {"name a number", withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":3,"dataType":{"uuid":{}}})"),
+        {"id a number", withSecond(R"({"id":1,"name":"n","dataType":{"uuid":{}}})"), Kind::TypeMismatch,
+         "fields[1].id"},
+        {"name a number",
+         withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":3,"dataType":{"uuid":{}}})"),
          Kind::TypeMismatch, "fields[1].name"},
-        {"unknown kind", withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"n","dataType":{"UUID":{}}})"),
+        {"unknown kind",
+         withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"n","dataType":{"UUID":{}}})"),
          Kind::TypeMismatch, "fields[1].dataType"},
         {"kind as text", withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"n","dataType":"uuid"})"),
          Kind::TypeMismatch, "fields[1].dataType"},

@@ -125,7 +125,8 @@ TEST(FieldDataType, MalformedKindsFailWithWhatWentWrong) {
         {"7", {}},
     };
     for (const Case& c : cases) {
-        const auto failure = decodeFailure([&] { kv::decodeFieldDataType(json(c.json), {QStringLiteral("dataType")}); });
+        const auto failure =
+            decodeFailure([&] { kv::decodeFieldDataType(json(c.json), {QStringLiteral("dataType")}); });
         ASSERT_TRUE(failure.has_value()) << c.json;
         EXPECT_EQ(failure->kind(), kv::SchemaCodingError::Kind::TypeMismatch) << c.json;
         EXPECT_EQ(failure->codingPath().first(), QStringLiteral("dataType")) << c.json;

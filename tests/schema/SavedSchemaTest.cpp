@@ -40,7 +40,8 @@ TEST(DummyDocumentFormat, RawValuesAreExactAndCaseSensitive) {
         EXPECT_EQ(kv::displayName(c.format), kv::L(c.key));
         EXPECT_EQ(kv::encodeDummyDocumentFormat(c.format), QJsonValue(QLatin1String(c.raw)));
         EXPECT_EQ(kv::decodeDummyDocumentFormat(QJsonValue(QLatin1String(c.raw))), c.format);
-        EXPECT_EQ(kv::usesSchema(c.format), c.format == DummyDocumentFormat::csv || c.format == DummyDocumentFormat::json);
+        EXPECT_EQ(kv::usesSchema(c.format),
+                  c.format == DummyDocumentFormat::csv || c.format == DummyDocumentFormat::json);
     }
     for (const char* bad : {"json", "Json", "JSON ", "", "XLSX"}) {
         EXPECT_FALSE(kv::dummyDocumentFormatFromRawValue(QLatin1String(bad)).has_value()) << bad;
@@ -163,8 +164,8 @@ TEST(SavedSchema, ADateThatCouldNotBeReadBackIsNotWritten) {
 }
 
 TEST(SavedSchema, ANewSavedSchemaEqualsItselfReadBack) {
-    const SavedSchema created = SavedSchema::create(QStringLiteral("New"), DocumentSchema::defaultSchema(),
-                                                    DummyDocumentFormat::json);
+    const SavedSchema created =
+        SavedSchema::create(QStringLiteral("New"), DocumentSchema::defaultSchema(), DummyDocumentFormat::json);
     EXPECT_FALSE(created.id.isNull());
     EXPECT_LE(qAbs(created.createdDate.secsTo(QDateTime::currentDateTimeUtc())), 5);
     EXPECT_EQ(SavedSchema::fromJson(created.toJson()), created);

@@ -216,6 +216,13 @@ TEST(SchemaLibrary, StoresACompactArrayThatSurvivesTheSettingsFile) {
     EXPECT_TRUE(library.loadProblems().isEmpty());
 }
 
+// A stored library of one sound entry.
+QByteArray storedOne() {
+    MemoryPreferences store;
+    SchemaLibrary(store).addSchema(saved("one", DummyDocumentFormat::csv, at(10)));
+    return storedLibrary(store);
+}
+
 // A stored library of three entries, the middle one damaged by each case.
 QByteArray libraryWithDamagedMiddle(const std::function<void(QJsonObject&)>& damage) {
     QJsonArray array;
@@ -236,7 +243,8 @@ TEST(SchemaLibrary, ADamagedEntryIsSkippedReportedAndBackedUpWhileTheRestLoads) 
         {"unknown format", [](QJsonObject& o) { o.insert(QStringLiteral("format"), QStringLiteral("XLSX")); }},
         {"no date", [](QJsonObject& o) { o.remove(QStringLiteral("createdDate")); }},
         {"date not ISO", [](QJsonObject& o) { o.insert(QStringLiteral("createdDate"), QStringLiteral("May 1")); }},
-        {"unknown kind", [](QJsonObject& o) {
+        {"unknown kind",
+         [](QJsonObject& o) {
              QJsonObject schema = o.value(QStringLiteral("schema")).toObject();
              QJsonArray fields = schema.value(QStringLiteral("fields")).toArray();
              QJsonObject field = fields.at(2).toObject();
@@ -270,7 +278,8 @@ TEST(SchemaLibrary, ADamagedEntryIsSkippedReportedAndBackedUpWhileTheRestLoads) 
 }
 
 TEST(SchemaLibrary, AnUnreadableLibraryLoadsEmptyAndIsBackedUp) {
-    for (const QByteArray& stored : {QByteArray("[{\"id\":"), QByteArray("{}"), QByteArray(""), QByteArray("\xff\xfe")}) {
+    for (const QByteArray& stored :
+         {QByteArray("[{\"id\":"), QByteArray("{}"), QByteArray(""), QByteArray("\xff\xfe")}) {
         MemoryPreferences store;
         store.setBytes(SchemaLibrary::libraryKey, stored);
         testing::internal::CaptureStdout();
@@ -283,17 +292,28 @@ TEST(SchemaLibrary, AnUnreadableLibraryLoadsEmptyAndIsBackedUp) {
     }
 }
 
-TEST(SchemaLibrary, NoStoredLibraryOrOneOfAnotherTypeLoadsEmptyWithoutABackup) {
+TEST(SchemaLibrary, NoStoredLibraryLoadsEmptyQuietlyAndOneOfAnotherTypeIsReported) {
     MemoryPreferences empty;
-    EXPECT_TRUE(SchemaLibrary(empty).schemas().isEmpty());
+    SchemaLibrary emptyLibrary(empty);
+    EXPECT_TRUE(emptyLibrary.schemas().isEmpty());
+    EXPECT_TRUE(emptyLibrary.loadProblems().isEmpty());
+    EXPECT_FALSE(empty.contains(SchemaLibrary::backupKey));
 
-    MemoryPreferences wrongType;
-    wrongType.setRaw(SchemaLibrary::libraryKey, 12);
-    SchemaLibrary library(wrongType);
-    EXPECT_TRUE(library.schemas().isEmpty());
-    EXPECT_TRUE(library.loadProblems().isEmpty());
-    for (const MemoryPreferences* store : {&empty, &wrongType})
-        EXPECT_FALSE(store->contains(SchemaLibrary::backupKey));
+    const QString text = QString::fromUtf8(storedOne());
+    struct Case {
+        QVariant stored;
+        std::optional<QByteArray> backup;
+    } cases[] = {{12, std::nullopt}, {text, text.toUtf8()}};
+    for (const Case& c : cases) {
+        MemoryPreferences store;
+        store.setRaw(SchemaLibrary::libraryKey, c.stored);
+        testing::internal::CaptureStdout();
+        SchemaLibrary library(store);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(library.schemas().isEmpty());
+        EXPECT_EQ(library.loadProblems().size(), 1);
+        EXPECT_EQ(store.bytesValue(SchemaLibrary::backupKey), c.backup);
+    }
 
     MemoryPreferences clean;
     SchemaLibrary(clean).addSchema(saved("a", DummyDocumentFormat::csv, at(10)));

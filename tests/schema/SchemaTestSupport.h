@@ -14,8 +14,8 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
