@@ -7,8 +7,12 @@
 
 namespace mimicore {
 
-std::string Faker::Address::city() const { return valueForKey("address.city"); }
-std::string Faker::Address::streetName() const { return valueForKey("address.street_name"); }
+std::string Faker::Address::city() const {
+    return valueForKey("address.city");
+}
+std::string Faker::Address::streetName() const {
+    return valueForKey("address.street_name");
+}
 
 std::string Faker::Address::streetAddress(bool includeSecondary) const {
     std::string street = fillDigits(valueForKey("address.street_address"));
@@ -17,7 +21,9 @@ std::string Faker::Address::streetAddress(bool includeSecondary) const {
     return street;
 }
 
-std::string Faker::Address::secondaryAddress() const { return fillDigits(valueForKey("address.secondary_address")); }
+std::string Faker::Address::secondaryAddress() const {
+    return fillDigits(valueForKey("address.secondary_address"));
+}
 
 std::string Faker::Address::buildingNumber() const {
     return fillLetters(fillDigits(valueForKey("address.building_number")));
@@ -30,18 +36,40 @@ std::string Faker::Address::zipCode(std::string_view stateAbbreviation) const {
     return fillLetters(fillDigits(pattern));
 }
 
-std::string Faker::Address::timeZone() const { return valueForKey("address.time_zone"); }
-std::string Faker::Address::stateAbbreviation() const { return valueForKey("address.state_abbr"); }
-std::string Faker::Address::state() const { return valueForKey("address.state"); }
-std::string Faker::Address::county() const { return valueForKey("address.county"); }
-std::string Faker::Address::country() const { return valueForKey("address.country"); }
-std::string Faker::Address::countryCode() const { return valueForKey("address.country_code"); }
-std::string Faker::Address::streetSuffix() const { return valueForKey("address.street_suffix"); }
-std::string Faker::Address::citySuffix() const { return valueForKey("address.city_suffix"); }
-std::string Faker::Address::cityPrefix() const { return valueForKey("address.city_prefix"); }
+std::string Faker::Address::timeZone() const {
+    return valueForKey("address.time_zone");
+}
+std::string Faker::Address::stateAbbreviation() const {
+    return valueForKey("address.state_abbr");
+}
+std::string Faker::Address::state() const {
+    return valueForKey("address.state");
+}
+std::string Faker::Address::county() const {
+    return valueForKey("address.county");
+}
+std::string Faker::Address::country() const {
+    return valueForKey("address.country");
+}
+std::string Faker::Address::countryCode() const {
+    return valueForKey("address.country_code");
+}
+std::string Faker::Address::streetSuffix() const {
+    return valueForKey("address.street_suffix");
+}
+std::string Faker::Address::citySuffix() const {
+    return valueForKey("address.city_suffix");
+}
+std::string Faker::Address::cityPrefix() const {
+    return valueForKey("address.city_prefix");
+}
 
-double Faker::Address::latitude() const { return Drand48::next() * 180 - 90; }
-double Faker::Address::longitude() const { return Drand48::next() * 360 - 180; }
+double Faker::Address::latitude() const {
+    return Drand48::next() * 180 - 90;
+}
+double Faker::Address::longitude() const {
+    return Drand48::next() * 360 - 180;
+}
 
 Faker::Address::Coordinate Faker::Address::coordinate(double radiusMetres, double centreLatitude,
                                                       double centreLongitude) const {

@@ -36,8 +36,12 @@ std::optional<int> ibanCheckDigits(std::string_view countryCode, std::string_vie
 
 } // namespace
 
-std::string Faker::Bank::name() const { return valueForKey("bank.name"); }
-std::string Faker::Bank::swiftBic() const { return valueForKey("bank.swiftBic"); }
+std::string Faker::Bank::name() const {
+    return valueForKey("bank.name");
+}
+std::string Faker::Bank::swiftBic() const {
+    return valueForKey("bank.swiftBic");
+}
 
 // The check digits are computed, so the number passes an IBAN validator; with data a validator could not read
 // they stay random, as the pattern "##" gives them.

@@ -9,28 +9,20 @@ namespace mimicore {
 
 namespace {
 
-// How many different departments the data can give: the distinct plain entries of a list, or no known limit
-// when an entry is built from references (its values vary).
+// How many different departments the data can give; unbounded when an entry is built from references.
 std::size_t distinctDepartments(const LocaleNode* value) {
     if (!value)
         return 0;
     if (value->kind == LocaleNode::Kind::Text)
         return value->texts.front().references ? SIZE_MAX : 1;
-    if (value->kind != LocaleNode::Kind::TextList)
-        return 0;
-    std::vector<std::string_view> seen;
-    for (const LocaleText& entry : value->texts) {
-        if (entry.references)
-            return SIZE_MAX;
-        if (std::find(seen.begin(), seen.end(), entry.text) == seen.end())
-            seen.push_back(entry.text);
-    }
-    return seen.size();
+    return value->kind == LocaleNode::Kind::TextList ? value->distinctTexts : 0;
 }
 
 } // namespace
 
-std::string Faker::Commerce::color() const { return valueForKey("commerce.color"); }
+std::string Faker::Commerce::color() const {
+    return valueForKey("commerce.color");
+}
 
 // Draws until the count of different departments is reached; the count is capped by what the data can give,
 // and the draws by a limit, so that thin data ends with the departments there are.

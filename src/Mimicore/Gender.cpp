@@ -3,7 +3,11 @@
 
 namespace mimicore {
 
-std::string Faker::Gender::type() const { return valueForKey("gender.type"); }
-std::string Faker::Gender::binaryType() const { return valueForKey("gender.binary_type"); }
+std::string Faker::Gender::type() const {
+    return valueForKey("gender.type");
+}
+std::string Faker::Gender::binaryType() const {
+    return valueForKey("gender.binary_type");
+}
 
 } // namespace mimicore

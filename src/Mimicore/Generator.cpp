@@ -5,7 +5,9 @@ namespace mimicore {
 
 Faker::Generator::Generator(std::shared_ptr<Parser> parser) : m_parser(std::move(parser)) {}
 
-std::string Faker::Generator::valueForKey(std::string_view key) const { return m_parser->fetch(key); }
+std::string Faker::Generator::valueForKey(std::string_view key) const {
+    return m_parser->fetch(key);
+}
 
 // The first position of the text never takes a 9, so a number pattern never starts with one.
 std::string Faker::Generator::fillDigits(std::string_view text) const {

@@ -31,7 +31,9 @@ std::string Faker::Internet::domainWord(bool alphanumericOnly) const {
     return lowercased(word);
 }
 
-std::string Faker::Internet::domainSuffix() const { return valueForKey("internet.domain_suffix"); }
+std::string Faker::Internet::domainSuffix() const {
+    return valueForKey("internet.domain_suffix");
+}
 
 std::string Faker::Internet::domainName(bool alphanumericOnly) const {
     return domainWord(alphanumericOnly) + "." + valueForKey("internet.domain_suffix");
@@ -68,6 +70,8 @@ std::string Faker::Internet::ipV6Address() const {
     return buffer;
 }
 
-std::string Faker::Internet::hashtag() const { return valueForKey("internet.hashtag"); }
+std::string Faker::Internet::hashtag() const {
+    return valueForKey("internet.hashtag");
+}
 
 } // namespace mimicore

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 
 namespace mimicore {
 
@@ -38,9 +40,15 @@ void convert(nlohmann::json& value, LocaleNode& node) {
         node.texts.reserve(value.size());
         for (auto& element : value)
             node.texts.push_back(makeText(std::move(element.get_ref<std::string&>())));
-    } else if (value.is_array()
-               && std::all_of(value.begin(), value.end(),
-                              [](const nlohmann::json& v) { return v.is_array() && allStrings(v); })) {
+        std::unordered_set<std::string_view> distinct;
+        for (const LocaleText& text : node.texts)
+            distinct.insert(text.text);
+        const bool templated = std::any_of(node.texts.begin(), node.texts.end(),
+                                           [](const LocaleText& text) { return text.references != nullptr; });
+        node.distinctTexts = templated ? SIZE_MAX : distinct.size();
+    } else if (value.is_array() && std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) {
+                   return v.is_array() && allStrings(v);
+               })) {
         node.kind = LocaleNode::Kind::WordLists;
         for (auto& inner : value) {
             auto& words = node.wordLists.emplace_back();

@@ -3,6 +3,7 @@
 
 #include "Mimicore/Template.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +30,11 @@ public:
     };
 
     Kind kind = Kind::Other;
-    std::vector<LocaleText> texts;                // one for Text, the choices for TextList
+    std::vector<LocaleText> texts; // one for Text, the choices for TextList
     std::vector<std::vector<std::string>> wordLists;
     std::vector<std::pair<std::string, LocaleNode>> members; // sorted by name
+    // How many different texts a TextList holds; unbounded when one of them is a template.
+    std::size_t distinctTexts = 0;
 
     // The member of an object by name, or null.
     const LocaleNode* member(std::string_view name) const;

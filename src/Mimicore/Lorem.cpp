@@ -5,7 +5,9 @@
 
 namespace mimicore {
 
-std::string Faker::Lorem::word() const { return valueForKey("lorem.words"); }
+std::string Faker::Lorem::word() const {
+    return valueForKey("lorem.words");
+}
 
 std::string Faker::Lorem::words(long long count) const {
     std::string text;
@@ -17,7 +19,9 @@ std::string Faker::Lorem::words(long long count) const {
     return text;
 }
 
-std::string Faker::Lorem::sentence(long long wordCount) const { return capitalizedFirst(words(wordCount) + "."); }
+std::string Faker::Lorem::sentence(long long wordCount) const {
+    return capitalizedFirst(words(wordCount) + ".");
+}
 
 std::string Faker::Lorem::sentences(long long count) const {
     std::string text;
@@ -29,7 +33,9 @@ std::string Faker::Lorem::sentences(long long count) const {
     return text;
 }
 
-std::string Faker::Lorem::paragraph(long long sentenceCount) const { return sentences(sentenceCount); }
+std::string Faker::Lorem::paragraph(long long sentenceCount) const {
+    return sentences(sentenceCount);
+}
 
 std::string Faker::Lorem::paragraphs(long long count) const {
     std::string text;
@@ -41,7 +47,11 @@ std::string Faker::Lorem::paragraphs(long long count) const {
     return text;
 }
 
-std::string Faker::Lorem::character() const { return randomLetters(random(), 1); }
-std::string Faker::Lorem::characters(long long count) const { return randomLetters(random(), count); }
+std::string Faker::Lorem::character() const {
+    return randomLetters(random(), 1);
+}
+std::string Faker::Lorem::characters(long long count) const {
+    return randomLetters(random(), count);
+}
 
 } // namespace mimicore

@@ -8,8 +8,7 @@ namespace mimicore {
 namespace {
 
 // A uniform value in [0, largest) with the given random bits, drawn again when the product rounds up.
-template <typename Real, int bits>
-Real uniformBelowLargest(RandomSource& random, Real largest) {
+template <typename Real, int bits> Real uniformBelowLargest(RandomSource& random, Real largest) {
     while (true) {
         const Real z = static_cast<Real>(random.below(1ULL << bits));
         const Real value = largest * (z / static_cast<Real>(1ULL << bits));
@@ -49,8 +48,12 @@ double Faker::Number::randomCGFloat(double minimum, double maximum) const {
     return (maximum - minimum) * static_cast<double>(u) + minimum;
 }
 
-bool Faker::Number::randomBool() const { return random().coin(); }
+bool Faker::Number::randomBool() const {
+    return random().coin();
+}
 
-std::int64_t Faker::Number::increasingUniqueId() const { return ++m_lastUsedId; }
+std::int64_t Faker::Number::increasingUniqueId() const {
+    return ++m_lastUsedId;
+}
 
 } // namespace mimicore

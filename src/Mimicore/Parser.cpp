@@ -3,16 +3,23 @@
 
 #include "Mimicore/Config.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace mimicore {
 
 namespace {
 
-// A reference that leads back to itself must end: past this nesting a reference expands to nothing, and an
-// expansion stops growing once it holds this many bytes.
+// A reference that leads back to itself must end: past this nesting a reference expands to nothing, and one
+// fetch stops once it has expanded this many references or holds this many bytes.
 constexpr int maxExpansionDepth = 12;
+constexpr int maxExpandedReferences = 4096;
 constexpr std::size_t maxExpansionLength = 64 * 1024;
+// Keys come from the generators' fixed set, but a caller may fetch any text: past this many the cache restarts.
+constexpr std::size_t maxResolvedKeys = 4096;
+
+// Generations are unique across parsers, so a reference never trusts a resolution made for other data.
+std::atomic<std::uint64_t> nextGeneration{1};
 
 std::string lowerAscii(std::string_view text) {
     std::string lowered(text);
@@ -114,6 +121,8 @@ void Parser::refreshRoots() {
     };
     m_root = fakerOf(m_locale);
     m_fallbackRoot = m_locale != Config::baseLocale ? fakerOf(Config::baseLocale) : nullptr;
+    m_resolvedKeys.clear();
+    m_generation = nextGeneration.fetch_add(1);
 }
 
 const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale) const {
@@ -125,11 +134,20 @@ const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale
 }
 
 const LocaleNode* Parser::lookupWithFallback(std::string_view key) const {
+    if (const auto found = m_resolvedKeys.find(key); found != m_resolvedKeys.end())
+        return found->second;
     const LocaleNode* value = walkKey(m_root, key);
-    return value ? value : walkKey(m_fallbackRoot, key);
+    if (!value)
+        value = walkKey(m_fallbackRoot, key);
+    if (m_resolvedKeys.size() >= maxResolvedKeys)
+        m_resolvedKeys.clear();
+    m_resolvedKeys.emplace(key, value);
+    return value;
 }
 
-std::string_view Parser::keySubject(std::string_view key) { return key.substr(0, key.find('.')); }
+std::string_view Parser::keySubject(std::string_view key) {
+    return key.substr(0, key.find('.'));
+}
 
 const LocaleText* Parser::pickRandom(const std::vector<LocaleText>& list) const {
     if (list.empty())
@@ -154,7 +172,8 @@ std::string Parser::fetch(std::string_view key) const {
     if (!text->references)
         return text->text;
     std::string result;
-    expand(*text->references, lowerAscii(keySubject(key)), 0, result);
+    int budget = maxExpandedReferences;
+    expand(*text->references, lowerAscii(keySubject(key)), 0, budget, result);
     return result;
 }
 
@@ -163,25 +182,39 @@ std::string Parser::expandReferences(std::string_view text, std::string_view sub
     if (compiled.empty())
         return std::string(text);
     std::string result;
-    expand(compiled, lowerAscii(subject), 0, result);
+    int budget = maxExpandedReferences;
+    expand(compiled, lowerAscii(subject), 0, budget, result);
     return result;
 }
 
-void Parser::expand(const Template& compiled, std::string_view subject, int depth, std::string& out) const {
+const LocaleNode* Parser::resolve(const TemplateReference& reference, std::string_view space) const {
+    const bool relative = reference.space.empty();
+    if (reference.resolvedGeneration == m_generation && (!relative || reference.resolvedSubject == space))
+        return reference.resolved;
+    const LocaleNode* value = walkReference(m_root, space, reference.keyParts);
+    if (!value)
+        value = walkReference(m_fallbackRoot, space, reference.keyParts);
+    reference.resolved = value;
+    reference.resolvedGeneration = m_generation;
+    if (relative)
+        reference.resolvedSubject = space;
+    return value;
+}
+
+void Parser::expand(const Template& compiled, std::string_view subject, int depth, int& budget,
+                    std::string& out) const {
     for (const TemplateReference& reference : compiled.references) {
-        if (out.size() >= maxExpansionLength)
+        if (out.size() >= maxExpansionLength || --budget < 0)
             return;
         if (reference.openParenthesis)
             out.push_back('(');
         const std::string_view space = reference.space.empty() ? subject : std::string_view(reference.space);
-        const LocaleNode* value = walkReference(m_root, space, reference.keyParts);
-        if (!value)
-            value = walkReference(m_fallbackRoot, space, reference.keyParts);
+        const LocaleNode* value = resolve(reference, space);
         if (const LocaleText* text = textOf(value)) {
             if (!text->references)
                 out += text->text;
             else if (depth + 1 < maxExpansionDepth)
-                expand(*text->references, space, depth + 1, out);
+                expand(*text->references, space, depth + 1, budget, out);
         }
         out += reference.trailing;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mimicore {
@@ -48,7 +49,8 @@ public:
 
 private:
     const LocaleText* textOf(const LocaleNode* value) const;
-    void expand(const Template& compiled, std::string_view subject, int depth, std::string& out) const;
+    void expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::string& out) const;
+    const LocaleNode* resolve(const TemplateReference& reference, std::string_view space) const;
     void refreshRoots();
 
     std::string m_locale;
@@ -58,6 +60,15 @@ private:
     // The "faker" objects of the locale and of the fallback "en", found again whenever data changes.
     const LocaleNode* m_root = nullptr;
     const LocaleNode* m_fallbackRoot = nullptr;
+
+    // Where each fetched key led, so that a repeated key does not walk the tree again; emptied, and the
+    // generation renewed, whenever the data changes.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    mutable std::unordered_map<std::string, const LocaleNode*, KeyHash, std::equal_to<>> m_resolvedKeys;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace mimicore

@@ -16,7 +16,9 @@ std::uint64_t splitMix(std::uint64_t& x) {
 
 __extension__ using UInt128 = unsigned __int128;
 
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t osSeed() {
     std::random_device device;
