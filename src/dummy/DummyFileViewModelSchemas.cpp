@@ -6,6 +6,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "schema/SchemaCodingError.h"
 #include "schema/SchemaLibrary.h"
 
 #include <QDateTime>
@@ -63,7 +64,7 @@ void DummyFileViewModel::loadDocumentSchema() {
             }
             setDocumentSchema(decoded);
             return;
-        } catch (const Error& error) {
+        } catch (const SchemaCodingError& error) {
             log::line(QStringLiteral("Failed to load schema: ") + error.message());
         }
     }
