@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The one place that says which screen each tool shows. A tool listed here gets its screen; the others show
-// the placeholder screen until theirs is added with one more line.
+// The one place that says which screen each tool shows.
 #include "app/ScreenFactory.h"
 #include "screens/files/dummy/DummyFileGeneratorView.h"
 #include "screens/files/rename/BatchRenameView.h"
