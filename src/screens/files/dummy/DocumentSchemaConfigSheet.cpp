@@ -280,8 +280,12 @@ void DocumentSchemaConfigSheet::addColumn() {
     changed.fields.append(FieldSchema(QStringLiteral("Column%1").arg(changed.fields.size() + 1),
                                       FieldDataType::loremSentence));
     writeSchema(changed);
-    if (QLineEdit* name = nameEditor(changed.fields.last().id))
+    // The new column is where the user looks next: in view, its name ready to be typed over.
+    m_table->scrollToBottom();
+    if (QLineEdit* name = nameEditor(changed.fields.last().id)) {
         name->setFocus(Qt::OtherFocusReason);
+        name->selectAll();
+    }
 }
 
 void DocumentSchemaConfigSheet::removeField(const QUuid& id) {

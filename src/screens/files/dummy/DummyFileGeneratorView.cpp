@@ -94,7 +94,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 90;
+    size.texts.idealWidth = 80;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -102,9 +102,9 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 90;
+    actions.texts.idealWidth = 70;
 
-    config.columns = {name, size, statusColumn(130), actions};
+    config.columns = {name, size, statusColumn(120), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         auto* view = new RowActionButtons(
