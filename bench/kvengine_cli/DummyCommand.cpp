@@ -8,6 +8,7 @@
 #include "Commands.h"
 
 #include "dummy/DummyFileService.h"
+#include "Mimicore/Config.h"
 #include "schema/DocumentSchema.h"
 
 #include <QColor>
@@ -124,6 +125,12 @@ int runDummy(const QStringList &arguments) {
     QStringList planned;
     for (qint64 i = 1; i <= files; ++i)
         planned.append(QDir(out).filePath(name(i)));
+
+    // The fake-data locale is looked for where the application keeps its resources, and in the build's.
+    std::vector<std::filesystem::path> resourceFolders;
+    for (const QString &root : benchResources().roots())
+        resourceFolders.emplace_back(root.toStdString());
+    mimicore::setResourceDirectories(resourceFolders);
 
     const DummyFileService service;
     return runInTurn(planned, [&](const QString &path) {

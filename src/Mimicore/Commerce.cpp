@@ -32,22 +32,19 @@ std::string Faker::Commerce::department(int maximum, bool fixedAmount) const {
     std::size_t count = fixedAmount ? static_cast<std::size_t>(maximum) : 1 + random().below(maximum);
     count = std::min(count, distinctDepartments(m_parser->lookupWithFallback("commerce.department")));
     std::vector<std::string> departments;
+    departments.reserve(count);
     for (std::size_t draws = 0; departments.size() < count && draws < 64 * count + 64; ++draws) {
         std::string drawn = valueForKey("commerce.department");
         if (std::find(departments.begin(), departments.end(), drawn) == departments.end())
             departments.push_back(std::move(drawn));
     }
-    if (departments.empty())
-        return {};
-    if (departments.size() == 1)
-        return departments.front();
-    std::string joined;
-    for (std::size_t i = 0; i + 1 < departments.size(); ++i) {
-        if (i > 0)
-            joined += ", ";
-        joined += departments[i];
-    }
-    return joined + valueForKey("separator") + departments.back();
+    if (departments.size() < 2)
+        return departments.empty() ? std::string() : std::move(departments.front());
+    std::string joined = std::move(departments.front());
+    for (std::size_t i = 1; i + 1 < departments.size(); ++i)
+        joined.append(", ").append(departments[i]);
+    joined.append(valueForKey("separator")).append(departments.back());
+    return joined;
 }
 
 std::string Faker::Commerce::productName() const {

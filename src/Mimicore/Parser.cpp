@@ -15,8 +15,6 @@ namespace {
 constexpr int maxExpansionDepth = 12;
 constexpr int maxExpandedReferences = 4096;
 constexpr std::size_t maxExpansionLength = 64 * 1024;
-// Keys come from the generators' fixed set, but a caller may fetch any text: past this many the cache restarts.
-constexpr std::size_t maxResolvedKeys = 4096;
 
 // Generations are unique across parsers, so a reference never trusts a resolution made for other data.
 std::atomic<std::uint64_t> nextGeneration{1};
@@ -121,7 +119,6 @@ void Parser::refreshRoots() {
     };
     m_root = fakerOf(m_locale);
     m_fallbackRoot = m_locale != Config::baseLocale ? fakerOf(Config::baseLocale) : nullptr;
-    m_resolvedKeys.clear();
     m_generation = nextGeneration.fetch_add(1);
 }
 
@@ -134,14 +131,14 @@ const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale
 }
 
 const LocaleNode* Parser::lookupWithFallback(std::string_view key) const {
-    if (const auto found = m_resolvedKeys.find(key); found != m_resolvedKeys.end())
-        return found->second;
+    const auto where = reinterpret_cast<std::uintptr_t>(key.data());
+    RecentKey& recent = m_recentKeys[((where >> 3) ^ key.size()) % m_recentKeys.size()];
+    if (recent.where == key.data() && recent.generation == m_generation && recent.key == key)
+        return recent.value;
     const LocaleNode* value = walkKey(m_root, key);
     if (!value)
         value = walkKey(m_fallbackRoot, key);
-    if (m_resolvedKeys.size() >= maxResolvedKeys)
-        m_resolvedKeys.clear();
-    m_resolvedKeys.emplace(key, value);
+    recent = {key.data(), std::string(key), value, m_generation};
     return value;
 }
 

@@ -5,11 +5,12 @@
 #include "Mimicore/Provider.h"
 #include "Mimicore/RandomSource.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace mimicore {
@@ -61,13 +62,15 @@ private:
     const LocaleNode* m_root = nullptr;
     const LocaleNode* m_fallbackRoot = nullptr;
 
-    // Where each fetched key led, so that a repeated key does not walk the tree again; emptied, and the
-    // generation renewed, whenever the data changes.
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // Where recently fetched keys led, so that the generators' fixed keys do not walk the tree on every call.
+    // A slot is chosen by where the key's text lives and trusted only for the same text and generation of data.
+    struct RecentKey {
+        const char* where = nullptr;
+        std::string key;
+        const LocaleNode* value = nullptr;
+        std::uint64_t generation = 0;
     };
-    mutable std::unordered_map<std::string, const LocaleNode*, KeyHash, std::equal_to<>> m_resolvedKeys;
+    mutable std::array<RecentKey, 256> m_recentKeys;
     std::uint64_t m_generation = 0;
 };
 

@@ -7,14 +7,6 @@
 namespace kv::docx {
 namespace {
 
-constexpr qint64 zeroBlockSize = 1 << 20;
-
-// One block of zeros serves every padding part of the process: each chunk is a slice of it.
-const QByteArray& zeroBlock() {
-    static const QByteArray block(zeroBlockSize, '\0');
-    return block;
-}
-
 const char* const xmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
 QByteArray contentTypes() {
@@ -118,11 +110,8 @@ qint64 writePackage(const QList<StructureFile>& parts, qint64 targetSize, Stream
     StoredZipWriter zip(file);
     for (const StructureFile& p : written)
         zip.addEntry(p.relativePath, p.data);
-    if (padding >= 0) {
-        zip.addEntry(paddingPath, padding, [](qint64, qint64 length) {
-            return QByteArrayView(zeroBlock()).first(std::min(length, zeroBlockSize));
-        });
-    }
+    if (padding >= 0)
+        zip.addZeroEntry(paddingPath, padding);
     return zip.size();
 }
 

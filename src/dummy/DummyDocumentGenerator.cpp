@@ -82,10 +82,16 @@ DummyFileResult DummyDocumentGenerator::writeDOCX(qint64 targetSize, const Dummy
     const QList<docx::StructureFile> parts = docxStructureFiles();
     if (targetSize < docx::minimumSize(parts))
         throw DummyFileError(Case::TargetSizeTooSmall);
-    StreamingFile file(target.folder);
-    if (docx::writePackage(parts, targetSize, file) != targetSize || file.size() != targetSize)
+    std::optional<StreamingFile> file;
+    try {
+        file.emplace(target.folder);
+    } catch (const PlatformError&) {
+        throw DummyFileError(Case::CannotWriteTextFile); // the archive cannot be created
+    }
+    // The package is exact by construction; a size that differs would be a fault, not a document.
+    if (docx::writePackage(parts, targetSize, *file) != targetSize || file->size() != targetSize)
         throw DummyFileError(Case::CannotWriteTextFile);
-    return placeOutput(file, target);
+    return placeOutput(*file, target);
 }
 
 DummyFileResult DummyDocumentGenerator::writePDF(qint64 targetSize, const DummyOutputTarget& target) {

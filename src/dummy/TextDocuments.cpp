@@ -99,30 +99,44 @@ private:
     DummyDocumentGenerator& m_generator;
 };
 
-// Each field's cached values already in their written form, after the field's lead (the separator, and for
-// JSON the key), so that a cached cell costs one random pick and one copy. Empty for a field whose kind is not
-// cached.
-using EncodedValues = QList<QList<QByteArray>>;
+// The cached values of each kind already in their written form, so that a cached cell costs one random pick
+// and one copy. A kind's values lie packed in one block, which keeps the random picks close together in
+// memory; fields of the same kind share it.
+class EncodedValues {
+public:
+    bool isEmpty() const { return m_ends.empty(); }
+    void append(QByteArrayView value) {
+        m_bytes.append(value);
+        m_ends.push_back(m_bytes.size());
+    }
+    QByteArrayView pick(mimicore::RandomSource& random) const {
+        const size_t i = size_t(random.below(m_ends.size()));
+        const qsizetype begin = i == 0 ? 0 : m_ends[i - 1];
+        return QByteArrayView(m_bytes.constData() + begin, m_ends[i] - begin);
+    }
 
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_ends;
+};
+
+// For each field, its kind's encoded values, or nothing when the kind is not cached.
 template <typename Encode>
-EncodedValues encodeCached(const QHash<FieldDataType, QList<QString>>& cache, const QList<FieldSchema>& fields,
-                           const QList<QByteArray>& leads, Encode encode) {
-    EncodedValues encoded;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        QList<QByteArray> values;
-        const auto cached = cache.constFind(fields[i].dataType);
-        if (cached != cache.constEnd()) {
-            values.reserve(cached->size());
+std::vector<std::shared_ptr<const EncodedValues>> encodeCached(const QHash<FieldDataType, QList<QString>>& cache,
+                                                               const QList<FieldSchema>& fields, Encode encode) {
+    QHash<FieldDataType, std::shared_ptr<const EncodedValues>> byKind;
+    std::vector<std::shared_ptr<const EncodedValues>> encoded;
+    for (const FieldSchema& field : fields) {
+        const auto cached = cache.constFind(field.dataType);
+        if (cached != cache.constEnd() && !byKind.contains(field.dataType)) {
+            auto values = std::make_shared<EncodedValues>();
             for (const QString& text : *cached)
-                values.append(leads[i] + encode(text, fields[i].dataType));
+                values->append(encode(text, field.dataType));
+            byKind.insert(field.dataType, values);
         }
-        encoded.append(values);
+        encoded.push_back(byKind.value(field.dataType));
     }
     return encoded;
-}
-
-const QByteArray& pick(const QList<QByteArray>& values, mimicore::RandomSource& random) {
-    return values[qsizetype(random.below(std::uint64_t(values.size())))];
 }
 
 } // namespace
@@ -162,22 +176,19 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
     }
     buffer << '\n';
 
-    QList<QByteArray> leads;
-    for (qsizetype i = 0; i < schema.fields.size(); ++i)
-        leads.append(i > 0 ? QByteArray(",") : QByteArray());
-    const EncodedValues encoded =
-        encodeCached(m_valueCache, schema.fields, leads, [&cell](const QString& text, FieldDataType) {
-            cell.clear();
-            documenttext::appendCsvCell(text, cell);
-            return cell.toUtf8();
-        });
+    const auto encoded = encodeCached(m_valueCache, schema.fields, [&cell](const QString& text, FieldDataType) {
+        cell.clear();
+        documenttext::appendCsvCell(text, cell);
+        return cell.toUtf8();
+    });
     for (qint64 row = 1; row <= rows; ++row) {
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
-            if (!encoded[i].isEmpty()) {
-                buffer << pick(encoded[i], faker().random());
+            if (i > 0)
+                buffer << ',';
+            if (const auto& values = encoded[size_t(i)]) {
+                buffer << values->pick(faker().random());
                 continue;
             }
-            buffer << leads[i];
             cell.clear();
             documenttext::appendCsvCell(csvValue(schema.fields[i], row), cell);
             buffer << cell.toUtf8();
@@ -205,12 +216,11 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
         leads.append((i > 0 ? QByteArray(",\"") : QByteArray("\"")) + scratch.toUtf8() + "\":");
     }
 
-    const EncodedValues encoded =
-        encodeCached(m_valueCache, schema.fields, leads, [&scratch](const QString& text, FieldDataType kind) {
-            QByteArray bytes;
-            documenttext::appendJsonValue(typedCachedValue(text, kind), bytes, scratch);
-            return bytes;
-        });
+    const auto encoded = encodeCached(m_valueCache, schema.fields, [&scratch](const QString& text, FieldDataType kind) {
+        QByteArray bytes;
+        documenttext::appendJsonValue(typedCachedValue(text, kind), bytes, scratch);
+        return bytes;
+    });
     QByteArray value;
     buffer << '[';
     for (qint64 row = 1; row <= rows; ++row) {
@@ -218,10 +228,10 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
             buffer << ',';
         buffer << "\n{";
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
-            if (!encoded[i].isEmpty()) {
-                buffer << pick(encoded[i], faker().random());
+            buffer << leads[i];
+            if (const auto& values = encoded[size_t(i)]) {
+                buffer << values->pick(faker().random());
             } else {
-                buffer << leads[i];
                 value.resize(0);
                 documenttext::appendJsonValue(jsonValue(schema.fields[i], row), value, scratch);
                 buffer << value;

@@ -68,8 +68,7 @@ void StoredZipWriter::addEntry(const QString& path, const QByteArray& data, cons
     }, modified);
 }
 
-void StoredZipWriter::addEntry(const QString& path, qint64 size, const DataProvider& provider,
-                               const QDateTime& modified) {
+StoredZipWriter::Entry StoredZipWriter::beginEntry(const QString& path, qint64 size, const QDateTime& modified) {
     Entry entry;
     entry.path = path.toUtf8();
     if (size < 0 || size >= zipLimit || entry.path.size() > 0xFFFF || m_entries.size() >= 0xFFFF ||
@@ -85,7 +84,26 @@ void StoredZipWriter::addEntry(const QString& path, qint64 size, const DataProvi
         .u32(0).u32(entry.size).u32(entry.size).u16(quint16(entry.path.size())).u16(0).bytes(entry.path);
     m_file.seek(m_centralDirectoryOffset);
     m_file.write(header.data());
+    return entry;
+}
 
+void StoredZipWriter::finishEntry(Entry entry, quint32 crc) {
+    entry.crc = crc;
+    const qint64 end = m_file.position();
+    LittleEndian crcField;
+    crcField.u32(entry.crc);
+    m_file.seek(m_start + entry.localHeaderOffset + 14);
+    m_file.write(crcField.data());
+    m_file.seek(end);
+
+    m_centralDirectoryOffset = end;
+    m_entries.append(entry);
+    writeCentralDirectory();
+}
+
+void StoredZipWriter::addEntry(const QString& path, qint64 size, const DataProvider& provider,
+                               const QDateTime& modified) {
+    const Entry entry = beginEntry(path, size, modified);
     uLong crc = crc32(0L, Z_NULL, 0);
     QByteArray pending;
     pending.reserve(writeBuffer);
@@ -103,18 +121,22 @@ void StoredZipWriter::addEntry(const QString& path, qint64 size, const DataProvi
         position += length;
     }
     m_file.write(pending);
-    entry.crc = quint32(crc);
-    const qint64 end = m_file.position();
+    finishEntry(entry, quint32(crc));
+}
 
-    LittleEndian crcField;
-    crcField.u32(entry.crc);
-    m_file.seek(m_start + entry.localHeaderOffset + 14);
-    m_file.write(crcField.data());
-    m_file.seek(end);
-
-    m_centralDirectoryOffset = end;
-    m_entries.append(entry);
-    writeCentralDirectory();
+void StoredZipWriter::addZeroEntry(const QString& path, qint64 size, const QDateTime& modified) {
+    static const QByteArray zeros(writeBuffer, '\0');
+    static const uLong blockCrc = crc32(0L, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    const Entry entry = beginEntry(path, size, modified);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (qint64 left = size; left > 0;) {
+        const qint64 n = std::min(left, writeBuffer);
+        m_file.write(zeros.constData(), n);
+        crc = n == writeBuffer ? crc32_combine(crc, blockCrc, writeBuffer)
+                               : crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(n));
+        left -= n;
+    }
+    finishEntry(entry, quint32(crc));
 }
 
 void StoredZipWriter::writeCentralDirectory() {

@@ -36,6 +36,9 @@ public:
                   const QDateTime& modified = QDateTime::currentDateTime());
     // The same with data in memory.
     void addEntry(const QString& path, const QByteArray& data, const QDateTime& modified = QDateTime::currentDateTime());
+    // An entry of `size` zero bytes, written from one shared block, its checksum worked out without reading
+    // them: padding of any length costs one block of memory and no checksum pass.
+    void addZeroEntry(const QString& path, qint64 size, const QDateTime& modified = QDateTime::currentDateTime());
 
     // The archive's size on completion of the entries so far.
     qint64 size() const;
@@ -51,6 +54,10 @@ private:
         quint16 dosDate = 0;
         quint32 localHeaderOffset = 0;
     };
+    // Writes the entry's local header (checksum 0) at the end of the entries; returns the new entry.
+    Entry beginEntry(const QString& path, qint64 size, const QDateTime& modified);
+    // Mends the checksum in the local header, records the entry and writes the central directory after it.
+    void finishEntry(Entry entry, quint32 crc);
     void writeCentralDirectory();
 
     StreamingFile& m_file;

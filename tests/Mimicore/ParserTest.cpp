@@ -109,6 +109,20 @@ TEST(ParserTest, OtherLocalesFallBackToEnglish) {
     EXPECT_EQ(english.fetch("address.city"), "Bremen");
 }
 
+// The Faker's generators share one parser and follow its locale; the number generator keeps its own "en" one.
+TEST(ParserTest, AFakerChangesTheLocaleOfItsSharedParser) {
+    Provider provider = providerWith("en", fixture);
+    provider.storeLocaleData("de", R"({"de":{"faker":{"address":{"city":"Bremen"}}}})");
+    Faker faker("en", {std::make_shared<RandomSource>(1), provider});
+    EXPECT_EQ(faker.address().city(), "Springfield");
+    faker.setLocale("de");
+    EXPECT_EQ(faker.locale(), "de");
+    EXPECT_EQ(faker.address().city(), "Bremen");
+    EXPECT_EQ(faker.name().firstName(), "Ann"); // from "en", the fallback
+    EXPECT_EQ(faker.address().parser().locale(), "de");
+    EXPECT_EQ(faker.number().parser().locale(), "en");
+}
+
 TEST(ParserTest, UnusableLocaleDataPrintsTheNotFoundLineAndGivesEmptyText) {
     const std::string broken[] = {"not json", R"(["en"])", R"({"fr":{}})", R"({"en":{"nofaker":{}}})", ""};
     for (const std::string& bytes : broken) {

@@ -95,6 +95,43 @@ TEST_F(DummyFileServiceTest, DocumentsAskedForFromManyThreadsAreWrittenOneAfterA
     EXPECT_EQ(folderEntries(dir.path()).size(), 6);
 }
 
+TEST_F(DummyFileServiceTest, AMissingFolderFailsADocxAsItsOwnErrorAndAPdfWithTheSystemsMessage) {
+    const QString missing = dir.filePath(QStringLiteral("gone"));
+    DummyDocumentSettings docx = txt(100'000);
+    docx.format = DummyDocumentFormat::docx;
+    try {
+        service.generateDocument(docx, fileIn(missing, QStringLiteral("a.docx")));
+        ADD_FAILURE() << "wrote a DOCX into a missing folder";
+    } catch (const DummyFileError& error) {
+        EXPECT_EQ(error.kind(), DummyFileError::Case::CannotWriteTextFile);
+    }
+    DummyDocumentSettings pdf = txt(100'000);
+    pdf.format = DummyDocumentFormat::pdf;
+    try {
+        service.generateDocument(pdf, fileIn(missing, QStringLiteral("a.pdf")));
+        ADD_FAILURE() << "wrote a PDF into a missing folder";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), ENOENT);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing)); // nothing makes the folder behind the caller's back
+}
+
+TEST_F(DummyFileServiceTest, ImagesAreMadeFromManyThreadsAtOnceEachUnderItsOwnName) {
+    QList<QFuture<DummyFileResult>> jobs;
+    for (int i = 0; i < 8; ++i) {
+        jobs.append(QtConcurrent::run([this, i] {
+            // All start at number 1: each takes the next free name.
+            return service.generateImage(DummyImageSettings{100 + i, 50, DummyImageFormat::Png, Qt::darkGreen},
+                                         numberedTarget(dir.path(), QStringLiteral("img"), QStringLiteral("png")));
+        }));
+    }
+    QSet<qint64> numbers;
+    for (QFuture<DummyFileResult>& job : jobs)
+        numbers.insert(job.result().number);
+    EXPECT_EQ(numbers, (QSet<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(folderEntries(dir.path()).size(), 8);
+}
+
 TEST(DummyFileErrorTest, EveryCaseShowsItsOwnText) {
     using Case = DummyFileError::Case;
     const QList<std::pair<Case, const char*>> keys{

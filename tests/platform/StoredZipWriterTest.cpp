@@ -109,6 +109,21 @@ TEST_F(StoredZipWriterTest, AsksForTheDataInOrderInChunksOfAtMost16KiB) {
     EXPECT_EQ(requests, expected);
 }
 
+TEST_F(StoredZipWriterTest, ZeroEntriesOfAnyLengthCarryTheRightChecksum) {
+    const QList<qint64> sizes{0, 1, 1 << 20, (1 << 20) + 5, 3 * (1 << 20) + 17};
+    StreamingFile file(dir.path());
+    StoredZipWriter zip(file);
+    for (const qint64 size : sizes)
+        zip.addZeroEntry(QStringLiteral("zeros-%1").arg(size), size);
+    const QString path = place(file);
+    const ToolRun test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+    EXPECT_EQ(test.exitCode, 0) << test.output.constData(); // unzip checks every entry's checksum
+    for (const qint64 size : sizes) {
+        const QByteArray data = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("zeros-%1").arg(size)}).output;
+        EXPECT_EQ(data, QByteArray(size, '\0')) << size;
+    }
+}
+
 TEST_F(StoredZipWriterTest, AProviderThatFallsShortIsAFailure) {
     StreamingFile file(dir.path());
     StoredZipWriter zip(file);
