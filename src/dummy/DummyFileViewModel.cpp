@@ -114,6 +114,8 @@ DummyFileViewModel::~DummyFileViewModel() {
 void DummyFileViewModel::storeText(const QString& key, const QString& text) { m_preferences.setString(key, text); }
 
 void DummyFileViewModel::setFileType(DummyFileType type) {
+    if (type != m_fileType)
+        setSizeRefusal(std::nullopt);
     publish(this, m_fileType, type, &DummyFileViewModel::fileTypeChanged);
     storeText(fileTypeKey, rawValue(type));
 }
@@ -143,6 +145,8 @@ void DummyFileViewModel::setBackgroundColor(const QColor& colour) {
 }
 
 void DummyFileViewModel::setDocumentFormat(DummyDocumentFormat format) {
+    if (format != m_documentFormat)
+        setSizeRefusal(std::nullopt);
     publish(this, m_documentFormat, format, &DummyFileViewModel::documentFormatChanged);
     storeText(documentFormatKey, rawValue(format));
     switchSchemaForFormat();
@@ -150,11 +154,15 @@ void DummyFileViewModel::setDocumentFormat(DummyDocumentFormat format) {
 
 void DummyFileViewModel::setFileSize(const QString& text) {
     const QString value = clampedText(text, 1, maxFileSize);
+    if (value != m_fileSize)
+        setSizeRefusal(std::nullopt);
     publish(this, m_fileSize, value, &DummyFileViewModel::fileSizeChanged);
     storeText(fileSizeKey, value);
 }
 
 void DummyFileViewModel::setFileSizeUnit(FileSizeUnit unit) {
+    if (unit != m_fileSizeUnit)
+        setSizeRefusal(std::nullopt);
     publish(this, m_fileSizeUnit, unit, &DummyFileViewModel::fileSizeUnitChanged);
     storeText(fileSizeUnitKey, rawValue(unit));
 }

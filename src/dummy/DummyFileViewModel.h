@@ -131,6 +131,9 @@ public:
     bool canGenerate() const { return !settingsProblem(); }
     // The first setting that keeps Generate from running, with the text to show beside it.
     std::optional<DummySettingsProblem> settingsProblem() const;
+    // A size the writer refused in the last batch (below what a DOCX package needs), named beside the size
+    // until the size, its unit, the format or the kind changes.
+    const std::optional<DummySettingsProblem>& sizeRefusal() const { return m_sizeRefusal; }
     // The name of one file for the current kind and format; absent numbers leave their part out.
     QString fileName(std::int64_t number, std::int64_t paddingBound, std::optional<std::int64_t> byteCount,
                      std::optional<std::int64_t> rowCount, std::optional<std::int64_t> width,
@@ -169,6 +172,7 @@ Q_SIGNALS:
     void savedSchemasChanged();
     void filesChanged();
     void isGeneratingChanged();
+    void sizeRefusalChanged();
     // A file of the batch has been handled (written, failed, or dropped because its entry was gone).
     void fileFinished(const QUuid& id);
 
@@ -190,6 +194,7 @@ private:
     void switchSchemaForFormat();
     std::optional<QString> resolveOutputFolder() const;
     void setGenerating(bool generating);
+    void setSizeRefusal(std::optional<DummySettingsProblem> refusal);
     void writeNextFile();
     void fileWritten(const QUuid& id, const JobOutcome<DummyFileResult>& outcome);
     void finishBatch();
@@ -218,6 +223,7 @@ private:
     int m_numberOfFiles = 1;
     std::optional<QString> m_outputFolder;
     bool m_isGenerating = false;
+    std::optional<DummySettingsProblem> m_sizeRefusal;
     std::unique_ptr<Batch> m_batch;
 };
 

@@ -4,6 +4,7 @@
 #include "dummy/DummyFileViewModel.h"
 
 #include "dummy/DummyFileViewModelNaming.h"
+#include "dummy/DummyFileError.h"
 #include "platform/Localization.h"
 #include "workflows/Jobs.h"
 
@@ -80,6 +81,13 @@ std::int64_t DummyFileViewModel::highestExistingIndex(const QString& folder) con
         pattern.part = dummynames::sizePart(multiplied(*size, byteFactor(m_fileSizeUnit)));
     }
     return dummynames::highestNumberIn(folder, pattern);
+}
+
+void DummyFileViewModel::setSizeRefusal(std::optional<DummySettingsProblem> refusal) {
+    if (!refusal && !m_sizeRefusal)
+        return;
+    m_sizeRefusal = std::move(refusal);
+    Q_EMIT sizeRefusalChanged();
 }
 
 void DummyFileViewModel::setGenerating(bool generating) {
@@ -226,6 +234,10 @@ void DummyFileViewModel::fileWritten(const QUuid& id, const JobOutcome<DummyFile
         } else {
             const QString message = outcome.errorMessage;
             m_list.update(id, [&message](FileItem& item) { item.status = ProcessingStatus::failed(message); });
+            // The smallest document depends on the writer's own text, so only the writer can tell; the panel
+            // then says so beside the size.
+            if (message == DummyFileError(DummyFileError::Case::TargetSizeTooSmall).message())
+                setSizeRefusal(DummySettingsProblem{DummySettingsProblem::Field::FileSize, message});
         }
         saveFiles();
     }

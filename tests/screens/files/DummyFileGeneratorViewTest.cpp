@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,26 @@ TEST_F(DummyScreenTest, SettingsThatAreNotValidAreNamedBesideTheirField) {
     EXPECT_TRUE(panel().imageSection()->isHidden());
     typeInto(panel().sizeField(), "big");
     EXPECT_FALSE(panel().sizeProblem()->isHidden());
+}
+
+// A DOCX needs more than 1 KB; only the writer knows how much, and the panel says so beside the size.
+TEST_F(DummyScreenTest, ASizeTheWriterRefusesIsNamedBesideTheSize) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 3);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::docx);
+    typeInto(panel().sizeField(), "1");
+    generate();
+    waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
+    EXPECT_EQ(model().files().first().status.kind(), ProcessingStatus::Kind::Failed);
+    EXPECT_FALSE(panel().sizeProblem()->isHidden());
+    EXPECT_EQ(panel().sizeProblem()->text(), model().files().first().status.errorMessage());
+    typeInto(panel().sizeField(), "50");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden());
+    generate();
+    waitForBatch();
+    EXPECT_EQ(model().files().last().status.kind(), ProcessingStatus::Kind::Completed);
+    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 50000);
 }
 
 // Clear All deletes files, so it waits for the batch; its question says how many files go.

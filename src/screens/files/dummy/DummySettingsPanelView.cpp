@@ -123,6 +123,7 @@ DummySettingsPanelView::DummySettingsPanelView(DummyFileViewModel& model, std::f
                         &DummyFileViewModel::numberOfRowsChanged, &DummyFileViewModel::numberOfFilesChanged,
                         &DummyFileViewModel::outputFolderChanged})
         connect(&m_model, signal, this, &DummySettingsPanelView::updateFromModel);
+    connect(&m_model, &DummyFileViewModel::sizeRefusalChanged, this, &DummySettingsPanelView::updateProblems);
     for (auto signal : {&DummyFileViewModel::savedSchemasChanged, &DummyFileViewModel::selectedSchemaIdChanged})
         connect(&m_model, signal, this, &DummySettingsPanelView::updateSchemaPicker);
     updateFromModel();
@@ -319,7 +320,9 @@ void DummySettingsPanelView::updateSchemaPicker() {
 }
 
 void DummySettingsPanelView::updateProblems() {
-    const std::optional<DummySettingsProblem> problem = m_model.settingsProblem();
+    std::optional<DummySettingsProblem> problem = m_model.settingsProblem();
+    if (!problem)
+        problem = m_model.sizeRefusal();
     using Field = DummySettingsProblem::Field;
     const auto show = [&problem](QLabel* label, Field field) {
         const bool shown = problem && problem->field == field;
