@@ -196,9 +196,12 @@ void ExiftoolDates(benchmark::State& state) {
 } // namespace
 
 // A fixed number of rounds: each waits, untimed, for the background preview, which the timed part leaves out.
-BENCHMARK_CAPTURE(Preview, sequence, RenamePattern::Sequence)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(Preview, template, RenamePattern::Template)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(PreviewSettled, sequence, RenamePattern::Sequence)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(Preview, sequence, RenamePattern::Sequence)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(Preview, template, RenamePattern::Template)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(PreviewSettled, sequence, RenamePattern::Sequence)
+    ->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(SaveList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MetadataLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExiftoolDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -536,7 +536,8 @@ TEST_F(BatchRenameScreenInWindow, ClickingTheListKeepsTheFocusAndPasteTakesFolde
     QTest::mouseClick(prefix, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), prefix);
     kv::FileTableView* table = screen->table();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(screen->tableModel().index(0, 0)).center());
+    const QPoint row = table->visualRect(screen->tableModel().index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
     EXPECT_EQ(QApplication::focusWidget(), prefix);
 
     QDir(dir.path()).mkdir("Holiday");

@@ -160,7 +160,8 @@ void AutocompleteTextField::fitEditorHeight() {
     int lines = 0;
     for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int frame = 2 * m_editor->frameWidth() + m_editor->contentsMargins().top() + m_editor->contentsMargins().bottom();
+    const QMargins margins = m_editor->contentsMargins();
+    const int frame = 2 * m_editor->frameWidth() + margins.top() + margins.bottom();
     const int needed = lines * metrics.lineSpacing() + int(2 * m_editor->document()->documentMargin()) + frame;
     const int height = std::clamp(needed, kEditorMinHeight, kEditorMaxHeight);
     if (height != m_editor->height())

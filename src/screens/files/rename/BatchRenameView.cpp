@@ -29,7 +29,7 @@ namespace {
 
 // Up to this many rows, each row is as tall as its names need; longer lists keep one line per row (laying out
 // every row would cost more than a glance at a huge list is worth).
-constexpr int kGrowingRowsLimit = 3000;
+constexpr int kGrowingRowsLimit = 1500;
 
 QString newNameFor(const BatchRenameViewModel& model, const FileItem& file) {
     if (const std::optional<QString> name = model.previewName(file.id))

@@ -72,7 +72,8 @@ QSize WrappedNameLabel::sizeHint() const {
 }
 
 QSize WrappedNameLabel::minimumSizeHint() const {
-    const int width = QFontMetrics(font()).averageCharWidth() * 4 + contentsMargins().left() + contentsMargins().right();
+    const QMargins margins = contentsMargins();
+    const int width = QFontMetrics(font()).averageCharWidth() * 4 + margins.left() + margins.right();
     return {width, heightForWidth(width)};
 }
 
@@ -118,19 +119,35 @@ void WrappedNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         if (!symbol.isEmpty()) {
             const int side = symbolSide();
             const int top = int(area.top()) + (QFontMetrics(font).height() - side) / 2;
-            SymbolIcons::icon(symbol, colors::accent()).paint(painter, QRect(int(area.left()) - kSymbolSpacing - side, top, side, side));
+            const QRect symbolRect(int(area.left()) - kSymbolSpacing - side, top, side, side);
+            SymbolIcons::icon(symbol, colors::accent()).paint(painter, symbolRect);
         }
     }
     painter->setPen(colour);
-    drawWrapped(painter, area, text, font);
-    if (m_look.warning && m_look.warning(index)) {
-        // After the last line of the name, where the eye ends reading it.
+    const QFontMetrics metrics(font);
+    qreal lastLineWidth = 0;
+    qreal lastLineTop = area.top();
+    qreal lastLineHeight = metrics.height();
+    if (wrappedHeight(text, font, area.width()) > area.height() + 1) {
+        // A row kept at one line (a very long list): the name shortened in the middle, extension in sight.
+        const QString shortened = metrics.elidedText(text, Qt::ElideMiddle, int(area.width()));
+        painter->setFont(font);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shortened);
+        lastLineWidth = metrics.horizontalAdvance(shortened);
+    } else {
+        drawWrapped(painter, area, text, font);
         QTextLayout layout(text, font);
         layOut(layout, area.width());
         const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        lastLineWidth = last.naturalTextWidth();
+        lastLineTop = area.top() + last.y();
+        lastLineHeight = last.height();
+    }
+    if (m_look.warning && m_look.warning(index)) {
+        // After the last line of the name, where the eye ends reading it.
         const int side = warningSide();
-        const qreal x = area.left() + last.naturalTextWidth() + kWarningSpacing;
-        const qreal y = area.top() + last.y() + (last.height() - side) / 2;
+        const qreal x = area.left() + lastLineWidth + kWarningSpacing;
+        const qreal y = lastLineTop + (lastLineHeight - side) / 2;
         SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::red())
             .paint(painter, QRect(int(x), int(y), side, side));
     }
