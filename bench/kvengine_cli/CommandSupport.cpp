@@ -17,13 +17,13 @@
 #include <exception>
 
 namespace kv::bench {
-namespace {
 
-// One JSON value as compact text.
 QByteArray json(const QJsonValue &value) {
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
+
+namespace {
 
 QByteArray jsonLine(const QString &input, const FileOutcome &outcome) {
     return "{\"input\":" + json(input) + ",\"ok\":" + json(outcome.ok)

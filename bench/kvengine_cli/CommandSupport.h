@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,9 @@ std::optional<QString> applySharedOption(const QString &option, const QString &v
     }
     return std::nullopt;
 }
+
+// One JSON value as compact text.
+QByteArray json(const QJsonValue &value);
 
 // The resources the application would find, then build/Resources beside this command's folder, where the build
 // keeps the programs the application runs.

@@ -627,6 +627,10 @@
             <source>rename_template_extracting_metadata</source>
             <translation>Reading image details…</translation>
         </message>
+        <message id="rename_template_image_placeholders">
+            <source>rename_template_image_placeholders</source>
+            <translation>Image Details</translation>
+        </message>
         <message id="rename_template_metadata_hint">
             <source>rename_template_metadata_hint</source>
             <translation>Show every placeholder a template can use</translation>
