@@ -134,7 +134,7 @@ bool isLayoutTag(const Exiv2::Exifdatum& datum) {
         "ImageWidth", "ImageLength", "BitsPerSample", "Compression", "PhotometricInterpretation",
         "StripOffsets", "SamplesPerPixel", "RowsPerStrip", "StripByteCounts", "PlanarConfiguration",
         "Predictor", "ExtraSamples", "SampleFormat", "TileWidth", "TileLength", "TileOffsets",
-        "TileByteCounts", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling", "YCbCrPositioning",
+        "TileByteCounts", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling",
         "InterColorProfile", "NewSubfileType", "SubfileType", "SubIFDs", "ExifTag", "GPSTag",
         "JPEGInterchangeFormat", "JPEGInterchangeFormatLength"};
     return datum.groupName() == "Image" && layoutTags.count(datum.tagName()) > 0;
