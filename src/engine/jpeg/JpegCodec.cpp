@@ -138,7 +138,7 @@ Pixels orientUpright(const Pixels& stored, int orientation) {
     return out;
 }
 
-std::optional<Pixels> decode(std::FILE* file, Markers* markers, std::chrono::milliseconds timeLimit) {
+std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, std::chrono::milliseconds timeLimit) {
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     images::JpegReadGuard guard;
@@ -147,6 +147,8 @@ std::optional<Pixels> decode(std::FILE* file, Markers* markers, std::chrono::mil
     Pixels stored;
     if (setjmp(guard.jump) != 0) {
         jpeg_destroy_decompress(&info);
+        if (damaged)
+            *damaged = guard.corrupt || guard.timedOut;
         return std::nullopt;
     }
     jpeg_create_decompress(&info);

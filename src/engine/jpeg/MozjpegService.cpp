@@ -24,11 +24,11 @@
 namespace kv {
 namespace {
 
-std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers) {
+std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers, bool* damaged = nullptr) {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
-    auto pixels = jpeg::decode(file, markers);
+    auto pixels = jpeg::decode(file, markers, damaged);
     std::fclose(file);
     return pixels;
 }
@@ -95,7 +95,11 @@ QString MozjpegService::compress(const QString& input, const QString& output, in
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
     jpeg::Markers markers;
-    const auto pixels = decodeJpegFile(input, &markers);
+    bool damaged = false;
+    const auto pixels = decodeJpegFile(input, &markers, &damaged);
+    // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
+    if (!pixels && damaged)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
     // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.
     markers.exif.clear();
     markers.icc = profileFitting(markers.icc, pixels ? pixels->components : 0);

@@ -13,7 +13,8 @@ public:
 
     // Recompresses the JPEG at `input` into `output` at `quality` (clamped to 0-100), upright and without the
     // input's metadata, its colour profile kept. The output's folder is created; the output appears complete or not at all.
-    // Throws CompressionError MozjpegFailed, or PlatformError when the folder cannot be created.
+    // Throws CompressionError CannotReadImage (damaged input), MozjpegFailed (anything else), or PlatformError
+    // when the folder cannot be created.
     virtual QString compress(const QString& input, const QString& output, int quality) const;
 
     // Turns any readable image into a JPEG at `quality`: a JPEG input is recompressed, any other is encoded

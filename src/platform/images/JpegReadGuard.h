@@ -35,6 +35,9 @@ struct JpegReadGuard {
     bool corrupt = false;  // a warning about damaged data: the pixels cannot be trusted
     bool timedOut = false;
     QByteArray exif; // TIFF structure, without the "Exif\0\0" header
+    // The segment being read. Kept here, not on the marker reader's stack: a damaged file can make the library
+    // jump out of that reader, which must then own nothing that needs destroying.
+    QByteArray segment;
     std::array<QByteArray, jpegMaxIccChunks + 1> iccChunks;
     int iccCount = 0;
     qsizetype iccBytes = 0;
@@ -123,7 +126,8 @@ boolean jpegGuardSegment(j_decompress_ptr info) {
         info->src->skip_input_data(info, length);
         return TRUE;
     }
-    QByteArray data(length, Qt::Uninitialized);
+    QByteArray& data = guard.segment;
+    data.resize(length);
     if (!jpegReadBytes(info, data.data(), length))
         return FALSE;
     static constexpr char exifHeader[] = {'E', 'x', 'i', 'f', '\0', '\0'};

@@ -82,8 +82,14 @@ TEST_F(CompressPhotosTest, DamagedJpegsFailAndWriteNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString input = write(c.name, c.bytes);
-        EXPECT_THROW(ImageCompressionService().compress(input, settings(80, false)), CompressionError);
-        EXPECT_THROW(ImageCompressionService().compress(input, settings(80, true)), CompressionError);
+        for (const bool replace : {false, true}) {
+            try {
+                ImageCompressionService().compress(input, settings(80, replace));
+                ADD_FAILURE() << "a damaged JPEG was compressed";
+            } catch (const CompressionError& error) {
+                EXPECT_EQ(error.kind(), CompressionError::Case::CannotReadImage);
+            }
+        }
         EXPECT_EQ(readFile(input), c.bytes);
         EXPECT_TRUE(QDir(outFolder()).entryList(QDir::Files).isEmpty());
     }
