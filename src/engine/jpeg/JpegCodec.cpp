@@ -139,6 +139,15 @@ Pixels orientUpright(const Pixels& stored, int orientation) {
 }
 
 std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, std::chrono::milliseconds timeLimit) {
+    // Read whole first (a file within the decode limits is small next to its pixels), then handed over in
+    // short pieces so that damaged entropy data is reported (see JpegChunkedSource).
+    QByteArray bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    if (std::ferror(file))
+        return std::nullopt;
+    images::JpegChunkedSource source{};
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     images::JpegReadGuard guard;
@@ -153,7 +162,7 @@ std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, s
     }
     jpeg_create_decompress(&info);
     images::attachJpegReadGuard(info, guard);
-    jpeg_stdio_src(&info, file);
+    source.attach(info, bytes);
     jpeg_read_header(&info, TRUE);
     if (info.image_width > maxSide || info.image_height > maxSide
         || std::uint64_t(info.image_width) * info.image_height > maxPixels) {

@@ -3,6 +3,7 @@
 
 #include "platform/images/DecodeLimits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -19,12 +20,13 @@ namespace {
 struct Decompression {
     jpeg_decompress_struct info{};
     JpegReadGuard guard{};
+    JpegChunkedSource source{};
 
     explicit Decompression(const QByteArray& bytes) {
         installJpegReadGuard(info, guard, false, false);
         jpeg_create_decompress(&info);
         attachJpegReadGuard(info, guard);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+        source.attach(info, bytes);
     }
     ~Decompression() { jpeg_destroy_decompress(&info); }
     Decompression(const Decompression&) = delete;

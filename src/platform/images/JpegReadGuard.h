@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csetjmp>
@@ -146,6 +147,57 @@ boolean jpegGuardSegment(j_decompress_ptr info) {
     }
     return TRUE;
 }
+
+// The file's bytes handed to libjpeg a little at a time. With the whole file in its buffer libjpeg decodes
+// the entropy data on a fast path that turns a bad Huffman code into silence instead of a warning; short
+// deliveries keep it on the path that reports damage.
+struct JpegChunkedSource {
+    static constexpr size_t chunk = 256;
+    jpeg_source_mgr base{};
+    const JOCTET* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+
+    static JpegChunkedSource& of(j_decompress_ptr info) { return *reinterpret_cast<JpegChunkedSource*>(info->src); }
+    static void init(j_decompress_ptr) {}
+    static boolean fill(j_decompress_ptr info) {
+        static const JOCTET end[] = {0xFF, JPEG_EOI};
+        JpegChunkedSource& source = of(info);
+        if (source.offset >= source.size) {
+            WARNMS(info, JWRN_JPEG_EOF); // the guard turns this into a failure
+            source.base.next_input_byte = end;
+            source.base.bytes_in_buffer = 2;
+            return TRUE;
+        }
+        const size_t count = std::min(chunk, source.size - source.offset);
+        source.base.next_input_byte = source.data + source.offset;
+        source.base.bytes_in_buffer = count;
+        source.offset += count;
+        return TRUE;
+    }
+    static void skip(j_decompress_ptr info, long count) {
+        JpegChunkedSource& source = of(info);
+        while (count > long(source.base.bytes_in_buffer)) {
+            count -= long(source.base.bytes_in_buffer);
+            source.base.bytes_in_buffer = 0;
+            fill(info);
+        }
+        source.base.next_input_byte += count;
+        source.base.bytes_in_buffer -= size_t(count);
+    }
+    static void term(j_decompress_ptr) {}
+
+    void attach(jpeg_decompress_struct& info, const QByteArray& bytes) {
+        data = reinterpret_cast<const JOCTET*>(bytes.constData());
+        size = size_t(bytes.size());
+        base.init_source = init;
+        base.fill_input_buffer = fill;
+        base.skip_input_data = skip;
+        base.resync_to_restart = jpeg_resync_to_restart;
+        base.term_source = term;
+        info.src = &base;
+    }
+};
 
 // Sets up `info` to decode under `guard`; call before jpeg_create_decompress, then setjmp(guard.jump).
 void installJpegReadGuard(jpeg_decompress_struct& info, JpegReadGuard& guard, bool keepExif, bool keepIcc,

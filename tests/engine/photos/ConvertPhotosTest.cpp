@@ -190,12 +190,21 @@ TEST_F(ConvertPhotosTest, CmykJpegsConvertToJpeg) {
 TEST_F(ConvertPhotosTest, DamagedInputsAreReportedAsUnreadable) {
     const QByteArray photo = makeJpeg({.width = 640, .height = 480});
     const QString truncated = write("cut.jpg", photo.left(photo.size() / 2));
+    QByteArray badCodes = photo;
+    for (qsizetype i = photo.size() / 2; i < photo.size() / 2 + 64; i += 2) {
+        badCodes[i] = char(0xFF); // a run of one-bits is no Huffman code
+        badCodes[i + 1] = '\0';
+    }
+    const QString scrambled = write("scrambled.jpg", badCodes);
     const QString svg = write("broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
                                             "<rect width=\"10\" height=\"10\"/><circle r=\"");
     for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::WebP}) {
         SCOPED_TRACE(rawValue(target).toStdString());
-        EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(truncated, settings(target)); }),
-                  ConversionError::Case::CannotReadImage);
+        for (const QString& damaged : {truncated, scrambled}) {
+            EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(damaged, settings(target)); }),
+                      ConversionError::Case::CannotReadImage)
+                << damaged.toStdString();
+        }
         EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(svg, settings(target)); }),
                   ConversionError::Case::CannotReadImage);
     }
