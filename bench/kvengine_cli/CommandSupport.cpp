@@ -30,7 +30,8 @@ QByteArray jsonLine(const QString &input, const FileOutcome &outcome) {
            + ",\"output\":" + json(outcome.outputs.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputs.first()))
            + ",\"outputs\":" + QJsonDocument(QJsonArray::fromStringList(outcome.outputs)).toJson(QJsonDocument::Compact)
            + ",\"size\":" + json(outcome.size ? QJsonValue(*outcome.size) : QJsonValue())
-           + ",\"error\":" + json(outcome.error ? QJsonValue(*outcome.error) : QJsonValue()) + "}";
+           + ",\"error\":" + json(outcome.error ? QJsonValue(*outcome.error) : QJsonValue())
+           + (outcome.keptOriginal ? QByteArray(",\"keptOriginal\":true") : QByteArray()) + "}";
 }
 
 FileOutcome failed(const QString &message) {
@@ -82,7 +83,8 @@ Resources benchResources() {
 }
 
 FileOutcome outcomeOf(const ProcessingResult &result) {
-    return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error};
+    return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error,
+            result.keptOriginal};
 }
 
 namespace {

@@ -63,6 +63,7 @@ struct FileOutcome {
     QStringList outputs;
     std::optional<qint64> size;   // bytes written; nothing when the input failed
     std::optional<QString> error; // nothing on success
+    bool keptOriginal = false;    // compress: the result was not smaller, so the input's bytes were kept
 };
 
 // A compress or convert result as one input's outcome.
