@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 
 #include <exception>
+#include <map>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -182,12 +184,19 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
         QString file;
     };
     QList<Drawn> drawn;
+    // Rows of one pixel size come out byte for byte the same (the Android densities of a drawable, the 1x and
+    // 2x icons of one pixel size): drawn and encoded once, the file is committed to each of their targets.
+    std::map<std::pair<int, int>, QString> drawnBySize;
+    const double largest = largestScale(sizesOf(plan.settings));
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         const ResizePlan::Row& row = plan.rows[i];
         try {
             if (!row.refusal.isEmpty())
                 throw ResizeError(ResizeError::Case::InvalidSize);
-            const QString file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
+            const QSize target = targetSize(row.size, source->width, source->height, largest);
+            QString& file = drawnBySize[{target.width(), target.height()}];
+            if (file.isEmpty())
+                file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
             drawn.append({&row, file});
         } catch (const std::exception& error) {
             failures.record(row.size.name, error);

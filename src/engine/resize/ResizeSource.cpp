@@ -53,8 +53,10 @@ ResizeSource ResizeSource::load(const QString& path) {
         pixels->setColorSpace(space);
         pixels->convertToColorSpace(QColorSpace::SRgb);
     }
-    // Converted once here, in the layout the resampler reads, rather than once per size.
-    source.pixels = pixels->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Converted once here, in the layout the resampler reads, rather than once per size; in place where the
+    // layouts are the same size, so a large photo is not held twice.
+    pixels->convertTo(QImage::Format_RGBA8888_Premultiplied);
+    source.pixels = std::move(*pixels);
     pixels.reset();
     if (source.pixels.isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage);
