@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <vector>
 
@@ -97,8 +98,10 @@ void addChunks(png_structp png, png_infop info, const QImage& image, std::vector
         png_set_text(png, info, texts.data(), int(texts.size()));
 }
 
-// Rows [first, first + count) of the layout as a whole PNG file; chunks only for the real file.
-std::optional<QByteArray> write(const Layout& layout, int first, int count, Deflate deflate, bool withChunks) {
+// Rows [first, first + count) of the layout as a whole PNG file; chunks only for the real file. `expected`
+// bytes are reserved up front, so a large file is not copied as it grows.
+std::optional<QByteArray> write(const Layout& layout, int first, int count, Deflate deflate, bool withChunks,
+                                qint64 expected = 0) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return std::nullopt;
@@ -110,7 +113,7 @@ std::optional<QByteArray> write(const Layout& layout, int first, int count, Defl
         return std::nullopt;
     }
     const QImage& pixels = layout.pixels;
-    out.reserve(qsizetype(pixels.bytesPerLine()) * count / 4);
+    out.reserve(qsizetype(expected));
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(count), 8, layout.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -132,8 +135,14 @@ std::optional<QByteArray> write(const Layout& layout, int first, int count, Defl
     return out;
 }
 
-// The deflate settings that code this image smaller, judged on a few strips of it.
-Deflate chooseDeflate(const Layout& layout) {
+struct Choice {
+    Deflate deflate;
+    qint64 expectedBytes;
+};
+
+// The deflate settings that code this image smaller, judged on a few strips of it, and the file size the
+// strips foretell.
+Choice chooseDeflate(const Layout& layout) {
     const int height = layout.pixels.height();
     constexpr int stripRows = 32;
     qint64 runBytes = 0;
@@ -144,7 +153,9 @@ Deflate chooseDeflate(const Layout& layout) {
         runBytes += write(layout, first, count, runs, false).value_or(QByteArray()).size();
         matchBytes += write(layout, first, count, matches, false).value_or(QByteArray()).size();
     }
-    return runBytes <= matchBytes ? runs : matches;
+    const qint64 sampledRows = std::max(1, std::min(height, 3 * stripRows));
+    const qint64 best = std::min(runBytes, matchBytes);
+    return {runBytes <= matchBytes ? runs : matches, best * height / sampledRows * 9 / 8 + 4096};
 }
 
 } // namespace
@@ -164,7 +175,8 @@ std::optional<QByteArray> encodePng8(const QImage& image) {
             return byMatches;
         return byRuns;
     }
-    return write(*layout, 0, height, chooseDeflate(*layout), true);
+    const Choice choice = chooseDeflate(*layout);
+    return write(*layout, 0, height, choice.deflate, true, choice.expectedBytes);
 }
 
 } // namespace kv::images
