@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <exception>
 #include <map>
 #include <utility>
@@ -168,9 +169,29 @@ ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSetti
 
 QStringList ImageResizeService::execute(const QString& sourcePath, const ResizePlan& plan) const {
     Failures failures(plan.failurePrefix);
+    // A large photo is decoded no larger than twice the largest drawing needs (JPEG's reduced decoding): the
+    // resampler still gets at least two source pixels per output pixel.
+    const auto detailNeeded = [&plan](QSizeF sourceSize) {
+        const double largest = largestScale(sizesOf(plan.settings));
+        QSize needed(1, 1);
+        for (const ResizePlan::Row& row : plan.rows) {
+            if (!row.refusal.isEmpty())
+                continue;
+            try {
+                const QSize target = targetSize(row.size, sourceSize.width(), sourceSize.height(), largest);
+                const QRectF rect = placementRect(sourceSize.width(), sourceSize.height(), target.width(),
+                                                  target.height(), plan.settings.resizeMode);
+                const auto side = [](double length) { return int(std::min(std::ceil(length * 2), 65536.0)); };
+                needed = needed.expandedTo(QSize(side(rect.width()), side(rect.height())));
+            } catch (const ResizeError&) {
+                // a size that cannot be made needs no pixels
+            }
+        }
+        return needed;
+    };
     std::optional<ResizeSource> source;
     try {
-        source = ResizeSource::load(sourcePath);
+        source = ResizeSource::load(sourcePath, detailNeeded);
     } catch (const ResizeError& error) {
         for (const ResizePlan::Row& row : plan.rows)
             failures.record(row.size.name, error);

@@ -636,3 +636,41 @@ TEST_F(ResizeServiceTest, RowsOfOnePixelSizeAreEncodedOnce) {
         EXPECT_EQ(kv::test::readFile(outPath(QString("logo-drawable/drawable-%1/logo.png").arg(density))), mdpi);
     EXPECT_EQ(readImage(outPath("logo-drawable/drawable-xxxhdpi/logo.png")).size(), QSize(1000, 500));
 }
+
+// A large JPEG is decoded at a reduced size when every drawing is small, yet sizes are still worked out from
+// the whole picture and the images match those drawn from every pixel.
+TEST_F(ResizeServiceTest, SmallSizesOfALargeJpegMatchThoseOfTheWholePicture) {
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x / 40) % 2 ? 200 : 40, y * 255 / 1200, (x + y) * 255 / 2800));
+    }
+    ASSERT_TRUE(picture.save(in("big.jpg"), "JPEG", 95));
+    const QImage stored = readImage(in("big.jpg")); // the same pixels as PNG: decoded whole
+    ASSERT_TRUE(stored.save(in("whole.png"), "PNG"));
+
+    ResizeSettings s = settings(ResizePreset::Custom);
+    s.customSizes = {customSize("eighth", none, none, 1.0), customSize("wide", 120, none),
+                     customSize("refused/name", none, none, 8.0)}; // counts as the largest scale, drawn never
+    const kv::ResizeResult fromJpeg = service.process(in("big.jpg"), s);
+    const kv::ResizeResult fromPng = service.process(in("whole.png"), s);
+    ASSERT_TRUE(fromJpeg.outputPaths && fromPng.outputPaths);
+    ASSERT_EQ(fromJpeg.outputPaths->size(), 2);
+    ASSERT_EQ(fromPng.outputPaths->size(), 2);
+    const QSize expected[] = {{200, 150}, {120, 90}};
+    for (int i = 0; i < 2; ++i) {
+        const QImage reduced = readImage(fromJpeg.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
+        const QImage whole = readImage(fromPng.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(reduced.size(), expected[i]);
+        EXPECT_EQ(whole.size(), expected[i]);
+        double difference = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = reduced.pixel(x, y);
+                const QRgb b = whole.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        EXPECT_LT(difference / (3.0 * whole.width() * whole.height()), 2.0) << i;
+    }
+}
