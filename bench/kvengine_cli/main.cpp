@@ -2,16 +2,16 @@
 #include "Commands.h"
 #include "platform/Localization.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
+// The engine draws into images only and needs no window system: a core application starts without loading a
+// platform plugin or fonts, so a one-file run spends its time on the file.
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     kv::installTranslations(app);
-    QStringList arguments = QGuiApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == QLatin1String("compress"))
         return kv::bench::runCompress(arguments);
