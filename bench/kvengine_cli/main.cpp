@@ -3,13 +3,21 @@
 #include "platform/Localization.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
-// The engine draws into images only and needs no window system: a core application starts without loading a
-// platform plugin or fonts, so a one-file run spends its time on the file.
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // The image engine draws into images only: a core application starts without loading a platform plugin or
+    // fonts, so a one-file run spends its time on the file. Placeholder images of dummy files draw text.
+    const bool drawsText = argc > 1 && std::strcmp(argv[1], "dummy") == 0;
+    if (drawsText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        drawsText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     kv::installTranslations(app);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
@@ -19,6 +27,8 @@ int main(int argc, char* argv[]) {
         return kv::bench::runConvert(arguments);
     if (command == QLatin1String("resize"))
         return kv::bench::runResize(arguments);
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options]\n");
+    if (command == QLatin1String("dummy"))
+        return kv::bench::runDummy(arguments);
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options] | dummy [options]\n");
     return 2;
 }

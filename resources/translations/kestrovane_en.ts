@@ -231,6 +231,38 @@
             <source>error_cannot_render_svg</source>
             <translation>The SVG file could not be rendered.</translation>
         </message>
+        <message id="error_dummy_cannot_create_image">
+            <source>error_dummy_cannot_create_image</source>
+            <translation>The image could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_create_text_file">
+            <source>error_dummy_cannot_create_text_file</source>
+            <translation>The file could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_save_image">
+            <source>error_dummy_cannot_save_image</source>
+            <translation>The image could not be saved.</translation>
+        </message>
+        <message id="error_dummy_cannot_write_text_file">
+            <source>error_dummy_cannot_write_text_file</source>
+            <translation>The file could not be written.</translation>
+        </message>
+        <message id="error_dummy_invalid_dimensions">
+            <source>error_dummy_invalid_dimensions</source>
+            <translation>The width and height must each be between 1 and 10,000 pixels.</translation>
+        </message>
+        <message id="error_dummy_invalid_size">
+            <source>error_dummy_invalid_size</source>
+            <translation>The file size or row count is missing or out of range.</translation>
+        </message>
+        <message id="error_dummy_target_size_too_small">
+            <source>error_dummy_target_size_too_small</source>
+            <translation>The target size is too small for this document format.</translation>
+        </message>
+        <message id="error_dummy_template_not_found">
+            <source>error_dummy_template_not_found</source>
+            <translation>The document template could not be built.</translation>
+        </message>
         <message id="error_failed_to_finalize">
             <source>error_failed_to_finalize</source>
             <translation>The image could not be written.</translation>
