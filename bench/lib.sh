@@ -40,5 +40,19 @@ psnr() {
   case "$p" in inf) echo 99 ;; [0-9]*) printf '%.1f' "${p%% *}" ;; *) echo - ;; esac
 }
 
+# mean_psnr FOLDER INPUTS...: mean PSNR of the files in FOLDER against the inputs of the same base name
+# ("-" when none can be compared).
+mean_psnr() {
+  local folder="$1" total=0 n=0 p in out
+  shift
+  for in in "$@"; do
+    out="$(find "$folder" -type f -name "$(basename "${in%.*}").*" | head -1)"
+    [ -n "$out" ] || continue
+    p=$(psnr "$out" "$in"); [ "$p" = - ] && continue
+    total=$(awk -v a="$total" -v b="$p" 'BEGIN { print a + b }'); n=$((n + 1))
+  done
+  awk -v t="$total" -v n="$n" 'BEGIN { if (n) printf "%.1f", t / n; else print "-" }'
+}
+
 # ratio A B: A / B with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }

@@ -29,7 +29,7 @@ make_corpus() {
   for i in 0 1 2 3 4 5 6 7; do
     photo 1600x1200 "$i" "$corpus/raw$i.png"
     "$convert_im" "$corpus/raw$i.png" -quality 92 "$corpus/photo$i.jpg"
-    "$convert_im" -size 1440x900 xc:'#f4f4f4' -fill "#2b6cb$i" -draw 'rectangle 0,0 1440,60' -fill '#1a202c' \
+    "$convert_im" -size 1440x900 xc:'#f4f4f4' -font DejaVu-Sans -fill "#2b6cb$i" -draw 'rectangle 0,0 1440,60' -fill '#1a202c' \
       -pointsize 15 -annotate "+$((40 + i * 9))+100" "$text" -fill '#e53e3e' -draw "circle 1100,500 1100,$((380 + i * 10))" \
       "$corpus/shot$i.png"
     rm -f "$corpus/raw$i.png"
@@ -102,9 +102,9 @@ row "convert 40 PNG -> JPEG, all cores" "vips jpegsave (progressive, optimised)"
   "'$kv' convert ${pngs[*]} --to JPEG --quality 90 --no-metadata --out '$work/o'" \
   "batch '$work/jpegsave.sh' '$work/p' 90 ${pngs[*]}" \
   'psnr "$(first "$work/o" "shot00*")" "${pngs[0]}"' 'psnr "$work/p/shot00.jpeg" "${pngs[0]}"'
-row "convert one JPEG -> PNG (quantised)" "vips pngsave + pngquant 80-100" \
-  "'$kv' convert '$corpus/photo12.jpg' --to PNG --quality 90 --no-metadata --out '$work/o'" \
-  "vips pngsave '$corpus/photo12.jpg' '$work/p/t.png' && '$work/pngquant.sh' '$work/p/t.png' '$work/p' 80-100 && rm '$work/p/t.png'" \
+row "convert one JPEG -> PNG (quantised)" "vips pngsave + pngquant 50-80" \
+  "'$kv' convert '$corpus/photo12.jpg' --to PNG --quality 60 --no-metadata --out '$work/o'" \
+  "vips pngsave '$corpus/photo12.jpg' '$work/p/t.png' && pngquant --quality=50-80 --speed=3 --strip --force --output '$work/p/photo12.png' '$work/p/t.png'; rm -f '$work/p/t.png'" \
   'psnr "$(first "$work/o" "*")" "$corpus/photo12.jpg"' 'psnr "$(first "$work/p" "*")" "$corpus/photo12.jpg"'
 row "convert PNG -> TIFF (LZW)" "vips tiffsave lzw, predictor" \
   "'$kv' convert '${pngs[0]}' --to TIFF --no-metadata --out '$work/o'" \
@@ -113,9 +113,11 @@ row "convert PNG -> TIFF (LZW)" "vips tiffsave lzw, predictor" \
 sizes24=(2000x1333 4000x2666 6000x4000)
 for format in JPEG PNG; do
   ext=$(echo "$format" | tr A-Z a-z)
+  options="" # our JPEGs: quality 90, progressive, optimised
+  [ "$format" = JPEG ] && options="[Q=90,optimize_coding,interlace]"
   row "resize 24 MP to responsive sizes, $format" "vipsthumbnail, one run per size" \
-    "'$kv' resize '$corpus/photo24.jpg' --preset web_responsive --format $format --out '$work/o'" \
-    "for s in ${sizes24[*]}; do vipsthumbnail '$corpus/photo24.jpg' -s \${s}! -o '$work/p/'\$s.$ext; done" \
+    "'$kv' resize '$corpus/photo24.jpg' --preset web_responsive --format $format --quality 90 --out '$work/o'" \
+    "for s in ${sizes24[*]}; do vipsthumbnail '$corpus/photo24.jpg' -s \${s}! -o '$work/p/'\$s.$ext'$options'; done" \
     'psnr "$(first "$work/o" "*1x.*")" "$work/p/2000x1333.'"$ext"'"' 'echo ref'
 done
 icons=(40 60 58 87 80 120 120 180 1024)
