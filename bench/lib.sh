@@ -35,9 +35,10 @@ bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { 
 
 # psnr A B: PSNR in dB of image A against B (99 when identical, "-" when they cannot be compared).
 psnr() {
-  local p
-  p=$("$compare_im" -metric PSNR "$1" "$2" null: 2>&1) || true
-  case "$p" in inf) echo 99 ;; [0-9]*) printf '%.1f' "${p%% *}" ;; *) echo - ;; esac
+  local out status=0
+  out=$("$compare_im" -metric PSNR "$1" "$2" null: 2>&1) || status=$?
+  [ "$status" -le 1 ] || { echo -; return; } # 2: unreadable files or different sizes
+  case "$out" in inf*) echo 99 ;; *) printf '%.1f' "$(echo "$out" | grep -oE '^[0-9.]+' || echo 0)" ;; esac
 }
 
 # mean_psnr FOLDER INPUTS...: mean PSNR of the files in FOLDER against the inputs of the same base name
