@@ -65,7 +65,8 @@ bool isOpaque(const QImage& image) {
 QImage opaqueView(const QImage& image) {
     if (!image.hasAlphaChannel())
         return image;
-    const bool rgba = image.format() == QImage::Format_RGBA8888 || image.format() == QImage::Format_RGBA8888_Premultiplied;
+    const bool rgba =
+        image.format() == QImage::Format_RGBA8888 || image.format() == QImage::Format_RGBA8888_Premultiplied;
     if (alphaByte(image.format()) < 0)
         return image.convertToFormat(QImage::Format_RGB32);
     return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),

@@ -668,7 +668,8 @@ TEST_F(ResizeServiceTest, SmallSizesOfALargeJpegMatchThoseOfTheWholePicture) {
             for (int x = 0; x < whole.width(); ++x) {
                 const QRgb a = reduced.pixel(x, y);
                 const QRgb b = whole.pixel(x, y);
-                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
             }
         }
         EXPECT_LT(difference / (3.0 * whole.width() * whole.height()), 2.0) << i;

@@ -48,9 +48,14 @@ TEST(PngEncoder, EveryEightBitLayoutRoundTripsExactly) {
         QImage::Format format;
         bool alpha;
     } cases[] = {
-        {QImage::Format_RGB32, false},   {QImage::Format_ARGB32, true},   {QImage::Format_ARGB32_Premultiplied, true},
-        {QImage::Format_RGBX8888, false}, {QImage::Format_RGBA8888, true}, {QImage::Format_RGBA8888_Premultiplied, true},
-        {QImage::Format_RGB888, false},  {QImage::Format_Grayscale8, false},
+        {QImage::Format_RGB32, false},
+        {QImage::Format_ARGB32, true},
+        {QImage::Format_ARGB32_Premultiplied, true},
+        {QImage::Format_RGBX8888, false},
+        {QImage::Format_RGBA8888, true},
+        {QImage::Format_RGBA8888_Premultiplied, true},
+        {QImage::Format_RGB888, false},
+        {QImage::Format_Grayscale8, false},
     };
     for (const auto& c : cases) {
         for (const bool noise : {true, false}) {
