@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Compares `kvengine compress` with the same tools run directly, in parallel on all cores, over a corpus this
 # script makes (PNG screenshots and illustrations, JPEG photos, some WebP and HEIC, 0.5 to 12 MP).
-# Reports the wall-time ratio, the bytes saved and the peak memory of each side (GNU time -v).
-#   bench/compress.sh [QUALITY]        (default 80; the corpus is kept in $BUILD_DIR/bench-corpus/compress)
+# Both sides run one thread per file (pngquant's OpenMP held to one thread). Runs are paired and repeated; reports
+# the median wall times and their ratio, the bytes saved, the peak memory of each side (GNU time) and the mean
+# PSNR of each side's outputs against their inputs.
+#   bench/compress.sh [QUALITY] [ROUNDS]   (default 80, 3; the corpus is kept in $BUILD_DIR/bench-corpus/compress)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quality="${1:-80}"
+rounds="${2:-3}"
 build="${BUILD_DIR:-build}"
 jobs="$(nproc)"
 
 bash scripts/bootstrap.sh --bench
 [ -x "$build/bench/kvengine" ] || bash scripts/build.sh
+. bench/lib.sh
+export OMP_NUM_THREADS=1
 kvengine="$(realpath "$build/bench/kvengine")"
 corpus="$(realpath -m "$build/bench-corpus/compress")"
 work="$(mktemp -d)"
@@ -105,33 +110,30 @@ case "\$in" in
   *.png)  pngquant --quality=$(range "$quality") --output "\$out" --force --speed=3 --strip "\$in" ;;
   *.jpg)  djpeg "\$in" | cjpeg -progressive -optimize -quality ${quality%.*} -outfile "\$out" ;;
   *.webp) cwebp -quiet -q $quality "\$in" -o "\$out" ;;
-  *.heic) tmp="\$(mktemp --suffix=.png)"; heif-convert "\$in" "\$tmp" >/dev/null
+  *.heic) tmp="\$(mktemp --suffix=.y4m)"; heif-convert "\$in" "\$tmp" >/dev/null  # raw pixels, as ours decodes
           heif-enc -q ${quality%.*} -o "\$out" "\$tmp" >/dev/null; rm -f "\$tmp" ;;
 esac
 PEER
 chmod +x "$work/peer.sh"
 mkdir -p "$work/peers" "$work/engine"
 
-measure() { # label, command...: wall seconds and peak RSS (KiB) into $work/<label>.time
-  local label="$1"; shift
-  /usr/bin/time -v -o "$work/$label.time" "$@" >"$work/$label.out" 2>"$work/$label.err" || true
-}
-seconds() { awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"; }
-peak() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
-
-measure engine "$kvengine" compress "${inputs[@]}" --quality "$quality" --out "$work/engine"
-measure peers bash -c "printf '%s\0' \"\$@\" | xargs -0 -n1 -P $jobs '$work/peer.sh'" _ "${inputs[@]}"
+paired "$rounds" "rm -rf '$work/engine'; mkdir -p '$work/engine'" \
+  "'$kvengine' compress ${inputs[*]} --quality '$quality' --out '$work/engine' >'$work/engine.out'" \
+  "rm -rf '$work/peers'; mkdir -p '$work/peers'" \
+  "printf '%s\\0' ${inputs[*]} | xargs -0 -n1 -P $jobs '$work/peer.sh'"
 
 engine_ok=$(grep -c '"ok":true' "$work/engine.out" || true)
-engine_bytes=$(du -cb "$work"/engine/* 2>/dev/null | tail -1 | cut -f1)
-peer_count=$(ls "$work/peers" | wc -l)
-peer_bytes=$(du -cb "$work"/peers/* 2>/dev/null | tail -1 | cut -f1)
-e_s=$(seconds "$work/engine.time"); p_s=$(seconds "$work/peers.time")
+engine_bytes=$(bytes "$work/engine")
+peer_count=$(find "$work/peers" -type f | wc -l)
+peer_bytes=$(bytes "$work/peers")
 
-printf '\ncompress benchmark: %d files (%s bytes), quality %s, %d cores\n' "${#inputs[@]}" "$input_bytes" "$quality" "$jobs"
-printf '%-22s %10s %14s %14s %16s\n' side files_ok wall_s bytes_saved peak_rss_kib
-printf '%-22s %10s %14s %14s %16s\n' "kvengine compress" "$engine_ok" "$e_s" "$((input_bytes - engine_bytes))" "$(peak "$work/engine.time")"
-printf '%-22s %10s %14s %14s %16s\n' "tools in parallel" "$peer_count" "$p_s" "$((input_bytes - peer_bytes))" "$(peak "$work/peers.time")"
-awk -v e="$e_s" -v p="$p_s" 'BEGIN { if (p > 0) printf "wall-time ratio (kvengine / tools): %.2f\n", e / p }'
+printf '\ncompress benchmark: %d files (%s bytes), quality %s, %d cores, median of %d paired runs\n' "${#inputs[@]}" \
+  "$input_bytes" "$quality" "$jobs" "$rounds"
+printf '%-22s %10s %10s %14s %14s %10s\n' side files_ok wall_s bytes_saved peak_rss_kib psnr_db
+printf '%-22s %10s %10s %14s %14s %10s\n' "kvengine compress" "$engine_ok" "$PAIRED_OURS_S" \
+  "$((input_bytes - engine_bytes))" "$PAIRED_OURS_KIB" "$(mean_psnr "$work/engine" "${inputs[@]}")"
+printf '%-22s %10s %10s %14s %14s %10s\n' "tools in parallel" "$peer_count" "$PAIRED_PEER_S" \
+  "$((input_bytes - peer_bytes))" "$PAIRED_PEER_KIB" "$(mean_psnr "$work/peers" "${inputs[@]}")"
+echo "wall-time ratio (kvengine / tools): $(ratio "$PAIRED_OURS_S" "$PAIRED_PEER_S")"
 echo "(peak RSS of the tools side is that of its largest single process; kvengine's is the whole process)"
 grep '"ok":false' "$work/engine.out" | head -5 || true

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Image I/O benchmark: one 12-megapixel photo encoded and decoded in each format by our image layer
-# (`kv_image_io_bench`), then the same work by Debian's command-line coders on the same files: cjpeg/djpeg,
-# cwebp/dwebp, heif-enc/heif-convert and tiffcp. Prints milliseconds per megapixel (best of the rounds). The
-# programs include their own file reading and writing, so small differences are noise, not a verdict.
+# Image I/O benchmark: one 12-megapixel photo encoded and decoded in each format by our image layer in memory
+# (`kv_image_io_bench`, for following our own coders), then, as like for like, whole processes on both sides
+# reading and writing the same files: `kvengine convert` against Debian's command-line coders with the same
+# settings (vips for JPEG and TIFF, cwebp, heif-enc; djpeg and dwebp to BMP for decoding). Each pair of runs is
+# taken in turn and repeated; prints the median milliseconds per megapixel, the ratio, the bytes of each output
+# and its PSNR against the source.
 #
 # Usage: bench/image_io.sh [BUILD_DIR] [ROUNDS]   (default: build, 3)
 set -euo pipefail
@@ -12,9 +14,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 rounds="${2:-3}"
 bench="$build/bench/kv_image_io_bench"
+kvengine="$build/bench/kvengine"
+. "$root/bench/lib.sh"
 [ -x "$bench" ] || { echo "no $bench: build the project first" >&2; exit 2; }
-for tool in cjpeg djpeg cwebp dwebp heif-enc heif-convert tiffcp; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: run scripts/bootstrap.sh" >&2; exit 2; }
+for tool in djpeg cwebp dwebp heif-enc vips; do
+  command -v "$tool" >/dev/null || { echo "$tool missing: run scripts/bootstrap.sh --bench" >&2; exit 2; }
 done
 export QT_QPA_PLATFORM=offscreen
 
@@ -25,31 +29,30 @@ echo "== ours (ImageEncoder / ImageSource) =="
 "$bench" "$work" "$rounds" | tee "$work/ours.jsonl"
 megapixels="$(head -1 "$work/ours.jsonl" | sed 's/.*"megapixels":\([0-9.]*\).*/\1/')"
 
-# Best wall time of the command over the rounds, in ms per megapixel.
-per_mp() {
-  local best=""
-  for _ in $(seq "$rounds"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    local ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  awk -v ms="$best" -v mp="$megapixels" 'BEGIN { printf "%.2f", ms / mp }'
-}
-
 echo
-echo "== Debian tools (ms per megapixel) =="
-printf '%-10s %-46s %s\n' format "command" ms/MP
-row() { printf '%-10s %-46s %s\n' "$1" "$2" "$(per_mp "${@:3}")"; }
-row jpeg "cjpeg -quality 85 -progressive -optimize" cjpeg -quality 85 -progressive -optimize -outfile "$work/t.jpg" "$work/photo.ppm"
-row jpeg "djpeg (to PPM)" djpeg -outfile "$work/t.ppm" "$work/photo.jpeg"
-row webp "cwebp -q 85" cwebp -quiet -q 85 "$work/photo.png" -o "$work/t.webp"
-row webp "dwebp (to PPM)" dwebp -quiet "$work/photo.webp" -ppm -o "$work/t.ppm"
-row heic "heif-enc -q 50" heif-enc -q 50 "$work/photo.png" -o "$work/t.heic"
-row heic "heif-convert (to Y4M)" heif-convert "$work/photo.heic" "$work/t.y4m"
-row tiff_lzw "tiffcp -c lzw:2 (raw TIFF in)" tiffcp -c lzw:2 "$work/photo-raw.tiff" "$work/t1.tiff"
-row tiff_lzw "tiffcp -c none (LZW TIFF in)" tiffcp -c none "$work/photo.tiff" "$work/t2.tiff"
-row tiff_jpeg "tiffcp -c jpeg:85 (raw TIFF in)" tiffcp -c jpeg:85 "$work/photo-raw.tiff" "$work/t3.tiff"
-row tiff_jpeg "tiffcp -c none (JPEG TIFF in)" tiffcp -c none "$work/photo.jpeg.tiff" "$work/t4.tiff"
+echo "== whole processes, same files and settings (median ms per megapixel) =="
+printf '%-11s %-44s %8s %8s %6s %10s %10s %7s %7s\n' work peer ours peer ratio ours_bytes peer_bytes q_ours q_peer
+mkdir -p "$work/o" "$work/p"
+# row WORK PEER OURS_CMD PEER_CMD OURS_OUT PEER_OUT REFERENCE
+row() {
+  paired "$rounds" "rm -rf '$work/o'; mkdir -p '$work/o'" "$3" "rm -rf '$work/p'; mkdir -p '$work/p'" "$4"
+  local ours="$(ls "$work"/o/* 2>/dev/null | head -1)"
+  printf '%-11s %-44s %8.1f %8.1f %6s %10s %10s %7s %7s\n' "$1" "$2" \
+    "$(awk -v s="$PAIRED_OURS_S" -v mp="$megapixels" 'BEGIN { print s * 1000 / mp }')" \
+    "$(awk -v s="$PAIRED_PEER_S" -v mp="$megapixels" 'BEGIN { print s * 1000 / mp }')" \
+    "$(ratio "$PAIRED_OURS_S" "$PAIRED_PEER_S")" "$(bytes "$work/o")" "$(bytes "$work/p")" \
+    "$(psnr "$ours" "$5")" "$(psnr "$6" "$5")"
+}
+kv() { echo "'$kvengine' convert '$1' --to $2 --quality $3 --no-metadata --out '$work/o'"; }
+png="$work/photo.png"
+row "jpeg enc" "vips jpegsave Q85 optimised progressive" "$(kv "$png" JPEG 85)" \
+  "vips jpegsave '$png' '$work/p/t.jpeg' --Q 85 --optimize-coding --interlace --strip" "$png" "$work/p/t.jpeg"
+row "webp enc" "cwebp -q 85" "$(kv "$png" WebP 85)" "cwebp -quiet -q 85 '$png' -o '$work/p/t.webp'" "$png" "$work/p/t.webp"
+row "heic enc" "heif-enc -q 50" "$(kv "$png" HEIC 50)" "heif-enc -q 50 '$png' -o '$work/p/t.heic'" "$png" "$work/p/t.heic"
+row "tiff lzw" "vips tiffsave lzw, horizontal predictor" "$(kv "$png" TIFF 85)" \
+  "vips tiffsave '$png' '$work/p/t.tiff' --compression lzw --predictor horizontal --strip" "$png" "$work/p/t.tiff"
+row "jpeg dec" "djpeg -bmp" "$(kv "$work/photo.jpeg" BMP 85)" "djpeg -bmp -outfile '$work/p/t.bmp' '$work/photo.jpeg'" \
+  "$work/photo.jpeg" "$work/p/t.bmp"
+row "webp dec" "dwebp -bmp" "$(kv "$work/photo.webp" BMP 85)" "dwebp -quiet -bmp '$work/photo.webp' -o '$work/p/t.bmp'" \
+  "$work/photo.webp" "$work/p/t.bmp"
+echo "Decoding rows write BMP on both sides, so they time the decoder, reading and writing the file."

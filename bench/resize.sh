@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Resize benchmark: a 4096 x 4096 PNG and an SVG logo through every preset with `kvengine resize` (one call per
-# preset, all sizes in one job, as the resize tool runs them), against libvips (`vipsthumbnail` once per size,
-# Lanczos 3) and ImageMagick (`convert -resize` once per size). Prints the wall times, the time ratios, and the
-# PSNR of each of our images against libvips' image of the same size (min and mean per preset).
+# Resize benchmark: a 4096 x 4096 PNG and an SVG logo through every preset. The peers' command lines make one
+# size per process (libvips' `vipsthumbnail`, Lanczos 3, and ImageMagick's `convert -resize`), so ours is timed
+# the same way, one `kvengine resize` per size, and the ratios compare those; the time of the whole preset in one
+# job, as the resize tool runs it, is shown beside them. Median of ROUNDS runs, taken in turn. Prints the bytes
+# each side wrote and the PSNR of each of our images against libvips' image of the same size (min and mean).
 #
-# Usage: bench/resize.sh [BUILD_DIR]   (default: build; needs `scripts/bootstrap.sh --bench`)
+# Usage: bench/resize.sh [BUILD_DIR] [ROUNDS]   (default: build, 3; needs `scripts/bootstrap.sh --bench`)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
+rounds="${2:-3}"
+. "$root/bench/lib.sh"
 kvengine="$build/bench/kvengine"
 [ -x "$kvengine" ] || { echo "no $kvengine: build the project first" >&2; exit 2; }
 command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail missing: scripts/bootstrap.sh --bench" >&2; exit 2; }
@@ -49,40 +52,52 @@ sides() {
   esac
 }
 
-now() { date +%s.%N; }
-elapsed() { echo "$2 - $1" | bc -l; }
+# timed FOLDER command...: seconds of one run into an emptied FOLDER.
+timed() {
+  local folder="$1" start end
+  shift
+  rm -rf "$folder"; mkdir -p "$folder"
+  start=$(date +%s.%N); "$@" >"$folder.log" 2>/dev/null || true; end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+per_size() { # tool, source, out folder, sides...: one process per size
+  local tool=$1 src=$2 out=$3 i=0
+  shift 3
+  for s in "$@"; do
+    case $tool in
+      kv) "$kvengine" resize "$src" --preset custom --size "s$i:${s}x${s}" --out "$out" >/dev/null 2>&1 ;;
+      vips) vipsthumbnail "$src" -s "${s}x${s}!" -o "$out/$i.png" 2>/dev/null ;;
+      magick)
+        if [[ "$src" == *.svg ]]; then # rendered near the target size, then fitted exactly
+          "$convert" -background none -density "$(echo "72 * $s / $side" | bc -l)" "$src" -resize "${s}x${s}!" "$out/$i.png"
+        else
+          "$convert" "$src" -resize "${s}x${s}!" "$out/$i.png"
+        fi ;;
+    esac
+    i=$((i + 1))
+  done
+}
 
-printf '%-7s %-17s %5s %9s %9s %9s %8s %8s %10s %10s\n' source preset sizes kvengine vips magick kv/vips kv/magick "psnr min" "psnr mean"
+printf '%-7s %-17s %5s %9s %9s %9s %9s %8s %8s %10s %10s %10s %9s %9s\n' source preset sizes "kv set" "kv/size" vips magick \
+  kv/vips kv/magick kv_bytes vips_bytes im_bytes "psnr min" "psnr mean"
 for src in photo.png logo.svg; do
   side=4096
   [ "$src" = logo.svg ] && side=512
   for preset in "${presets[@]}"; do
     out="$work/$src-$preset"
-    mkdir -p "$out/kv" "$out/vips" "$out/magick"
     read -r -a list <<<"$(sides "$preset" "$side")"
-
-    t0=$(now)
-    "$kvengine" resize "$work/$src" --preset "$preset" --out "$out/kv" >"$out/kv.log" 2>/dev/null
-    t1=$(now)
-    i=0
-    for s in "${list[@]}"; do
-      vipsthumbnail "$work/$src" -s "${s}x${s}!" -o "$out/vips/$i.png" 2>/dev/null
-      i=$((i + 1))
+    set_t=(); kv_t=(); vips_t=(); magick_t=()
+    for _ in $(seq "$rounds"); do
+      set_t+=("$(timed "$out/kv" "$kvengine" resize "$work/$src" --preset "$preset" --out "$out/kv")")
+      cp "$out/kv.log" "$out/kvset.log"
+      kv_t+=("$(timed "$out/kvsize" per_size kv "$work/$src" "$out/kvsize" "${list[@]}")")
+      vips_t+=("$(timed "$out/vips" per_size vips "$work/$src" "$out/vips" "${list[@]}")")
+      magick_t+=("$(timed "$out/magick" per_size magick "$work/$src" "$out/magick" "${list[@]}")")
     done
-    t2=$(now)
-    i=0
-    for s in "${list[@]}"; do
-      if [ "$src" = logo.svg ]; then # rendered near the target size, then fitted exactly
-        "$convert" -background none -density "$(echo "72 * $s / $side" | bc -l)" "$work/$src" -resize "${s}x${s}!" "$out/magick/$i.png"
-      else
-        "$convert" "$work/$src" -resize "${s}x${s}!" "$out/magick/$i.png"
-      fi
-      i=$((i + 1))
-    done
-    t3=$(now)
+    kvset=$(median "${set_t[@]}"); kv=$(median "${kv_t[@]}"); vips=$(median "${vips_t[@]}"); magick=$(median "${magick_t[@]}")
 
     # Our outputs in table order, from the JSON line.
-    mapfile -t ours < <(grep '^{"input"' "$out/kv.log" | python3 -c 'import json,sys; [print(p) for p in json.loads(sys.stdin.readline())["outputs"]]')
+    mapfile -t ours < <(grep '^{"input"' "$out/kvset.log" | python3 -c 'import json,sys; [print(p) for p in json.loads(sys.stdin.readline())["outputs"]]')
     psnrs=()
     for ((i = 0; i < ${#ours[@]}; i++)); do
       p=$("$compare" -metric PSNR "${ours[$i]}" "$out/vips/$i.png" null: 2>&1 || true)
@@ -90,13 +105,12 @@ for src in photo.png logo.svg; do
       psnrs+=("$p")
     done
     stats=$(printf '%s\n' "${psnrs[@]}" | awk '{ if (NR == 1 || $1 < m) m = $1; t += $1 } END { printf "%.1f %.1f", m, t / NR }')
-    kv=$(elapsed "$t0" "$t1")
-    vips=$(elapsed "$t1" "$t2")
-    magick=$(elapsed "$t2" "$t3")
-    printf '%-7s %-17s %5d %8.2fs %8.2fs %8.2fs %8.2f %8.2f %10s %10s\n' "${src%%.*}" "$preset" "${#list[@]}" \
-      "$kv" "$vips" "$magick" "$(echo "$kv / $vips" | bc -l)" "$(echo "$kv / $magick" | bc -l)" $stats
+    printf '%-7s %-17s %5d %8.2fs %8.2fs %8.2fs %8.2fs %8.2f %8.2f %10s %10s %10s %9s %9s\n' "${src%%.*}" "$preset" \
+      "${#list[@]}" "$kvset" "$kv" "$vips" "$magick" "$(ratio "$kv" "$vips")" "$(ratio "$kv" "$magick")" \
+      "$(bytes "$out/kv")" "$(bytes "$out/vips")" "$(bytes "$out/magick")" $stats
     [ "${#ours[@]}" -eq "${#list[@]}" ] || echo "  kvengine wrote ${#ours[@]} of ${#list[@]} sizes" >&2
   done
 done
-echo "Times are wall-clock seconds for all sizes of a preset; ratios below 1 mean kvengine is faster."
+echo "Times are median wall-clock seconds for all sizes of a preset: kv set is one job for the whole preset, the"
+echo "others one process per size; ratios (kv/size against the peer) below 1 mean kvengine is faster."
 echo "PSNR (dB) compares each kvengine image with vipsthumbnail's image of the same size; 99 means identical."

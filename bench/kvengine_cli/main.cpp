@@ -2,16 +2,24 @@
 #include "Commands.h"
 #include "platform/Localization.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // The image engine draws into images only: a core application starts without loading a platform plugin or
+    // fonts, so a one-file run spends its time on the file. Placeholder images of dummy files draw text.
+    const bool drawsText = argc > 1 && std::strcmp(argv[1], "dummy") == 0;
+    if (drawsText && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        drawsText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     kv::installTranslations(app);
-    QStringList arguments = QGuiApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == QLatin1String("compress"))
         return kv::bench::runCompress(arguments);

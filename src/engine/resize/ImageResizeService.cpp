@@ -15,7 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
 #include <exception>
+#include <map>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -177,9 +180,29 @@ ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSetti
 
 QStringList ImageResizeService::execute(const QString& sourcePath, const ResizePlan& plan) const {
     Failures failures(plan.failurePrefix);
+    // A large photo is decoded no larger than twice the largest drawing needs (JPEG's reduced decoding): the
+    // resampler still gets at least two source pixels per output pixel.
+    const auto detailNeeded = [&plan](QSizeF sourceSize) {
+        const double largest = largestScale(sizesOf(plan.settings));
+        QSize needed(1, 1);
+        for (const ResizePlan::Row& row : plan.rows) {
+            if (!row.refusal.isEmpty())
+                continue;
+            try {
+                const QSize target = targetSize(row.size, sourceSize.width(), sourceSize.height(), largest);
+                const QRectF rect = placementRect(sourceSize.width(), sourceSize.height(), target.width(),
+                                                  target.height(), plan.settings.resizeMode);
+                const auto side = [](double length) { return int(std::min(std::ceil(length * 2), 65536.0)); };
+                needed = needed.expandedTo(QSize(side(rect.width()), side(rect.height())));
+            } catch (const ResizeError&) {
+                // a size that cannot be made needs no pixels
+            }
+        }
+        return needed;
+    };
     std::optional<ResizeSource> source;
     try {
-        source = ResizeSource::load(sourcePath);
+        source = ResizeSource::load(sourcePath, detailNeeded);
     } catch (const ResizeError& error) {
         for (const ResizePlan::Row& row : plan.rows)
             failures.record(row.size.name, error);
@@ -193,12 +216,19 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
         QString file;
     };
     QList<Drawn> drawn;
+    // Rows of one pixel size come out byte for byte the same (the Android densities of a drawable, the 1x and
+    // 2x icons of one pixel size): drawn and encoded once, the file is committed to each of their targets.
+    std::map<std::pair<int, int>, QString> drawnBySize;
+    const double largest = largestScale(sizesOf(plan.settings));
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         const ResizePlan::Row& row = plan.rows[i];
         try {
             if (!row.refusal.isEmpty())
                 throw ResizeError(ResizeError::Case::InvalidSize);
-            const QString file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
+            const QSize target = targetSize(row.size, source->width, source->height, largest);
+            QString& file = drawnBySize[{target.width(), target.height()}];
+            if (file.isEmpty())
+                file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
             drawn.append({&row, file});
         } catch (const std::exception& error) {
             failures.record(row.size.name, error);

@@ -85,10 +85,17 @@ QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode) {
     if (!(sw > 0.0) || !(sh > 0.0) || mode == ResizeMode::Stretch)
         return QRectF(0, 0, W, H);
     if (mode == ResizeMode::Fit) {
+        // Sides truncated to whole pixels leave a fitted image up to a pixel short of a canvas of its own
+        // proportions; centred, that would be a part-transparent first and last row or column. Within a pixel
+        // the image covers the canvas instead.
+        constexpr double withinAPixel = 1.0 + 1e-9;
         const double aspect = sw / sh;
-        if (aspect > double(W) / double(H))
-            return QRectF(0, (H - W / aspect) * 0.5, W, W / aspect);
-        return QRectF((W - aspect * H) * 0.5, 0, aspect * H, H);
+        if (aspect > double(W) / double(H)) {
+            const double height = W / aspect;
+            return H - height <= withinAPixel ? QRectF(0, 0, W, H) : QRectF(0, (H - height) * 0.5, W, height);
+        }
+        const double width = aspect * H;
+        return W - width <= withinAPixel ? QRectF(0, 0, W, H) : QRectF((W - width) * 0.5, 0, width, H);
     }
     const double scale = double(W) / sw <= double(H) / sh ? double(H) / sh : double(W) / sw;
     return QRectF((W - sw * scale) * 0.5, (H - sh * scale) * 0.5, sw * scale, sh * scale);

@@ -25,8 +25,9 @@ double largestScale(const QList<ImageSize>& sizes);
 // decode limits, or a scale is not finite or not in (0, maxSizeScale].
 QSize targetSize(const ImageSize& size, double sw, double sh, double largest);
 
-// Where a source of sw x sh lands on a canvas of W x H: stretch fills it, fit shows the whole source centred,
-// fill covers the canvas centred (overhanging edges are cropped). A source without a positive size fills the
+// Where a source of sw x sh lands on a canvas of W x H: stretch fills it, fit shows the whole source centred
+// (covering the canvas when it falls short of it by less than a pixel), fill covers the canvas centred
+// (overhanging edges are cropped). A source without a positive size fills the
 // canvas whatever the mode.
 QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode);
 

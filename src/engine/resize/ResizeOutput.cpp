@@ -33,19 +33,44 @@ QImage newCanvas(QSize size, const std::optional<QColor>& background) {
     return canvas;
 }
 
+// Where the alpha byte sits in a 32-bit pixel of the format; -1 for formats read otherwise.
+int alphaByte(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied: return 3;
+    default: return -1;
+    }
+}
+
 bool isOpaque(const QImage& image) {
     if (!image.hasAlphaChannel())
         return true;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+    const int alpha = alphaByte(image.format());
+    if (alpha < 0)
         return false;
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const uchar* line = image.constScanLine(y) + alpha;
         for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
+            if (line[std::size_t(x) * 4] != 255)
                 return false;
         }
     }
     return true;
+}
+
+// An opaque image seen without its alpha channel: the same bytes (alpha is 255, so premultiplied or not
+// reads alike) under the matching opaque format, without a copy. Valid while `image` lives.
+QImage opaqueView(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image;
+    const bool rgba =
+        image.format() == QImage::Format_RGBA8888 || image.format() == QImage::Format_RGBA8888_Premultiplied;
+    if (alphaByte(image.format()) < 0)
+        return image.convertToFormat(QImage::Format_RGB32);
+    return QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                  rgba ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
 }
 
 QString firstHit(const QString& name, std::initializer_list<std::pair<const char*, const char*>> table,
@@ -118,6 +143,9 @@ bool ImageResizeService::isSVGFile(const QString& path) {
 QImage ImageResizeService::drawResized(const QImage& image, QSize target, ResizeMode mode,
                                        const std::optional<QColor>& background) {
     const QRectF rect = placementRect(image.width(), image.height(), target.width(), target.height(), mode);
+    // The source at its own size over the whole canvas, with nothing that could show through: it is the output.
+    if (rect == QRectF(QPointF(0, 0), image.size()) && target == image.size() && (!background || isOpaque(image)))
+        return image;
     QImage canvas = drawScaled(image, target, rect, background);
     if (canvas.isNull())
         throw ResizeError(ResizeError::Case::CannotCreateDestination);
@@ -168,7 +196,10 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
                                     const std::optional<QColor>& background) const {
     const double lossy = std::isfinite(quality) ? std::clamp(quality / 100.0, 0.0, 1.0) : 0.9;
     QImage pixels = image;
-    if (format == ImageFormat::Jpeg || format == ImageFormat::Bmp) {
+    const bool opaque = isOpaque(image);
+    if (opaque) {
+        pixels = opaqueView(image);
+    } else if (format == ImageFormat::Jpeg || format == ImageFormat::Bmp) {
         // No alpha in these files: transparent areas become the background colour, else white.
         QColor underlay = background.value_or(QColor(Qt::white));
         underlay.setAlpha(255);
@@ -180,8 +211,6 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
         painter.drawImage(QPoint(0, 0), image);
         painter.end();
         pixels = flat;
-    } else if (isOpaque(image)) {
-        pixels = image.convertToFormat(QImage::Format_RGB32);
     }
 
     std::optional<QByteArray> bytes;

@@ -43,7 +43,7 @@ bool isEffectivelySRgb(const QColorSpace& space) {
 
 } // namespace
 
-ResizeSource ResizeSource::load(const QString& path) {
+ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
     if (ImageResizeService::isSVGFile(path))
         return loadVector(path);
     std::optional<ImageSource> image = ImageSource::open(path);
@@ -51,11 +51,17 @@ ResizeSource ResizeSource::load(const QString& path) {
         throw ResizeError(ResizeError::Case::CannotReadImage);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
         return loadVector(path);
-    std::optional<QImage> pixels = image->decodeFirstImage();
+    const ImageProperties& properties = image->properties();
+    const bool turned = properties.orientation >= 5 && properties.orientation <= 8;
+    const QSize upright = turned ? properties.pixelSize.transposed() : properties.pixelSize;
+    const QSize needed = detailNeeded && !upright.isEmpty() ? detailNeeded(QSizeF(upright)) : QSize();
+    std::optional<QImage> pixels = image->decodeFirstImage(needed);
     if (!pixels || pixels->isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage);
     ResizeSource source;
     source.path = path;
+    // Sizes are worked out from the whole picture even when fewer pixels were decoded.
+    const bool reduced = pixels->width() < upright.width() && pixels->height() < upright.height();
     // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.
     QColorSpace space = pixels->colorSpace();
     if (!space.isValid() && !image->properties().iccProfile.isEmpty())
@@ -64,13 +70,15 @@ ResizeSource ResizeSource::load(const QString& path) {
         pixels->setColorSpace(space);
         pixels->convertToColorSpace(QColorSpace::SRgb);
     }
-    // Converted once here, in the layout the resampler reads, rather than once per size.
-    source.pixels = pixels->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Converted once here, in the layout the resampler reads, rather than once per size; in place where the
+    // layouts are the same size, so a large photo is not held twice.
+    pixels->convertTo(QImage::Format_RGBA8888_Premultiplied);
+    source.pixels = std::move(*pixels);
     pixels.reset();
     if (source.pixels.isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage);
-    source.width = source.pixels.width();
-    source.height = source.pixels.height();
+    source.width = reduced ? upright.width() : source.pixels.width();
+    source.height = reduced ? upright.height() : source.pixels.height();
     return source;
 }
 

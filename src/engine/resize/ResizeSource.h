@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 // A source opened once for all the sizes of one job: the upright pixels of a bitmap, or an SVG drawing that
@@ -17,8 +19,11 @@ struct ResizeSource {
     double width = 0;  // the dimensions sizes are derived from: bitmap pixels, or the drawing's whole points
     double height = 0; // (1024 x 1024 when the drawing declares no size)
 
-    // Throws ResizeError::CannotReadImage when the file is no image or SVG that can be read.
-    static ResizeSource load(const QString& path);
+    // Throws ResizeError::CannotReadImage when the file is no image or SVG that can be read. `detailNeeded`
+    // tells, from the source's dimensions, how many pixels the largest drawing needs; a bitmap whose format
+    // decodes cheaply at a reduced size (JPEG) may then hold fewer pixels than `width` x `height`, never fewer
+    // than that.
+    static ResizeSource load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded = {});
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegEncoder.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/PngEncoder.h"
 #include "platform/images/TiffEncoder.h"
 #include "platform/images/WebPCoder.h"
 
@@ -87,7 +88,9 @@ std::optional<QByteArray> encodePng(const QImage& image, const QByteArray& icc) 
     QImage pixels = image;
     if (!icc.isEmpty())
         pixels.setColorSpace(QColorSpace::fromIccProfile(icc));
-    return writeWithQt(pixels, "png");
+    if (std::optional<QByteArray> png = images::encodePng8(pixels))
+        return png;
+    return writeWithQt(pixels, "png"); // 16-bit, indexed and 1-bit pixels keep their depth
 }
 
 std::optional<QByteArray> encodeJpeg(const QImage& image, const EncodeOptions& options, const QByteArray& exif) {

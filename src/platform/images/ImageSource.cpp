@@ -167,7 +167,8 @@ std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format
     return image;
 }
 
-std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties) {
+std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties,
+                                   QSize storedAtLeast) {
     if (type == types::svg) {
         // A drawing that declares no size has no natural pixels; callers that want one pick a box.
         if (properties.pixelSize.isEmpty())
@@ -179,7 +180,7 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
     if (type == types::webp)
         return WebPCoder::shared().decode(bytes);
     if (type == types::jpeg)
-        return images::decodeJpeg(bytes);
+        return images::decodeJpeg(bytes, storedAtLeast);
     return decodeQt(bytes, qtFormatOf(type));
 }
 
@@ -237,7 +238,13 @@ const ImageProperties& ImageSource::properties() const {
 }
 
 std::optional<QImage> ImageSource::decodeFirstImage() const {
-    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties);
+    return decodeFirstImage(QSize());
+}
+
+std::optional<QImage> ImageSource::decodeFirstImage(QSize atLeast) const {
+    // Orientations 5 to 8 turn the picture a quarter: the stored sides are the upright ones swapped.
+    const QSize stored = !isHeifFamily(d->type) && d->properties.orientation >= 5 ? atLeast.transposed() : atLeast;
+    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties, stored);
     if (!image || image->isNull())
         return std::nullopt;
     if (!isHeifFamily(d->type) && d->properties.orientation != 1)

@@ -83,7 +83,7 @@ std::optional<QSize> jpegPixelSize(const QByteArray& fileBytes) {
     return QSize(int(d.info.image_width), int(d.info.image_height));
 }
 
-std::optional<QImage> decodeJpeg(const QByteArray& fileBytes) {
+std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast) {
     if (fileBytes.isEmpty())
         return std::nullopt;
     Decompression d(fileBytes);
@@ -92,11 +92,24 @@ std::optional<QImage> decodeJpeg(const QByteArray& fileBytes) {
     const bool gray = d.info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = isCmyk(d.info);
     d.info.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-    QImage image(int(d.info.image_width), int(d.info.image_height),
+    // The smallest of 1/8, 1/4 and 1/2 that still gives `atLeast`: the inverse DCT then makes the smaller
+    // picture directly, far cheaper than decoding it whole and shrinking it.
+    if (atLeast.width() > 0 && atLeast.height() > 0) {
+        for (const unsigned denominator : {8u, 4u, 2u}) {
+            if ((d.info.image_width + denominator - 1) / denominator >= unsigned(atLeast.width())
+                && (d.info.image_height + denominator - 1) / denominator >= unsigned(atLeast.height())) {
+                d.info.scale_num = 1;
+                d.info.scale_denom = denominator;
+                break;
+            }
+        }
+    }
+    jpeg_calc_output_dimensions(&d.info);
+    QImage image(int(d.info.output_width), int(d.info.output_height),
                  gray ? QImage::Format_Grayscale8 : QImage::Format_RGBX8888);
     if (image.isNull())
         return std::nullopt;
-    std::vector<unsigned char> cmykRow(cmyk ? size_t(d.info.image_width) * 4 : 0);
+    std::vector<unsigned char> cmykRow(cmyk ? size_t(d.info.output_width) * 4 : 0);
     if (!readRows(d, image, cmyk ? cmykRow.data() : nullptr))
         return std::nullopt;
     return image;

@@ -102,7 +102,13 @@ std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compre
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     }
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    // LZW starts its table afresh in every strip: strips of about 256 KB rather than the library's 8 KB let it
+    // learn from more rows (wide images otherwise get one row per strip and code a tenth larger). JPEG strips
+    // stay the library's choice, a whole number of its blocks.
+    const qint64 rowBytes = qint64(layout.pixels.width()) * layout.samples * layout.bits / 8;
+    const uint32_t lzwRows = uint32_t(std::clamp<qint64>((qint64(1) << 18) / std::max<qint64>(1, rowBytes), 1,
+                                                         layout.pixels.height()));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? TIFFDefaultStripSize(tiff, 0) : lzwRows);
     if (!iccProfile.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
     const bool written = writeRows(tiff, layout) && TIFFWriteDirectory(tiff);

@@ -80,17 +80,35 @@ std::optional<QImage> decodeFirstFrame(const QByteArray& bytes) {
     return image;
 }
 
-// A picture libwebp can encode from, in straight (not premultiplied) RGBA.
+// A lossy picture straight from the image's rows: libwebp turns them into YUV as it imports them, so no
+// ARGB copy of the picture is made. Premultiplied and other layouts are brought to straight RGBA first.
 bool importPicture(const QImage& image, WebPPicture& picture) {
-    picture.use_argb = 1;
+    picture.use_argb = 0;
     picture.width = image.width();
     picture.height = image.height();
+    const auto bytes = [](const QImage& pixels) { return pixels.constBits(); };
+    const auto stride = [](const QImage& pixels) { return int(pixels.bytesPerLine()); };
+    constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    switch (image.format()) {
+    case QImage::Format_RGBA8888: return WebPPictureImportRGBA(&picture, bytes(image), stride(image));
+    case QImage::Format_RGBX8888: return WebPPictureImportRGBX(&picture, bytes(image), stride(image));
+    case QImage::Format_RGB888: return WebPPictureImportRGB(&picture, bytes(image), stride(image));
+    case QImage::Format_ARGB32:
+        if (littleEndian)
+            return WebPPictureImportBGRA(&picture, bytes(image), stride(image));
+        break;
+    case QImage::Format_RGB32:
+        if (littleEndian)
+            return WebPPictureImportBGRX(&picture, bytes(image), stride(image));
+        break;
+    default: break;
+    }
     if (image.hasAlphaChannel()) {
         const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        return WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
+        return WebPPictureImportRGBA(&picture, bytes(rgba), stride(rgba));
     }
     const QImage rgbx = image.convertToFormat(QImage::Format_RGBX8888);
-    return WebPPictureImportRGBX(&picture, rgbx.constBits(), int(rgbx.bytesPerLine()));
+    return WebPPictureImportRGBX(&picture, bytes(rgbx), stride(rgbx));
 }
 
 std::optional<QByteArray> withChunks(const QByteArray& file, const QByteArray& icc, const QByteArray& exif) {

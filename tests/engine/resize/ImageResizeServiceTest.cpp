@@ -543,3 +543,141 @@ TEST_F(ResizeServiceTest, ProfiledSourcesComeOutInSrgb) {
     EXPECT_NEAR(qGreen(got), qGreen(expected), 2);
     EXPECT_NEAR(qBlue(got), qBlue(expected), 2);
 }
+
+namespace {
+
+// A dark, softly graded photo-like picture without transparency.
+QString writeDarkPhoto(const QString& path, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(20 + x * 12 / size.width(), 28 + y * 10 / size.height(), 35));
+    }
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+double meanLuma(const QImage& image, QRect area) {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(image.pixel(x, y));
+    }
+    return sum / (area.width() * area.height());
+}
+
+} // namespace
+
+// Truncated sides leave a fitted photo a fraction of a pixel short of its canvas; it must still cover it, so an
+// opaque photo gives opaque files with no light or see-through line along an edge.
+TEST_F(ResizeServiceTest, FittedOpaquePhotosCoverTheirCanvas) {
+    writeDarkPhoto(in("wide.png"), {400, 300});  // 4:3: 133 x 100 at 1x
+    writeDarkPhoto(in("photo.png"), {300, 200}); // 3:2: 100 x 66 at 1x
+    for (const QString name : {"wide", "photo"}) {
+        for (const ResizePreset preset : {ResizePreset::IosImageSet, ResizePreset::WebResponsive}) {
+            for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg}) {
+                ResizeSettings s = settings(preset, format);
+                s.resizeMode = ResizeMode::Fit;
+                const kv::ResizeResult result = service.process(in(name + ".png"), s);
+                ASSERT_TRUE(result.outputPaths);
+                ASSERT_EQ(result.outputPaths->size(), 3);
+                for (const QString& path : *result.outputPaths) {
+                    SCOPED_TRACE(path.toStdString());
+                    const QImage image = readImage(path);
+                    ASSERT_FALSE(image.isNull());
+                    EXPECT_FALSE(image.hasAlphaChannel()) << "an opaque source gives an opaque file";
+                    const int w = image.width();
+                    const int h = image.height();
+                    const struct {
+                        QRect edge, neighbour;
+                    } edges[] = {{{0, 0, w, 1}, {0, 1, w, 1}},
+                                 {{0, h - 1, w, 1}, {0, h - 2, w, 1}},
+                                 {{0, 0, 1, h}, {1, 0, 1, h}},
+                                 {{w - 1, 0, 1, h}, {w - 2, 0, 1, h}}};
+                    for (const auto& e : edges)
+                        EXPECT_NEAR(meanLuma(image, e.edge), meanLuma(image, e.neighbour), 3.0);
+                }
+            }
+        }
+    }
+}
+
+// Counts the encodes of a set through the service's writing seam.
+class CountingService : public kv::ImageResizeService {
+public:
+    CountingService() : ImageResizeService(kv::WebPCoder::shared()) {}
+    void writeImage(const QImage& image, const QString& path, ImageFormat format, double quality,
+                    const std::optional<QColor>& background) const override {
+        ++encodes;
+        ImageResizeService::writeImage(image, path, format, quality, background);
+    }
+    mutable std::atomic<int> encodes{0};
+};
+
+// Rows of one pixel size are drawn and encoded once; each of their files gets the same bytes.
+TEST_F(ResizeServiceTest, RowsOfOnePixelSizeAreEncodedOnce) {
+    writeBanded(in("logo.png"));
+    const struct {
+        ResizePreset preset;
+        int files;
+        int encodes;
+    } cases[] = {
+        {ResizePreset::AndroidDrawable, 5, 1}, // five densities at the source's own size
+        {ResizePreset::MacosAppIcon, 10, 7},   // 32, 256 and 512 pixels appear twice
+        {ResizePreset::AndroidAppIcon, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.preset));
+        const CountingService counting;
+        const kv::ResizeResult result = counting.process(in("logo.png"), settings(c.preset));
+        ASSERT_TRUE(result.outputPaths);
+        EXPECT_EQ(result.outputPaths->size(), c.files);
+        EXPECT_EQ(counting.encodes.load(), c.encodes);
+        for (const QString& path : *result.outputPaths)
+            EXPECT_FALSE(readImage(path).isNull()) << path.toStdString();
+    }
+    const QByteArray mdpi = kv::test::readFile(outPath("logo-drawable/drawable-mdpi/logo.png"));
+    EXPECT_FALSE(mdpi.isEmpty());
+    for (const char* density : {"hdpi", "xhdpi", "xxhdpi", "xxxhdpi"})
+        EXPECT_EQ(kv::test::readFile(outPath(QString("logo-drawable/drawable-%1/logo.png").arg(density))), mdpi);
+    EXPECT_EQ(readImage(outPath("logo-drawable/drawable-xxxhdpi/logo.png")).size(), QSize(1000, 500));
+}
+
+// A large JPEG is decoded at a reduced size when every drawing is small, yet sizes are still worked out from
+// the whole picture and the images match those drawn from every pixel.
+TEST_F(ResizeServiceTest, SmallSizesOfALargeJpegMatchThoseOfTheWholePicture) {
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x / 40) % 2 ? 200 : 40, y * 255 / 1200, (x + y) * 255 / 2800));
+    }
+    ASSERT_TRUE(picture.save(in("big.jpg"), "JPEG", 95));
+    const QImage stored = readImage(in("big.jpg")); // the same pixels as PNG: decoded whole
+    ASSERT_TRUE(stored.save(in("whole.png"), "PNG"));
+
+    ResizeSettings s = settings(ResizePreset::Custom);
+    s.customSizes = {customSize("eighth", none, none, 1.0), customSize("wide", 120, none),
+                     customSize("refused/name", none, none, 8.0)}; // counts as the largest scale, drawn never
+    const kv::ResizeResult fromJpeg = service.process(in("big.jpg"), s);
+    const kv::ResizeResult fromPng = service.process(in("whole.png"), s);
+    ASSERT_TRUE(fromJpeg.outputPaths && fromPng.outputPaths);
+    ASSERT_EQ(fromJpeg.outputPaths->size(), 2);
+    ASSERT_EQ(fromPng.outputPaths->size(), 2);
+    const QSize expected[] = {{200, 150}, {120, 90}};
+    for (int i = 0; i < 2; ++i) {
+        const QImage reduced = readImage(fromJpeg.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
+        const QImage whole = readImage(fromPng.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(reduced.size(), expected[i]);
+        EXPECT_EQ(whole.size(), expected[i]);
+        double difference = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = reduced.pixel(x, y);
+                const QRgb b = whole.pixel(x, y);
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        }
+        EXPECT_LT(difference / (3.0 * whole.width() * whole.height()), 2.0) << i;
+    }
+}

@@ -109,6 +109,14 @@ TEST(ResizeGeometry, PlacementRectangles) {
         {50, 50, 200, 100, ResizeMode::Fill, {0, -50, 200, 200}},
         {0, 0, 64, 32, ResizeMode::Fit, {0, 0, 64, 32}},
         {-3, 10, 64, 32, ResizeMode::Fill, {0, 0, 64, 32}},
+        // Truncated sides leave the fitted image less than a pixel short: it covers the canvas.
+        {4000, 3000, 1333, 1000, ResizeMode::Fit, {0, 0, 1333, 1000}}, // 999.75 high
+        {3000, 2000, 1000, 666, ResizeMode::Fit, {0, 0, 1000, 666}},   // 999 wide
+        {3000, 2000, 1000, 667, ResizeMode::Fit, {0, 0, 1000, 667}},   // 666.67 high
+        // A pixel or more short: centred with bands.
+        {3000, 2000, 1000, 668, ResizeMode::Fit, {0, 2.0 / 3.0, 1000, 2000.0 / 3.0}},
+        {300, 200, 101, 67, ResizeMode::Fit, {0, 0, 101, 67}},
+        {300, 200, 102, 67, ResizeMode::Fit, {0.75, 0, 100.5, 67}},
     };
     for (const auto& c : cases) {
         const QRectF got = kv::placementRect(c.sw, c.sh, c.W, c.H, c.mode);

@@ -158,3 +158,48 @@ TEST(ImageOrientation, UnknownOrientationValueLeavesPixelsAsStored) {
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// A JPEG asked for fewer pixels decodes at 1/2, 1/4 or 1/8 of its stored size, never below what was asked, the
+// sides of a quarter-turned file taken upright; other formats come whole.
+TEST(ReducedDecoding, JpegsComeAtTheSmallestScaleThatStillGivesTheRequest) {
+    const QImage picture = test::makePicture(800, 600);
+    const QByteArray jpeg = *encodeImage(picture, types::jpeg, EncodeOptions{.lossyQuality = 0.95});
+    const QByteArray turned = test::withExifTags(jpeg, {{"Exif.Image.Orientation", "6"}});
+    const QByteArray png = *encodeImage(picture, types::png, EncodeOptions{});
+    const struct {
+        const char* name;
+        const QByteArray* file;
+        QSize atLeast;
+        QSize expected;
+    } cases[] = {
+        {"no request", &jpeg, QSize(), {800, 600}},
+        {"an eighth", &jpeg, {100, 75}, {100, 75}},
+        {"a quarter: an eighth is one row short", &jpeg, {100, 76}, {200, 150}},
+        {"a half", &jpeg, {300, 200}, {400, 300}},
+        {"whole: more than half asked", &jpeg, {401, 10}, {800, 600}},
+        {"more than the file has", &jpeg, {2000, 2000}, {800, 600}},
+        {"turned: upright request", &turned, {75, 100}, {75, 100}},
+        {"turned: a quarter", &turned, {76, 100}, {150, 200}},
+        {"PNG comes whole", &png, {100, 75}, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ImageSource> source = ImageSource::fromData(*c.file);
+        ASSERT_TRUE(source);
+        const std::optional<QImage> image = source->decodeFirstImage(c.atLeast);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.expected);
+    }
+    // The reduced pixels are the picture, smaller.
+    const std::optional<QImage> quarter = ImageSource::fromData(jpeg)->decodeFirstImage(QSize(200, 150));
+    const QImage expected = picture.scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(test::meanChannelDifference(quarter->convertToFormat(QImage::Format_ARGB32),
+                                          expected.convertToFormat(QImage::Format_ARGB32)),
+              4.0);
+}
+
+} // namespace
+} // namespace kv

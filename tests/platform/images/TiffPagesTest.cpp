@@ -2,9 +2,13 @@
 #include "platform/ChildProcess.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/TiffPages.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageTypes.h"
+#include "support/ExternalTool.h"
 #include "support/TestFiles.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,3 +47,24 @@ TEST(TiffPages, BrokenChainsStayBounded) {
 }
 
 } // namespace
+
+// LZW strips hold many rows of a wide image (the coder's table restarts in every strip), and read back exactly.
+TEST(TiffLzwStrips, WideImagesAreCodedInStripsOfManyRows) {
+    QImage image(3000, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 3) & 255, (y * 5) & 255, ((x / 50) % 2) * 200));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.tiff");
+    kv::test::writeFile(path, *kv::encodeImage(image, kv::types::tiff, kv::EncodeOptions{}));
+    const kv::test::ToolRun info = kv::test::runTool("/usr/bin/tiffinfo", {path});
+    ASSERT_EQ(info.exitCode, 0);
+    const QRegularExpressionMatch rows =
+        QRegularExpression(R"(Rows/Strip: (\d+))").match(QString::fromLatin1(info.output));
+    ASSERT_TRUE(rows.hasMatch());
+    EXPECT_GE(rows.captured(1).toInt(), 16);
+    const std::optional<kv::ImageSource> source = kv::ImageSource::open(path);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->decodeFirstImage()->convertToFormat(QImage::Format_RGB32), image);
+}

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/PngEncoder.h"
+
+#include <QColorSpace>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <vector>
+
+namespace kv::images {
+namespace {
+
+// How libpng takes one layout of Qt's pixels without a converted copy of the whole image.
+struct Layout {
+    QImage pixels;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    bool bgr = false;    // blue first in memory (Qt's 32-bit formats on a little-endian machine)
+    bool filler = false; // a fourth byte that is not alpha, dropped
+};
+
+std::optional<Layout> layoutOf(const QImage& image) {
+    constexpr bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    switch (image.format()) {
+    case QImage::Format_Grayscale8: return Layout{image, PNG_COLOR_TYPE_GRAY, false, false};
+    case QImage::Format_RGB888: return Layout{image, PNG_COLOR_TYPE_RGB, false, false};
+    case QImage::Format_RGBX8888: return Layout{image, PNG_COLOR_TYPE_RGB, false, true};
+    case QImage::Format_RGBA8888: return Layout{image, PNG_COLOR_TYPE_RGB_ALPHA, false, false};
+    case QImage::Format_RGBA8888_Premultiplied:
+        return Layout{image.convertToFormat(QImage::Format_RGBA8888), PNG_COLOR_TYPE_RGB_ALPHA, false, false};
+    case QImage::Format_RGB32:
+        if (littleEndian)
+            return Layout{image, PNG_COLOR_TYPE_RGB, true, true};
+        return Layout{image.convertToFormat(QImage::Format_RGBX8888), PNG_COLOR_TYPE_RGB, false, true};
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        if (littleEndian)
+            return Layout{image.convertToFormat(QImage::Format_ARGB32), PNG_COLOR_TYPE_RGB_ALPHA, true, false};
+        return Layout{image.convertToFormat(QImage::Format_RGBA8888), PNG_COLOR_TYPE_RGB_ALPHA, false, false};
+    default: return std::nullopt;
+    }
+}
+
+struct Deflate {
+    int strategy;
+    int level;
+};
+// Filtered photos and flat areas code best as runs; text and repeated patterns need matches, where level 3
+// already finds what the default level would, at a fraction of its time.
+constexpr Deflate runs{Z_RLE, 1};
+constexpr Deflate matches{Z_DEFAULT_STRATEGY, 3};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+void flushNothing(png_structp) {}
+
+void addChunks(png_structp png, png_infop info, const QImage& image, std::vector<QByteArray>& keep) {
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid()) {
+        const QByteArray icc = space.iccProfile();
+        QByteArray name = space.description().toLatin1().left(79);
+        if (name.isEmpty())
+            name = "ICC profile";
+        keep.push_back(name);
+        keep.push_back(icc);
+        if (!icc.isEmpty())
+            png_set_iCCP(png, info, keep[keep.size() - 2].constData(), PNG_COMPRESSION_TYPE_BASE,
+                         reinterpret_cast<png_const_bytep>(keep.back().constData()), png_uint_32(icc.size()));
+    }
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0)
+        png_set_pHYs(png, info, png_uint_32(image.dotsPerMeterX()), png_uint_32(image.dotsPerMeterY()),
+                     PNG_RESOLUTION_METER);
+    std::vector<png_text> texts;
+    for (const QString& key : image.textKeys()) {
+        const QString value = image.text(key);
+        const QByteArray latinKey = key.toLatin1().left(79);
+        if (latinKey.isEmpty() || QString::fromLatin1(latinKey) != key)
+            continue; // keys are Latin-1 and short by the format's rule
+        const bool latin = QString::fromLatin1(value.toLatin1()) == value;
+        keep.push_back(latinKey);
+        keep.push_back(latin ? value.toLatin1() : value.toUtf8());
+        png_text text{};
+        text.compression = latin ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        text.key = keep[keep.size() - 2].data();
+        text.text = keep.back().data();
+        if (latin)
+            text.text_length = size_t(keep.back().size());
+        else
+            text.itxt_length = size_t(keep.back().size());
+        texts.push_back(text);
+    }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), int(texts.size()));
+}
+
+// Rows [first, first + count) of the layout as a whole PNG file; chunks only for the real file. `expected`
+// bytes are reserved up front, so a large file is not copied as it grows.
+std::optional<QByteArray> write(const Layout& layout, int first, int count, Deflate deflate, bool withChunks,
+                                qint64 expected = 0) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    QByteArray out;
+    std::vector<QByteArray> keep; // chunk texts stay alive until the header is written
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    const QImage& pixels = layout.pixels;
+    out.reserve(qsizetype(expected));
+    png_set_write_fn(png, &out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(count), 8, layout.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_strategy(png, deflate.strategy);
+    png_set_compression_level(png, deflate.level);
+    png_set_compression_buffer_size(png, 1 << 17);
+    if (withChunks)
+        addChunks(png, info, pixels, keep);
+    png_write_info(png, info);
+    if (layout.bgr)
+        png_set_bgr(png);
+    if (layout.filler)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = first; y < first + count; ++y)
+        png_write_row(png, pixels.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct Choice {
+    Deflate deflate;
+    qint64 expectedBytes;
+};
+
+// The deflate settings that code this image smaller, judged on a few strips of it, and the file size the
+// strips foretell.
+Choice chooseDeflate(const Layout& layout) {
+    const int height = layout.pixels.height();
+    constexpr int stripRows = 32;
+    qint64 runBytes = 0;
+    qint64 matchBytes = 0;
+    for (const double at : {0.2, 0.5, 0.8}) {
+        const int first = std::clamp(int(height * at) - stripRows / 2, 0, std::max(0, height - stripRows));
+        const int count = std::min(stripRows, height - first);
+        runBytes += write(layout, first, count, runs, false).value_or(QByteArray()).size();
+        matchBytes += write(layout, first, count, matches, false).value_or(QByteArray()).size();
+    }
+    const qint64 sampledRows = std::max(1, std::min(height, 3 * stripRows));
+    const qint64 best = std::min(runBytes, matchBytes);
+    return {runBytes <= matchBytes ? runs : matches, best * height / sampledRows * 9 / 8 + 4096};
+}
+
+} // namespace
+
+std::optional<QByteArray> encodePng8(const QImage& image) {
+    if (image.isNull())
+        return std::nullopt;
+    const std::optional<Layout> layout = layoutOf(image);
+    if (!layout || layout->pixels.isNull())
+        return std::nullopt;
+    const int height = layout->pixels.height();
+    // Small images are simply coded both ways.
+    if (qint64(layout->pixels.width()) * height <= 512 * 512) {
+        std::optional<QByteArray> byRuns = write(*layout, 0, height, runs, true);
+        std::optional<QByteArray> byMatches = write(*layout, 0, height, matches, true);
+        if (!byRuns || (byMatches && byMatches->size() < byRuns->size()))
+            return byMatches;
+        return byRuns;
+    }
+    const Choice choice = chooseDeflate(*layout);
+    return write(*layout, 0, height, choice.deflate, true, choice.expectedBytes);
+}
+
+} // namespace kv::images
