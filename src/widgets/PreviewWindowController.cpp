@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -17,6 +18,16 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         // An auxiliary window alone does not keep the application running.
         setAttribute(Qt::WA_QuitOnClose, false);
+        // Escape and Ctrl+W close it, as they would a sheet or a document window.
+        for (const QKeySequence& keys : {QKeySequence(QKeySequence::Cancel), QKeySequence(Qt::CTRL | Qt::Key_W),
+                                         QKeySequence(QKeySequence::Close)}) {
+            if (keys.isEmpty() || m_closeKeys.contains(keys))
+                continue;
+            m_closeKeys.append(keys);
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+        }
     }
 
 protected:
@@ -30,6 +41,7 @@ protected:
 
 private:
     std::function<void(QWidget*)> m_onClose;
+    QList<QKeySequence> m_closeKeys;
 };
 
 QScreen* targetScreen() {

@@ -176,6 +176,16 @@ void FileListScreen::refresh() {
     updateActions();
 }
 
+void FileListScreen::refreshRow(int row) {
+    m_model->refreshRow(row);
+    updateActions();
+}
+
+void FileListScreen::refreshAppended() {
+    m_model->refreshAppended();
+    updateActions();
+}
+
 void FileListScreen::updateActions() {
     const bool hasFiles = m_model->rowCount() > 0;
     for (const ToolbarAction& entry : m_actions) {

@@ -109,6 +109,9 @@ public:
 public Q_SLOTS:
     // Re-reads the tool's list; connect the model's list-changed signal here.
     void refresh();
+    // Cheaper forms for lists that say what changed: one entry in this row, or entries appended at the end.
+    void refreshRow(int row);
+    void refreshAppended();
     // Re-evaluates which toolbar buttons are enabled; connect the signals their conditions depend on here.
     void updateActions();
 

@@ -13,7 +13,7 @@ FileListScreen::Column imageNameColumn() {
     name.texts.idealWidth = 200;
     name.texts.text = [](const FileItem& item) { return item.name; };
     name.texts.toolTip = [](const FileItem& item) {
-        return item.outputPath ? L("action_drag_to_export") : QString();
+        return item.currentOutput() ? L("action_drag_to_export") : QString();
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);

@@ -77,7 +77,7 @@ ImageCompressView::ImageCompressView(const ScreenContext& context, ScreenDialogs
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageCompressView"));
-    connect(&m_model, &ImageCompressViewModel::filesChanged, this, &FileListScreen::refresh);
+    followImageList(*this, m_model);
     m_panel = new CompressSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
     refresh();
@@ -94,8 +94,8 @@ void ImageCompressView::showPreview(const FileItem& file) {
 
 void ImageCompressView::revealInFinder(const FileItem& file) {
     // Only outputs are shown; the input is never revealed.
-    if (file.outputPath)
-        m_revealer.reveal(*file.outputPath);
+    if (const std::optional<QString> output = file.currentOutput())
+        m_revealer.reveal(*output);
 }
 
 } // namespace kv

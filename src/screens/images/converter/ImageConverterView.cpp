@@ -105,7 +105,7 @@ ImageConverterView::ImageConverterView(const ScreenContext& context, ScreenDialo
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageConverterView"));
-    connect(&m_model, &ImageConverterViewModel::filesChanged, this, &FileListScreen::refresh);
+    followImageList(*this, m_model);
     connect(&m_model, &ImageConverterViewModel::convertingAllChanged, this, &FileListScreen::updateActions);
     m_panel = new ConverterSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
@@ -123,8 +123,8 @@ void ImageConverterView::showPreview(const FileItem& file) {
 
 void ImageConverterView::revealInFinder(const FileItem& file) {
     // Only outputs are shown; the input is never revealed.
-    if (file.outputPath)
-        m_revealer.reveal(*file.outputPath);
+    if (const std::optional<QString> output = file.currentOutput())
+        m_revealer.reveal(*output);
 }
 
 } // namespace kv
