@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -18,19 +18,20 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         // An auxiliary window alone does not keep the application running.
         setAttribute(Qt::WA_QuitOnClose, false);
-        // Escape and Ctrl+W close it, as they would a sheet or a document window.
-        for (const QKeySequence& keys : {QKeySequence(QKeySequence::Cancel), QKeySequence(Qt::CTRL | Qt::Key_W),
-                                         QKeySequence(QKeySequence::Close)}) {
-            if (keys.isEmpty() || m_closeKeys.contains(keys))
-                continue;
-            m_closeKeys.append(keys);
-            auto* shortcut = new QShortcut(keys, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-        }
     }
 
 protected:
+    // Escape and Ctrl+W close the window, as they would a sheet or a document window, unless the control
+    // that has the focus used the key itself.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel) || event->matches(QKeySequence::Close)
+            || event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (QWidget* focus = focusWidget())
             focus->clearFocus();
@@ -41,7 +42,6 @@ protected:
 
 private:
     std::function<void(QWidget*)> m_onClose;
-    QList<QKeySequence> m_closeKeys;
 };
 
 QScreen* targetScreen() {

@@ -75,6 +75,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     behaviour.dragFile = m_config.dragFile;
     behaviour.actionsColumn = m_config.actionsColumn;
     behaviour.makeActions = m_config.makeActions;
+    behaviour.activate = m_config.activateRow;
     behaviour.emptySymbol = m_config.intake ? m_config.emptySymbol : QString();
     if (m_config.intake && m_config.emptyTitleKey) {
         behaviour.emptyTitle = L(m_config.emptyTitleKey);
@@ -211,6 +212,7 @@ void FileListScreen::chooseFiles() {
     const QStringList filters =
         intake::nameFilters(m_config.intake->contentTypes, L("file_picker_supported_images"));
     const QStringList chosen = m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters);
+    settleFocusAfterDialog();
     // The picker only offers supported files; what the user chose goes to the tool unchanged.
     if (!chosen.isEmpty() && m_config.intake->addFiles)
         m_config.intake->addFiles(chosen);
@@ -246,15 +248,26 @@ void FileListScreen::requestClearAll() {
     confirmation.message = L("clear_all_confirmation_message");
     confirmation.destructiveButton = L("clear_all_confirmation_button");
     confirmation.cancelButton = L("button_cancel");
-    if (m_dialogs->confirm(this, confirmation) && m_config.clearAll)
+    const bool confirmed = m_dialogs->confirm(this, confirmation);
+    settleFocusAfterDialog();
+    if (confirmed && m_config.clearAll)
         m_config.clearAll();
 }
 
 void FileListScreen::chooseOutputFolder() {
     const std::optional<QString> folder =
         m_dialogs->chooseFolder(this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"));
+    settleFocusAfterDialog();
     if (folder && m_config.setOutputFolder)
         m_config.setOutputFolder(*folder);
+}
+
+void FileListScreen::settleFocusAfterDialog() {
+    // A closed dialog hands focus back to the toolbar button that opened it, which then sits there framed;
+    // the list is where the user carries on.
+    QWidget* focus = QApplication::focusWidget();
+    if ((!focus || m_header->isAncestorOf(focus)) && m_table->isVisible())
+        m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void FileListScreen::copyToClipboard(const FileItem& item) {

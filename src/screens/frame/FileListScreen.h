@@ -70,6 +70,8 @@ public:
         std::function<std::optional<QString>(const FileItem&)> copyFile;
         int actionsColumn = -1;
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
+        // What Return or Space on the table's current row does (the row's preview, say); none: nothing.
+        std::function<void(const FileItem&)> activateRow;
         std::function<void()> onAppear;
         std::function<void(const QString& folder)> setOutputFolder;
         QString emptySymbol = QStringLiteral("square.and.arrow.down");
@@ -120,6 +122,7 @@ protected:
 
 private:
     QAction* addToolbarButton(const ToolbarButton& button);
+    void settleFocusAfterDialog();
     // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
     void handOver(QStringList paths);
     void applyPanelVisibility(bool visible, bool animated);

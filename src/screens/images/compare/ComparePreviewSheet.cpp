@@ -91,12 +91,13 @@ ComparePreviewSheet::ComparePreviewSheet(FileItem file, Style style, QWidget* pa
     CompareView::Labels labels;
     labels.beforeSize = formatByteCount(m_file.size);
     // An entry that waits, runs again or failed has no output of this run: its earlier one is not shown as it.
-    if (m_file.outputSize && m_file.currentOutput())
+    const bool completed = m_file.status.kind() == ProcessingStatus::Kind::Completed;
+    if (m_file.outputSize && completed)
         labels.afterSize = formatByteCount(*m_file.outputSize);
     if (m_style.formatLines) {
         if (m_file.originalFormat)
             labels.beforeFormat = m_file.originalFormat->toUpper();
-        if (m_file.targetFormat && m_file.currentOutput())
+        if (m_file.targetFormat && completed)
             labels.afterFormat = m_file.targetFormat->toUpper();
     }
 

@@ -59,7 +59,7 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
 
-    config.columns = {imageNameColumn(), size, statusColumn(130), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("action_drag_to_export")), size, statusColumn(130), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new CompressActionsView(
@@ -67,6 +67,11 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
             [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
     };
 
+    // Return or Space on a row does what its eye button does, while that button is enabled.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->previewTapped(item);
+    };
     wireImageWorkflow(config, model, supportedContentTypes());
     config.emptyTitleKey = QT_TRID_NOOP("compress_empty_title");
     config.emptyMessageKey = QT_TRID_NOOP("compress_empty_message");

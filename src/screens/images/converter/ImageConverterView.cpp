@@ -54,7 +54,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column format;
     format.texts.headerKey = QT_TRID_NOOP("table_column_format");
-    format.texts.idealWidth = 100;
+    // As wide as the widest badge ("HEIC → WEBP"), so no badge runs into the size column.
+    format.texts.idealWidth = FormatBadge::widestWidth() + 24;
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
@@ -76,12 +77,18 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
 
-    config.columns = {imageNameColumn(), format, size, statusColumn(100), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new ConverterActionsView(
             item, [screen](const FileItem& file) { screen->showPreview(file); },
             [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
+    };
+
+    // Return or Space on a row does what its eye button does, while that button is enabled.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->showPreview(item);
     };
 
     ToolbarButton convertAll;

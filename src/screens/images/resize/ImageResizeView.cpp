@@ -95,6 +95,12 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
         return new ResizeActionsView(item, [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
     };
 
+    // Resize rows have no preview: Return or Space shows a finished row's output folder, as its button does.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->revealInFinder(item);
+    };
+
     Intake intake;
     intake.contentTypes = supportedContentTypes();
     // A file a listed job wrote may be resized again: it stands in the list as a new input.
