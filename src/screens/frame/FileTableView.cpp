@@ -13,6 +13,9 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -71,8 +74,13 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     const auto& columns = m_model.columns();
     for (int column = 0; column < int(columns.size()); ++column) {
         header->resizeSection(column, columns[std::size_t(column)].idealWidth);
-        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
     }
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != 0)
+            fitNameColumn();
+    });
 
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
@@ -248,6 +256,24 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
     default:
         QTableView::keyPressEvent(event);
     }
+}
+
+void FileTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitNameColumn();
+}
+
+void FileTableView::fitNameColumn() {
+    constexpr int kMinimumNameWidth = 160;
+    QHeaderView* header = horizontalHeader();
+    if (header->count() == 0)
+        return;
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column)
+        others += header->sectionSize(column);
+    const int width = std::max(kMinimumNameWidth, viewport()->width() - others);
+    if (header->sectionSize(0) != width)
+        header->resizeSection(0, width);
 }
 
 void FileTableView::focusInEvent(QFocusEvent* event) {

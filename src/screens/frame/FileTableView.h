@@ -61,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -72,6 +73,9 @@ private:
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
+    // The name column takes the room the others leave, but never less than a readable name; below that the
+    // table scrolls sideways.
+    void fitNameColumn();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;

@@ -406,6 +406,20 @@ TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
     const int width = screen->table()->horizontalHeader()->sectionSize(column);
     const FormatBadge::Parts widest = FormatBadge::parts(QStringLiteral("HEIC"), QStringLiteral("WebP"));
     EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
+
+    // However narrow the window, names stay readable; the table scrolls sideways instead.
+    screen->resize(700, 500);
+    screen->show();
+    QCoreApplication::processEvents();
+    QHeaderView* header = screen->table()->horizontalHeader();
+    EXPECT_GE(header->sectionSize(0), 160);
+    EXPECT_EQ(header->sectionSize(column), width);
+    screen->resize(1400, 500);
+    QCoreApplication::processEvents();
+    int total = 0;
+    for (int i = 0; i < header->count(); ++i)
+        total += header->sectionSize(i);
+    EXPECT_EQ(total, screen->table()->viewport()->width()) << "a wide window gives the name the rest";
 }
 
 TEST_F(ImageConverterViewTest, EachToolNamesItsOwnOutputInTheDragHint) {

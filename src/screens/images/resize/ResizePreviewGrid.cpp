@@ -97,7 +97,11 @@ void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMod
     QStringList names;
     for (const ImageSize& size : sizes)
         names << size.name;
-    const QStringList labels = cardLabels(names);
+    QFont nameFont = textStyles::caption2();
+    nameFont.setWeight(QFont::Medium);
+    const QFontMetrics metrics(nameFont);
+    const QStringList labels = cardLabels(
+        names, [&metrics](const QString& name) { return metrics.horizontalAdvance(name) <= SizePreviewCard::kWidth - 8; });
     for (qsizetype index = 0; index < sizes.size(); ++index) {
         const ImageSize& size = sizes[index];
         // The cell leaves room above and to the right for the remove button's offset.
@@ -157,8 +161,10 @@ void ResizePreviewGrid::layOut() {
     setFixedHeight(std::min(kMaxHeight, contentHeight + 2 * frameWidth()));
 }
 
-QStringList ResizePreviewGrid::cardLabels(const QStringList& names) {
+QStringList ResizePreviewGrid::cardLabels(const QStringList& names, const std::function<bool(const QString&)>& fits) {
     if (names.size() < 2)
+        return names;
+    if (fits && std::all_of(names.begin(), names.end(), fits))
         return names;
     QString prefix = names.first();
     for (const QString& name : names) {

@@ -62,9 +62,10 @@ public:
     QToolButton* removeButton(int index) const;
     int columnCount() const { return m_columns; }
 
-    // The card labels for these names: the names without the prefix all of them share up to a "-" or "_",
-    // when every name keeps something after it; else the names as they are.
-    static QStringList cardLabels(const QStringList& names);
+    // The card labels for these names: when some name does not fit a card (`fits` says), the names without
+    // the prefix all of them share up to a "-" or "_", as long as every name keeps something after it; else
+    // the names as they are.
+    static QStringList cardLabels(const QStringList& names, const std::function<bool(const QString&)>& fits = {});
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
