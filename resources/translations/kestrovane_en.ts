@@ -51,6 +51,10 @@
             <source>button_cancel</source>
             <translation>Cancel</translation>
         </message>
+        <message id="button_done">
+            <source>button_done</source>
+            <translation>Done</translation>
+        </message>
         <message id="clear_all_confirmation_button">
             <source>clear_all_confirmation_button</source>
             <translation>Clear All</translation>
@@ -183,9 +187,105 @@
             <source>converter_target_format</source>
             <translation>Target Format</translation>
         </message>
+        <message id="dummy_background_color_label">
+            <source>dummy_background_color_label</source>
+            <translation>Background Color</translation>
+        </message>
+        <message id="dummy_clear_all_confirmation_message">
+            <source>dummy_clear_all_confirmation_message</source>
+            <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
+        </message>
+        <message id="dummy_dimensions_label">
+            <source>dummy_dimensions_label</source>
+            <translation>Dimensions</translation>
+        </message>
+        <message id="dummy_document_format_csv">
+            <source>dummy_document_format_csv</source>
+            <translation>CSV</translation>
+        </message>
+        <message id="dummy_document_format_docx">
+            <source>dummy_document_format_docx</source>
+            <translation>DOCX</translation>
+        </message>
+        <message id="dummy_document_format_json">
+            <source>dummy_document_format_json</source>
+            <translation>JSON</translation>
+        </message>
+        <message id="dummy_document_format_label">
+            <source>dummy_document_format_label</source>
+            <translation>Document Format</translation>
+        </message>
+        <message id="dummy_document_format_pdf">
+            <source>dummy_document_format_pdf</source>
+            <translation>PDF</translation>
+        </message>
+        <message id="dummy_document_format_txt">
+            <source>dummy_document_format_txt</source>
+            <translation>TXT</translation>
+        </message>
+        <message id="dummy_empty_message">
+            <source>dummy_empty_message</source>
+            <translation>Choose what to make in the settings panel, then press Generate.</translation>
+        </message>
+        <message id="dummy_empty_title">
+            <source>dummy_empty_title</source>
+            <translation>No Generated Files</translation>
+        </message>
         <message id="dummy_file_generator">
             <source>dummy_file_generator</source>
             <translation>Dummy File Generator</translation>
+        </message>
+        <message id="dummy_file_size_label">
+            <source>dummy_file_size_label</source>
+            <translation>File Size</translation>
+        </message>
+        <message id="dummy_file_type_label">
+            <source>dummy_file_type_label</source>
+            <translation>File Type</translation>
+        </message>
+        <message id="dummy_generate">
+            <source>dummy_generate</source>
+            <translation>Generate</translation>
+        </message>
+        <message id="dummy_generate_tooltip">
+            <source>dummy_generate_tooltip</source>
+            <translation>Generate files with the current settings</translation>
+        </message>
+        <message id="dummy_image_format_label">
+            <source>dummy_image_format_label</source>
+            <translation>Image Format</translation>
+        </message>
+        <message id="dummy_invalid_dimensions_hint">
+            <source>dummy_invalid_dimensions_hint</source>
+            <translation>Enter a width and a height from 1 to 10,000 pixels.</translation>
+        </message>
+        <message id="dummy_invalid_number_of_files_hint">
+            <source>dummy_invalid_number_of_files_hint</source>
+            <translation>Choose from 1 to 9,999 files.</translation>
+        </message>
+        <message id="dummy_invalid_rows_hint">
+            <source>dummy_invalid_rows_hint</source>
+            <translation>Enter a number of rows from 1 to 1,000,000.</translation>
+        </message>
+        <message id="dummy_invalid_size_hint">
+            <source>dummy_invalid_size_hint</source>
+            <translation>Enter a size from 1 to 1,000.</translation>
+        </message>
+        <message id="dummy_number_files_label">
+            <source>dummy_number_files_label</source>
+            <translation>Number of Files</translation>
+        </message>
+        <message id="dummy_number_of_rows_label">
+            <source>dummy_number_of_rows_label</source>
+            <translation>Number of Rows</translation>
+        </message>
+        <message id="dummy_type_document">
+            <source>dummy_type_document</source>
+            <translation>Document</translation>
+        </message>
+        <message id="dummy_type_image">
+            <source>dummy_type_image</source>
+            <translation>Image</translation>
         </message>
         <message id="empty_state_support_label">
             <source>empty_state_support_label</source>
@@ -214,6 +314,50 @@
         <message id="error_cannot_render_svg">
             <source>error_cannot_render_svg</source>
             <translation>The SVG file could not be rendered.</translation>
+        </message>
+        <message id="error_dummy_cannot_create_image">
+            <source>error_dummy_cannot_create_image</source>
+            <translation>The image could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_create_text_file">
+            <source>error_dummy_cannot_create_text_file</source>
+            <translation>The file could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_read_file">
+            <source>error_dummy_cannot_read_file</source>
+            <translation>The generated file could not be read.</translation>
+        </message>
+        <message id="error_dummy_cannot_save_image">
+            <source>error_dummy_cannot_save_image</source>
+            <translation>The image could not be saved.</translation>
+        </message>
+        <message id="error_dummy_cannot_write_text_file">
+            <source>error_dummy_cannot_write_text_file</source>
+            <translation>The file could not be written.</translation>
+        </message>
+        <message id="error_dummy_invalid_dimensions">
+            <source>error_dummy_invalid_dimensions</source>
+            <translation>The width and height must each be between 1 and 10,000 pixels.</translation>
+        </message>
+        <message id="error_dummy_invalid_rows">
+            <source>error_dummy_invalid_rows</source>
+            <translation>The number of rows must be from 1 to 1,000,000.</translation>
+        </message>
+        <message id="error_dummy_invalid_size">
+            <source>error_dummy_invalid_size</source>
+            <translation>The file size or row count is missing or out of range.</translation>
+        </message>
+        <message id="error_dummy_no_free_number">
+            <source>error_dummy_no_free_number</source>
+            <translation>No free file number is left for this name.</translation>
+        </message>
+        <message id="error_dummy_target_size_too_small">
+            <source>error_dummy_target_size_too_small</source>
+            <translation>The target size is too small for this document format.</translation>
+        </message>
+        <message id="error_dummy_template_not_found">
+            <source>error_dummy_template_not_found</source>
+            <translation>The document template could not be built.</translation>
         </message>
         <message id="error_failed_to_finalize">
             <source>error_failed_to_finalize</source>
@@ -719,6 +863,394 @@
         <message id="reveal_failed_title">
             <source>reveal_failed_title</source>
             <translation>Could Not Show the Folder</translation>
+        </message>
+        <message id="schema_add_column">
+            <source>schema_add_column</source>
+            <translation>Add Column</translation>
+        </message>
+        <message id="schema_add_first_field">
+            <source>schema_add_first_field</source>
+            <translation>Add First Field</translation>
+        </message>
+        <message id="schema_config_title">
+            <source>schema_config_title</source>
+            <translation>Configure Schema</translation>
+        </message>
+        <message id="schema_default_name">
+            <source>schema_default_name</source>
+            <translation>Default Schema</translation>
+        </message>
+        <message id="schema_delete_button">
+            <source>schema_delete_button</source>
+            <translation>Delete</translation>
+        </message>
+        <message id="schema_delete_confirm">
+            <source>schema_delete_confirm</source>
+            <translation>Delete this saved schema?</translation>
+        </message>
+        <message id="schema_empty_state_description">
+            <source>schema_empty_state_description</source>
+            <translation>Add fields to define the columns of your CSV or JSON documents.</translation>
+        </message>
+        <message id="schema_empty_state_title">
+            <source>schema_empty_state_title</source>
+            <translation>No Fields</translation>
+        </message>
+        <message id="schema_field_name_placeholder">
+            <source>schema_field_name_placeholder</source>
+            <translation>Field name</translation>
+        </message>
+        <message id="schema_field_type_address_building_number">
+            <source>schema_field_type_address_building_number</source>
+            <translation>Building Number</translation>
+        </message>
+        <message id="schema_field_type_address_city">
+            <source>schema_field_type_address_city</source>
+            <translation>City</translation>
+        </message>
+        <message id="schema_field_type_address_coordinate">
+            <source>schema_field_type_address_coordinate</source>
+            <translation>Coordinate</translation>
+        </message>
+        <message id="schema_field_type_address_country">
+            <source>schema_field_type_address_country</source>
+            <translation>Country</translation>
+        </message>
+        <message id="schema_field_type_address_country_code">
+            <source>schema_field_type_address_country_code</source>
+            <translation>Country Code</translation>
+        </message>
+        <message id="schema_field_type_address_county">
+            <source>schema_field_type_address_county</source>
+            <translation>County</translation>
+        </message>
+        <message id="schema_field_type_address_latitude">
+            <source>schema_field_type_address_latitude</source>
+            <translation>Latitude</translation>
+        </message>
+        <message id="schema_field_type_address_longitude">
+            <source>schema_field_type_address_longitude</source>
+            <translation>Longitude</translation>
+        </message>
+        <message id="schema_field_type_address_state">
+            <source>schema_field_type_address_state</source>
+            <translation>State</translation>
+        </message>
+        <message id="schema_field_type_address_state_abbreviation">
+            <source>schema_field_type_address_state_abbreviation</source>
+            <translation>State Abbreviation</translation>
+        </message>
+        <message id="schema_field_type_address_street_address">
+            <source>schema_field_type_address_street_address</source>
+            <translation>Street Address</translation>
+        </message>
+        <message id="schema_field_type_address_street_name">
+            <source>schema_field_type_address_street_name</source>
+            <translation>Street Name</translation>
+        </message>
+        <message id="schema_field_type_address_time_zone">
+            <source>schema_field_type_address_time_zone</source>
+            <translation>Time Zone</translation>
+        </message>
+        <message id="schema_field_type_address_zip_code">
+            <source>schema_field_type_address_zip_code</source>
+            <translation>ZIP Code</translation>
+        </message>
+        <message id="schema_field_type_app_author">
+            <source>schema_field_type_app_author</source>
+            <translation>App Author</translation>
+        </message>
+        <message id="schema_field_type_app_name">
+            <source>schema_field_type_app_name</source>
+            <translation>App Name</translation>
+        </message>
+        <message id="schema_field_type_app_version">
+            <source>schema_field_type_app_version</source>
+            <translation>App Version</translation>
+        </message>
+        <message id="schema_field_type_bank_bban">
+            <source>schema_field_type_bank_bban</source>
+            <translation>BBAN</translation>
+        </message>
+        <message id="schema_field_type_bank_iban">
+            <source>schema_field_type_bank_iban</source>
+            <translation>IBAN</translation>
+        </message>
+        <message id="schema_field_type_bank_name">
+            <source>schema_field_type_bank_name</source>
+            <translation>Bank Name</translation>
+        </message>
+        <message id="schema_field_type_bank_swift_bic">
+            <source>schema_field_type_bank_swift_bic</source>
+            <translation>SWIFT/BIC</translation>
+        </message>
+        <message id="schema_field_type_boolean">
+            <source>schema_field_type_boolean</source>
+            <translation>Boolean</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_expiry_date">
+            <source>schema_field_type_business_credit_card_expiry_date</source>
+            <translation>Credit Card Expiry Date</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_number">
+            <source>schema_field_type_business_credit_card_number</source>
+            <translation>Credit Card Number</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_type">
+            <source>schema_field_type_business_credit_card_type</source>
+            <translation>Credit Card Type</translation>
+        </message>
+        <message id="schema_field_type_commerce_color">
+            <source>schema_field_type_commerce_color</source>
+            <translation>Color</translation>
+        </message>
+        <message id="schema_field_type_commerce_department">
+            <source>schema_field_type_commerce_department</source>
+            <translation>Department</translation>
+        </message>
+        <message id="schema_field_type_commerce_price">
+            <source>schema_field_type_commerce_price</source>
+            <translation>Price</translation>
+        </message>
+        <message id="schema_field_type_commerce_product_name">
+            <source>schema_field_type_commerce_product_name</source>
+            <translation>Product Name</translation>
+        </message>
+        <message id="schema_field_type_company_bs">
+            <source>schema_field_type_company_bs</source>
+            <translation>Business Buzz Phrase</translation>
+        </message>
+        <message id="schema_field_type_company_catch_phrase">
+            <source>schema_field_type_company_catch_phrase</source>
+            <translation>Catch Phrase</translation>
+        </message>
+        <message id="schema_field_type_company_name">
+            <source>schema_field_type_company_name</source>
+            <translation>Company Name</translation>
+        </message>
+        <message id="schema_field_type_company_suffix">
+            <source>schema_field_type_company_suffix</source>
+            <translation>Company Suffix</translation>
+        </message>
+        <message id="schema_field_type_datetime_date">
+            <source>schema_field_type_datetime_date</source>
+            <translation>Date</translation>
+        </message>
+        <message id="schema_field_type_datetime_date_time">
+            <source>schema_field_type_datetime_date_time</source>
+            <translation>Date and Time</translation>
+        </message>
+        <message id="schema_field_type_datetime_iso8601">
+            <source>schema_field_type_datetime_iso8601</source>
+            <translation>ISO 8601 Date</translation>
+        </message>
+        <message id="schema_field_type_datetime_time">
+            <source>schema_field_type_datetime_time</source>
+            <translation>Time</translation>
+        </message>
+        <message id="schema_field_type_datetime_timestamp">
+            <source>schema_field_type_datetime_timestamp</source>
+            <translation>Unix Timestamp</translation>
+        </message>
+        <message id="schema_field_type_gender_binary_type">
+            <source>schema_field_type_gender_binary_type</source>
+            <translation>Binary Gender</translation>
+        </message>
+        <message id="schema_field_type_gender_type">
+            <source>schema_field_type_gender_type</source>
+            <translation>Gender</translation>
+        </message>
+        <message id="schema_field_type_integer_auto_increment">
+            <source>schema_field_type_integer_auto_increment</source>
+            <translation>Row Number</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_name">
+            <source>schema_field_type_internet_domain_name</source>
+            <translation>Domain Name</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_suffix">
+            <source>schema_field_type_internet_domain_suffix</source>
+            <translation>Domain Suffix</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_word">
+            <source>schema_field_type_internet_domain_word</source>
+            <translation>Domain Word</translation>
+        </message>
+        <message id="schema_field_type_internet_email">
+            <source>schema_field_type_internet_email</source>
+            <translation>Email</translation>
+        </message>
+        <message id="schema_field_type_internet_hashtag">
+            <source>schema_field_type_internet_hashtag</source>
+            <translation>Hashtag</translation>
+        </message>
+        <message id="schema_field_type_internet_ipv4_address">
+            <source>schema_field_type_internet_ipv4_address</source>
+            <translation>IPv4 Address</translation>
+        </message>
+        <message id="schema_field_type_internet_ipv6_address">
+            <source>schema_field_type_internet_ipv6_address</source>
+            <translation>IPv6 Address</translation>
+        </message>
+        <message id="schema_field_type_internet_password">
+            <source>schema_field_type_internet_password</source>
+            <translation>Password</translation>
+        </message>
+        <message id="schema_field_type_internet_url">
+            <source>schema_field_type_internet_url</source>
+            <translation>URL</translation>
+        </message>
+        <message id="schema_field_type_internet_username">
+            <source>schema_field_type_internet_username</source>
+            <translation>Username</translation>
+        </message>
+        <message id="schema_field_type_lorem_character">
+            <source>schema_field_type_lorem_character</source>
+            <translation>Character</translation>
+        </message>
+        <message id="schema_field_type_lorem_characters">
+            <source>schema_field_type_lorem_characters</source>
+            <translation>Characters</translation>
+        </message>
+        <message id="schema_field_type_lorem_paragraph">
+            <source>schema_field_type_lorem_paragraph</source>
+            <translation>Paragraph</translation>
+        </message>
+        <message id="schema_field_type_lorem_paragraphs">
+            <source>schema_field_type_lorem_paragraphs</source>
+            <translation>Paragraphs</translation>
+        </message>
+        <message id="schema_field_type_lorem_sentence">
+            <source>schema_field_type_lorem_sentence</source>
+            <translation>Sentence</translation>
+        </message>
+        <message id="schema_field_type_lorem_sentences">
+            <source>schema_field_type_lorem_sentences</source>
+            <translation>Sentences</translation>
+        </message>
+        <message id="schema_field_type_lorem_word">
+            <source>schema_field_type_lorem_word</source>
+            <translation>Word</translation>
+        </message>
+        <message id="schema_field_type_lorem_words">
+            <source>schema_field_type_lorem_words</source>
+            <translation>Words</translation>
+        </message>
+        <message id="schema_field_type_name_first_name">
+            <source>schema_field_type_name_first_name</source>
+            <translation>First Name</translation>
+        </message>
+        <message id="schema_field_type_name_full_name">
+            <source>schema_field_type_name_full_name</source>
+            <translation>Full Name</translation>
+        </message>
+        <message id="schema_field_type_name_last_name">
+            <source>schema_field_type_name_last_name</source>
+            <translation>Last Name</translation>
+        </message>
+        <message id="schema_field_type_name_prefix">
+            <source>schema_field_type_name_prefix</source>
+            <translation>Name Prefix</translation>
+        </message>
+        <message id="schema_field_type_name_suffix">
+            <source>schema_field_type_name_suffix</source>
+            <translation>Name Suffix</translation>
+        </message>
+        <message id="schema_field_type_name_title">
+            <source>schema_field_type_name_title</source>
+            <translation>Job Title</translation>
+        </message>
+        <message id="schema_field_type_number_random_cgfloat">
+            <source>schema_field_type_number_random_cgfloat</source>
+            <translation>Random Decimal</translation>
+        </message>
+        <message id="schema_field_type_number_random_double">
+            <source>schema_field_type_number_random_double</source>
+            <translation>Random Double</translation>
+        </message>
+        <message id="schema_field_type_number_random_float">
+            <source>schema_field_type_number_random_float</source>
+            <translation>Random Float</translation>
+        </message>
+        <message id="schema_field_type_number_random_int">
+            <source>schema_field_type_number_random_int</source>
+            <translation>Random Integer</translation>
+        </message>
+        <message id="schema_field_type_phone_area_code">
+            <source>schema_field_type_phone_area_code</source>
+            <translation>Area Code</translation>
+        </message>
+        <message id="schema_field_type_phone_cell_phone">
+            <source>schema_field_type_phone_cell_phone</source>
+            <translation>Cell Phone</translation>
+        </message>
+        <message id="schema_field_type_phone_exchange_code">
+            <source>schema_field_type_phone_exchange_code</source>
+            <translation>Exchange Code</translation>
+        </message>
+        <message id="schema_field_type_phone_phone_number">
+            <source>schema_field_type_phone_phone_number</source>
+            <translation>Phone Number</translation>
+        </message>
+        <message id="schema_field_type_phone_subscriber_number">
+            <source>schema_field_type_phone_subscriber_number</source>
+            <translation>Subscriber Number</translation>
+        </message>
+        <message id="schema_field_type_uuid">
+            <source>schema_field_type_uuid</source>
+            <translation>UUID</translation>
+        </message>
+        <message id="schema_manage_button">
+            <source>schema_manage_button</source>
+            <translation>Edit the schema</translation>
+        </message>
+        <message id="schema_remove_field">
+            <source>schema_remove_field</source>
+            <translation>Remove field</translation>
+        </message>
+        <message id="schema_rename_button">
+            <source>schema_rename_button</source>
+            <translation>Rename</translation>
+        </message>
+        <message id="schema_rename_dialog_title">
+            <source>schema_rename_dialog_title</source>
+            <translation>Rename Schema</translation>
+        </message>
+        <message id="schema_save_as_button">
+            <source>schema_save_as_button</source>
+            <translation>Save As</translation>
+        </message>
+        <message id="schema_save_button">
+            <source>schema_save_button</source>
+            <translation>Save</translation>
+        </message>
+        <message id="schema_save_dialog_title">
+            <source>schema_save_dialog_title</source>
+            <translation>Save Schema As</translation>
+        </message>
+        <message id="schema_save_name_label">
+            <source>schema_save_name_label</source>
+            <translation>Name</translation>
+        </message>
+        <message id="schema_save_name_placeholder">
+            <source>schema_save_name_placeholder</source>
+            <translation>Schema name</translation>
+        </message>
+        <message id="schema_select_label">
+            <source>schema_select_label</source>
+            <translation>Schema</translation>
+        </message>
+        <message id="schema_table_column_name">
+            <source>schema_table_column_name</source>
+            <translation>Name</translation>
+        </message>
+        <message id="schema_table_column_no">
+            <source>schema_table_column_no</source>
+            <translation>No.</translation>
+        </message>
+        <message id="schema_table_column_type">
+            <source>schema_table_column_type</source>
+            <translation>Type</translation>
         </message>
         <message id="settings_title">
             <source>settings_title</source>
