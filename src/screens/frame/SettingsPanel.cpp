@@ -92,6 +92,28 @@ SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(par
     m_column->addWidget(header);
     addDivider();
     m_scroll->setWidget(m_content);
+    m_content->installEventFilter(this);
+}
+
+bool SettingsPanelFrame::isInsideScrollArea() const {
+    for (const QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<const QScrollArea*>(ancestor))
+            return true;
+    }
+    return false;
+}
+
+QSize SettingsPanelFrame::minimumSizeHint() const {
+    if (isInsideScrollArea())
+        return {m_width, m_content->minimumSizeHint().height()};
+    return QWidget::minimumSizeHint();
+}
+
+bool SettingsPanelFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A part shown or hidden changes the height the panel asks for.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPanelFrame::addPart(QWidget* part) {

@@ -31,12 +31,19 @@ public:
     void addFormatsFooter(const char* formatsKey);
 
     QSize sizeHint() const override;
+    // Inside a screen's own scroll area the panel leaves the scrolling to it and asks for its whole height.
+    QSize minimumSizeHint() const override;
 
     // The scrolling area and the column inside it.
     QScrollArea* scrollArea() const { return m_scroll; }
     QWidget* content() const { return m_content; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool isInsideScrollArea() const;
+
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
