@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The table adapter re-reads the whole list on every change and works out the changed rows; these runs show
-// what that costs per finished job, per added file and per removal for lists of a few hundred to many
-// thousand entries.
+// What the table adapter costs the main thread per finished job, per added file and per removal, for lists of
+// a few hundred to many thousand entries: the whole-list comparison (refresh) against the row-level updates
+// the image screens use (refreshRow for a finished job, refreshAppended for an added file).
 #include "screens/frame/FileTableModel.h"
 
 #include <QGuiApplication>
@@ -37,6 +37,21 @@ void jobFinishes(benchmark::State& state) {
 }
 BENCHMARK(jobFinishes)->Arg(500)->Arg(5000)->Arg(20000);
 
+// The same, told which row changed.
+void jobFinishesOneRow(benchmark::State& state) {
+    QList<kv::FileItem> list = makeList(int(state.range(0)));
+    kv::FileTableModel model([&] { return list; }, columns());
+    qsizetype next = 0;
+    for (auto _ : state) {
+        list[next].status = kv::ProcessingStatus::completed();
+        list[next].outputSize = 1000;
+        model.refreshRow(int(next));
+        next = (next + 1) % list.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(jobFinishesOneRow)->Arg(500)->Arg(5000)->Arg(20000);
+
 // Files arrive at the end of a list that is already long.
 void fileAdded(benchmark::State& state) {
     QList<kv::FileItem> list = makeList(int(state.range(0)));
@@ -51,6 +66,21 @@ void fileAdded(benchmark::State& state) {
     }
 }
 BENCHMARK(fileAdded)->Arg(500)->Arg(5000)->Arg(20000);
+
+// The same, told that entries were appended.
+void fileAppended(benchmark::State& state) {
+    QList<kv::FileItem> list = makeList(int(state.range(0)));
+    kv::FileTableModel model([&] { return list; }, columns());
+    for (auto _ : state) {
+        list.append(kv::FileItem::forFile(QStringLiteral("/photos/new.jpg"), 1));
+        model.refreshAppended();
+        state.PauseTiming();
+        list.removeLast();
+        model.refresh();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(fileAppended)->Arg(500)->Arg(5000)->Arg(20000);
 
 // Pruning: every other entry's file is gone.
 void halfRemoved(benchmark::State& state) {

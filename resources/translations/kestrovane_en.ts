@@ -131,6 +131,10 @@
             <source>converter_convert_all</source>
             <translation>Convert All</translation>
         </message>
+        <message id="converter_drag_to_export">
+            <source>converter_drag_to_export</source>
+            <translation>Drag to export the converted file</translation>
+        </message>
         <message id="converter_empty_message">
             <source>converter_empty_message</source>
             <translation>PNG, JPEG, HEIC, TIFF, WebP, BMP, SVG and ICO files are converted as soon as they are added.</translation>
@@ -731,6 +735,30 @@
             <source>resize_custom_size_or</source>
             <translation>or</translation>
         </message>
+        <message id="resize_custom_size_problem_height">
+            <source>resize_custom_size_problem_height</source>
+            <translation>Height must be a whole number from 1 to %1 pixels.</translation>
+        </message>
+        <message id="resize_custom_size_problem_missing">
+            <source>resize_custom_size_problem_missing</source>
+            <translation>Enter a width, a height or a scale.</translation>
+        </message>
+        <message id="resize_custom_size_problem_name">
+            <source>resize_custom_size_problem_name</source>
+            <translation>Enter a name for the size.</translation>
+        </message>
+        <message id="resize_custom_size_problem_name_unsafe">
+            <source>resize_custom_size_problem_name_unsafe</source>
+            <translation>The name cannot contain / or \ and cannot be . or ..</translation>
+        </message>
+        <message id="resize_custom_size_problem_scale">
+            <source>resize_custom_size_problem_scale</source>
+            <translation>Scale must be a number above 0 and at most %1.</translation>
+        </message>
+        <message id="resize_custom_size_problem_width">
+            <source>resize_custom_size_problem_width</source>
+            <translation>Width must be a whole number from 1 to %1 pixels.</translation>
+        </message>
         <message id="resize_custom_size_scale_placeholder">
             <source>resize_custom_size_scale_placeholder</source>
             <translation>Scale (e.g. 2)</translation>
@@ -838,6 +866,15 @@
         <message id="resize_title">
             <source>resize_title</source>
             <translation>Image Resize</translation>
+        </message>
+        <message id="reveal_failed_message">
+            <source>reveal_failed_message</source>
+            <translation>No file manager could show the folder:
+%1</translation>
+        </message>
+        <message id="reveal_failed_title">
+            <source>reveal_failed_title</source>
+            <translation>Could Not Show the Folder</translation>
         </message>
         <message id="schema_add_column">
             <source>schema_add_column</source>

@@ -4,18 +4,33 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include "platform/Localization.h"
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace kv {
 namespace {
 
-void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+// Opens the folder with the desktop's launcher; tells `onFailure` when there is none that takes it.
+void openFolder(const QString& folder, const DesktopFileRevealer::FailureHandler& onFailure) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && onFailure)
+        onFailure(folder);
+}
 
 } // namespace
 
-DesktopFileRevealer::DesktopFileRevealer(QDBusConnection bus) : m_bus(std::move(bus)) {}
+DesktopFileRevealer::DesktopFileRevealer(QDBusConnection bus, FailureHandler onFailure)
+    : m_bus(std::move(bus)), m_onFailure(onFailure ? std::move(onFailure) : FailureHandler(&showFailure)) {}
+
+void DesktopFileRevealer::showFailure(const QString& folder) {
+    QMessageBox::warning(QApplication::activeWindow(), L("reveal_failed_title"),
+                         L("reveal_failed_message").arg(QDir::toNativeSeparators(folder)));
+}
 
 bool DesktopFileRevealer::reveal(const QString& path) {
     const QFileInfo file(path);
@@ -24,11 +39,11 @@ bool DesktopFileRevealer::reveal(const QString& path) {
         // The file is gone; its folder is the next best thing to show.
         if (!QFileInfo(folder).isDir())
             return false;
-        openFolder(folder);
+        openFolder(folder, m_onFailure);
         return true;
     }
     if (!m_bus.isConnected()) {
-        openFolder(folder);
+        openFolder(folder, m_onFailure);
         return true;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -37,9 +52,10 @@ bool DesktopFileRevealer::reveal(const QString& path) {
     call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString()} << QString();
     // Asynchronous, so a file manager that is slow to start never freezes the window.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder, onFailure = m_onFailure](QDBusPendingCallWatcher* w) {
         if (QDBusPendingReply<>(*w).isError())
-            openFolder(folder);
+            openFolder(folder, onFailure);
         w->deleteLater();
     });
     return true;

@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <functional>
+
 namespace kv {
 
 // Shows a file to the user in the desktop's file manager.
@@ -15,14 +17,21 @@ public:
 };
 
 // Asks the file manager over D-Bus to show the file selected; when no file manager answers there, opens the
-// file's folder instead.
+// file's folder instead. When nothing opens the folder either, `onFailure` is told the folder (later, when
+// the D-Bus call had to be waited for); by default the user gets a message naming the folder.
 class DesktopFileRevealer final : public FileRevealer {
 public:
-    explicit DesktopFileRevealer(QDBusConnection bus = QDBusConnection::sessionBus());
+    using FailureHandler = std::function<void(const QString& folder)>;
+
+    explicit DesktopFileRevealer(QDBusConnection bus = QDBusConnection::sessionBus(), FailureHandler onFailure = {});
     bool reveal(const QString& path) override;
+
+    // The default failure handler: a warning over the active window saying which folder could not be shown.
+    static void showFailure(const QString& folder);
 
 private:
     QDBusConnection m_bus;
+    FailureHandler m_onFailure;
 };
 
 } // namespace kv

@@ -85,7 +85,10 @@ OutputFolderPickerView::OutputFolderPickerView(Fields fields, QWidget* parent)
     m_folderName->setObjectName(QStringLiteral("folderName"));
     m_folderName->setFont(textStyles::caption());
     box->addWidget(m_folderName, 1);
-    m_defaultText = captionLabel(L("config_output_folder_default"), colors::secondary(), m_folderBox);
+    // A long default path wraps after a path separator, never inside a folder's name.
+    QString defaultText = L("config_output_folder_default");
+    defaultText.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    m_defaultText = captionLabel(defaultText, colors::secondary(), m_folderBox);
     m_defaultText->setObjectName(QStringLiteral("defaultFolderText"));
     box->addWidget(m_defaultText, 1);
     row->addWidget(m_folderBox, 1);

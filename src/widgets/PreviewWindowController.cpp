@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -20,6 +21,17 @@ public:
     }
 
 protected:
+    // Escape and Ctrl+W close the window, as they would a sheet or a document window, unless the control
+    // that has the focus used the key itself.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel) || event->matches(QKeySequence::Close)
+            || event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (QWidget* focus = focusWidget())
             focus->clearFocus();

@@ -47,6 +47,12 @@ struct FileItem {
     std::optional<QString> originalFormat; // converter only
     std::optional<QString> targetFormat;   // converter only
 
+    // The output the entry stands for now: its output path while it is completed, none while it waits, runs
+    // again or has failed (an earlier output is not this run's result).
+    std::optional<QString> currentOutput() const {
+        return status.kind() == ProcessingStatus::Kind::Completed ? outputPath : std::nullopt;
+    }
+
     // An entry for a file the image tools take in: name, path and source path from the file, its current
     // size, pending.
     static FileItem forFile(const QString& absolutePath, std::int64_t size);

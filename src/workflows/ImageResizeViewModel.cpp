@@ -303,9 +303,12 @@ ResizeSettings ImageResizeViewModel::currentSettings() const {
 }
 
 void ImageResizeViewModel::restoreFiles() {
-    // Restored entries wait until the user adds their file again; only the cleaned list is stored.
-    if (m_list.restore().storedCount > 0)
+    // A resize cut short by quitting runs again, so no restored row waits for work nothing will do.
+    const FileListStore::Restored restored = m_list.restore();
+    if (restored.storedCount > 0)
         m_list.save();
+    for (const FileItem& item : restored.pending)
+        resizeFile(item);
 }
 
 void ImageResizeViewModel::resizeFile(const FileItem& item) {

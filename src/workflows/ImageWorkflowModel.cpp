@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 
@@ -25,9 +26,15 @@ ImageWorkflowModel::ImageWorkflowModel(Preferences& preferences, Profile profile
       m_list(preferences, profile.filesListKey,
              profile.debugLines ? FileListStore::Diagnostics::Debug : FileListStore::Diagnostics::Quiet),
       m_preferences(preferences), m_profile(std::move(profile)),
-      m_outputFolderSetting(preferences, m_profile.outputFolderKey) {
+      m_outputFolderSetting(preferences, m_profile.outputFolderKey), m_channel(std::make_shared<JobChannel>(this)) {
     m_profile.filter.printDecisions = m_profile.debugLines;
     connect(&m_list, &FileListStore::changed, this, &ImageWorkflowModel::filesChanged);
+    connect(&m_list, &FileListStore::reset, this, &ImageWorkflowModel::withdrawUnlisted);
+}
+
+ImageWorkflowModel::~ImageWorkflowModel() {
+    // Jobs still on the pool keep running; they just have no one to tell.
+    m_channel->close();
 }
 
 std::optional<double> ImageWorkflowModel::storedQuality(const QString& key) const {
@@ -93,27 +100,63 @@ void ImageWorkflowModel::addFiles(const QStringList& paths) {
         startJob(item);
 }
 
-bool ImageWorkflowModel::beginJob(const FileItem& item, const QStringList& startLines) {
-    if (m_list.indexOf(item.id) < 0) {
+std::shared_ptr<const JobTicket> ImageWorkflowModel::beginJob(const FileItem& item) {
+    const std::optional<FileItem> entry = m_list.item(item.id);
+    if (!entry) {
         if (debugLines())
             log::debug(Marker::Failure, m_profile.jobFunction,
                        QStringLiteral("could not find index for file: ") + item.name);
-        return false;
+        return nullptr;
     }
+    EntryJobs& jobs = m_jobs[item.id];
+    if (!jobs.ticket)
+        jobs.ticket = std::make_shared<JobTicket>();
+    ++jobs.count;
+    // An entry run again waits like a new one: its earlier result is not offered while this job is pending.
+    if (entry->status.kind() != ProcessingStatus::Kind::Pending) {
+        m_list.update(item.id, [](FileItem& listed) { listed.status = ProcessingStatus::pending(); });
+        m_list.save();
+    }
+    return jobs.ticket;
+}
+
+void ImageWorkflowModel::markStarted(const QUuid& id, const QStringList& startLines) {
+    const std::optional<FileItem> entry = m_list.item(id);
+    if (!entry)
+        return;
     if (debugLines()) {
         for (const QString& line : startLines)
             log::debug(Marker::Step, m_profile.jobFunction, line);
     }
-    ++m_running[item.id];
-    m_list.update(item.id, [](FileItem& entry) { entry.status = ProcessingStatus::processing(); });
-    m_list.save();
-    return true;
+    // Not stored: a running entry is stored as pending anyway.
+    m_list.update(id, [](FileItem& listed) { listed.status = ProcessingStatus::processing(); });
+    Q_EMIT jobStarted(id);
+}
+
+void ImageWorkflowModel::withdrawUnlisted() {
+    if (m_jobs.isEmpty())
+        return;
+    QSet<QUuid> listed;
+    listed.reserve(m_list.items().size());
+    for (const FileItem& item : m_list.items())
+        listed.insert(item.id);
+    for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
+        if (!listed.contains(it.key()))
+            it->ticket->withdraw();
+    }
 }
 
 void ImageWorkflowModel::finishJob(const QUuid& id, const QString& name, const JobOutcome<ProcessingResult>& outcome) {
-    if (--m_running[id] <= 0)
-        m_running.remove(id);
+    const auto jobs = m_jobs.find(id);
+    if (jobs != m_jobs.end() && --jobs->count <= 0)
+        m_jobs.erase(jobs);
     const char* function = m_profile.jobFunction;
+    if (outcome.withdrawn) {
+        if (debugLines())
+            log::debug(Marker::Skipped, function, QStringLiteral("not started, the entry left the list: ") + name);
+        Q_EMIT jobFinished(id);
+        return;
+    }
     if (outcome.result) {
         const ProcessingResult& result = *outcome.result;
         if (debugLines())

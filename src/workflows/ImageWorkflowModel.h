@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv {
@@ -53,12 +54,14 @@ public:
     void saveFiles() { m_list.save(); }
     QList<FileItem> loadFiles() { return m_list.load(); }
 
-    // Whether a job of the entry with this id is running now.
-    bool isJobRunning(const QUuid& id) const { return m_running.value(id) > 0; }
+    // Whether a job of the entry with this id is waiting for a worker or running now.
+    bool isJobRunning(const QUuid& id) const { return m_jobs.value(id).count > 0; }
 
 Q_SIGNALS:
     void filesChanged();
     void outputFolderChanged();
+    // A worker took the job of this entry; it shows processing from now on.
+    void jobStarted(const QUuid& id);
     // A job's outcome has been handled (written to its entry, or dropped when the entry was gone).
     void jobFinished(const QUuid& id);
 
@@ -76,6 +79,7 @@ protected:
     };
 
     ImageWorkflowModel(Preferences& preferences, Profile profile, QObject* parent);
+    ~ImageWorkflowModel() override;
 
     Preferences& preferences() const { return m_preferences; }
     bool debugLines() const { return m_profile.debugLines; }
@@ -90,35 +94,47 @@ protected:
     // Starts the job of an entry that was just added (or restored, for tools that restart restored entries).
     virtual void startJob(const FileItem& item) = 0;
 
-    // The one job shape: finds the entry (when it is gone: its line, false, nothing else), prints
-    // `startLines`, marks it processing and stores the list, runs `work` (values only) on the job pool and
-    // writes its outcome back to the entry found again by id, then stores the list. `done` runs after the
-    // outcome has been handled, also when the entry was gone by then.
+    // The one job shape: finds the entry (when it is gone: its line, false, nothing else) and queues `work`
+    // (values only) on the job pool; the entry shows pending while the job waits for a worker. When a worker
+    // takes it, the entry is marked processing and `startLines` are printed; the outcome is written back to
+    // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
+    // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
     template <typename Work>
     bool runEntryJob(const FileItem& item, const QStringList& startLines, Work work, std::function<void()> done = {}) {
-        if (!beginJob(item, startLines))
+        const std::shared_ptr<const JobTicket> ticket = beginJob(item);
+        if (!ticket)
             return false;
-        runJob(this, std::move(work),
-               [this, id = item.id, name = item.name,
-                done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
-                   finishJob(id, name, outcome);
-                   if (done)
-                       done();
-               });
+        runQueuedJob(
+            this, m_channel, ticket, [this, id = item.id, startLines] { markStarted(id, startLines); },
+            std::move(work),
+            [this, id = item.id, name = item.name, done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
+                finishJob(id, name, outcome);
+                if (done)
+                    done();
+            });
         return true;
     }
 
     FileListStore m_list;
 
 private:
-    bool beginJob(const FileItem& item, const QStringList& startLines);
+    // Counts the job and hands out the entry's ticket; none when the entry is gone.
+    std::shared_ptr<const JobTicket> beginJob(const FileItem& item);
+    void markStarted(const QUuid& id, const QStringList& startLines);
+    // Withdraws the waiting jobs of entries that are no longer listed.
+    void withdrawUnlisted();
     void finishJob(const QUuid& id, const QString& name, const JobOutcome<ProcessingResult>& outcome);
 
     Preferences& m_preferences;
     Profile m_profile;
     OutputFolderSetting m_outputFolderSetting;
     std::optional<QString> m_outputFolder;
-    QHash<QUuid, int> m_running;
+    struct EntryJobs {
+        int count = 0; // queued or running
+        std::shared_ptr<JobTicket> ticket;
+    };
+    QHash<QUuid, EntryJobs> m_jobs;
+    std::shared_ptr<JobChannel> m_channel;
 };
 
 } // namespace kv

@@ -4,6 +4,8 @@
 #include "platform/Error.h"
 #include "platform/Localization.h"
 
+#include <QMetaObject>
+
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -33,6 +35,19 @@ void describeCurrentException(QString& message, QString& type) {
         message = L("error_unknown");
         type = QStringLiteral("unknown");
     }
+}
+
+void JobChannel::close() {
+    std::lock_guard lock(m_mutex);
+    m_receiver = nullptr;
+}
+
+void JobChannel::post(std::function<void()> call) {
+    // Posting under the lock: the receiver cannot be destroyed in between, and an event posted to it is
+    // discarded with it.
+    std::lock_guard lock(m_mutex);
+    if (m_receiver)
+        QMetaObject::invokeMethod(m_receiver, std::move(call), Qt::QueuedConnection);
 }
 
 } // namespace kv

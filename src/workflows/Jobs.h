@@ -8,7 +8,11 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -21,6 +25,35 @@ struct JobOutcome {
     std::optional<Result> result;
     QString errorMessage;
     QString errorType; // unqualified type name of the error ("CompressionError")
+    // The job never ran: it was withdrawn before a worker took it.
+    bool withdrawn = false;
+};
+
+// A waiting job's claim to run. The model withdraws it when the job's entry leaves the list; a worker that
+// takes a withdrawn job skips it, so files nobody lists any more are not written. A job already running
+// is not stopped.
+class JobTicket {
+public:
+    void withdraw() { m_withdrawn.store(true, std::memory_order_release); }
+    bool isWithdrawn() const { return m_withdrawn.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<bool> m_withdrawn{false};
+};
+
+// The way from the job pool back to a model while a job runs (its start). Posting is safe from any thread
+// and does nothing once the model has closed the channel, which it does when it goes.
+class JobChannel {
+public:
+    explicit JobChannel(QObject* receiver) : m_receiver(receiver) {}
+    // Receiver's thread only, before the receiver is destroyed.
+    void close();
+    // Runs `call` later on the receiver's thread, unless the channel is closed.
+    void post(std::function<void()> call);
+
+private:
+    std::mutex m_mutex;
+    QObject* m_receiver;
 };
 
 // The unqualified name of an error's dynamic type ("CompressionError", "PlatformError").
@@ -35,6 +68,29 @@ void runJob(QObject* context, Work work, Deliver deliver) {
     using Result = std::invoke_result_t<Work&>;
     QtConcurrent::run(&jobPool(), [work = std::move(work)]() mutable {
         JobOutcome<Result> outcome;
+        try {
+            outcome.result.emplace(work());
+        } catch (...) {
+            describeCurrentException(outcome.errorMessage, outcome.errorType);
+        }
+        return outcome;
+    }).then(context, std::move(deliver));
+}
+
+// As runJob, for a job that may wait for a free worker: `started` runs on the channel's receiver when a worker
+// takes the job, and a job whose ticket was withdrawn by then is skipped (its outcome says so).
+template <typename Work, typename Started, typename Deliver>
+void runQueuedJob(QObject* context, std::shared_ptr<JobChannel> channel, std::shared_ptr<const JobTicket> ticket,
+                  Started started, Work work, Deliver deliver) {
+    using Result = std::invoke_result_t<Work&>;
+    QtConcurrent::run(&jobPool(), [channel = std::move(channel), ticket = std::move(ticket),
+                                   started = std::move(started), work = std::move(work)]() mutable {
+        JobOutcome<Result> outcome;
+        if (ticket->isWithdrawn()) {
+            outcome.withdrawn = true;
+            return outcome;
+        }
+        channel->post(std::move(started));
         try {
             outcome.result.emplace(work());
         } catch (...) {

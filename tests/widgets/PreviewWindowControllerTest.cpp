@@ -111,3 +111,33 @@ TEST(PreviewWindowController, ClosingEndsEditingInTheWindowFirst) {
 }
 
 } // namespace
+
+TEST(PreviewWindowController, EscapeAndCtrlWCloseTheWindowAndItsControllerForgetsIt) {
+    struct Case {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
+        {"W alone", Qt::Key_W, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        kv::PreviewWindowController controller;
+        auto* content = new QLineEdit;
+        controller.show(content, QStringLiteral("Preview"), true, 500, 400);
+        QPointer<QWidget> window = controller.window();
+        ASSERT_FALSE(window.isNull());
+        // The key reaches the control that has the focus first, as a person's key press would.
+        content->setFocus();
+        QTest::keyClick(content, c.key, c.modifiers);
+        flushDeletes();
+        EXPECT_EQ(window.isNull(), c.closes);
+        EXPECT_EQ(controller.window() == nullptr, c.closes);
+        if (window)
+            window->close();
+    }
+}

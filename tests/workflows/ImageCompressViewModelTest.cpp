@@ -183,12 +183,15 @@ TEST_F(ImageCompressViewModelTest, AddsOnlySupportedExistingImages) {
     EXPECT_EQ(model->files()[0].name, "photo.JPG");
     EXPECT_EQ(model->files()[1].name, "shot.png");
     EXPECT_EQ(model->files()[1].size, qint64(QByteArray("image bytes").size()));
+    // Pending until a worker takes the job.
+    EXPECT_EQ(model->files()[0].status.kind(), Kind::Pending);
+    ASSERT_TRUE(service->waitForCalls(2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->files()[0].status.kind(), Kind::Processing);
     // The stored list never holds a running entry: it reads back as pending.
     const QList<FileItem> saved = stored();
     ASSERT_EQ(saved.size(), 2);
     EXPECT_EQ(saved[0].status.kind(), Kind::Pending);
-    ASSERT_TRUE(service->waitForCalls(2));
     finishJobs(*model, *service, 2);
 }
 

@@ -165,6 +165,7 @@ TEST_F(ImageConverterViewModelTest, JobTakesTheSettingsOfItsStartAndWritesTheRes
     model->setPreserveMetadata(false);
     model->addFiles({image("a.png")});
     ASSERT_TRUE(service->waitForCalls(1));
+    QCoreApplication::processEvents(); // the start reaches the model
     EXPECT_EQ(model->files().at(0).status.kind(), Kind::Processing);
     EXPECT_EQ(stored().at(0).status.kind(), Kind::Pending);
     model->setTargetFormat(ImageFormat::Bmp); // too late for the running job
@@ -228,17 +229,19 @@ TEST_F(ImageConverterViewModelTest, ConvertAllConvertsEveryEntryInOrderOneAtATim
 
     // One conversion at a time: the second starts only once the first has been written back.
     ASSERT_TRUE(service->waitForCalls(before + 1));
+    QCoreApplication::processEvents(); // the start reaches the model
     EXPECT_EQ(model->files().at(0).status.kind(), Kind::Processing);
     EXPECT_EQ(model->files().at(1).status.kind(), Kind::Failed);
     EXPECT_EQ(model->files().at(2).status.kind(), Kind::Completed);
     model->setTargetFormat(ImageFormat::Jpeg); // reaches the entries converted after this
     finishJobs(*model, *service, 1);
     EXPECT_EQ(progress.values, (QList<double>{0.0, 1.0 / 3}));
-    // The next one starts as soon as the first has been written back.
+    // The next one is queued as soon as the first has been written back.
     EXPECT_EQ(model->files().at(0).status, ProcessingStatus::completed());
+    ASSERT_TRUE(service->waitForCalls(before + 2));
+    QCoreApplication::processEvents();
     EXPECT_EQ(model->files().at(1).status.kind(), Kind::Processing);
 
-    ASSERT_TRUE(service->waitForCalls(before + 2));
     finishJobs(*model, *service, 1);
     ASSERT_TRUE(service->waitForCalls(before + 3));
     finishJobs(*model, *service, 1);
@@ -367,6 +370,74 @@ TEST_F(ImageConverterViewModelTest, ClearingEndsThePassAndDropsResults) {
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(model->batchProgress(), 0);
     EXPECT_EQ(service->calls().size(), 3);
+}
+
+TEST_F(ImageConverterViewModelTest, EntriesWaitingForAWorkerShowPendingUntilTheirJobStarts) {
+    OneWorkerPool oneWorker;
+    auto model = makeModel();
+    model->addFiles({image("a.png"), image("b.png")});
+    ASSERT_TRUE(service->waitForCalls(1));
+    QCoreApplication::processEvents(); // the start reaches the model
+    EXPECT_EQ(model->files().at(0).status.kind(), Kind::Processing);
+    EXPECT_EQ(model->files().at(1).status.kind(), Kind::Pending);
+    EXPECT_TRUE(model->isJobRunning(model->files().at(1).id));
+
+    QSignalSpy started(model.get(), &ImageConverterViewModel::jobStarted);
+    service->release(1);
+    ASSERT_TRUE(started.wait(30000));
+    EXPECT_EQ(started.at(0).at(0).value<QUuid>(), model->files().at(1).id);
+    EXPECT_EQ(model->files().at(0).status, ProcessingStatus::completed());
+    EXPECT_EQ(model->files().at(1).status.kind(), Kind::Processing);
+    finishJobs(*model, *service, 1);
+}
+
+TEST_F(ImageConverterViewModelTest, WaitingJobsOfEntriesThatLeftTheListNeverStart) {
+    OneWorkerPool oneWorker;
+    auto model = makeModel();
+    QSignalSpy finished(model.get(), &ImageConverterViewModel::jobFinished);
+    model->addFiles({image("a.png"), image("b.png"), image("c.png"), image("d.png")});
+    QList<QUuid> ids;
+    for (const FileItem& item : model->files())
+        ids << item.id;
+    ASSERT_TRUE(service->waitForCalls(1));
+    // b's file goes and pruning drops it while its job waits; then the whole list is cleared while a runs.
+    ASSERT_TRUE(QFile::remove(dir.filePath("b.png")));
+    model->removeNonExistentFiles();
+    ASSERT_EQ(model->files().size(), 3);
+    model->clearFiles();
+    service->open();
+    while (finished.size() < 4)
+        ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of 4 jobs were handled";
+    kv::jobPool().waitForDone();
+    // The running job finished; the three that waited were never run, and nothing came back to the list.
+    EXPECT_EQ(service->calledNames(), (QStringList{"a.png"}));
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    for (const QUuid& id : ids)
+        EXPECT_FALSE(model->isJobRunning(id));
+}
+
+TEST_F(ImageConverterViewModelTest, AnEntryRunAgainWaitsPendingAndOffersNoOldOutputMeanwhile) {
+    OneWorkerPool oneWorker;
+    auto model = makeModel();
+    addAndFinish(*model, {image("a.png")});
+    ASSERT_EQ(model->files().at(0).status, ProcessingStatus::completed());
+    service->hold(QStringLiteral("blocker.png"));
+    model->addFiles({image("blocker.png")}); // takes the only worker
+    ASSERT_TRUE(service->waitForCalls(2));
+    QSignalSpy passEnded(model.get(), &ImageConverterViewModel::convertAllFinished);
+    model->convertAll();
+    // a waits behind the blocker: it is pending again, not completed with its old output.
+    EXPECT_EQ(model->files().at(0).status.kind(), Kind::Pending);
+    EXPECT_FALSE(model->files().at(0).currentOutput());
+    service->failingNames << QStringLiteral("a.png");
+    service->open();
+    waitForPass(*model, passEnded);
+    kv::jobPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->files().at(0).status.kind(), Kind::Failed);
+    // The earlier output is no longer the entry's: a failed row offers nothing to preview or reveal.
+    EXPECT_FALSE(model->files().at(0).currentOutput());
 }
 
 TEST_F(ImageConverterViewModelTest, RestoreRestartsPendingEntriesWithTheCurrentTarget) {

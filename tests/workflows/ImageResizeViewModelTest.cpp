@@ -322,6 +322,7 @@ TEST_F(ImageResizeViewModelTest, JobSnapshotsTheSettingsAndSumsTheFilesItWrote) 
     model->setOutputFolder(folder);
     model->addFiles({image("a.png")});
     ASSERT_TRUE(service->waitForCalls(1));
+    QCoreApplication::processEvents(); // the start reaches the model
     EXPECT_EQ(model->files().at(0).status.kind(), Kind::Processing);
     model->setQuality(10); // too late for the running job
     finishJobs(*model, *service, 1);
@@ -397,7 +398,7 @@ TEST_F(ImageResizeViewModelTest, AddsTheResizeTypesAndSkipsTheRest) {
     finishJobs(*model, *service, 3);
 }
 
-TEST_F(ImageResizeViewModelTest, RestoreStartsNoJobAndStoresTheCleanedList) {
+TEST_F(ImageResizeViewModelTest, RestoreRestartsEntriesThatWereCutShortAndStoresTheCleanedList) {
     FileItem pending = FileItem::forFile(image("pending.png"), 11);
     FileItem interrupted = FileItem::forFile(image("interrupted.png"), 11);
     interrupted.status = ProcessingStatus::processing(); // stored as pending
@@ -413,10 +414,15 @@ TEST_F(ImageResizeViewModelTest, RestoreStartsNoJobAndStoresTheCleanedList) {
     EXPECT_EQ(model->files()[1].status, ProcessingStatus::pending());
     EXPECT_EQ(model->files()[2].status, ProcessingStatus::completed());
     EXPECT_EQ(stored().size(), 3);
-    kv::jobPool().waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(service->calls().isEmpty());
-    EXPECT_FALSE(model->isJobRunning(pending.id));
+    // No row claims work that nothing does: both waiting entries get their job again.
+    ASSERT_TRUE(service->waitForCalls(2));
+    QStringList called = service->calledNames();
+    called.sort();
+    EXPECT_EQ(called, (QStringList{"interrupted.png", "pending.png"}));
+    finishJobs(*model, *service, 2);
+    EXPECT_EQ(model->files()[0].status, ProcessingStatus::completed());
+    EXPECT_EQ(model->files()[1].status, ProcessingStatus::completed());
+    EXPECT_EQ(service->calls().size(), 2);
 
     // Pruning drops the completed entry whose output is gone.
     model->removeNonExistentFiles();

@@ -129,6 +129,18 @@ public:
     ResizeResult result;
 };
 
+// Runs the shared job pool with one worker while it lives, so a test can see jobs wait for a free worker.
+class OneWorkerPool {
+public:
+    OneWorkerPool() : m_before(kv::jobPool().maxThreadCount()) { kv::jobPool().setMaxThreadCount(1); }
+    ~OneWorkerPool() { kv::jobPool().setMaxThreadCount(m_before); }
+    OneWorkerPool(const OneWorkerPool&) = delete;
+    OneWorkerPool& operator=(const OneWorkerPool&) = delete;
+
+private:
+    int m_before;
+};
+
 // A stored quality and what a model reads from it, for a model whose default is `fallback`: only a number in
 // (0, 100] is taken.
 struct StoredQualityCase {

@@ -127,16 +127,16 @@ QMimeData* fileDragData(const QString& path) {
 }
 
 std::optional<QString> copySource(const FileItem& item) {
-    if (item.outputPath && isFile(*item.outputPath))
-        return *item.outputPath;
+    if (const std::optional<QString> output = item.currentOutput(); output && isFile(*output))
+        return *output;
     if (isFile(item.path))
         return item.path;
     return std::nullopt;
 }
 
 std::optional<QString> dragSource(const FileItem& item) {
-    if (item.outputPath && isFile(*item.outputPath))
-        return *item.outputPath;
+    if (const std::optional<QString> output = item.currentOutput(); output && isFile(*output))
+        return *output;
     return std::nullopt;
 }
 

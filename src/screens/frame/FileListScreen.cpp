@@ -75,6 +75,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     behaviour.dragFile = m_config.dragFile;
     behaviour.actionsColumn = m_config.actionsColumn;
     behaviour.makeActions = m_config.makeActions;
+    behaviour.activate = m_config.activateRow;
     const bool emptyState = m_config.intake || m_config.emptyStateWithoutIntake;
     behaviour.emptySymbol = emptyState ? m_config.emptySymbol : QString();
     if (emptyState && m_config.emptyTitleKey) {
@@ -178,6 +179,16 @@ void FileListScreen::refresh() {
     updateActions();
 }
 
+void FileListScreen::refreshRow(int row) {
+    m_model->refreshRow(row);
+    updateActions();
+}
+
+void FileListScreen::refreshAppended() {
+    m_model->refreshAppended();
+    updateActions();
+}
+
 void FileListScreen::updateActions() {
     const bool hasFiles = m_model->rowCount() > 0;
     for (const ToolbarAction& entry : m_actions) {
@@ -203,6 +214,7 @@ void FileListScreen::chooseFiles() {
     const QStringList filters =
         intake::nameFilters(m_config.intake->contentTypes, L("file_picker_supported_images"));
     const QStringList chosen = m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters);
+    settleFocusAfterDialog();
     // The picker only offers supported files; what the user chose goes to the tool unchanged.
     if (!chosen.isEmpty() && m_config.intake->addFiles)
         m_config.intake->addFiles(chosen);
@@ -251,15 +263,26 @@ void FileListScreen::requestClearAll() {
     confirmation.message = m_config.clearAllMessage ? m_config.clearAllMessage() : L("clear_all_confirmation_message");
     confirmation.destructiveButton = L("clear_all_confirmation_button");
     confirmation.cancelButton = L("button_cancel");
-    if (m_dialogs->confirm(this, confirmation) && m_config.clearAll)
+    const bool confirmed = m_dialogs->confirm(this, confirmation);
+    settleFocusAfterDialog();
+    if (confirmed && m_config.clearAll)
         m_config.clearAll();
 }
 
 void FileListScreen::chooseOutputFolder() {
     const std::optional<QString> folder =
         m_dialogs->chooseFolder(this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"));
+    settleFocusAfterDialog();
     if (folder && m_config.setOutputFolder)
         m_config.setOutputFolder(*folder);
+}
+
+void FileListScreen::settleFocusAfterDialog() {
+    // A closed dialog hands focus back to the toolbar button that opened it, which then sits there framed;
+    // the list is where the user carries on.
+    QWidget* focus = QApplication::focusWidget();
+    if ((!focus || m_header->isAncestorOf(focus)) && m_table->isVisible())
+        m_table->setFocus(Qt::OtherFocusReason);
 }
 
 void FileListScreen::copyToClipboard(const FileItem& item) {

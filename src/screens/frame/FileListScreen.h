@@ -78,6 +78,8 @@ public:
         std::function<std::optional<QString>(const FileItem&)> copyFile;
         int actionsColumn = -1;
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
+        // What Return or Space on the table's current row does (the row's preview, say); none: nothing.
+        std::function<void(const FileItem&)> activateRow;
         std::function<void()> onAppear;
         std::function<void(const QString& folder)> setOutputFolder;
         QString emptySymbol = QStringLiteral("square.and.arrow.down");
@@ -119,6 +121,9 @@ public:
 public Q_SLOTS:
     // Re-reads the tool's list; connect the model's list-changed signal here.
     void refresh();
+    // Cheaper forms for lists that say what changed: one entry in this row, or entries appended at the end.
+    void refreshRow(int row);
+    void refreshAppended();
     // Re-evaluates which toolbar buttons are enabled; connect the signals their conditions depend on here.
     void updateActions();
 
@@ -127,6 +132,7 @@ protected:
 
 private:
     QAction* addToolbarButton(const ToolbarButton& button);
+    void settleFocusAfterDialog();
     // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
     void handOver(QStringList paths);
     void applyPanelVisibility(bool visible, bool animated);

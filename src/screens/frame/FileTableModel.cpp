@@ -86,6 +86,36 @@ void FileTableModel::refresh() {
     rebuildIndex();
 }
 
+void FileTableModel::refreshRow(int row) {
+    // The source hands out a shared copy of its list, so taking it costs nothing per row.
+    const QList<FileItem> fresh = m_source();
+    if (row < 0 || row >= m_rows.size() || fresh.size() != m_rows.size() || fresh[row].id != m_rows[row].id) {
+        refresh();
+        return;
+    }
+    if (sameContent(m_rows[row], fresh[row]))
+        return;
+    m_rows[row] = fresh[row];
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void FileTableModel::refreshAppended() {
+    const QList<FileItem> fresh = m_source();
+    const int shown = int(m_rows.size());
+    if (fresh.size() < shown || (shown > 0 && fresh[shown - 1].id != m_rows.last().id)) {
+        refresh();
+        return;
+    }
+    if (fresh.size() == shown)
+        return;
+    beginInsertRows({}, shown, int(fresh.size()) - 1);
+    for (qsizetype i = shown; i < fresh.size(); ++i) {
+        m_rows.append(fresh[i]);
+        m_rowById.insert(fresh[i].id, int(i));
+    }
+    endInsertRows();
+}
+
 int FileTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int FileTableModel::columnCount(const QModelIndex& parent) const {

@@ -40,6 +40,12 @@ public:
 
     // Reads the source again and brings the rows up to date.
     void refresh();
+    // The source changed the entry in this row only (a job started or finished): that row alone is compared
+    // and, when it differs, updated. Falls back to refresh() when the row no longer holds the same entry.
+    void refreshRow(int row);
+    // The source appended entries at its end: they are inserted without comparing the other rows. Falls back
+    // to refresh() when the rows before them are not the ones shown.
+    void refreshAppended();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

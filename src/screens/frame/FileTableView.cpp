@@ -12,6 +12,10 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -31,7 +35,8 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     setObjectName(QStringLiteral("fileTable"));
     setModel(&m_model);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     setAlternatingRowColors(true);
@@ -69,8 +74,13 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     const auto& columns = m_model.columns();
     for (int column = 0; column < int(columns.size()); ++column) {
         header->resizeSection(column, columns[std::size_t(column)].idealWidth);
-        header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
     }
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != 0)
+            fitNameColumn();
+    });
 
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
@@ -218,11 +228,91 @@ bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key opens the current row's menu under that row.
+        const QModelIndex current = currentIndex();
+        if (!current.isValid())
+            return;
+        const QRect cell = visualRect(m_model.index(current.row(), 0));
+        showContextMenu(current, viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)));
+        return;
+    }
     showContextMenu(indexAt(event->pos()), event->globalPos());
+}
+
+void FileTableView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+        const FileItem* item = m_model.entry(currentIndex());
+        if (item && m_behaviour.activate) {
+            const FileItem entry = *item;
+            m_behaviour.activate(entry);
+        }
+        event->accept();
+        return;
+    }
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void FileTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitNameColumn();
+}
+
+void FileTableView::fitNameColumn() {
+    constexpr int kMinimumNameWidth = 160;
+    QHeaderView* header = horizontalHeader();
+    if (header->count() == 0)
+        return;
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column)
+        others += header->sectionSize(column);
+    const int width = std::max(kMinimumNameWidth, viewport()->width() - others);
+    if (header->sectionSize(0) != width)
+        header->resizeSection(0, width);
+}
+
+void FileTableView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (!currentIndex().isValid() && m_model.rowCount() > 0)
+        setCurrentIndex(m_model.index(0, 0));
+    updateRow(currentIndex().row());
+}
+
+void FileTableView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    updateRow(currentIndex().row());
+}
+
+void FileTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    updateRow(previous.row());
+    updateRow(current.row());
+}
+
+void FileTableView::updateRow(int row) {
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const QRect first = visualRect(m_model.index(row, 0));
+    viewport()->update(QRect(0, first.top(), viewport()->width(), first.height()));
 }
 
 void FileTableView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (hasFocus() && currentIndex().isValid()) {
+        // The current row, for someone moving through the table with the keyboard.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect cell = visualRect(m_model.index(currentIndex().row(), 0));
+        const QRectF row(1.5, cell.top() + 1.5, viewport()->width() - 3, cell.height() - 3);
+        painter.setPen(QPen(colors::accent(), 2));
+        painter.setBrush(colors::withOpacity(colors::accent(), 0.08));
+        painter.drawRoundedRect(row, 5, 5);
+    }
     if (m_model.rowCount() > 0 || m_behaviour.emptyTitle.isEmpty())
         return;
     // An empty table says what it is for.

@@ -18,6 +18,8 @@ class FileTableModel;
 class RowActionsView;
 
 // The table of a file-list screen: one row per entry, no selection, no sorting, alternating row backgrounds.
+// It takes keyboard focus: the arrow keys move the current row (outlined while the table has focus), Return
+// or Space runs the row's main action and the menu key opens the row's menu.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
 // actions column holds one RowActionsView per row, kept in step with its entry.
@@ -31,6 +33,8 @@ public:
         std::function<std::optional<QString>(const FileItem&)> dragFile;
         int actionsColumn = -1;
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
+        // What Return or Space does to the current row (its preview, say); none: nothing.
+        std::function<void(const FileItem&)> activate;
         // Shown in the middle of an empty table.
         QString emptySymbol;
         QString emptyTitle;
@@ -56,6 +60,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +72,10 @@ private:
     void updateActionViews(int first, int last);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     int rowOfActionsView(const QObject* view) const;
+    void updateRow(int row);
+    // The name column takes the room the others leave, but never less than a readable name; below that the
+    // table scrolls sideways.
+    void fitNameColumn();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;

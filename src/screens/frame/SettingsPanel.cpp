@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -57,11 +58,26 @@ SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(par
     setFixedWidth(width);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    m_column = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("settingsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The column fills the height it is given (so the footer sits at the bottom) and scrolls when it
+    // needs more.
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setBackgroundRole(QPalette::Base);
+    outer->addWidget(m_scroll);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("settingsContent"));
+    m_content->setBackgroundRole(QPalette::Base);
+    m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_column->setSpacing(kPartSpacing);
 
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(m_content);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 4);
     row->setSpacing(8);
@@ -75,20 +91,47 @@ SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(par
     row->addStretch(1);
     m_column->addWidget(header);
     addDivider();
+    m_scroll->setWidget(m_content);
+    m_content->installEventFilter(this);
+}
+
+bool SettingsPanelFrame::isInsideScrollArea() const {
+    for (const QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<const QScrollArea*>(ancestor))
+            return true;
+    }
+    return false;
+}
+
+QSize SettingsPanelFrame::minimumSizeHint() const {
+    if (isInsideScrollArea())
+        return {m_width, m_content->minimumSizeHint().height()};
+    return QWidget::minimumSizeHint();
+}
+
+bool SettingsPanelFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A part shown or hidden changes the height the panel asks for.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsPanelFrame::addPart(QWidget* part) {
-    part->setParent(this);
+    part->setParent(m_content);
     m_column->addWidget(part);
 }
 
-void SettingsPanelFrame::addDivider() { m_column->addWidget(new Divider(this)); }
+QWidget* SettingsPanelFrame::addDivider() {
+    auto* divider = new Divider(m_content);
+    m_column->addWidget(divider);
+    return divider;
+}
 
 void SettingsPanelFrame::addStretch() { m_column->addStretch(1); }
 
 void SettingsPanelFrame::addFormatsFooter(const char* formatsKey) {
     addDivider();
-    auto* footer = new QWidget(this);
+    auto* footer = new QWidget(m_content);
     footer->setObjectName(QStringLiteral("formatsFooter"));
     auto* stack = new QVBoxLayout(footer);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -193,16 +236,23 @@ QualityBlock::QualityBlock(const char* labelKey, std::function<void(double)> onC
             m_onChange(double(value));
     });
 
-    auto* ends = new QHBoxLayout;
-    auto* low = textLabel(L("config_quality_low"), textStyles::caption(), this);
-    auto* high = textLabel(L("config_quality_high"), textStyles::caption(), this);
+    m_ends = new QWidget(this);
+    m_ends->setObjectName(QStringLiteral("qualityEnds"));
+    auto* ends = new QHBoxLayout(m_ends);
+    ends->setContentsMargins(0, 0, 0, 0);
+    auto* low = textLabel(L("config_quality_low"), textStyles::caption(), m_ends);
+    auto* high = textLabel(L("config_quality_high"), textStyles::caption(), m_ends);
     colors::setTextColour(low, colors::secondary());
     colors::setTextColour(high, colors::secondary());
     ends->addWidget(low);
     ends->addStretch(1);
     ends->addWidget(high);
-    stack->addLayout(ends);
+    stack->addWidget(m_ends);
 }
+
+void QualityBlock::hideEndCaptions() { m_ends->hide(); }
+
+bool QualityBlock::endCaptionsShown() const { return !m_ends->isHidden(); }
 
 void QualityBlock::setValue(double value) {
     const int whole = std::isfinite(value) ? int(std::trunc(std::clamp(value, 0.0, 100.0))) : 0;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QSlider;
 class QVBoxLayout;
 
@@ -14,22 +15,37 @@ namespace kv {
 
 // The frame every tool's settings panel shares: a fixed-width column on the control background, headed by
 // the settings symbol and title, parts separated by dividers, and an optional footer that stays at the
-// bottom. The panel itself holds no settings; its parts write straight into the tool's model.
+// bottom. When the window is too short for every part, the column scrolls as a whole; no part is squeezed
+// or clipped. The panel itself holds no settings; its parts write straight into the tool's model.
 class SettingsPanelFrame : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPanelFrame(int width, QWidget* parent = nullptr);
 
     void addPart(QWidget* part);
-    void addDivider();
+    // The divider added, for a part that shows and hides with it.
+    QWidget* addDivider();
     // Everything added after this sits at the bottom of the panel.
     void addStretch();
     // Divider, then "supported formats" and the literal list (a key that shows as it stands).
     void addFormatsFooter(const char* formatsKey);
 
     QSize sizeHint() const override;
+    // Inside a screen's own scroll area the panel leaves the scrolling to it and asks for its whole height.
+    QSize minimumSizeHint() const override;
+
+    // The scrolling area and the column inside it.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    QWidget* content() const { return m_content; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isInsideScrollArea() const;
+
+    QScrollArea* m_scroll;
+    QWidget* m_content;
     QVBoxLayout* m_column;
     int m_width;
 };
@@ -61,11 +77,15 @@ public:
     void setValue(double value);
     QSlider* slider() const { return m_slider; }
     QString valueText() const;
+    // Leaves out the low and high captions under the slider (a title row and the slider only).
+    void hideEndCaptions();
+    bool endCaptionsShown() const;
 
 private:
     std::function<void(double)> m_onChange;
     QLabel* m_value;
     QSlider* m_slider;
+    QWidget* m_ends = nullptr;
     bool m_updating = false;
 };
 

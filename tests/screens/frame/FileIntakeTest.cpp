@@ -26,8 +26,11 @@ protected:
     QTemporaryDir dir;
 };
 
+// A listed entry; one with an output is completed, as only a completed job leaves one.
 FileItem listed(const QString& input, std::optional<QString> output) {
     FileItem item = FileItem::forFile(input, 5);
+    if (output)
+        item.status = kv::ProcessingStatus::completed();
     item.outputPath = std::move(output);
     return item;
 }
@@ -113,6 +116,15 @@ TEST_F(FileIntakeTest, CopyTakesTheOutputThenTheInputAndDragOnlyTheOutput) {
     FileItem pending = listed(file("p.png"), std::nullopt);
     EXPECT_EQ(copySource(pending), pending.path);
     EXPECT_EQ(dragSource(pending), std::nullopt);
+
+    // Run again, or failed since: an earlier output still on disk is not this entry's result.
+    for (const kv::ProcessingStatus& status : {kv::ProcessingStatus::pending(), kv::ProcessingStatus::processing(),
+                                               kv::ProcessingStatus::failed(QStringLiteral("broken"))}) {
+        FileItem again = listed(file("again.png"), file("again-out.png"));
+        again.status = status;
+        EXPECT_EQ(copySource(again), again.path);
+        EXPECT_EQ(dragSource(again), std::nullopt);
+    }
 }
 
 TEST_F(FileIntakeTest, PickerFiltersNameEveryTypeInBothCases) {

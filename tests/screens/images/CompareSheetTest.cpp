@@ -28,10 +28,13 @@ class CompareSheetTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    FileItem entry(const QString& input, std::optional<QString> output, std::optional<qint64> outputSize) {
+    // A completed entry (the rows offer their preview only then), or one in the given state.
+    FileItem entry(const QString& input, std::optional<QString> output, std::optional<qint64> outputSize,
+                   kv::ProcessingStatus status = kv::ProcessingStatus::completed()) {
         FileItem item = FileItem::forFile(input, 120000);
         item.outputPath = std::move(output);
         item.outputSize = outputSize;
+        item.status = std::move(status);
         return item;
     }
     QString png(const QString& name, QSize size = {64, 48}) {
@@ -95,9 +98,15 @@ TEST_F(CompareSheetTest, MissingOrUnreadableFilesLeaveTheirLayerOut) {
         {"the input is no image", garbage, good, 900, false, true, true, true},
         {"the input is empty", empty, good, 900, false, true, true, true},
         {"output written over its input", good, good, 900, true, false, true, true},
+        // An entry whose last run failed keeps the fields of an earlier output; that is not this run's result.
+        {"failed after an earlier output", good, good, 900, true, false, false, false},
     };
     for (const auto& c : cases) {
-        kv::CompressPreviewSheet sheet(entry(c.input, c.output, c.outputSize), nullptr);
+        const bool failed = QLatin1String(c.what).startsWith(QLatin1String("failed"));
+        kv::CompressPreviewSheet sheet(entry(c.input, c.output, c.outputSize,
+                                             failed ? kv::ProcessingStatus::failed(QStringLiteral("x"))
+                                                    : kv::ProcessingStatus::completed()),
+                                       nullptr);
         waitLoaded(sheet);
         CompareView* compare = sheet.compareView();
         EXPECT_EQ(compare->hasInputImage(), c.inputShown) << c.what;

@@ -429,3 +429,31 @@ TEST_F(ImageCompressViewTest, ScreensShareTheToolsOneModel) {
     finishJobs();
     EXPECT_EQ(second->tableModel().entry(0)->status.kind(), Kind::Completed);
 }
+
+TEST_F(ImageCompressViewTest, AFinishedJobUpdatesOnlyItsOwnRow) {
+    auto screen = makeScreen();
+    QAbstractItemModelTester tester(&screen->tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("b.png")),
+                             QUrl::fromLocalFile(file("c.png"))});
+    ASSERT_EQ(screen->tableModel().rowCount(), 3);
+    ASSERT_TRUE(service->waitForCalls(3));
+    QCoreApplication::processEvents(); // the three starts
+    QSignalSpy changed(&screen->tableModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&screen->tableModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy finished(&model(), &ImageCompressViewModel::jobFinished);
+    service->open();
+    while (finished.size() < 3)
+        ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(reset.isEmpty());
+    // One dataChanged per finished job, each for that job's row alone.
+    ASSERT_EQ(changed.size(), 3);
+    QSet<int> rows;
+    for (const QList<QVariant>& signal : std::as_const(changed)) {
+        const auto top = signal.at(0).value<QModelIndex>();
+        const auto bottom = signal.at(1).value<QModelIndex>();
+        EXPECT_EQ(top.row(), bottom.row());
+        rows.insert(top.row());
+        EXPECT_EQ(screen->tableModel().entry(top.row())->status, ProcessingStatus::completed());
+    }
+    EXPECT_EQ(rows, (QSet<int>{0, 1, 2}));
+}

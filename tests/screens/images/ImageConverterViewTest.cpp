@@ -6,12 +6,15 @@
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
+#include "screens/images/compare/CompareView.h"
 #include "screens/images/compare/ConverterPreviewSheet.h"
 #include "screens/images/converter/ConverterSettingsPanelView.h"
 #include "screens/images/converter/FormatBadge.h"
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/frame/FileTableModel.h"
+#include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
+#include "widgets/ScreenHeader.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageConverterViewModel.h"
 
@@ -20,7 +23,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -34,12 +42,23 @@
 using kv::FileItem;
 using kv::ImageConverterView;
 using kv::ImageConverterViewModel;
+using kv::FormatBadge;
 using kv::ImageFormat;
+using kv::ProcessingStatus;
 using Kind = kv::ProcessingStatus::Kind;
 
 namespace {
 
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+
+// The toolbar button a person clicks for one of the screen's actions.
+QToolButton* headerButton(ImageConverterView& screen, const QString& actionName) {
+    for (QToolButton* button : screen.header()->findChildren<QToolButton*>()) {
+        if (button->defaultAction() && button->defaultAction()->objectName() == actionName)
+            return button;
+    }
+    return nullptr;
+}
 
 // A conversion service that holds every call until the test opens it, remembers the target of each call and
 // writes a small output named after the input with the target's extension.
@@ -197,7 +216,7 @@ TEST_F(ImageConverterViewTest, RowsShowSourceAndTargetFormatAndBothSizesWithoutA
     EXPECT_EQ(table.index(0, 2).data(kv::FileTableModel::DetailRole).toString(),
               kv::formatByteCount(*item.outputSize));
     // The drag-out hint is on the name only.
-    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("action_drag_to_export"));
+    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("converter_drag_to_export"));
     EXPECT_TRUE(table.index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
@@ -299,4 +318,115 @@ TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
     actions->button(QStringLiteral("previewButton"))->click();
     ASSERT_NE(screen->previewWindows().window(), nullptr);
     EXPECT_NE(screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>(), nullptr);
+}
+
+TEST_F(ImageConverterViewTest, AFailedReconversionOffersNeitherItsOldOutputNorAnAfterLabel) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    ASSERT_EQ(model().files()[0].status, ProcessingStatus::completed());
+    const QString oldOutput = *model().files()[0].outputPath;
+
+    service->close();
+    service->fail = true;
+    model().setTargetFormat(ImageFormat::Ico);
+    QTest::mouseClick(headerButton(*screen, QStringLiteral("convertAllButton")), Qt::LeftButton);
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    ASSERT_NE(actions, nullptr);
+    // While it runs again the earlier output is not offered.
+    EXPECT_FALSE(actions->button(QStringLiteral("previewButton"))->isEnabled());
+    EXPECT_FALSE(actions->button(QStringLiteral("revealButton"))->isEnabled());
+    finishJobs();
+    ASSERT_EQ(model().files()[0].status.kind(), Kind::Failed);
+    actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    EXPECT_FALSE(actions->button(QStringLiteral("previewButton"))->isEnabled());
+    EXPECT_FALSE(actions->button(QStringLiteral("revealButton"))->isEnabled());
+    EXPECT_TRUE(screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString().isEmpty())
+        << "no drag hint on a failed row";
+
+    // Return on the row opens nothing, and a sheet built for the failed entry shows no output as its result.
+    screen->table()->setFocus();
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    EXPECT_EQ(screen->previewWindows().window(), nullptr);
+    kv::ConverterPreviewSheet sheet(model().files()[0], &model());
+    EXPECT_FALSE(sheet.compareView()->labels().afterSize);
+    EXPECT_FALSE(sheet.compareView()->labels().afterFormat);
+    EXPECT_TRUE(QFileInfo::exists(oldOutput)) << "the earlier output is left where it was";
+}
+
+TEST_F(ImageConverterViewTest, RowsAreReachedAndPreviewedWithTheKeyboard) {
+    auto screen = makeScreen();
+    screen->resize(900, 600);
+    screen->show();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("b.png"))});
+    finishJobs();
+    kv::FileTableView* table = screen->table();
+    EXPECT_EQ(table->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return table->hasFocus(); }));
+    EXPECT_EQ(table->currentIndex().row(), 0);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_NE(screen->previewWindows().window(), nullptr);
+    auto* sheet = screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->file().name, QStringLiteral("b.png"));
+
+    // Escape closes the preview; Return opens it again and Ctrl+W closes it.
+    QPointer<QWidget> window = screen->previewWindows().window();
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return window.isNull(); }));
+    QTest::keyClick(table, Qt::Key_Return);
+    window = screen->previewWindows().window();
+    ASSERT_FALSE(window.isNull());
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return window.isNull(); }));
+
+    // The menu key opens the copy menu of the current row.
+    QTest::keyClick(table, Qt::Key_Up);
+    bool menuShown = false;
+    bool offersCopy = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            offersCopy = menu->findChild<QAction*>(QStringLiteral("copyAction")) != nullptr;
+            menu->close();
+        }
+    });
+    QContextMenuEvent press(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(table, &press);
+    ASSERT_TRUE(eventually([&] { return menuShown; }));
+    EXPECT_TRUE(offersCopy);
+}
+
+TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
+    auto screen = makeScreen();
+    const int column = 1;
+    const int width = screen->table()->horizontalHeader()->sectionSize(column);
+    const FormatBadge::Parts widest = FormatBadge::parts(QStringLiteral("HEIC"), QStringLiteral("WebP"));
+    EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
+
+    // However narrow the window, names stay readable; the table scrolls sideways instead.
+    screen->resize(700, 500);
+    screen->show();
+    QCoreApplication::processEvents();
+    QHeaderView* header = screen->table()->horizontalHeader();
+    EXPECT_GE(header->sectionSize(0), 160);
+    EXPECT_EQ(header->sectionSize(column), width);
+    screen->resize(1400, 500);
+    QCoreApplication::processEvents();
+    int total = 0;
+    for (int i = 0; i < header->count(); ++i)
+        total += header->sectionSize(i);
+    EXPECT_EQ(total, screen->table()->viewport()->width()) << "a wide window gives the name the rest";
+}
+
+TEST_F(ImageConverterViewTest, EachToolNamesItsOwnOutputInTheDragHint) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    const QString hint = screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString();
+    EXPECT_EQ(hint, kv::L("converter_drag_to_export"));
+    EXPECT_NE(hint, kv::L("action_drag_to_export"));
 }

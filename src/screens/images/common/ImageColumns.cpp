@@ -7,13 +7,13 @@
 
 namespace kv {
 
-FileListScreen::Column imageNameColumn() {
+FileListScreen::Column imageNameColumn(const char* dragHintKey) {
     FileListScreen::Column name;
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.idealWidth = 200;
     name.texts.text = [](const FileItem& item) { return item.name; };
-    name.texts.toolTip = [](const FileItem& item) {
-        return item.outputPath ? L("action_drag_to_export") : QString();
+    name.texts.toolTip = [dragHintKey](const FileItem& item) {
+        return item.currentOutput() ? L(dragHintKey) : QString();
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);

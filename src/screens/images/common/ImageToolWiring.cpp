@@ -19,6 +19,13 @@ void wireImageWorkflow(FileListScreen::Config& config, ImageWorkflowModel& model
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
 }
 
+void followImageList(FileListScreen& screen, ImageWorkflowModel& model) {
+    FileListStore& list = model.fileList();
+    QObject::connect(&list, &FileListStore::itemChanged, &screen, &FileListScreen::refreshRow);
+    QObject::connect(&list, &FileListStore::appended, &screen, &FileListScreen::refreshAppended);
+    QObject::connect(&list, &FileListStore::reset, &screen, &FileListScreen::refresh);
+}
+
 OutputFolderPickerView::Fields outputFolderFields(ImageWorkflowModel& model, bool replaceOriginal,
                                                   std::function<void()> chooseFolder) {
     OutputFolderPickerView::Fields fields;

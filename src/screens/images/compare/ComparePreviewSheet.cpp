@@ -90,12 +90,14 @@ ComparePreviewSheet::ComparePreviewSheet(FileItem file, Style style, QWidget* pa
 
     CompareView::Labels labels;
     labels.beforeSize = formatByteCount(m_file.size);
-    if (m_file.outputSize)
+    // An entry that waits, runs again or failed has no output of this run: its earlier one is not shown as it.
+    const bool completed = m_file.status.kind() == ProcessingStatus::Kind::Completed;
+    if (m_file.outputSize && completed)
         labels.afterSize = formatByteCount(*m_file.outputSize);
     if (m_style.formatLines) {
         if (m_file.originalFormat)
             labels.beforeFormat = m_file.originalFormat->toUpper();
-        if (m_file.targetFormat)
+        if (m_file.targetFormat && completed)
             labels.afterFormat = m_file.targetFormat->toUpper();
     }
 
@@ -104,11 +106,6 @@ ComparePreviewSheet::ComparePreviewSheet(FileItem file, Style style, QWidget* pa
     m_compare = new CompareView(std::move(labels), m_style.showInputError, this);
     m_pages->addWidget(m_compare);
     m_pages->setCurrentIndex(0);
-
-    // Esc closes the preview window, as it would a sheet.
-    auto* close = new QShortcut(QKeySequence::Cancel, this);
-    close->setContext(Qt::WindowShortcut);
-    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
 
     // Loading starts once the sheet is made and handed over, as its own step on the event loop.
     QMetaObject::invokeMethod(
@@ -139,10 +136,11 @@ void ComparePreviewSheet::loadImages() {
     m_loading = true;
     const QString source = QFileInfo(m_file.path).absoluteFilePath();
     step(QStringLiteral("Source URL: ") + source);
-    step(QStringLiteral("Compressed path: ") + m_file.outputPath.value_or(QStringLiteral("nil")));
+    const std::optional<QString> output = m_file.currentOutput();
+    step(QStringLiteral("Compressed path: ") + output.value_or(QStringLiteral("nil")));
     m_running = 2;
     loadInput(source);
-    loadOutput(m_file.outputPath);
+    loadOutput(output);
     step(QStringLiteral("Waiting for all tasks to complete..."));
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,7 @@ CompareView::CompareView(Labels labels, bool showInputError, QWidget* parent)
     : QWidget(parent), m_labels(std::move(labels)), m_showInputError(showInputError) {
     setObjectName(QStringLiteral("compareView"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -71,9 +73,28 @@ QRect CompareView::compareArea() const {
     return rect().adjusted(kAreaPadding, kAreaPadding, -kAreaPadding, -kAreaPadding);
 }
 
+int CompareView::dividerX() const {
+    const QRect area = compareArea();
+    return area.left() + int(std::lround(m_position * area.width()));
+}
+
 QPoint CompareView::handleCentre() const {
     const QRect area = compareArea();
-    return {area.left() + int(std::lround(m_position * area.width())), area.top() + area.height() / 2};
+    const int radius = kHandleDiameter / 2;
+    const int low = area.left() + radius;
+    const int high = std::max(low, area.left() + area.width() - radius);
+    return {std::clamp(dividerX(), low, high), area.top() + area.height() / 2};
+}
+
+void CompareView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left: setSliderPosition(m_position - 0.05); break;
+    case Qt::Key_Right: setSliderPosition(m_position + 0.05); break;
+    case Qt::Key_Home: setSliderPosition(0.0); break;
+    case Qt::Key_End: setSliderPosition(1.0); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 bool CompareView::onHandle(const QPoint& point) const {
@@ -82,7 +103,7 @@ bool CompareView::onHandle(const QPoint& point) const {
     const QPoint offset = point - centre;
     const bool onCircle = offset.x() * offset.x() + offset.y() * offset.y() <= (kHandleDiameter / 2) * (kHandleDiameter / 2);
     // The line is 2 points wide; a few points either side still catch it.
-    const bool onLine = std::abs(offset.x()) <= 5 && point.y() >= area.top() && point.y() <= area.bottom();
+    const bool onLine = std::abs(point.x() - dividerX()) <= 5 && point.y() >= area.top() && point.y() <= area.bottom();
     return onCircle || onLine;
 }
 
@@ -154,7 +175,7 @@ void CompareView::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(splitX - 2, area.top(), 4, area.height()));
     painter.setBrush(accent);
     painter.drawRect(QRectF(splitX - 1, area.top(), 2, area.height()));
-    const QPointF centre(splitX, area.top() + area.height() / 2.0);
+    const QPointF centre(handleCentre());
     paintShadowedCircle(painter, centre, kHandleDiameter / 2.0, accent);
     const int arrows = QFontMetrics(textStyles::scaled(14, QFont::DemiBold)).height();
     SymbolIcons::icon(QStringLiteral("arrow.left.arrow.right"), Qt::white)

@@ -41,8 +41,11 @@ public:
     void setSliderPosition(double position);
     // The area the images are fitted into, in widget coordinates.
     QRect compareArea() const;
-    // The divider's centre, in widget coordinates.
+    // The grip's centre, in widget coordinates: on the divider, but held inside the area so the whole grip
+    // shows also with the divider at either edge.
     QPoint handleCentre() const;
+    // Where the divider line is drawn, in widget coordinates.
+    int dividerX() const;
 
     QSize sizeHint() const override { return {760, 540}; }
     QSize minimumSizeHint() const override { return {200, 150}; }
@@ -55,6 +58,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Left and Right move the divider a twentieth of the width, Home and End to the edges.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool onHandle(const QPoint& point) const;

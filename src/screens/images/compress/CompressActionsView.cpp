@@ -4,7 +4,8 @@
 namespace kv {
 namespace {
 
-bool hasOutput(const FileItem& file) { return file.outputPath.has_value(); }
+// Only a completed entry's output is offered: a row that waits, runs again or failed has none to show.
+bool hasOutput(const FileItem& file) { return file.currentOutput().has_value(); }
 
 } // namespace
 

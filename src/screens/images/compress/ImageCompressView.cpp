@@ -59,7 +59,7 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
 
-    config.columns = {imageNameColumn(), size, statusColumn(130), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("action_drag_to_export")), size, statusColumn(130), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new CompressActionsView(
@@ -67,6 +67,11 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
             [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
     };
 
+    // Return or Space on a row does what its eye button does, while that button is enabled.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->previewTapped(item);
+    };
     wireImageWorkflow(config, model, supportedContentTypes());
     config.emptyTitleKey = QT_TRID_NOOP("compress_empty_title");
     config.emptyMessageKey = QT_TRID_NOOP("compress_empty_message");
@@ -77,7 +82,7 @@ ImageCompressView::ImageCompressView(const ScreenContext& context, ScreenDialogs
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageCompressView"));
-    connect(&m_model, &ImageCompressViewModel::filesChanged, this, &FileListScreen::refresh);
+    followImageList(*this, m_model);
     m_panel = new CompressSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
     refresh();
@@ -94,8 +99,8 @@ void ImageCompressView::showPreview(const FileItem& file) {
 
 void ImageCompressView::revealInFinder(const FileItem& file) {
     // Only outputs are shown; the input is never revealed.
-    if (file.outputPath)
-        m_revealer.reveal(*file.outputPath);
+    if (const std::optional<QString> output = file.currentOutput())
+        m_revealer.reveal(*output);
 }
 
 } // namespace kv

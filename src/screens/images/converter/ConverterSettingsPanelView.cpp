@@ -15,11 +15,6 @@
 namespace kv {
 namespace {
 
-// The widget the frame added last (a divider it made itself).
-QWidget* lastAdded(QWidget* frame) {
-    QLayout* column = frame->layout();
-    return column->itemAt(column->count() - 1)->widget();
-}
 
 QWidget* targetFormatPart(QComboBox*& picker, QWidget* parent) {
     auto* part = new QWidget(parent);
@@ -67,8 +62,7 @@ ConverterSettingsPanelView::ConverterSettingsPanelView(ImageConverterViewModel& 
     m_quality = new QualityBlock("converter_quality_label", [this](double value) { m_model.setQuality(value); }, this);
     m_quality->setObjectName(QStringLiteral("qualityBlock"));
     addPart(m_quality);
-    addDivider();
-    m_qualityDivider = lastAdded(this);
+    m_qualityDivider = addDivider();
     m_replace = new ToggleBlock("config_replace_original_label", "config_replace_original_description",
                                 [this](bool on) { m_model.setReplaceOriginal(on); }, this);
     m_replace->setObjectName(QStringLiteral("replaceOriginalBlock"));

@@ -2,6 +2,7 @@
 #include "screens/images/converter/FormatBadge.h"
 
 #include "screens/frame/FileCells.h"
+#include "engine/ImageFormat.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 #include "workflows/FileItem.h"
@@ -9,6 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace kv {
 namespace {
@@ -100,6 +103,15 @@ void FormatBadge::paint(QPainter* painter, const QRect& rect, const Parts& parts
 
 FormatBadgeDelegate::FormatBadgeDelegate(EntryOf entryOf, QObject* parent)
     : QStyledItemDelegate(parent), m_entryOf(std::move(entryOf)) {}
+
+int FormatBadge::widestWidth() {
+    int widest = 0;
+    for (const ImageFormat source : allImageFormats) {
+        for (const ImageFormat target : allImageFormats)
+            widest = std::max(widest, sizeHint(parts(rawValue(source), rawValue(target))).width());
+    }
+    return widest;
+}
 
 void FormatBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {

@@ -36,6 +36,8 @@ public:
     static QString text(const std::optional<QString>& originalFormat, const std::optional<QString>& targetFormat);
 
     static QSize sizeHint(const Parts& parts);
+    // The width of the widest badge any pair of formats makes, so a column sized to it never cuts one.
+    static int widestWidth();
     // Draws the badge at its natural size, leading-aligned and vertically centred in the rectangle.
     static void paint(QPainter* painter, const QRect& rect, const Parts& parts, const QColor& arrowColour);
 };

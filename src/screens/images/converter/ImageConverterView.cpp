@@ -54,7 +54,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column format;
     format.texts.headerKey = QT_TRID_NOOP("table_column_format");
-    format.texts.idealWidth = 100;
+    // As wide as the widest badge ("HEIC → WEBP"), so no badge runs into the size column.
+    format.texts.idealWidth = FormatBadge::widestWidth() + 24;
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
@@ -76,12 +77,18 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
 
-    config.columns = {imageNameColumn(), format, size, statusColumn(100), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new ConverterActionsView(
             item, [screen](const FileItem& file) { screen->showPreview(file); },
             [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
+    };
+
+    // Return or Space on a row does what its eye button does, while that button is enabled.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->showPreview(item);
     };
 
     ToolbarButton convertAll;
@@ -105,7 +112,7 @@ ImageConverterView::ImageConverterView(const ScreenContext& context, ScreenDialo
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageConverterView"));
-    connect(&m_model, &ImageConverterViewModel::filesChanged, this, &FileListScreen::refresh);
+    followImageList(*this, m_model);
     connect(&m_model, &ImageConverterViewModel::convertingAllChanged, this, &FileListScreen::updateActions);
     m_panel = new ConverterSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
@@ -123,8 +130,8 @@ void ImageConverterView::showPreview(const FileItem& file) {
 
 void ImageConverterView::revealInFinder(const FileItem& file) {
     // Only outputs are shown; the input is never revealed.
-    if (file.outputPath)
-        m_revealer.reveal(*file.outputPath);
+    if (const std::optional<QString> output = file.currentOutput())
+        m_revealer.reveal(*output);
 }
 
 } // namespace kv

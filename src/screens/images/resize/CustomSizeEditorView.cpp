@@ -2,6 +2,7 @@
 #include "screens/images/resize/CustomSizeEditorView.h"
 
 #include "platform/Localization.h"
+#include "engine/resize/ResizeGeometry.h"
 #include "widgets/Appearance.h"
 #include "workflows/ImageResizeViewModel.h"
 
@@ -85,6 +86,30 @@ std::optional<ImageSize> CustomSizeEditorView::sizeFor(const Entry& entry) {
     return size;
 }
 
+QString CustomSizeEditorView::problem(const Entry& entry) {
+    if (sizeFor(entry))
+        return {};
+    const QString name = entry.name.trimmed();
+    if (name.isEmpty())
+        return L("resize_custom_size_problem_name");
+    if (!isSafePathComponent(name))
+        return L("resize_custom_size_problem_name_unsafe");
+    const bool widthGiven = !entry.width.trimmed().isEmpty();
+    const bool heightGiven = !entry.height.trimmed().isEmpty();
+    const bool scaleGiven = !entry.scale.trimmed().isEmpty();
+    if (!widthGiven && !heightGiven && !scaleGiven)
+        return L("resize_custom_size_problem_missing");
+    const auto sideOk = [](const QString& text) {
+        const std::optional<std::int64_t> side = wholeNumber(text);
+        return side && *side >= 1 && *side <= maxOutputSide;
+    };
+    if (widthGiven && !sideOk(entry.width))
+        return L("resize_custom_size_problem_width").arg(maxOutputSide);
+    if (heightGiven && !sideOk(entry.height))
+        return L("resize_custom_size_problem_height").arg(maxOutputSide);
+    return L("resize_custom_size_problem_scale").arg(maxSizeScale);
+}
+
 CustomSizeEditorView::CustomSizeEditorView(ImageResizeViewModel& model, QWidget* parent)
     : QDialog(parent), m_model(model) {
     setObjectName(QStringLiteral("customSizeEditor"));
@@ -121,6 +146,14 @@ CustomSizeEditorView::CustomSizeEditorView(ImageResizeViewModel& model, QWidget*
     fields->addWidget(m_scale);
     stack->addLayout(fields);
 
+    // Says which field keeps the add button disabled, and what it takes.
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problemText"));
+    m_problem->setFont(textStyles::caption());
+    m_problem->setWordWrap(true);
+    colors::setTextColour(m_problem, colors::orange());
+    stack->addWidget(m_problem);
+
     auto* buttons = new QHBoxLayout;
     m_cancel = new QPushButton(L("button_cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -135,8 +168,11 @@ CustomSizeEditorView::CustomSizeEditorView(ImageResizeViewModel& model, QWidget*
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &CustomSizeEditorView::addSize);
-    for (QLineEdit* edit : {m_name, m_width, m_height, m_scale})
+    for (QLineEdit* edit : {m_name, m_width, m_height, m_scale}) {
         connect(edit, &QLineEdit::textChanged, this, &CustomSizeEditorView::updateAddButton);
+        // Return in any field adds the size when it is valid, as the add button would.
+        connect(edit, &QLineEdit::returnPressed, this, &CustomSizeEditorView::addSize);
+    }
     updateAddButton();
 }
 
@@ -144,7 +180,13 @@ CustomSizeEditorView::Entry CustomSizeEditorView::entry() const {
     return {m_name->text(), m_width->text(), m_height->text(), m_scale->text()};
 }
 
-void CustomSizeEditorView::updateAddButton() { m_add->setEnabled(isValid()); }
+void CustomSizeEditorView::updateAddButton() {
+    const QString why = problem(entry());
+    m_add->setEnabled(why.isEmpty());
+    m_add->setToolTip(why);
+    m_problem->setText(why);
+    m_problem->setVisible(!why.isEmpty());
+}
 
 void CustomSizeEditorView::addSize() {
     const std::optional<ImageSize> size = sizeFor(entry());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +43,9 @@ public:
     // refuse the size (an unsafe name, a side or scale out of range).
     static std::optional<ImageSize> sizeFor(const Entry& entry);
 
+    // Why the entry gives no size, naming the field and its bounds; empty when it gives one.
+    static QString problem(const Entry& entry);
+
     Entry entry() const;
     bool isValid() const { return sizeFor(entry()).has_value(); }
     // Adds the entry's size to the model and closes; does nothing while the entry is not valid.
@@ -53,6 +57,7 @@ public:
     QLineEdit* scaleField() const { return m_scale; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* problemText() const { return m_problem; }
 
 private:
     void updateAddButton();
@@ -62,6 +67,7 @@ private:
     QLineEdit* m_width;
     QLineEdit* m_height;
     QLineEdit* m_scale;
+    QLabel* m_problem;
     QPushButton* m_add;
     QPushButton* m_cancel;
 };

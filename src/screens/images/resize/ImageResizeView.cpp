@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
 #include "screens/frame/FileCells.h"
+#include "screens/images/common/ImageToolWiring.h"
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ResizeActionsView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
@@ -38,8 +39,8 @@ QStringList ImageResizeView::supportedContentTypes() {
 }
 
 std::optional<QString> ImageResizeView::copySource(const FileItem& file) {
-    if (file.outputPath && QFileInfo::exists(*file.outputPath))
-        return resizeExportRoot(*file.outputPath);
+    if (const std::optional<QString> output = file.currentOutput(); output && QFileInfo::exists(*output))
+        return resizeExportRoot(*output);
     if (QFileInfo::exists(file.path))
         return resizeExportRoot(file.path);
     return std::nullopt;
@@ -94,6 +95,12 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
         return new ResizeActionsView(item, [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
     };
 
+    // Resize rows have no preview: Return or Space shows a finished row's output folder, as its button does.
+    config.activateRow = [screen](const FileItem& item) {
+        if (item.currentOutput())
+            screen->revealInFinder(item);
+    };
+
     Intake intake;
     intake.contentTypes = supportedContentTypes();
     // A file a listed job wrote may be resized again: it stands in the list as a new input.
@@ -113,15 +120,15 @@ ImageResizeView::ImageResizeView(const ScreenContext& context, ScreenDialogs* di
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageResizeView"));
-    connect(&m_model, &ImageResizeViewModel::filesChanged, this, &FileListScreen::refresh);
+    followImageList(*this, m_model);
     m_panel = new ResizeSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
     refresh();
 }
 
 void ImageResizeView::revealInFinder(const FileItem& file) {
-    if (file.outputPath)
-        m_revealer.reveal(resizeExportRoot(*file.outputPath));
+    if (const std::optional<QString> output = file.currentOutput())
+        m_revealer.reveal(resizeExportRoot(*output));
 }
 
 } // namespace kv

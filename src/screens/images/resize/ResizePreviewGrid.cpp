@@ -21,7 +21,8 @@ constexpr int kRemoveOffset = 4; // the remove button straddles the card's top-r
 
 } // namespace
 
-SizePreviewCard::SizePreviewCard(const ImageSize& size, QWidget* parent) : QWidget(parent), m_size(size) {
+SizePreviewCard::SizePreviewCard(const ImageSize& size, const QString& label, QWidget* parent)
+    : QWidget(parent), m_size(size) {
     setObjectName(QStringLiteral("sizePreviewCard"));
     setFixedWidth(kWidth);
     auto* stack = new QVBoxLayout(this);
@@ -43,10 +44,10 @@ SizePreviewCard::SizePreviewCard(const ImageSize& size, QWidget* parent) : QWidg
     };
     QFont nameFont = textStyles::caption2();
     nameFont.setWeight(QFont::Medium);
-    m_name = line(size.name, nameFont);
-    m_name->setToolTip(size.name);
+    m_name = line(label, nameFont);
     stack->addWidget(m_name);
     m_dimensions = line(size.displaySize(), textStyles::scaled(9));
+    setToolTip(size.name + QLatin1Char('\n') + size.displaySize());
     colors::setTextColour(m_dimensions, colors::secondary());
     stack->addWidget(m_dimensions);
 }
@@ -70,7 +71,7 @@ ResizePreviewGrid::ResizePreviewGrid(QWidget* parent) : QScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMaximumHeight(kMaxHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("resizePreviewGridContent"));
     m_content->setAutoFillBackground(false);
@@ -93,12 +94,21 @@ void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMod
     m_cards.clear();
     m_removeButtons.clear();
     const bool removable = isCustomMode && onRemoveSize;
-    for (const ImageSize& size : sizes) {
+    QStringList names;
+    for (const ImageSize& size : sizes)
+        names << size.name;
+    QFont nameFont = textStyles::caption2();
+    nameFont.setWeight(QFont::Medium);
+    const QFontMetrics metrics(nameFont);
+    const QStringList labels = cardLabels(
+        names, [&metrics](const QString& name) { return metrics.horizontalAdvance(name) <= SizePreviewCard::kWidth - 8; });
+    for (qsizetype index = 0; index < sizes.size(); ++index) {
+        const ImageSize& size = sizes[index];
         // The cell leaves room above and to the right for the remove button's offset.
         auto* cell = new QWidget(m_content);
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(0, kRemoveOffset, kRemoveOffset, 0);
-        auto* card = new SizePreviewCard(size, cell);
+        auto* card = new SizePreviewCard(size, labels[index], cell);
         cellLayout->addWidget(card);
         QToolButton* remove = nullptr;
         if (removable) {
@@ -112,6 +122,8 @@ void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMod
             remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
             remove->move(SizePreviewCard::kWidth + kRemoveOffset - 16, 0);
             remove->raise();
+            remove->setToolTip(size.name);
+            remove->setAccessibleName(size.name);
             connect(remove, &QToolButton::clicked, this, [onRemoveSize, size] { onRemoveSize(size); });
         }
         m_cells.append(cell);
@@ -142,9 +154,35 @@ void ResizePreviewGrid::layOut() {
     m_layout->setRowStretch(m_layout->rowCount(), 0);
     for (QWidget* cell : std::as_const(m_cells))
         cell->show();
-    // The area is as tall as its content up to the limit; taller content scrolls.
-    const int contentHeight = m_content->sizeHint().height();
-    setMinimumHeight(std::min(kMaxHeight, contentHeight + 2 * frameWidth()));
+    // The area is exactly as tall as its cards up to the limit, never squeezed by the panel around it;
+    // taller content scrolls.
+    m_layout->invalidate();
+    const int contentHeight = m_layout->sizeHint().height();
+    setFixedHeight(std::min(kMaxHeight, contentHeight + 2 * frameWidth()));
+}
+
+QStringList ResizePreviewGrid::cardLabels(const QStringList& names, const std::function<bool(const QString&)>& fits) {
+    if (names.size() < 2)
+        return names;
+    if (fits && std::all_of(names.begin(), names.end(), fits))
+        return names;
+    QString prefix = names.first();
+    for (const QString& name : names) {
+        qsizetype common = 0;
+        while (common < prefix.size() && common < name.size() && prefix[common] == name[common])
+            ++common;
+        prefix.truncate(common);
+    }
+    const qsizetype cut = std::max(prefix.lastIndexOf(QLatin1Char('-')), prefix.lastIndexOf(QLatin1Char('_'))) + 1;
+    if (cut <= 0)
+        return names;
+    QStringList labels;
+    for (const QString& name : names) {
+        if (name.size() <= cut)
+            return names;
+        labels << name.mid(cut);
+    }
+    return labels;
 }
 
 } // namespace kv

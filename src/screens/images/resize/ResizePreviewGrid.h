@@ -21,7 +21,10 @@ class SizePreviewCard : public QWidget {
 public:
     static constexpr int kWidth = 70;
 
-    explicit SizePreviewCard(const ImageSize& size, QWidget* parent = nullptr);
+    // `label` is what the card calls the size (its name, or the part of it that tells it from its
+    // neighbours); the full name is the card's tooltip.
+    explicit SizePreviewCard(const ImageSize& size, QWidget* parent = nullptr) : SizePreviewCard(size, size.name, parent) {}
+    SizePreviewCard(const ImageSize& size, const QString& label, QWidget* parent = nullptr);
 
     const ImageSize& size() const { return m_size; }
     QString nameText() const;
@@ -39,7 +42,8 @@ private:
 };
 
 // The output sizes of a resize preset as a scrolling grid of cards, as many columns as fit (at least 70
-// points each) and at most 200 points tall. In the custom preset each card carries a remove button that
+// points each), as tall as its cards up to 200 points, beyond which it scrolls. Cards leave out the part of
+// the names that all sizes share ("AppIcon-"), so each says what sets it apart. In the custom preset each card carries a remove button that
 // reports the card's size to the host; the grid itself keeps no state and changes no model.
 class ResizePreviewGrid : public QScrollArea {
     Q_OBJECT
@@ -57,6 +61,11 @@ public:
     // The remove button over the card at `index`; nullptr when the card has none.
     QToolButton* removeButton(int index) const;
     int columnCount() const { return m_columns; }
+
+    // The card labels for these names: when some name does not fit a card (`fits` says), the names without
+    // the prefix all of them share up to a "-" or "_", as long as every name keeps something after it; else
+    // the names as they are.
+    static QStringList cardLabels(const QStringList& names, const std::function<bool(const QString&)>& fits = {});
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -43,11 +43,6 @@ QWidget* pickerPart(const QString& objectName, const char* titleKey, QComboBox*&
     return part;
 }
 
-// The widget the frame added last (a divider it made itself).
-QWidget* lastAdded(QWidget* frame) {
-    QLayout* column = frame->layout();
-    return column->itemAt(column->count() - 1)->widget();
-}
 
 } // namespace
 
@@ -131,9 +126,9 @@ ResizeSettingsPanelView::ResizeSettingsPanelView(ImageResizeViewModel& model, st
 
     m_quality = new QualityBlock("converter_quality_label", [this](double value) { m_model.setQuality(value); }, this);
     m_quality->setObjectName(QStringLiteral("qualityBlock"));
+    m_quality->hideEndCaptions();
     addPart(m_quality);
-    addDivider();
-    m_qualityDivider = lastAdded(this);
+    m_qualityDivider = addDivider();
 
     addPart(pickerPart(QStringLiteral("resizeMode"), "resize_resize_mode_label", m_mode, this));
     for (const ResizeMode mode : allResizeModes)
