@@ -69,6 +69,10 @@ SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(par
     // needs more.
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setBackgroundRole(QPalette::Base);
+    // A click inside the panel must not hand the keyboard to the scroll area: focus stays where it was (a
+    // text field whose suggestion was just clicked keeps typing). Tab still scrolls the focused control into
+    // view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_scroll);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("settingsContent"));

@@ -658,15 +658,22 @@ TEST_F(ResizeServiceTest, SmallSizesOfALargeJpegMatchThoseOfTheWholePicture) {
     ResizeSettings s = settings(ResizePreset::Custom);
     s.customSizes = {customSize("eighth", none, none, 1.0), customSize("wide", 120, none),
                      customSize("refused/name", none, none, 8.0)}; // counts as the largest scale, drawn never
-    const kv::ResizeResult fromJpeg = service.process(in("big.jpg"), s);
-    const kv::ResizeResult fromPng = service.process(in("whole.png"), s);
-    ASSERT_TRUE(fromJpeg.outputPaths && fromPng.outputPaths);
-    ASSERT_EQ(fromJpeg.outputPaths->size(), 2);
-    ASSERT_EQ(fromPng.outputPaths->size(), 2);
+    // The refused size fails the set as a whole; the two sizes that could be made are still written.
+    for (const char* source : {"big.jpg", "whole.png"}) {
+        try {
+            service.process(in(source), s);
+            ADD_FAILURE() << source << ": a set without its refused size was reported as made";
+        } catch (const ResizeError& error) {
+            EXPECT_EQ(error.kind(), ResizeError::Case::SizesNotMade);
+        }
+    }
+    const QString names[] = {"eighth", "wide"};
     const QSize expected[] = {{200, 150}, {120, 90}};
     for (int i = 0; i < 2; ++i) {
-        const QImage reduced = readImage(fromJpeg.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
-        const QImage whole = readImage(fromPng.outputPaths->at(i)).convertToFormat(QImage::Format_RGB32);
+        const QImage reduced = readImage(outPath(QString("big-custom/big_%1.png").arg(names[i])))
+                                   .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = readImage(outPath(QString("whole-custom/whole_%1.png").arg(names[i])))
+                                 .convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(reduced.size(), expected[i]);
         EXPECT_EQ(whole.size(), expected[i]);
         double difference = 0;

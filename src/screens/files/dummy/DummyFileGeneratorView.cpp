@@ -39,6 +39,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus); // a click on the panel leaves the keyboard where it was
         setBackgroundRole(QPalette::Base);
         viewport()->setBackgroundRole(QPalette::Base);
         setWidget(panel);
