@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
 #include "platform/JobTemporaryFolder.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -81,14 +82,10 @@ QString ImageCompressionService::outputPath(const QString& inputPath, const Comp
 
 ProcessingResult ImageCompressionService::compressWebP(const QString& input, const QString& output,
                                                        const CompressionSettings& settings) const {
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = userfiles::tryRead(input);
+    if (!bytes)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
-    file.close();
-    const auto image = m_webPCoder.decode(bytes);
+    const auto image = m_webPCoder.decode(*bytes);
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage);
     const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality));

@@ -11,6 +11,7 @@
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -52,15 +53,7 @@ QByteArray readFile(const QString &path) {
     return bytes;
 }
 
-std::optional<QByteArray> readWholeFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
+std::optional<QByteArray> readWholeFile(const QString &path) { return userfiles::tryRead(path); }
 
 QString lowerSuffix(const QString &path) {
     return QFileInfo(path).suffix().toLower();
