@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
+#include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
@@ -55,6 +56,8 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     const int frames = source->properties().frameCount;
     if (frames > 1)
         throw CompressionError(CompressionError::Case::MultiframeNotSupported);
+    // Held until the job ends: large images wait for memory rather than fail for want of it.
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
 
     const QString output = outputPath(input, settings);
 

@@ -8,6 +8,7 @@
 #include "engine/conversion/PngChunks.h"
 #include "engine/conversion/SvgSource.h"
 #include "platform/ContentTypes.h"
+#include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
@@ -110,6 +111,9 @@ int ImageConversionService::jpegQuality(double quality) {
 
 ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &settings) const {
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    // Only a regular file goes on: a FIFO handed to the tracer would keep it waiting for a writer.
+    if (!userfiles::isRegularFile(input))
+        throw ConversionError(ConversionError::Case::CannotReadImage);
     if (settings.targetFormat == ImageFormat::Svg)
         return convertToSVG(input, outputPath(input, ImageFormat::Svg, settings), settings);
 
@@ -125,6 +129,8 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     const auto source = ImageSource::open(working);
     if (!source || source->typeIdentifier().isEmpty())
         throw ConversionError(ConversionError::Case::CannotReadImage);
+    // Held until the job ends: large images wait for memory rather than fail for want of it.
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
     const QString output = outputPath(input, settings.targetFormat, settings);
 

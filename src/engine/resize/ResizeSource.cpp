@@ -40,10 +40,12 @@ ResizeSource ResizeSource::load(const QString& path) {
         throw ResizeError(ResizeError::Case::CannotReadImage);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
         return loadVector(path);
+    ResizeSource source;
+    // Large images wait here for memory rather than fail for want of it.
+    source.memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(image->properties().pixelSize));
     std::optional<QImage> pixels = image->decodeFirstImage();
     if (!pixels || pixels->isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage);
-    ResizeSource source;
     source.path = path;
     // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.
     QColorSpace space = pixels->colorSpace();
