@@ -179,6 +179,26 @@
             <source>converter_target_format</source>
             <translation>Target Format</translation>
         </message>
+        <message id="dummy_document_format_csv">
+            <source>dummy_document_format_csv</source>
+            <translation>CSV</translation>
+        </message>
+        <message id="dummy_document_format_docx">
+            <source>dummy_document_format_docx</source>
+            <translation>DOCX</translation>
+        </message>
+        <message id="dummy_document_format_json">
+            <source>dummy_document_format_json</source>
+            <translation>JSON</translation>
+        </message>
+        <message id="dummy_document_format_pdf">
+            <source>dummy_document_format_pdf</source>
+            <translation>PDF</translation>
+        </message>
+        <message id="dummy_document_format_txt">
+            <source>dummy_document_format_txt</source>
+            <translation>TXT</translation>
+        </message>
         <message id="dummy_file_generator">
             <source>dummy_file_generator</source>
             <translation>Dummy File Generator</translation>
@@ -686,6 +706,310 @@
         <message id="resize_title">
             <source>resize_title</source>
             <translation>Image Resize</translation>
+        </message>
+        <message id="schema_default_name">
+            <source>schema_default_name</source>
+            <translation>Default Schema</translation>
+        </message>
+        <message id="schema_field_type_address_building_number">
+            <source>schema_field_type_address_building_number</source>
+            <translation>Building Number</translation>
+        </message>
+        <message id="schema_field_type_address_city">
+            <source>schema_field_type_address_city</source>
+            <translation>City</translation>
+        </message>
+        <message id="schema_field_type_address_coordinate">
+            <source>schema_field_type_address_coordinate</source>
+            <translation>Coordinate</translation>
+        </message>
+        <message id="schema_field_type_address_country">
+            <source>schema_field_type_address_country</source>
+            <translation>Country</translation>
+        </message>
+        <message id="schema_field_type_address_country_code">
+            <source>schema_field_type_address_country_code</source>
+            <translation>Country Code</translation>
+        </message>
+        <message id="schema_field_type_address_county">
+            <source>schema_field_type_address_county</source>
+            <translation>County</translation>
+        </message>
+        <message id="schema_field_type_address_latitude">
+            <source>schema_field_type_address_latitude</source>
+            <translation>Latitude</translation>
+        </message>
+        <message id="schema_field_type_address_longitude">
+            <source>schema_field_type_address_longitude</source>
+            <translation>Longitude</translation>
+        </message>
+        <message id="schema_field_type_address_state">
+            <source>schema_field_type_address_state</source>
+            <translation>State</translation>
+        </message>
+        <message id="schema_field_type_address_state_abbreviation">
+            <source>schema_field_type_address_state_abbreviation</source>
+            <translation>State Abbreviation</translation>
+        </message>
+        <message id="schema_field_type_address_street_address">
+            <source>schema_field_type_address_street_address</source>
+            <translation>Street Address</translation>
+        </message>
+        <message id="schema_field_type_address_street_name">
+            <source>schema_field_type_address_street_name</source>
+            <translation>Street Name</translation>
+        </message>
+        <message id="schema_field_type_address_time_zone">
+            <source>schema_field_type_address_time_zone</source>
+            <translation>Time Zone</translation>
+        </message>
+        <message id="schema_field_type_address_zip_code">
+            <source>schema_field_type_address_zip_code</source>
+            <translation>ZIP Code</translation>
+        </message>
+        <message id="schema_field_type_app_author">
+            <source>schema_field_type_app_author</source>
+            <translation>App Author</translation>
+        </message>
+        <message id="schema_field_type_app_name">
+            <source>schema_field_type_app_name</source>
+            <translation>App Name</translation>
+        </message>
+        <message id="schema_field_type_app_version">
+            <source>schema_field_type_app_version</source>
+            <translation>App Version</translation>
+        </message>
+        <message id="schema_field_type_bank_bban">
+            <source>schema_field_type_bank_bban</source>
+            <translation>BBAN</translation>
+        </message>
+        <message id="schema_field_type_bank_iban">
+            <source>schema_field_type_bank_iban</source>
+            <translation>IBAN</translation>
+        </message>
+        <message id="schema_field_type_bank_name">
+            <source>schema_field_type_bank_name</source>
+            <translation>Bank Name</translation>
+        </message>
+        <message id="schema_field_type_bank_swift_bic">
+            <source>schema_field_type_bank_swift_bic</source>
+            <translation>SWIFT/BIC</translation>
+        </message>
+        <message id="schema_field_type_boolean">
+            <source>schema_field_type_boolean</source>
+            <translation>Boolean</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_expiry_date">
+            <source>schema_field_type_business_credit_card_expiry_date</source>
+            <translation>Credit Card Expiry Date</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_number">
+            <source>schema_field_type_business_credit_card_number</source>
+            <translation>Credit Card Number</translation>
+        </message>
+        <message id="schema_field_type_business_credit_card_type">
+            <source>schema_field_type_business_credit_card_type</source>
+            <translation>Credit Card Type</translation>
+        </message>
+        <message id="schema_field_type_commerce_color">
+            <source>schema_field_type_commerce_color</source>
+            <translation>Color</translation>
+        </message>
+        <message id="schema_field_type_commerce_department">
+            <source>schema_field_type_commerce_department</source>
+            <translation>Department</translation>
+        </message>
+        <message id="schema_field_type_commerce_price">
+            <source>schema_field_type_commerce_price</source>
+            <translation>Price</translation>
+        </message>
+        <message id="schema_field_type_commerce_product_name">
+            <source>schema_field_type_commerce_product_name</source>
+            <translation>Product Name</translation>
+        </message>
+        <message id="schema_field_type_company_bs">
+            <source>schema_field_type_company_bs</source>
+            <translation>Business Buzz Phrase</translation>
+        </message>
+        <message id="schema_field_type_company_catch_phrase">
+            <source>schema_field_type_company_catch_phrase</source>
+            <translation>Catch Phrase</translation>
+        </message>
+        <message id="schema_field_type_company_name">
+            <source>schema_field_type_company_name</source>
+            <translation>Company Name</translation>
+        </message>
+        <message id="schema_field_type_company_suffix">
+            <source>schema_field_type_company_suffix</source>
+            <translation>Company Suffix</translation>
+        </message>
+        <message id="schema_field_type_datetime_date">
+            <source>schema_field_type_datetime_date</source>
+            <translation>Date</translation>
+        </message>
+        <message id="schema_field_type_datetime_date_time">
+            <source>schema_field_type_datetime_date_time</source>
+            <translation>Date and Time</translation>
+        </message>
+        <message id="schema_field_type_datetime_iso8601">
+            <source>schema_field_type_datetime_iso8601</source>
+            <translation>ISO 8601 Date</translation>
+        </message>
+        <message id="schema_field_type_datetime_time">
+            <source>schema_field_type_datetime_time</source>
+            <translation>Time</translation>
+        </message>
+        <message id="schema_field_type_datetime_timestamp">
+            <source>schema_field_type_datetime_timestamp</source>
+            <translation>Unix Timestamp</translation>
+        </message>
+        <message id="schema_field_type_gender_binary_type">
+            <source>schema_field_type_gender_binary_type</source>
+            <translation>Binary Gender</translation>
+        </message>
+        <message id="schema_field_type_gender_type">
+            <source>schema_field_type_gender_type</source>
+            <translation>Gender</translation>
+        </message>
+        <message id="schema_field_type_integer_auto_increment">
+            <source>schema_field_type_integer_auto_increment</source>
+            <translation>Row Number</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_name">
+            <source>schema_field_type_internet_domain_name</source>
+            <translation>Domain Name</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_suffix">
+            <source>schema_field_type_internet_domain_suffix</source>
+            <translation>Domain Suffix</translation>
+        </message>
+        <message id="schema_field_type_internet_domain_word">
+            <source>schema_field_type_internet_domain_word</source>
+            <translation>Domain Word</translation>
+        </message>
+        <message id="schema_field_type_internet_email">
+            <source>schema_field_type_internet_email</source>
+            <translation>Email</translation>
+        </message>
+        <message id="schema_field_type_internet_hashtag">
+            <source>schema_field_type_internet_hashtag</source>
+            <translation>Hashtag</translation>
+        </message>
+        <message id="schema_field_type_internet_ipv4_address">
+            <source>schema_field_type_internet_ipv4_address</source>
+            <translation>IPv4 Address</translation>
+        </message>
+        <message id="schema_field_type_internet_ipv6_address">
+            <source>schema_field_type_internet_ipv6_address</source>
+            <translation>IPv6 Address</translation>
+        </message>
+        <message id="schema_field_type_internet_password">
+            <source>schema_field_type_internet_password</source>
+            <translation>Password</translation>
+        </message>
+        <message id="schema_field_type_internet_url">
+            <source>schema_field_type_internet_url</source>
+            <translation>URL</translation>
+        </message>
+        <message id="schema_field_type_internet_username">
+            <source>schema_field_type_internet_username</source>
+            <translation>Username</translation>
+        </message>
+        <message id="schema_field_type_lorem_character">
+            <source>schema_field_type_lorem_character</source>
+            <translation>Character</translation>
+        </message>
+        <message id="schema_field_type_lorem_characters">
+            <source>schema_field_type_lorem_characters</source>
+            <translation>Characters</translation>
+        </message>
+        <message id="schema_field_type_lorem_paragraph">
+            <source>schema_field_type_lorem_paragraph</source>
+            <translation>Paragraph</translation>
+        </message>
+        <message id="schema_field_type_lorem_paragraphs">
+            <source>schema_field_type_lorem_paragraphs</source>
+            <translation>Paragraphs</translation>
+        </message>
+        <message id="schema_field_type_lorem_sentence">
+            <source>schema_field_type_lorem_sentence</source>
+            <translation>Sentence</translation>
+        </message>
+        <message id="schema_field_type_lorem_sentences">
+            <source>schema_field_type_lorem_sentences</source>
+            <translation>Sentences</translation>
+        </message>
+        <message id="schema_field_type_lorem_word">
+            <source>schema_field_type_lorem_word</source>
+            <translation>Word</translation>
+        </message>
+        <message id="schema_field_type_lorem_words">
+            <source>schema_field_type_lorem_words</source>
+            <translation>Words</translation>
+        </message>
+        <message id="schema_field_type_name_first_name">
+            <source>schema_field_type_name_first_name</source>
+            <translation>First Name</translation>
+        </message>
+        <message id="schema_field_type_name_full_name">
+            <source>schema_field_type_name_full_name</source>
+            <translation>Full Name</translation>
+        </message>
+        <message id="schema_field_type_name_last_name">
+            <source>schema_field_type_name_last_name</source>
+            <translation>Last Name</translation>
+        </message>
+        <message id="schema_field_type_name_prefix">
+            <source>schema_field_type_name_prefix</source>
+            <translation>Name Prefix</translation>
+        </message>
+        <message id="schema_field_type_name_suffix">
+            <source>schema_field_type_name_suffix</source>
+            <translation>Name Suffix</translation>
+        </message>
+        <message id="schema_field_type_name_title">
+            <source>schema_field_type_name_title</source>
+            <translation>Job Title</translation>
+        </message>
+        <message id="schema_field_type_number_random_cgfloat">
+            <source>schema_field_type_number_random_cgfloat</source>
+            <translation>Random Decimal</translation>
+        </message>
+        <message id="schema_field_type_number_random_double">
+            <source>schema_field_type_number_random_double</source>
+            <translation>Random Double</translation>
+        </message>
+        <message id="schema_field_type_number_random_float">
+            <source>schema_field_type_number_random_float</source>
+            <translation>Random Float</translation>
+        </message>
+        <message id="schema_field_type_number_random_int">
+            <source>schema_field_type_number_random_int</source>
+            <translation>Random Integer</translation>
+        </message>
+        <message id="schema_field_type_phone_area_code">
+            <source>schema_field_type_phone_area_code</source>
+            <translation>Area Code</translation>
+        </message>
+        <message id="schema_field_type_phone_cell_phone">
+            <source>schema_field_type_phone_cell_phone</source>
+            <translation>Cell Phone</translation>
+        </message>
+        <message id="schema_field_type_phone_exchange_code">
+            <source>schema_field_type_phone_exchange_code</source>
+            <translation>Exchange Code</translation>
+        </message>
+        <message id="schema_field_type_phone_phone_number">
+            <source>schema_field_type_phone_phone_number</source>
+            <translation>Phone Number</translation>
+        </message>
+        <message id="schema_field_type_phone_subscriber_number">
+            <source>schema_field_type_phone_subscriber_number</source>
+            <translation>Subscriber Number</translation>
+        </message>
+        <message id="schema_field_type_uuid">
+            <source>schema_field_type_uuid</source>
+            <translation>UUID</translation>
         </message>
         <message id="settings_title">
             <source>settings_title</source>

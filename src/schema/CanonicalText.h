@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// Names typed on different systems may arrive composed or decomposed ("é" as one or two code points); both
+// spell the same name.
+inline bool canonicallyEqual(const QString& a, const QString& b) {
+    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
+}
+
+} // namespace kv
