@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Commands.h"
 #include "platform/Localization.h"
+#include "platform/PathBytes.h"
 
 #include <QGuiApplication>
 
@@ -11,7 +12,11 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     kv::installTranslations(app);
-    QStringList arguments = QGuiApplication::arguments().mid(1);
+    // From argv itself (which the application has cleared of Qt's own options): a file name that is not UTF-8
+    // keeps its bytes.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(kv::pathFromBytes(QByteArray(argv[i])));
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == QLatin1String("compress"))
         return kv::bench::runCompress(arguments);

@@ -3,8 +3,7 @@
 
 #include "platform/Log.h"
 #include "platform/Preferences.h"
-
-#include <QFileInfo>
+#include "platform/UserFiles.h"
 
 namespace kv {
 
@@ -85,7 +84,8 @@ QList<FileItem> FileListStore::load() {
 }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
-    if (QFileInfo::exists(item.path))
+    // A regular file only: a FIFO put in the file's place would keep its job waiting for ever.
+    if (userfiles::isRegularFile(item.path))
         return true;
     if (debugLines())
         log::debug(Marker::Skipped, "validateRestoredFile",
@@ -123,10 +123,10 @@ void FileListStore::removeNonExistent() {
     const qsizetype before = m_items.size();
     QList<FileItem> remaining;
     for (const FileItem& item : std::as_const(m_items)) {
-        if (!QFileInfo::exists(item.path))
+        if (!userfiles::exists(item.path))
             continue;
         if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath
-            && !QFileInfo::exists(*item.outputPath))
+            && !userfiles::exists(*item.outputPath))
             continue;
         remaining.append(item);
     }

@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
@@ -28,7 +29,7 @@ bool isCompletePng(const QString& path) {
 
 bool hasNoSpaceLeft(const QString& folder) {
     struct statvfs info {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &info) == 0 && (info.f_bavail == 0 || info.f_favail == 0);
+    return ::statvfs(pathBytes(folder).constData(), &info) == 0 && (info.f_bavail == 0 || info.f_favail == 0);
 }
 
 } // namespace
