@@ -16,11 +16,7 @@ FileListStore::FileListStore(Preferences& preferences, QString key, Diagnostics 
     : QObject(parent), m_preferences(preferences), m_key(std::move(key)), m_diagnostics(diagnostics) {}
 
 qsizetype FileListStore::indexOf(const QUuid& id) const {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == id)
-            return i;
-    }
-    return -1;
+    return m_rows.value(id, -1);
 }
 
 std::optional<FileItem> FileListStore::item(const QUuid& id) const {
@@ -33,7 +29,11 @@ std::optional<FileItem> FileListStore::item(const QUuid& id) const {
 void FileListStore::append(FileItem item) {
     const int row = int(m_items.size());
     Q_EMIT aboutToAppend(row);
+    if (!m_rows.contains(item.id))
+        m_rows.insert(item.id, row);
+    m_encoded.append(encodeFileItem(item));
     m_items.append(std::move(item));
+    m_unsaved = true;
     Q_EMIT appended(row);
     Q_EMIT changed();
 }
@@ -43,6 +43,12 @@ bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>
     if (index < 0)
         return false;
     change(m_items[index]);
+    // Only a change the stored form shows needs storing: an entry turning "processing" is stored as pending.
+    QByteArray encoded = encodeFileItem(m_items[index]);
+    if (encoded != m_encoded[index]) {
+        m_encoded[index] = std::move(encoded);
+        m_unsaved = true;
+    }
     Q_EMIT itemChanged(int(index));
     Q_EMIT changed();
     return true;
@@ -51,12 +57,29 @@ bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>
 void FileListStore::replaceAll(QList<FileItem> items) {
     Q_EMIT aboutToReset();
     m_items = std::move(items);
+    m_encoded = QList<QByteArray>(m_items.size()); // encoded when next stored
+    m_rows.clear();
+    m_rows.reserve(m_items.size());
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (!m_rows.contains(m_items[row].id))
+            m_rows.insert(m_items[row].id, row);
+    }
+    m_unsaved = true;
     Q_EMIT reset();
     Q_EMIT changed();
 }
 
 void FileListStore::save() {
-    m_preferences.setBytes(m_key, encodeFileList(m_items));
+    // A long list whose jobs start or finish one by one is stored again from the entries' kept forms; nothing is
+    // written when the stored form has not changed since the last time.
+    if (m_unsaved) {
+        for (qsizetype row = 0; row < m_items.size(); ++row) {
+            if (m_encoded[row].isEmpty())
+                m_encoded[row] = encodeFileItem(m_items[row]);
+        }
+        m_preferences.setBytes(m_key, joinEncodedItems(m_encoded));
+        m_unsaved = false;
+    }
     if (debugLines())
         log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
