@@ -12,6 +12,8 @@ packages=(
   # image libraries
   libwebp-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libexiv2-dev librsvg2-dev libcairo2-dev libpotrace-dev zlib1g-dev
+  # JSON reader of the fake-data generator's locale files
+  nlohmann-json3-dev
   # programs the application runs
   pngquant
   # tests and benchmarks

@@ -89,30 +89,45 @@ FileOutcome outcomeOf(const ProcessingResult &result) {
     return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error};
 }
 
+namespace {
+
+QFuture<FileOutcome> startJob(const std::function<FileOutcome(const QString &input)> &job, const QString &input) {
+    // Every future is waited on, so the job outlives its runs.
+    return QtConcurrent::run(&jobPool(), [&job, input]() -> FileOutcome {
+        try {
+            return job(input);
+        } catch (const Error &error) {
+            return failed(error.message());
+        } catch (const std::exception &error) {
+            return failed(QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+bool print(const QString &input, const FileOutcome &outcome) {
+    const QByteArray text = jsonLine(input, outcome);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return outcome.ok;
+}
+
+} // namespace
+
 int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
     QList<QFuture<FileOutcome>> jobs;
-    for (const QString &input : inputs) {
-        // Every future is waited on below, so the job outlives its runs.
-        jobs.append(QtConcurrent::run(&jobPool(), [&job, input]() -> FileOutcome {
-            try {
-                return job(input);
-            } catch (const Error &error) {
-                return failed(error.message());
-            } catch (const std::exception &error) {
-                return failed(QString::fromUtf8(error.what()));
-            }
-        }));
-    }
-
+    for (const QString &input : inputs)
+        jobs.append(startJob(job, input));
     bool allSucceeded = true;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        const FileOutcome outcome = jobs[i].result();
-        allSucceeded = allSucceeded && outcome.ok;
-        const QByteArray text = jsonLine(inputs[i], outcome);
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        allSucceeded = print(inputs[i], jobs[i].result()) && allSucceeded;
+    return allSucceeded ? 0 : 1;
+}
+
+int runInTurn(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
+    bool allSucceeded = true;
+    for (const QString &input : inputs)
+        allSucceeded = print(input, startJob(job, input).result()) && allSucceeded;
     return allSucceeded ? 0 : 1;
 }
 

@@ -72,5 +72,7 @@ FileOutcome outcomeOf(const ProcessingResult &result);
 // input in input order: {"input","ok","output","outputs","size","error"}, keys in that order. An error thrown by
 // the job becomes that input's failed line. Returns 0 when every input succeeded, 1 otherwise.
 int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job);
+// As above, but one input at a time, each waited for before the next starts (as the dummy generator works).
+int runInTurn(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job);
 
 } // namespace kv::bench

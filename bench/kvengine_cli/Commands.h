@@ -10,5 +10,6 @@ namespace kv::bench {
 int runCompress(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runResize(const QStringList& arguments);
+int runDummy(const QStringList& arguments);
 
 } // namespace kv::bench

@@ -24,6 +24,8 @@ int main(int argc, char* argv[]) {
         return kv::bench::runConvert(arguments);
     if (command == QLatin1String("resize"))
         return kv::bench::runResize(arguments);
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options]\n");
+    if (command == QLatin1String("dummy"))
+        return kv::bench::runDummy(arguments);
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options] | dummy [options]\n");
     return 2;
 }

@@ -51,6 +51,10 @@
             <source>button_cancel</source>
             <translation>Cancel</translation>
         </message>
+        <message id="button_done">
+            <source>button_done</source>
+            <translation>Done</translation>
+        </message>
         <message id="clear_all_confirmation_button">
             <source>clear_all_confirmation_button</source>
             <translation>Clear All</translation>
@@ -179,6 +183,18 @@
             <source>converter_target_format</source>
             <translation>Target Format</translation>
         </message>
+        <message id="dummy_background_color_label">
+            <source>dummy_background_color_label</source>
+            <translation>Background Color</translation>
+        </message>
+        <message id="dummy_clear_all_confirmation_message">
+            <source>dummy_clear_all_confirmation_message</source>
+            <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
+        </message>
+        <message id="dummy_dimensions_label">
+            <source>dummy_dimensions_label</source>
+            <translation>Dimensions</translation>
+        </message>
         <message id="dummy_document_format_csv">
             <source>dummy_document_format_csv</source>
             <translation>CSV</translation>
@@ -191,6 +207,10 @@
             <source>dummy_document_format_json</source>
             <translation>JSON</translation>
         </message>
+        <message id="dummy_document_format_label">
+            <source>dummy_document_format_label</source>
+            <translation>Document Format</translation>
+        </message>
         <message id="dummy_document_format_pdf">
             <source>dummy_document_format_pdf</source>
             <translation>PDF</translation>
@@ -199,9 +219,69 @@
             <source>dummy_document_format_txt</source>
             <translation>TXT</translation>
         </message>
+        <message id="dummy_empty_message">
+            <source>dummy_empty_message</source>
+            <translation>Choose what to make in the settings panel, then press Generate.</translation>
+        </message>
+        <message id="dummy_empty_title">
+            <source>dummy_empty_title</source>
+            <translation>No Generated Files</translation>
+        </message>
         <message id="dummy_file_generator">
             <source>dummy_file_generator</source>
             <translation>Dummy File Generator</translation>
+        </message>
+        <message id="dummy_file_size_label">
+            <source>dummy_file_size_label</source>
+            <translation>File Size</translation>
+        </message>
+        <message id="dummy_file_type_label">
+            <source>dummy_file_type_label</source>
+            <translation>File Type</translation>
+        </message>
+        <message id="dummy_generate">
+            <source>dummy_generate</source>
+            <translation>Generate</translation>
+        </message>
+        <message id="dummy_generate_tooltip">
+            <source>dummy_generate_tooltip</source>
+            <translation>Generate files with the current settings</translation>
+        </message>
+        <message id="dummy_image_format_label">
+            <source>dummy_image_format_label</source>
+            <translation>Image Format</translation>
+        </message>
+        <message id="dummy_invalid_dimensions_hint">
+            <source>dummy_invalid_dimensions_hint</source>
+            <translation>Enter a width and a height from 1 to 10,000 pixels.</translation>
+        </message>
+        <message id="dummy_invalid_number_of_files_hint">
+            <source>dummy_invalid_number_of_files_hint</source>
+            <translation>Choose from 1 to 9,999 files.</translation>
+        </message>
+        <message id="dummy_invalid_rows_hint">
+            <source>dummy_invalid_rows_hint</source>
+            <translation>Enter a number of rows from 1 to 1,000,000.</translation>
+        </message>
+        <message id="dummy_invalid_size_hint">
+            <source>dummy_invalid_size_hint</source>
+            <translation>Enter a size from 1 to 1,000.</translation>
+        </message>
+        <message id="dummy_number_files_label">
+            <source>dummy_number_files_label</source>
+            <translation>Number of Files</translation>
+        </message>
+        <message id="dummy_number_of_rows_label">
+            <source>dummy_number_of_rows_label</source>
+            <translation>Number of Rows</translation>
+        </message>
+        <message id="dummy_type_document">
+            <source>dummy_type_document</source>
+            <translation>Document</translation>
+        </message>
+        <message id="dummy_type_image">
+            <source>dummy_type_image</source>
+            <translation>Image</translation>
         </message>
         <message id="empty_state_support_label">
             <source>empty_state_support_label</source>
@@ -230,6 +310,50 @@
         <message id="error_cannot_render_svg">
             <source>error_cannot_render_svg</source>
             <translation>The SVG file could not be rendered.</translation>
+        </message>
+        <message id="error_dummy_cannot_create_image">
+            <source>error_dummy_cannot_create_image</source>
+            <translation>The image could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_create_text_file">
+            <source>error_dummy_cannot_create_text_file</source>
+            <translation>The file could not be created.</translation>
+        </message>
+        <message id="error_dummy_cannot_read_file">
+            <source>error_dummy_cannot_read_file</source>
+            <translation>The generated file could not be read.</translation>
+        </message>
+        <message id="error_dummy_cannot_save_image">
+            <source>error_dummy_cannot_save_image</source>
+            <translation>The image could not be saved.</translation>
+        </message>
+        <message id="error_dummy_cannot_write_text_file">
+            <source>error_dummy_cannot_write_text_file</source>
+            <translation>The file could not be written.</translation>
+        </message>
+        <message id="error_dummy_invalid_dimensions">
+            <source>error_dummy_invalid_dimensions</source>
+            <translation>The width and height must each be between 1 and 10,000 pixels.</translation>
+        </message>
+        <message id="error_dummy_invalid_rows">
+            <source>error_dummy_invalid_rows</source>
+            <translation>The number of rows must be from 1 to 1,000,000.</translation>
+        </message>
+        <message id="error_dummy_invalid_size">
+            <source>error_dummy_invalid_size</source>
+            <translation>The file size or row count is missing or out of range.</translation>
+        </message>
+        <message id="error_dummy_no_free_number">
+            <source>error_dummy_no_free_number</source>
+            <translation>No free file number is left for this name.</translation>
+        </message>
+        <message id="error_dummy_target_size_too_small">
+            <source>error_dummy_target_size_too_small</source>
+            <translation>The target size is too small for this document format.</translation>
+        </message>
+        <message id="error_dummy_template_not_found">
+            <source>error_dummy_template_not_found</source>
+            <translation>The document template could not be built.</translation>
         </message>
         <message id="error_failed_to_finalize">
             <source>error_failed_to_finalize</source>
@@ -707,9 +831,41 @@
             <source>resize_title</source>
             <translation>Image Resize</translation>
         </message>
+        <message id="schema_add_column">
+            <source>schema_add_column</source>
+            <translation>Add Column</translation>
+        </message>
+        <message id="schema_add_first_field">
+            <source>schema_add_first_field</source>
+            <translation>Add First Field</translation>
+        </message>
+        <message id="schema_config_title">
+            <source>schema_config_title</source>
+            <translation>Configure Schema</translation>
+        </message>
         <message id="schema_default_name">
             <source>schema_default_name</source>
             <translation>Default Schema</translation>
+        </message>
+        <message id="schema_delete_button">
+            <source>schema_delete_button</source>
+            <translation>Delete</translation>
+        </message>
+        <message id="schema_delete_confirm">
+            <source>schema_delete_confirm</source>
+            <translation>Delete this saved schema?</translation>
+        </message>
+        <message id="schema_empty_state_description">
+            <source>schema_empty_state_description</source>
+            <translation>Add fields to define the columns of your CSV or JSON documents.</translation>
+        </message>
+        <message id="schema_empty_state_title">
+            <source>schema_empty_state_title</source>
+            <translation>No Fields</translation>
+        </message>
+        <message id="schema_field_name_placeholder">
+            <source>schema_field_name_placeholder</source>
+            <translation>Field name</translation>
         </message>
         <message id="schema_field_type_address_building_number">
             <source>schema_field_type_address_building_number</source>
@@ -1010,6 +1166,58 @@
         <message id="schema_field_type_uuid">
             <source>schema_field_type_uuid</source>
             <translation>UUID</translation>
+        </message>
+        <message id="schema_manage_button">
+            <source>schema_manage_button</source>
+            <translation>Edit the schema</translation>
+        </message>
+        <message id="schema_remove_field">
+            <source>schema_remove_field</source>
+            <translation>Remove field</translation>
+        </message>
+        <message id="schema_rename_button">
+            <source>schema_rename_button</source>
+            <translation>Rename</translation>
+        </message>
+        <message id="schema_rename_dialog_title">
+            <source>schema_rename_dialog_title</source>
+            <translation>Rename Schema</translation>
+        </message>
+        <message id="schema_save_as_button">
+            <source>schema_save_as_button</source>
+            <translation>Save As</translation>
+        </message>
+        <message id="schema_save_button">
+            <source>schema_save_button</source>
+            <translation>Save</translation>
+        </message>
+        <message id="schema_save_dialog_title">
+            <source>schema_save_dialog_title</source>
+            <translation>Save Schema As</translation>
+        </message>
+        <message id="schema_save_name_label">
+            <source>schema_save_name_label</source>
+            <translation>Name</translation>
+        </message>
+        <message id="schema_save_name_placeholder">
+            <source>schema_save_name_placeholder</source>
+            <translation>Schema name</translation>
+        </message>
+        <message id="schema_select_label">
+            <source>schema_select_label</source>
+            <translation>Schema</translation>
+        </message>
+        <message id="schema_table_column_name">
+            <source>schema_table_column_name</source>
+            <translation>Name</translation>
+        </message>
+        <message id="schema_table_column_no">
+            <source>schema_table_column_no</source>
+            <translation>No.</translation>
+        </message>
+        <message id="schema_table_column_type">
+            <source>schema_table_column_type</source>
+            <translation>Type</translation>
         </message>
         <message id="settings_title">
             <source>settings_title</source>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/ScreenFactory.h"
 
-#include "app/PlaceholderScreen.h"
+#include <QWidget>
 
 namespace kv {
 
@@ -14,7 +14,8 @@ QWidget* ScreenFactory::create(SidebarItem item, const ScreenContext& context, Q
     if (found != m_makers.end())
         if (QWidget* screen = found->second(context, parent))
             return screen;
-    return new PlaceholderScreen(item, parent);
+    // Only a factory put together for a test lacks a tool; its screen is left blank.
+    return new QWidget(parent);
 }
 
 } // namespace kv

@@ -11,8 +11,8 @@ class QWidget;
 
 namespace kv {
 
-// Makes the screen of a tool each time the tool is selected. A tool without a screen of its own gets a plain
-// placeholder screen.
+// Makes the screen of a tool each time the tool is selected. The standard factory has a screen for every tool;
+// a tool missing from a factory (one put together for a test) gets a blank one.
 class ScreenFactory {
 public:
     using Maker = std::function<QWidget*(const ScreenContext& context, QWidget* parent)>;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The one place that says which screen each tool shows. A tool listed here gets its screen; the others show
-// the placeholder screen until theirs is added with one more line.
+// The one place that says which screen each tool shows.
 #include "app/ScreenFactory.h"
+#include "screens/files/dummy/DummyFileGeneratorView.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/images/compress/ImageCompressView.h"
 #include "screens/images/converter/ImageConverterView.h"
@@ -19,6 +19,9 @@ ScreenFactory ScreenFactory::standard() {
     });
     factory.add(SidebarItem::ImageResize, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new ImageResizeView(context, nullptr, parent);
+    });
+    factory.add(SidebarItem::DummyFileGenerator, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
+        return new DummyFileGeneratorView(context, nullptr, parent);
     });
     factory.add(SidebarItem::BatchRename, [](const ScreenContext& context, QWidget* parent) -> QWidget* {
         return new BatchRenameView(context, nullptr, parent);

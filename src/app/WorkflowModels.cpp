@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/WorkflowModels.h"
 
+#include "dummy/DummyFileViewModel.h"
 #include "platform/Preferences.h"
 #include "rename/BatchRenameService.h"
 #include "rename/BatchRenameViewModel.h"
+#include "schema/SchemaLibrary.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
 #include "workflows/ImageResizeViewModel.h"
@@ -24,6 +26,11 @@ void registerWorkflowModels(ModelRegistry& registry, Preferences& preferences) {
         [&preferences] { return std::make_unique<ImageResizeViewModel>(preferences); });
     registry.registerFactory<BatchRenameViewModel>([&preferences] {
         return std::make_unique<BatchRenameViewModel>(preferences, std::make_shared<const BatchRenameService>());
+    });
+    // The application's one schema library is made here, when the dummy tool first needs its model.
+    registry.registerFactory<DummyFileViewModel>([&preferences] {
+        return std::make_unique<DummyFileViewModel>(preferences, std::make_shared<SchemaLibrary>(preferences),
+                                                    makeDummyFileJobService());
     });
 }
 

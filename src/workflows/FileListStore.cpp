@@ -142,10 +142,14 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
     return restored;
 }
 
-void FileListStore::removeNonExistent() {
+void FileListStore::removeNonExistent(const std::function<bool(const FileItem&)>& keep) {
     const qsizetype before = m_items.size();
     QList<FileItem> remaining;
     for (const FileItem& item : std::as_const(m_items)) {
+        if (keep && keep(item)) {
+            remaining.append(item);
+            continue;
+        }
         if (!userfiles::exists(item.path))
             continue;
         if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath

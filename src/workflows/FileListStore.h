@@ -55,7 +55,8 @@ public:
     // kept. The list is not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
-    void removeNonExistent();
+    // Entries for which `keep` holds stay whatever is on disk.
+    void removeNonExistent(const std::function<bool(const FileItem&)>& keep = {});
 
 Q_SIGNALS:
     void aboutToAppend(int row);

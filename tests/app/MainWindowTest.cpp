@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "app/MainWindow.h"
-#include "app/PlaceholderScreen.h"
 #include "app/ScreenFactory.h"
 #include "app/SidebarView.h"
 #include "RecordingPreferences.h"
@@ -158,15 +157,20 @@ TEST(MainWindow, EachSelectionMakesANewScreenFromTheFactory) {
     EXPECT_EQ(first->objectName(), QStringLiteral("compressScreen"));
 
     window->select(SidebarItem::BatchRename);
-    auto* placeholder = qobject_cast<kv::PlaceholderScreen*>(window->currentScreen());
-    ASSERT_NE(placeholder, nullptr) << "a tool without a screen shows the placeholder";
-    EXPECT_EQ(placeholder->item(), SidebarItem::BatchRename);
+    ASSERT_NE(window->currentScreen(), nullptr) << "a tool missing from the factory gets a blank screen";
+    EXPECT_NE(window->currentScreen(), first.data());
 
     window->select(SidebarItem::ImageCompress);
     EXPECT_EQ(made, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first) << "the old screen is gone";
     EXPECT_EQ(window->currentScreen()->objectName(), QStringLiteral("compressScreen"));
+}
+
+TEST(MainWindow, EveryToolHasItsOwnScreen) {
+    const kv::ScreenFactory standard = kv::ScreenFactory::standard();
+    for (SidebarItem item : kv::allSidebarItems())
+        EXPECT_TRUE(standard.hasScreen(item)) << kv::rawValue(item).toStdString();
 }
 
 TEST(MainWindow, ASecondWindowOpensOnTheToolChosenInTheFirst) {

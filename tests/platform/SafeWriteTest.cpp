@@ -21,20 +21,6 @@ using namespace kv::test;
 
 namespace {
 
-// A write(2) that fills the disk after `budget` bytes.
-SafeWrite::WriteFunction diskFullAfter(size_t budget) {
-    auto left = std::make_shared<size_t>(budget);
-    return [left](int fd, const void* data, size_t size) -> ssize_t {
-        if (*left == 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const size_t n = std::min(size, *left);
-        *left -= n;
-        return ::write(fd, data, n);
-    };
-}
-
 // Makes folder permissions bind the calling thread even when it runs as root (as CI does): the capabilities
 // that let root ignore them are dropped from this thread's effective set and restored afterwards. The
 // kernel itself then refuses the writes, so the test exercises the real failure, not a simulated one.

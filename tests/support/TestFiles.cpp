@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support/TestFiles.h"
 
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -29,6 +33,19 @@ void writeScript(const QString& path, const QByteArray& body) {
 
 QStringList folderEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget) {
+    auto left = std::make_shared<size_t>(budget);
+    return [left](int fd, const void* data, size_t size) -> ssize_t {
+        if (*left == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min(size, *left);
+        *left -= n;
+        return ::write(fd, data, n);
+    };
 }
 
 } // namespace kv::test

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QString>
 
+#include <functional>
+#include <sys/types.h>
+
 namespace kv::test {
 
 QByteArray readFile(const QString& path);
@@ -13,5 +16,7 @@ void writeFile(const QString& path, const QByteArray& bytes);
 void writeScript(const QString& path, const QByteArray& body);
 // Names of the entries of a folder, hidden ones included, sorted.
 QStringList folderEntries(const QString& folder);
+// A write(2) stand-in that fills the disk (ENOSPC) after `budget` bytes.
+std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget);
 
 } // namespace kv::test

@@ -75,8 +75,9 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     behaviour.dragFile = m_config.dragFile;
     behaviour.actionsColumn = m_config.actionsColumn;
     behaviour.makeActions = m_config.makeActions;
-    behaviour.emptySymbol = m_config.intake ? m_config.emptySymbol : QString();
-    if (m_config.intake && m_config.emptyTitleKey) {
+    const bool emptyState = m_config.intake || m_config.emptyStateWithoutIntake;
+    behaviour.emptySymbol = emptyState ? m_config.emptySymbol : QString();
+    if (emptyState && m_config.emptyTitleKey) {
         behaviour.emptyTitle = L(m_config.emptyTitleKey);
         behaviour.emptyMessage = L(m_config.emptyMessageKey);
     }
@@ -109,6 +110,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     clear.symbol = QStringLiteral("trash");
     clear.helpKey = "tooltip_clear_all";
     clear.needsFiles = true;
+    clear.enabledWhen = m_config.clearAllEnabledWhen;
     clear.action = [this] { requestClearAll(); };
     addToolbarButton(clear);
     ToolbarButton panel;
@@ -230,11 +232,11 @@ void FileListScreen::handOver(QStringList paths) {
 }
 
 void FileListScreen::requestClearAll() {
-    if (m_model->rowCount() == 0)
+    if (m_model->rowCount() == 0 || (m_config.clearAllEnabledWhen && !m_config.clearAllEnabledWhen()))
         return;
     ScreenDialogs::Confirmation confirmation;
     confirmation.title = L("clear_all_confirmation_title");
-    confirmation.message = L("clear_all_confirmation_message");
+    confirmation.message = m_config.clearAllMessage ? m_config.clearAllMessage() : L("clear_all_confirmation_message");
     confirmation.destructiveButton = L("clear_all_confirmation_button");
     confirmation.cancelButton = L("button_cancel");
     if (m_dialogs->confirm(this, confirmation) && m_config.clearAll)

@@ -64,6 +64,10 @@ public:
         std::optional<Intake> intake;                // none: no add button, no drop, no paste
         std::vector<ToolbarButton> extraButtons;      // placed after "add files"
         std::function<void()> clearAll;               // runs once the user confirmed
+        // A further condition for Clear All (none: whenever the list has entries), and the confirmation's
+        // message (none: the generic one).
+        std::function<bool()> clearAllEnabledWhen;
+        std::function<QString()> clearAllMessage;
         std::function<std::optional<QString>(const FileItem&)> dragFile; // none: rows are not dragged
         bool copyMenu = true;
         // What a copy puts on the clipboard; none: the entry's output, else its input (intake::copySource).
@@ -75,6 +79,8 @@ public:
         QString emptySymbol = QStringLiteral("square.and.arrow.down");
         const char* emptyTitleKey = "empty_state_title";
         const char* emptyMessageKey = "empty_state_message";
+        // Whether an empty table shows the empty state although the screen takes no files.
+        bool emptyStateWithoutIntake = false;
     };
 
     // `dialogs` may be nullptr for the desktop's own dialogs.

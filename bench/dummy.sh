@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Dummy file benchmark: the largest TXT, DOCX and PDF (1000 MiB) written by `kvengine dummy`, against `head -c`
+# of the same number of bytes from /dev/zero into the same folder (with and without a final sync, since our
+# writers flush their files to disk before naming them); and 1,000,000 rows of CSV and JSON in the default
+# schema, with rows per second and peak memory. Targets: at most 1.2 times head's time; at least 500,000 rows
+# a second, with memory below 64 MiB beyond the value cache.
+#
+# Times include starting the program (about half a second here) and, for CSV and JSON, filling the value cache.
+#
+# Usage: bench/dummy.sh [BUILD_DIR] [WORK_DIR]   (default: build, a new folder under build; needs /usr/bin/time)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+kvengine="$build/bench/kvengine"
+[ -x "$kvengine" ] || { echo "no $kvengine: build the project first" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time missing: scripts/bootstrap.sh --bench" >&2; exit 2; }
+export QT_QPA_PLATFORM=offscreen
+
+# On the build's disk rather than a memory-backed /tmp, so that both sides really write.
+work="$(mktemp -d "${2:-$build}/dummy-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+size=1048576000
+
+# Prints "<seconds> <peak KiB>" of the best of three runs of a command (the disk is shared and noisy); the
+# command's output goes to $work/out, and $cleanup runs after each run.
+cleanup=true
+measure() {
+  local best=""
+  for _ in 1 2 3; do
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>/dev/null
+    if [ -z "$best" ] || awk -v a="$(cut -d' ' -f1 "$work/time")" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+      best="$(cat "$work/time")"
+    fi
+    $cleanup
+  done
+  echo "$best"
+}
+
+seconds_of() { echo "$1" | cut -d' ' -f1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+cleanup="rm -f $work/head.bin"
+head_plain="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin'")")"
+head_synced="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin' && sync '$work/head.bin'")")"
+echo "head -c $size: ${head_plain}s, with sync ${head_synced}s"
+
+for format in TXT DOCX PDF; do
+  mkdir -p "$work/$format"
+  "$kvengine" dummy --format "$format" --size "$size" --out "$work/$format" >/dev/null 2>&1
+  written="$(stat -c %s "$work/$format"/dummy_1.* 2>/dev/null || echo 0)"
+  cleanup="rm -f $work/$format/dummy_1.${format,,}"
+  $cleanup
+  result="$(measure "$kvengine" dummy --format "$format" --size "$size" --out "$work/$format")"
+  t="$(seconds_of "$result")"
+  echo "$format $size bytes: ${t}s (written $written bytes), $(ratio "$t" "$head_plain")x head," \
+       "$(ratio "$t" "$head_synced")x head+sync, peak $(( $(echo "$result" | cut -d' ' -f2) / 1024 )) MiB"
+  rm -rf "$work/$format"
+done
+
+rows=1000000
+for format in CSV JSON; do
+  mkdir -p "$work/$format"
+  "$kvengine" dummy --format "$format" --rows "$rows" --out "$work/$format" >/dev/null 2>&1
+  written="$(stat -c %s "$work/$format"/dummy_1.* 2>/dev/null || echo 0)"
+  cleanup="rm -f $work/$format/dummy_1.${format,,}"
+  $cleanup
+  result="$(measure "$kvengine" dummy --format "$format" --rows "$rows" --out "$work/$format")"
+  t="$(seconds_of "$result")"
+  echo "$format $rows rows: ${t}s, $(awk -v r="$rows" -v t="$t" 'BEGIN { printf "%d", (t > 0 ? r / t : 0) }') rows/s," \
+       "$written bytes, peak $(( $(echo "$result" | cut -d' ' -f2) / 1024 )) MiB"
+  rm -rf "$work/$format"
+done

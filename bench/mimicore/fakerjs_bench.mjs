@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The same measurements as mimicore_bench, made with the faker-js package's public API: the closest call for
+// each field kind (a few kinds have no counterpart there and are left out), and a row of the default CSV
+// schema. Prints "name<TAB>per second" lines. Run by compare.sh, which installs the package.
+import { faker } from '@faker-js/faker';
+
+const seconds = Number(process.argv[2] ?? 0.3);
+
+function perSecond(make) {
+  let calls = 0;
+  let sink = 0;
+  const start = performance.now();
+  const end = start + seconds * 1000;
+  let now = start;
+  while (now < end) {
+    for (let i = 0; i < 256; ++i) {
+      const value = make();
+      sink += typeof value === 'string' ? value.length : 1;
+    }
+    calls += 256;
+    now = performance.now();
+  }
+  if (sink === 42) console.log('');
+  return calls / ((now - start) / 1000);
+}
+
+const kinds = {
+  addressStreetAddress: () => faker.location.streetAddress(),
+  addressStreetName: () => faker.location.street(),
+  addressBuildingNumber: () => faker.location.buildingNumber(),
+  addressCity: () => faker.location.city(),
+  addressState: () => faker.location.state(),
+  addressStateAbbreviation: () => faker.location.state({ abbreviated: true }),
+  addressCountry: () => faker.location.country(),
+  addressCountryCode: () => faker.location.countryCode(),
+  addressZipCode: () => faker.location.zipCode(),
+  addressCounty: () => faker.location.county(),
+  addressTimeZone: () => faker.location.timeZone(),
+  addressLatitude: () => faker.location.latitude(),
+  addressLongitude: () => faker.location.longitude(),
+  addressCoordinate: () => faker.location.nearbyGPSCoordinate({
+    origin: [faker.location.latitude(), faker.location.longitude()], radius: 0.1, isMetric: true }),
+  nameFirstName: () => faker.person.firstName(),
+  nameLastName: () => faker.person.lastName(),
+  nameFullName: () => faker.person.fullName(),
+  namePrefix: () => faker.person.prefix(),
+  nameSuffix: () => faker.person.suffix(),
+  nameTitle: () => faker.person.jobTitle(),
+  internetEmail: () => faker.internet.email(),
+  internetUrl: () => faker.internet.url(),
+  internetUsername: () => faker.internet.username(),
+  internetDomainName: () => faker.internet.domainName(),
+  internetDomainWord: () => faker.internet.domainWord(),
+  internetDomainSuffix: () => faker.internet.domainSuffix(),
+  internetPassword: () => faker.internet.password({ length: faker.number.int({ min: 8, max: 16 }) }),
+  internetIpV4Address: () => faker.internet.ipv4(),
+  internetIpV6Address: () => faker.internet.ipv6(),
+  phonePhoneNumber: () => faker.phone.number(),
+  phoneCellPhone: () => faker.phone.number({ style: 'national' }),
+  phoneSubscriberNumber: () => faker.string.numeric(4),
+  businessCreditCardNumber: () => faker.finance.creditCardNumber(),
+  businessCreditCardType: () => faker.finance.creditCardIssuer(),
+  businessCreditCardExpiryDate: () => faker.date.future().toISOString().slice(0, 10),
+  companyName: () => faker.company.name(),
+  companyCatchPhrase: () => faker.company.catchPhrase(),
+  companyBs: () => faker.company.buzzPhrase(),
+  loremWord: () => faker.lorem.word(),
+  loremWords: () => faker.lorem.words(5),
+  loremSentence: () => faker.lorem.sentence(4),
+  loremSentences: () => faker.lorem.sentences(3),
+  loremParagraph: () => faker.lorem.paragraph(3),
+  loremParagraphs: () => faker.lorem.paragraphs(3),
+  loremCharacter: () => faker.string.alpha({ length: 1, casing: 'lower' }),
+  loremCharacters: () => faker.string.alpha({ length: 100, casing: 'lower' }),
+  numberRandomInt: () => faker.number.int({ min: 0, max: 999 }),
+  numberRandomFloat: () => faker.number.float({ min: 0, max: 1000 }),
+  numberRandomDouble: () => faker.number.float({ min: 0, max: 1000 }),
+  numberRandomCGFloat: () => faker.number.float({ min: 0, max: 1000 }),
+  commerceColor: () => faker.color.human(),
+  commerceDepartment: () => faker.commerce.department(),
+  commerceProductName: () => faker.commerce.productName(),
+  commercePrice: () => faker.commerce.price(),
+  appVersion: () => faker.system.semver(),
+  appAuthor: () => faker.person.fullName(),
+  genderType: () => faker.person.gender(),
+  genderBinaryType: () => faker.person.sex(),
+  bankSwiftBic: () => faker.finance.bic(),
+  bankIban: () => faker.finance.iban(),
+  bankBban: () => faker.finance.accountNumber(),
+};
+
+for (const [name, make] of Object.entries(kinds))
+  console.log(`${name}\t${perSecond(make).toFixed(0)}`);
+
+function cell(value) {
+  return /[",\n]/.test(value) ? `"${value.replaceAll('"', '""')}"` : value;
+}
+
+let id = 0;
+const yearAgo = () => new Date(Date.now() - 365 * 24 * 3600 * 1000);
+console.log(`csvDefaultSchemaRow\t${perSecond(() => [
+  String(++id), faker.person.firstName(), faker.person.lastName(), faker.internet.email(), faker.phone.number(),
+  faker.location.streetAddress(), faker.location.city(), faker.location.state(), faker.location.zipCode(),
+  faker.location.country(), faker.date.between({ from: yearAgo(), to: new Date() }).toISOString().slice(0, 10),
+].map(cell).join(',') + '\n').toFixed(0)}`);

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "Mimicore/LocaleNode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
+namespace mimicore {
+
+namespace {
+
+LocaleText makeText(std::string text) {
+    LocaleText entry{std::move(text), nullptr};
+    if (entry.text.find("#{") != std::string::npos)
+        entry.references = std::make_shared<const Template>(Template::compile(entry.text));
+    return entry;
+}
+
+bool allStrings(const nlohmann::json& array) {
+    return std::all_of(array.begin(), array.end(), [](const nlohmann::json& v) { return v.is_string(); });
+}
+
+void convert(nlohmann::json& value, LocaleNode& node) {
+    if (value.is_string()) {
+        node.kind = LocaleNode::Kind::Text;
+        node.texts.push_back(makeText(std::move(value.get_ref<std::string&>())));
+    } else if (value.is_object()) {
+        node.kind = LocaleNode::Kind::Object;
+        node.members.reserve(value.size());
+        for (auto& [name, member] : value.items()) {
+            node.members.emplace_back(name, LocaleNode{});
+            convert(member, node.members.back().second);
+        }
+        std::sort(node.members.begin(), node.members.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    } else if (value.is_array() && allStrings(value)) {
+        node.kind = LocaleNode::Kind::TextList;
+        node.texts.reserve(value.size());
+        for (auto& element : value)
+            node.texts.push_back(makeText(std::move(element.get_ref<std::string&>())));
+        std::unordered_set<std::string_view> distinct;
+        for (const LocaleText& text : node.texts)
+            distinct.insert(text.text);
+        const bool templated = std::any_of(node.texts.begin(), node.texts.end(),
+                                           [](const LocaleText& text) { return text.references != nullptr; });
+        node.distinctTexts = templated ? SIZE_MAX : distinct.size();
+    } else if (value.is_array() && std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) {
+                   return v.is_array() && allStrings(v);
+               })) {
+        node.kind = LocaleNode::Kind::WordLists;
+        for (auto& inner : value) {
+            auto& words = node.wordLists.emplace_back();
+            for (auto& word : inner)
+                words.push_back(std::move(word.get_ref<std::string&>()));
+        }
+    }
+}
+
+} // namespace
+
+const LocaleNode* LocaleNode::member(std::string_view name) const {
+    if (kind != Kind::Object)
+        return nullptr;
+    const auto it = std::lower_bound(members.begin(), members.end(), name,
+                                     [](const auto& entry, std::string_view n) { return entry.first < n; });
+    return it != members.end() && it->first == name ? &it->second : nullptr;
+}
+
+bool LocaleNode::parse(std::string_view json, LocaleNode& out) {
+    nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
+    if (document.is_discarded())
+        return false;
+    out = LocaleNode{};
+    convert(document, out);
+    return true;
+}
+
+} // namespace mimicore

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#include "dummy/DummyDocumentGenerator.h"
+
+#include "dummy/DummyOutput.h"
+#include "Mimicore/Lorem.h"
+#include "platform/PlatformError.h"
+#include "platform/StreamingFile.h"
+#include "platform/TextPagePdf.h"
+
+namespace kv {
+namespace {
+
+using Case = DummyFileError::Case;
+
+bool inRange(const std::optional<qint64>& value, qint64 maximum) {
+    return value && *value >= 1 && *value <= maximum;
+}
+
+// The one line of every dummy PDF, where a 12-point line set at the top of the box x 50, y 700, 512 by 50
+// points has its baseline.
+TextPagePdf dummyPdfPage() {
+    TextPagePdf::Page page;
+    page.text = QStringLiteral("Dummy PDF Document");
+    page.font = "Helvetica";
+    page.fontSize = 12;
+    page.x = 50;
+    page.baseline = 750 - 12 * 0.718; // Helvetica's ascender is 718 thousandths of the size
+    return TextPagePdf(page);
+}
+
+} // namespace
+
+DummyDocumentGenerator::DummyDocumentGenerator(std::unique_ptr<mimicore::Faker> faker)
+    : m_faker(std::move(faker)) {}
+
+DummyDocumentGenerator::~DummyDocumentGenerator() = default;
+
+DummyFileResult DummyDocumentGenerator::generateDocument(const DummyDocumentSettings& settings,
+                                                         const DummyOutputTarget& target) {
+    const std::lock_guard lock(m_documentLock);
+    return write(settings, target);
+}
+
+DummyFileResult DummyDocumentGenerator::write(const DummyDocumentSettings& settings, const DummyOutputTarget& target) {
+    switch (settings.format) {
+    case DummyDocumentFormat::txt:
+    case DummyDocumentFormat::docx:
+    case DummyDocumentFormat::pdf:
+        if (!inRange(settings.targetSize, maxDummyDocumentSize))
+            throw DummyFileError(Case::InvalidFileSize);
+        break;
+    case DummyDocumentFormat::csv:
+    case DummyDocumentFormat::json:
+        if (!inRange(settings.rowCount, maxDummyRowCount) || !settings.schema || settings.schema->fields.isEmpty())
+            throw DummyFileError(Case::InvalidFileSize);
+        break;
+    }
+    switch (settings.format) {
+    case DummyDocumentFormat::txt: return writeTXT(*settings.targetSize, target);
+    case DummyDocumentFormat::csv: return writeCSV(*settings.rowCount, *settings.schema, target);
+    case DummyDocumentFormat::json: return writeJSON(*settings.rowCount, *settings.schema, target);
+    case DummyDocumentFormat::docx: return writeDOCX(*settings.targetSize, target);
+    case DummyDocumentFormat::pdf: return writePDF(*settings.targetSize, target);
+    }
+    throw DummyFileError(Case::InvalidFileSize);
+}
+
+QList<docx::StructureFile> DummyDocumentGenerator::docxStructureFiles() {
+    const std::lock_guard lock(m_structureFilesLock);
+    if (!m_docxStructureFiles)
+        m_docxStructureFiles = buildDOCXStructureFiles();
+    return *m_docxStructureFiles;
+}
+
+QList<docx::StructureFile> DummyDocumentGenerator::buildDOCXStructureFiles() {
+    // Three paragraphs of lorem text as one: the line feeds between them become spaces.
+    const QString body = QString::fromStdString(m_faker->lorem().paragraphs(3)).replace(u'\n', u' ');
+    return docx::buildStructureFiles(body, QDateTime::currentDateTimeUtc());
+}
+
+DummyFileResult DummyDocumentGenerator::writeDOCX(qint64 targetSize, const DummyOutputTarget& target) {
+    const QList<docx::StructureFile> parts = docxStructureFiles();
+    if (targetSize < docx::minimumSize(parts))
+        throw DummyFileError(Case::TargetSizeTooSmall);
+    std::optional<StreamingFile> file;
+    try {
+        file.emplace(target.folder);
+    } catch (const PlatformError&) {
+        throw DummyFileError(Case::CannotWriteTextFile); // the archive cannot be created
+    }
+    // The package is exact by construction; a size that differs would be a fault, not a document.
+    if (docx::writePackage(parts, targetSize, *file) != targetSize || file->size() != targetSize)
+        throw DummyFileError(Case::CannotWriteTextFile);
+    return placeOutput(*file, target);
+}
+
+DummyFileResult DummyDocumentGenerator::writePDF(qint64 targetSize, const DummyOutputTarget& target) {
+    StreamingFile file(target.folder);
+    dummyPdfPage().write(file, targetSize);
+    return placeOutput(file, target);
+}
+
+} // namespace kv

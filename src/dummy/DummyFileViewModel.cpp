@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: MIT
+#include "dummy/DummyFileViewModel.h"
+
+#include "dummy/DummyFileViewModelNaming.h"
+#include "engine/OutputLocations.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "schema/SchemaLibrary.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv {
+
+// The tool's settings and where each is stored: kinds and units as raw texts, the number texts as typed,
+// the colour as a small JSON object, the file count as an integer, the folder as an absolute path.
+const QString DummyFileViewModel::fileTypeKey = QStringLiteral("dummy_file_type");
+const QString DummyFileViewModel::imageWidthKey = QStringLiteral("dummy_image_width");
+const QString DummyFileViewModel::imageHeightKey = QStringLiteral("dummy_image_height");
+const QString DummyFileViewModel::imageFormatKey = QStringLiteral("dummy_image_format");
+const QString DummyFileViewModel::backgroundColorKey = QStringLiteral("dummy_background_color");
+const QString DummyFileViewModel::documentFormatKey = QStringLiteral("dummy_document_format");
+const QString DummyFileViewModel::fileSizeKey = QStringLiteral("dummy_file_size");
+const QString DummyFileViewModel::fileSizeUnitKey = QStringLiteral("dummy_file_size_unit");
+const QString DummyFileViewModel::numberOfRowsKey = QStringLiteral("dummy_number_of_rows");
+const QString DummyFileViewModel::documentSchemaKey = QStringLiteral("dummy_document_schema");
+const QString DummyFileViewModel::numberOfFilesKey = QStringLiteral("dummy_number_of_files");
+const QString DummyFileViewModel::outputFolderKey = QStringLiteral("dummy_output_folder");
+const QString DummyFileViewModel::filesListKey = QStringLiteral("dummy_files_list");
+
+namespace {
+
+// Earlier versions called documents "text" files.
+const QString kLegacyDocumentType = QStringLiteral("dummy_type_text");
+
+// A typed number brought into [low, high]; text that is no number stays as it is.
+QString clampedText(const QString& text, std::int64_t low, std::int64_t high) {
+    const std::optional<std::int64_t> number = dummynames::parseNumber(text);
+    if (!number || (*number >= low && *number <= high))
+        return text;
+    return QString::number(std::clamp(*number, low, high));
+}
+
+QByteArray encodeColour(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    const QJsonObject object{{QStringLiteral("red"), rgb.redF()},
+                             {QStringLiteral("green"), rgb.greenF()},
+                             {QStringLiteral("blue"), rgb.blueF()},
+                             {QStringLiteral("alpha"), rgb.alphaF()}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// Four components from 0 to 1, all required; anything else is no colour.
+std::optional<QColor> decodeColour(const QByteArray& data) {
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    double components[4] = {};
+    const char* names[4] = {"red", "green", "blue", "alpha"};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonValue value = object.value(QLatin1String(names[i]));
+        if (!value.isDouble() || value.toDouble() < 0.0 || value.toDouble() > 1.0)
+            return std::nullopt;
+        components[i] = value.toDouble();
+    }
+    return QColor::fromRgbF(float(components[0]), float(components[1]), float(components[2]), float(components[3]));
+}
+
+// Writes a published value, telling observers only when it really changed.
+template <typename T>
+void publish(DummyFileViewModel* model, T& member, const T& value, void (DummyFileViewModel::*changed)()) {
+    if (member == value)
+        return;
+    member = value;
+    Q_EMIT(model->*changed)();
+}
+
+// A regular file (not a folder, not a link) at `path`.
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+QColor DummyFileViewModel::defaultBackgroundColor() { return QColor(142, 142, 147); }
+
+DummyFileViewModel::DummyFileViewModel(Preferences& preferences, std::shared_ptr<SchemaLibrary> library,
+                                       std::shared_ptr<const DummyFileJobService> writer, QObject* parent)
+    : QObject(parent), m_preferences(preferences), m_libraryOwner(std::move(library)), m_library(*m_libraryOwner),
+      m_writer(std::move(writer)),
+      m_list(preferences, filesListKey, FileListStore::Diagnostics::Quiet),
+      m_outputFolderSetting(preferences, outputFolderKey) {
+    connect(&m_list, &FileListStore::changed, this, &DummyFileViewModel::filesChanged);
+    loadSettings();
+    restoreFiles();
+}
+
+DummyFileViewModel::~DummyFileViewModel() {
+    // A batch still waiting for its writer ends here; the writer's result is not delivered to a model
+    // that is gone.
+    finishBatch();
+}
+
+// ---- Settings ---------------------------------------------------------------------------------------------------
+
+void DummyFileViewModel::storeText(const QString& key, const QString& text) { m_preferences.setString(key, text); }
+
+void DummyFileViewModel::setFileType(DummyFileType type) {
+    if (type != m_fileType)
+        setSizeRefusal(std::nullopt);
+    publish(this, m_fileType, type, &DummyFileViewModel::fileTypeChanged);
+    storeText(fileTypeKey, rawValue(type));
+}
+
+void DummyFileViewModel::setImageWidth(const QString& text) {
+    const QString value = clampedText(text, 1, maxImageSide);
+    publish(this, m_imageWidth, value, &DummyFileViewModel::imageWidthChanged);
+    storeText(imageWidthKey, value);
+}
+
+void DummyFileViewModel::setImageHeight(const QString& text) {
+    const QString value = clampedText(text, 1, maxImageSide);
+    publish(this, m_imageHeight, value, &DummyFileViewModel::imageHeightChanged);
+    storeText(imageHeightKey, value);
+}
+
+void DummyFileViewModel::setImageFormat(DummyImageFormat format) {
+    publish(this, m_imageFormat, format, &DummyFileViewModel::imageFormatChanged);
+    storeText(imageFormatKey, rawValue(format));
+}
+
+void DummyFileViewModel::setBackgroundColor(const QColor& colour) {
+    if (!colour.isValid())
+        return;
+    publish(this, m_backgroundColor, colour, &DummyFileViewModel::backgroundColorChanged);
+    m_preferences.setBytes(backgroundColorKey, encodeColour(colour));
+}
+
+void DummyFileViewModel::setDocumentFormat(DummyDocumentFormat format) {
+    if (format != m_documentFormat)
+        setSizeRefusal(std::nullopt);
+    publish(this, m_documentFormat, format, &DummyFileViewModel::documentFormatChanged);
+    storeText(documentFormatKey, rawValue(format));
+    switchSchemaForFormat();
+}
+
+void DummyFileViewModel::setFileSize(const QString& text) {
+    const QString value = clampedText(text, 1, maxFileSize);
+    if (value != m_fileSize)
+        setSizeRefusal(std::nullopt);
+    publish(this, m_fileSize, value, &DummyFileViewModel::fileSizeChanged);
+    storeText(fileSizeKey, value);
+}
+
+void DummyFileViewModel::setFileSizeUnit(FileSizeUnit unit) {
+    if (unit != m_fileSizeUnit)
+        setSizeRefusal(std::nullopt);
+    publish(this, m_fileSizeUnit, unit, &DummyFileViewModel::fileSizeUnitChanged);
+    storeText(fileSizeUnitKey, rawValue(unit));
+}
+
+void DummyFileViewModel::setNumberOfRows(const QString& text) {
+    const QString value = clampedText(text, 1, maxRows);
+    publish(this, m_numberOfRows, value, &DummyFileViewModel::numberOfRowsChanged);
+    storeText(numberOfRowsKey, value);
+}
+
+void DummyFileViewModel::setNumberOfFiles(std::int64_t count) {
+    const int value = int(std::clamp<std::int64_t>(count, 1, maxNumberOfFiles));
+    publish(this, m_numberOfFiles, value, &DummyFileViewModel::numberOfFilesChanged);
+    m_preferences.setInt(numberOfFilesKey, value);
+}
+
+void DummyFileViewModel::loadSettings() {
+    m_loadingSettings = true;
+    if (std::optional<QString> stored = m_preferences.stringValue(fileTypeKey)) {
+        if (*stored == kLegacyDocumentType)
+            stored = rawValue(DummyFileType::Document);
+        if (const std::optional<DummyFileType> type = dummyFileTypeFromRaw(*stored))
+            setFileType(*type); // also stores the rewritten legacy value
+    }
+    if (const std::optional<QString> width = m_preferences.stringValue(imageWidthKey))
+        setImageWidth(*width);
+    if (const std::optional<QString> height = m_preferences.stringValue(imageHeightKey))
+        setImageHeight(*height);
+    if (const std::optional<QString> stored = m_preferences.stringValue(imageFormatKey))
+        if (const std::optional<DummyImageFormat> format = dummyImageFormatFromRaw(*stored))
+            setImageFormat(*format);
+    if (const std::optional<QByteArray> stored = m_preferences.bytesValue(backgroundColorKey))
+        if (const std::optional<QColor> colour = decodeColour(*stored))
+            setBackgroundColor(*colour);
+    if (const std::optional<QString> stored = m_preferences.stringValue(documentFormatKey))
+        if (const std::optional<DummyDocumentFormat> format = dummyDocumentFormatFromRawValue(*stored))
+            setDocumentFormat(*format);
+    if (const std::optional<QString> size = m_preferences.stringValue(fileSizeKey))
+        setFileSize(*size);
+    if (const std::optional<QString> stored = m_preferences.stringValue(fileSizeUnitKey))
+        if (const std::optional<FileSizeUnit> unit = fileSizeUnitFromRaw(*stored))
+            setFileSizeUnit(*unit);
+    if (const std::optional<QString> rows = m_preferences.stringValue(numberOfRowsKey))
+        setNumberOfRows(*rows);
+    refreshSavedSchemas();
+    loadDocumentSchema();
+    if (const std::int64_t count = m_preferences.intValue(numberOfFilesKey).value_or(0); count > 0)
+        setNumberOfFiles(count);
+    m_outputFolder = resolveOutputFolder();
+    m_loadingSettings = false;
+}
+
+// ---- Output folder ----------------------------------------------------------------------------------------------
+
+void DummyFileViewModel::setOutputFolder(const std::optional<QString>& folder) {
+    m_outputFolder = folder;
+    m_outputFolderSetting.store(folder);
+    Q_EMIT outputFolderChanged();
+}
+
+std::optional<QString> DummyFileViewModel::resolveOutputFolder() const { return m_outputFolderSetting.resolve(); }
+
+std::optional<QString> DummyFileViewModel::effectiveOutputFolder() const {
+    if (m_outputFolder)
+        return m_outputFolder;
+    return defaultOutputFolder();
+}
+
+// ---- The list ---------------------------------------------------------------------------------------------------
+
+void DummyFileViewModel::saveFiles() { m_list.save(); }
+
+QList<FileItem> DummyFileViewModel::loadFiles() { return m_list.load(); }
+
+void DummyFileViewModel::restoreFiles() {
+    // An entry cut short while its file was written comes back pending; entries whose file is gone leave.
+    const FileListStore::Restored restored = m_list.restore();
+    if (restored.storedCount > 0)
+        saveFiles();
+}
+
+void DummyFileViewModel::removeNonExistentFiles() {
+    // A file still being written has no file on disk yet; dropping its entry would lose track of the file.
+    m_list.removeNonExistent(
+        [](const FileItem& item) { return item.status.kind() == ProcessingStatus::Kind::Processing; });
+}
+
+int DummyFileViewModel::deletableFileCount() const {
+    int count = 0;
+    for (const FileItem& item : files()) {
+        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath && isRegularFile(*item.outputPath))
+            ++count;
+    }
+    return count;
+}
+
+bool DummyFileViewModel::deleteAllFiles() {
+    // The batch owns the entries it is still writing; clearing under it would lose track of its files.
+    if (m_isGenerating)
+        return false;
+    for (const FileItem& item : files()) {
+        // Only what this tool wrote and finished: never an unfinished entry's path, a folder, or the target
+        // of a link that took the file's place.
+        if (item.status.kind() != ProcessingStatus::Kind::Completed || !item.outputPath)
+            continue;
+        if (isRegularFile(*item.outputPath))
+            ::unlink(QFile::encodeName(*item.outputPath).constData()); // a failure leaves the file; the entry goes
+    }
+    m_list.replaceAll({});
+    saveFiles();
+    return true;
+}
+
+} // namespace kv

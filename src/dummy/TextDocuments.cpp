@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// The TXT, CSV and JSON writers of the document generator.
+#include "dummy/DummyDocumentGenerator.h"
+
+#include "dummy/DummyOutput.h"
+#include "platform/PlatformError.h"
+#include "platform/StreamingFile.h"
+
+#include "Mimicore/RandomSource.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kv {
+namespace {
+
+using Case = DummyFileError::Case;
+
+constexpr qint64 txtLineSize = 1024;
+constexpr qint64 txtChunkSize = 16384 * txtLineSize;
+constexpr qsizetype cellCapacity = 1024;
+constexpr qint64 writeSize = 1 << 20;
+
+// A text document's file: its system failures are reported as the document's own write error.
+class TextFile {
+public:
+    explicit TextFile(const QString& folder) : m_file(open(folder)) {}
+
+    void write(QByteArrayView bytes) {
+        try {
+            m_file->write(bytes);
+        } catch (const PlatformError&) {
+            throw DummyFileError(Case::CannotWriteTextFile);
+        }
+    }
+    DummyFileResult place(const DummyOutputTarget& target) {
+        try {
+            return placeOutput(*m_file, target);
+        } catch (const PlatformError&) {
+            throw DummyFileError(Case::CannotWriteTextFile);
+        }
+    }
+
+private:
+    static std::unique_ptr<StreamingFile> open(const QString& folder) {
+        try {
+            return std::make_unique<StreamingFile>(folder);
+        } catch (const PlatformError&) {
+            throw DummyFileError(Case::CannotWriteTextFile);
+        }
+    }
+    std::unique_ptr<StreamingFile> m_file;
+};
+
+// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room
+// reserved once is reused for the whole document.
+class RowBuffer {
+public:
+    explicit RowBuffer(TextFile& file)
+        : m_file(file), m_bytes(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20))) {}
+    RowBuffer& operator<<(QByteArrayView bytes) {
+        const size_t n = size_t(bytes.size());
+        if (m_size + n > m_bytes.size())
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n)); // a row longer than the spare room
+        std::memcpy(m_bytes.data() + m_size, bytes.data(), n);
+        m_size += n;
+        return *this;
+    }
+    RowBuffer& operator<<(char c) { return *this << QByteArrayView(&c, 1); }
+    void endRow() {
+        if (qint64(m_size) > DummyDocumentGenerator::outputBufferSize)
+            flush();
+    }
+    void flush() {
+        if (m_size > 0)
+            m_file.write(QByteArrayView(m_bytes.data(), qsizetype(m_size)));
+        m_size = 0;
+    }
+
+private:
+    TextFile& m_file;
+    std::vector<char> m_bytes;
+    size_t m_size = 0;
+};
+
+// The value cache belongs to one document: emptied when it ends, written or failed.
+class ValueCacheScope {
+public:
+    ValueCacheScope(DummyDocumentGenerator& generator, const DocumentSchema& schema, qint64 rows)
+        : m_generator(generator) {
+        if (rows >= DummyDocumentGenerator::valueCacheThreshold)
+            m_generator.prewarmValueCache(schema.fields);
+    }
+    ~ValueCacheScope() { m_generator.clearValueCache(); }
+    ValueCacheScope(const ValueCacheScope&) = delete;
+    ValueCacheScope& operator=(const ValueCacheScope&) = delete;
+
+private:
+    DummyDocumentGenerator& m_generator;
+};
+
+// The cached values of each kind already in their written form, so that a cached cell costs one random pick
+// and one copy. A kind's values lie packed in one block, which keeps the random picks close together in
+// memory; fields of the same kind share it.
+class EncodedValues {
+public:
+    bool isEmpty() const { return m_ends.empty(); }
+    void append(QByteArrayView value) {
+        m_bytes.append(value);
+        m_ends.push_back(m_bytes.size());
+    }
+    QByteArrayView pick(mimicore::RandomSource& random) const {
+        const size_t i = size_t(random.below(m_ends.size()));
+        const qsizetype begin = i == 0 ? 0 : m_ends[i - 1];
+        return QByteArrayView(m_bytes.constData() + begin, m_ends[i] - begin);
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<qsizetype> m_ends;
+};
+
+// For each field, its kind's encoded values, or nothing when the kind is not cached.
+template <typename Encode>
+std::vector<std::shared_ptr<const EncodedValues>> encodeCached(const QHash<FieldDataType, QList<QString>>& cache,
+                                                               const QList<FieldSchema>& fields, Encode encode) {
+    QHash<FieldDataType, std::shared_ptr<const EncodedValues>> byKind;
+    std::vector<std::shared_ptr<const EncodedValues>> encoded;
+    for (const FieldSchema& field : fields) {
+        const auto cached = cache.constFind(field.dataType);
+        if (cached != cache.constEnd() && !byKind.contains(field.dataType)) {
+            auto values = std::make_shared<EncodedValues>();
+            for (const QString& text : *cached)
+                values->append(encode(text, field.dataType));
+            byKind.insert(field.dataType, values);
+        }
+        encoded.push_back(byKind.value(field.dataType));
+    }
+    return encoded;
+}
+
+} // namespace
+
+DummyFileResult DummyDocumentGenerator::writeTXT(qint64 targetSize, const DummyOutputTarget& target) {
+    // Lines of 1023 "A" and a line feed; the last one is cut where the size ends.
+    QByteArray line(txtLineSize - 1, 'A');
+    line += '\n';
+    const qint64 chunkSize = std::min(txtChunkSize, (targetSize + txtLineSize - 1) / txtLineSize * txtLineSize);
+    const QByteArray chunk = line.repeated(chunkSize / txtLineSize);
+    TextFile file(target.folder);
+    for (qint64 written = 0; written < targetSize;) {
+        // Slices of the chunk, each starting on a line, in writes the kernel takes in stride.
+        const qint64 offset = written % chunkSize;
+        const qint64 n = std::min({targetSize - written, chunkSize - offset, writeSize});
+        file.write(QByteArrayView(chunk).sliced(offset, n));
+        written += n;
+    }
+    return file.place(target);
+}
+
+DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSchema& schema,
+                                                 const DummyOutputTarget& target) {
+    const ValueCacheScope cache(*this, schema, rows);
+    TextFile file(target.folder);
+    RowBuffer buffer(file);
+    QString cell;
+    cell.reserve(cellCapacity);
+
+    // Header names are quoted by the same rule as values, so a comma in a name does not add a column.
+    for (qsizetype i = 0; i < schema.fields.size(); ++i) {
+        if (i > 0)
+            buffer << ',';
+        cell.clear();
+        documenttext::appendCsvCell(schema.fields[i].name, cell);
+        buffer << cell.toUtf8();
+    }
+    buffer << '\n';
+
+    const auto encoded = encodeCached(m_valueCache, schema.fields, [&cell](const QString& text, FieldDataType) {
+        cell.clear();
+        documenttext::appendCsvCell(text, cell);
+        return cell.toUtf8();
+    });
+    for (qint64 row = 1; row <= rows; ++row) {
+        for (qsizetype i = 0; i < schema.fields.size(); ++i) {
+            if (i > 0)
+                buffer << ',';
+            if (const auto& values = encoded[size_t(i)]) {
+                buffer << values->pick(faker().random());
+                continue;
+            }
+            cell.clear();
+            documenttext::appendCsvCell(csvValue(schema.fields[i], row), cell);
+            buffer << cell.toUtf8();
+        }
+        buffer << '\n';
+        buffer.endRow();
+    }
+    buffer.flush();
+    return file.place(target);
+}
+
+DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSchema& schema,
+                                                  const DummyOutputTarget& target) {
+    const ValueCacheScope cache(*this, schema, rows);
+    TextFile file(target.folder);
+    RowBuffer buffer(file);
+    QString scratch;
+    scratch.reserve(cellCapacity);
+
+    // Each member's lead, its key escaped once per document: the comma, the double quote, the name and the colon.
+    QList<QByteArray> leads;
+    for (qsizetype i = 0; i < schema.fields.size(); ++i) {
+        scratch.clear();
+        documenttext::appendJsonEscaped(schema.fields[i].name, scratch);
+        leads.append((i > 0 ? QByteArray(",\"") : QByteArray("\"")) + scratch.toUtf8() + "\":");
+    }
+
+    const auto encoded = encodeCached(m_valueCache, schema.fields, [&scratch](const QString& text, FieldDataType kind) {
+        QByteArray bytes;
+        documenttext::appendJsonValue(typedCachedValue(text, kind), bytes, scratch);
+        return bytes;
+    });
+    QByteArray value;
+    buffer << '[';
+    for (qint64 row = 1; row <= rows; ++row) {
+        if (row > 1)
+            buffer << ',';
+        buffer << "\n{";
+        for (qsizetype i = 0; i < schema.fields.size(); ++i) {
+            buffer << leads[i];
+            if (const auto& values = encoded[size_t(i)]) {
+                buffer << values->pick(faker().random());
+            } else {
+                value.resize(0);
+                documenttext::appendJsonValue(jsonValue(schema.fields[i], row), value, scratch);
+                buffer << value;
+            }
+        }
+        buffer << '}';
+        buffer.endRow();
+    }
+    buffer << "\n]";
+    buffer.flush();
+    return file.place(target);
+}
+
+} // namespace kv

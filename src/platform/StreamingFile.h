@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+namespace kv {
+
+// A large new file written in pieces, never held in memory whole: it grows under a hidden temporary name in
+// its destination folder and takes its real name only when complete (placeNew), without ever replacing a
+// file. Dropped unplaced (a failure on the way), it is removed. Every failure throws PlatformError with the
+// system's message.
+class StreamingFile {
+public:
+    // The write(2) used for contents; tests substitute one that fails (a full disk, say).
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+
+    // Creates the temporary file in `folder` (which must exist).
+    explicit StreamingFile(const QString& folder, WriteFunction write = {});
+    ~StreamingFile();
+    StreamingFile(const StreamingFile&) = delete;
+    StreamingFile& operator=(const StreamingFile&) = delete;
+
+    // Writes at the current position and moves past the bytes.
+    void write(QByteArrayView bytes);
+    void write(const char* data, qint64 size) { write(QByteArrayView(data, size)); }
+    // The current position; seek moves it (writing past the end grows the file).
+    qint64 position() const { return m_position; }
+    void seek(qint64 position);
+    // The file's length: the furthest point written.
+    qint64 size() const { return m_size; }
+
+    // Flushes the contents to disk and gives the file the name `path` in the same folder, unless that name is
+    // taken: then it returns false and stays unplaced, so that the caller can try another name. The file is
+    // closed once placed.
+    bool placeNew(const QString& path);
+
+    QString temporaryPath() const { return m_temporaryPath; }
+
+private:
+    void syncOnce();
+
+    WriteFunction m_write;
+    QString m_temporaryPath;
+    int m_fd = -1;
+    qint64 m_position = 0;
+    qint64 m_size = 0;
+    bool m_synced = false;
+    bool m_placed = false;
+};
+
+} // namespace kv

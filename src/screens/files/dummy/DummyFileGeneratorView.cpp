@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "screens/files/dummy/DummyFileGeneratorView.h"
+
+#include "dummy/DummyFileViewModel.h"
+#include "platform/ByteCountFormat.h"
+#include "platform/Localization.h"
+#include "schema/SchemaLibrary.h"
+#include "screens/files/dummy/DummyPreviewSheet.h"
+#include "screens/files/dummy/DummySettingsPanelView.h"
+#include "screens/frame/FileCells.h"
+#include "screens/frame/RowActionButtons.h"
+#include "screens/images/common/ImageColumns.h"
+#include "widgets/FileRevealer.h"
+#include "workflows/ModelRegistry.h"
+
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace kv {
+namespace {
+
+bool isImageName(const QString& name) {
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg"))
+           || lower.endsWith(QLatin1String(".jpeg"));
+}
+
+bool isCompleted(const FileItem& file) { return file.status.kind() == ProcessingStatus::Kind::Completed; }
+
+// Holds the settings panel and lets it scroll when the window is shorter than the panel, so that no control
+// is ever cut off. Room for the scroll bar is kept beside the panel, so the panel never changes width.
+class PanelScroller final : public QScrollArea {
+public:
+    PanelScroller(QWidget* panel, QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("panelScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(true);
+        setBackgroundRole(QPalette::Base);
+        viewport()->setBackgroundRole(QPalette::Base);
+        setWidget(panel);
+        setFixedWidth(panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
+    QSize sizeHint() const override { return {maximumWidth(), widget()->sizeHint().height()}; }
+};
+
+} // namespace
+
+QString DummyFileGeneratorView::nameSymbol(const FileItem& file) {
+    return isImageName(file.name) ? QStringLiteral("photo.fill") : QStringLiteral("doc.text.fill");
+}
+
+bool DummyFileGeneratorView::offersPreview(const FileItem& file) {
+    return isImageName(file.name) && isCompleted(file) && file.outputPath.has_value();
+}
+
+std::optional<QString> DummyFileGeneratorView::dragFile(const FileItem& file) {
+    if (!isCompleted(file) || !file.outputPath || !QFileInfo(*file.outputPath).isFile())
+        return std::nullopt;
+    return file.outputPath;
+}
+
+DummyFileViewModel& DummyFileGeneratorView::modelFor(const ScreenContext& context) {
+    if (DummyFileViewModel* model = context.models.model<DummyFileViewModel>())
+        return *model;
+    // An application that registered no dummy model still gets exactly one, owned by its registry.
+    Preferences& preferences = context.preferences;
+    context.models.registerFactory<DummyFileViewModel>([&preferences] {
+        return std::make_unique<DummyFileViewModel>(preferences, std::make_shared<SchemaLibrary>(preferences),
+                                                    makeDummyFileJobService());
+    });
+    return *context.models.model<DummyFileViewModel>();
+}
+
+FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& model, DummyFileGeneratorView* screen) {
+    Config config;
+    config.titleKey = QT_TRID_NOOP("dummy_file_generator");
+    config.files = [&model] { return model.files(); };
+
+    Column name;
+    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
+    name.texts.idealWidth = 220;
+    name.texts.text = [](const FileItem& item) { return item.name; };
+    // Only a finished file that is still there can be dragged out, and only then does the row say so.
+    name.texts.toolTip = [](const FileItem& item) {
+        return dragFile(item) ? L("action_drag_to_export") : QString();
+    };
+    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
+        return new NameCellDelegate(table, &DummyFileGeneratorView::nameSymbol, parent);
+    };
+
+    Column size;
+    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
+    size.texts.idealWidth = 80;
+    size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
+    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate({}, parent);
+    };
+
+    Column actions;
+    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
+    actions.texts.idealWidth = 70;
+
+    config.columns = {name, size, statusColumn(120), actions};
+    config.actionsColumn = ActionsColumn;
+    config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
+        auto* view = new RowActionButtons(
+            item,
+            {
+                {QStringLiteral("previewButton"), QStringLiteral("eye"), QT_TRID_NOOP("action_preview"),
+                 &DummyFileGeneratorView::offersPreview, true,
+                 [screen](const FileItem& file) { screen->showPreview(file); }},
+                {QStringLiteral("revealButton"), QStringLiteral("folder"), QT_TRID_NOOP("action_reveal_in_finder"),
+                 [](const FileItem& file) { return file.outputPath.has_value(); }, true,
+                 [screen](const FileItem& file) { screen->revealInFinder(file); }},
+            },
+            parent);
+        view->setObjectName(QStringLiteral("dummyActions"));
+        return view;
+    };
+
+    ToolbarButton generate;
+    generate.objectName = QStringLiteral("generateAction");
+    generate.titleKey = QT_TRID_NOOP("dummy_generate");
+    generate.symbol = QStringLiteral("sparkles");
+    generate.helpKey = QT_TRID_NOOP("dummy_generate_tooltip");
+    generate.enabledWhen = [&model] { return !model.isGenerating(); };
+    generate.action = [screen] { screen->generate(); };
+    config.extraButtons = {generate};
+
+    // Clearing deletes files, so it waits until the batch that writes them has ended.
+    config.clearAll = [&model] { model.deleteAllFiles(); };
+    config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
+    config.clearAllMessage = [&model] {
+        return L("dummy_clear_all_confirmation_message").arg(model.deletableFileCount());
+    };
+    config.dragFile = &DummyFileGeneratorView::dragFile;
+    config.onAppear = [&model] { model.removeNonExistentFiles(); };
+    config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.emptyStateWithoutIntake = true;
+    config.emptySymbol = QStringLiteral("sparkles");
+    config.emptyTitleKey = QT_TRID_NOOP("dummy_empty_title");
+    config.emptyMessageKey = QT_TRID_NOOP("dummy_empty_message");
+    return config;
+}
+
+DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, ScreenDialogs* dialogs, QWidget* parent)
+    : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
+      m_model(modelFor(context)), m_revealer(context.revealer) {
+    setObjectName(QStringLiteral("dummyFileGeneratorView"));
+    connect(&m_model, &DummyFileViewModel::filesChanged, this, &FileListScreen::refresh);
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
+    m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
+    setPanel(new PanelScroller(m_panel, this));
+    refresh();
+}
+
+void DummyFileGeneratorView::generate() {
+    // The batch reports through its entries; the button comes back when it ends.
+    m_model.generateFiles();
+}
+
+void DummyFileGeneratorView::showPreview(const FileItem& file) {
+    m_previews.show(new DummyPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+}
+
+void DummyFileGeneratorView::revealInFinder(const FileItem& file) {
+    if (file.outputPath)
+        m_revealer.reveal(*file.outputPath);
+}
+
+} // namespace kv

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "screens/frame/FileListScreen.h"
+#include "widgets/PreviewWindowController.h"
+#include "widgets/ScreenContext.h"
+
+class QScrollArea;
+
+namespace kv {
+
+class DummyFileViewModel;
+class DummySettingsPanelView;
+
+// The Dummy File Generator screen: the generated files with their size and state, Generate (off while a
+// batch runs), Clear All (which deletes the generated files from disk, after saying how many), the settings
+// panel, a preview of generated images, reveal, copy and drag-out of finished files. It takes no files in.
+class DummyFileGeneratorView : public FileListScreen {
+    Q_OBJECT
+public:
+    enum ColumnIndex { NameColumn, SizeColumn, StatusColumn, ActionsColumn };
+
+    // Attaches to the process's dummy model in the context's registry. `dialogs` may be nullptr for the
+    // desktop's own dialogs.
+    explicit DummyFileGeneratorView(const ScreenContext& context, ScreenDialogs* dialogs = nullptr,
+                                    QWidget* parent = nullptr);
+
+    DummyFileViewModel& model() { return m_model; }
+    DummySettingsPanelView* settingsPanel() const { return m_panel; }
+    PreviewWindowController& previewWindows() { return m_previews; }
+
+    // The symbol beside an entry's name: "photo.fill" for PNG and JPEG names, "doc.text.fill" otherwise.
+    static QString nameSymbol(const FileItem& file);
+    // Whether a row offers the image preview: a completed PNG or JPEG with an output.
+    static bool offersPreview(const FileItem& file);
+    // The file a drag of the row carries: the output of a completed entry, when it is on disk.
+    static std::optional<QString> dragFile(const FileItem& file);
+
+    void generate();
+    void showPreview(const FileItem& file);
+    void revealInFinder(const FileItem& file);
+
+private:
+    static DummyFileViewModel& modelFor(const ScreenContext& context);
+    static Config makeConfig(DummyFileViewModel& model, DummyFileGeneratorView* screen);
+
+    DummyFileViewModel& m_model;
+    FileRevealer& m_revealer;
+    PreviewWindowController m_previews;
+    DummySettingsPanelView* m_panel = nullptr;
+};
+
+} // namespace kv

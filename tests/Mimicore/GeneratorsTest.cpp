@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "MimicoreSupport.h"
+
+#include "Mimicore/Mimicore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <set>
+
+namespace mimicore::test {
+namespace {
+
+const std::string fixture = R"({
+  "address": {"building_number": "##?", "postcode": "#####", "postcode_by_state": {"CA": "9####"},
+              "street_address": "#{building_number} #{street_name}", "street_name": "Main Street",
+              "secondary_address": "Apt. ##"},
+  "name": {"first_name": ["Ann"], "last_name": ["O'Neil"],
+           "title": {"descriptor": "Senior", "level": "Payroll", "job": "Clerk"}},
+  "company": {"name": ["Smith-Jones Partners"]},
+  "business": {"credit_card_expiry_dates": ["2031-02-28"], "credit_card_numbers": ["4111-####"]},
+  "commerce": {"department": ["Books", "Music", "Toys"]},
+  "bank": {"ibanDetails": {"bankCountryCode": "GB", "ibanLetterCode": "??", "ibanDigits": "####"}},
+  "app": {"version": "#.#.#"},
+  "internet": {"domain_suffix": "com"},
+  "lorem": {"words": ["lorem"]},
+  "separator": " & "
+})";
+
+TEST(AddressGeneratorTest, FillsAndChoosesItsPatterns) {
+    const Faker faker = fixtureFaker(fixture);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(std::regex_match(faker.address().buildingNumber(), std::regex("[0-8][0-9][A-Z]")));
+        EXPECT_TRUE(std::regex_match(faker.address().zipCode(), std::regex("[0-8][0-9]{4}")));
+        EXPECT_TRUE(std::regex_match(faker.address().zipCode("CA"), std::regex("9[0-9]{4}")));
+        // A "#" that arrives through a reference is filled; "?" in a street address is not.
+        EXPECT_TRUE(std::regex_match(faker.address().streetAddress(), std::regex("[0-8][0-9]\\? Main Street")));
+        EXPECT_TRUE(
+            std::regex_match(faker.address().streetAddress(true), std::regex(".* Main Street Apt\\. [0-9]{2}")));
+    }
+    EXPECT_EQ(faker.address().zipCode("NV"), "");
+    EXPECT_EQ(faker.address().city(), "");
+}
+
+TEST(AddressGeneratorTest, CoordinatesStayWithinTheRadius) {
+    const Faker faker = fixtureFaker(fixture);
+    for (int i = 0; i < 1000; ++i) {
+        const auto point = faker.address().coordinate(100, 0, 0);
+        EXPECT_LE(std::hypot(point.latitude, point.longitude), 100.0 / 111300 + 1e-12);
+        const auto centre = faker.address().coordinate(0, 48.5, -3.25);
+        EXPECT_EQ(centre.latitude, 48.5);
+        EXPECT_EQ(centre.longitude, -3.25);
+    }
+    // Longitudes stretch with the centre's latitude.
+    double widest = 0;
+    for (int i = 0; i < 1000; ++i)
+        widest = std::max(widest, std::abs(faker.address().coordinate(1000, 60, 0).longitude));
+    EXPECT_GT(widest, 1000.0 / 111300 * 1.5);
+    EXPECT_LE(widest, 1000.0 / 111300 * 2 + 1e-9);
+}
+
+TEST(PersonAndCompanyGeneratorsTest, JoinAndReadTheirEntries) {
+    const Faker faker = fixtureFaker(fixture);
+    EXPECT_EQ(faker.name().title(), "Senior Payroll Clerk");
+    EXPECT_EQ(fixtureFaker("{}").name().title(), "  ");
+    EXPECT_EQ(fixtureFaker("{}").commerce().productName(), "  ");
+    EXPECT_EQ(faker.business().creditCardNumber(), "4111-####"); // stored whole, never filled
+    const auto expiry = faker.business().creditCardExpiryDate();
+    ASSERT_TRUE(expiry.has_value());
+    EXPECT_EQ(DateFormatter().string(*expiry), "2031-02-28");
+    EXPECT_TRUE(std::regex_match(faker.app().version(), std::regex("[0-8]\\.[0-9]\\.[0-9]")));
+}
+
+TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesThatAreNoDatesGiveNone) {
+    for (const char* text : {"2031-02-30", "31-02-2031", "2031/02/28", "2031-2-28x", "", "soon"}) {
+        const Faker faker =
+            fixtureFaker(std::string(R"({"business": {"credit_card_expiry_dates": [")") + text + R"("]}})");
+        EXPECT_FALSE(faker.business().creditCardExpiryDate().has_value()) << text;
+    }
+    EXPECT_FALSE(fixtureFaker("{}").business().creditCardExpiryDate().has_value());
+}
+
+std::vector<std::string> splitDepartments(const std::string& text) {
+    std::vector<std::string> parts;
+    const std::size_t amp = text.rfind(" & ");
+    std::string head = amp == std::string::npos ? text : text.substr(0, amp);
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = head.find(", ", start);
+        parts.push_back(head.substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 2;
+    }
+    if (amp != std::string::npos)
+        parts.push_back(text.substr(amp + 3));
+    return parts;
+}
+
+TEST(CommerceGeneratorTest, DepartmentsAreDifferentAndJoinedBySeparator) {
+    const Faker faker = fixtureFaker(fixture);
+    std::set<std::size_t> counts;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = faker.commerce().department(3, false);
+        const auto parts = splitDepartments(text);
+        counts.insert(parts.size());
+        EXPECT_EQ(std::set<std::string>(parts.begin(), parts.end()).size(), parts.size()) << text;
+        if (parts.size() == 2) {
+            EXPECT_EQ(text.find(", "), std::string::npos) << text;
+        }
+        const auto fixed = splitDepartments(faker.commerce().department(2, true));
+        ASSERT_EQ(fixed.size(), 2u);
+        EXPECT_NE(fixed[0], fixed[1]);
+    }
+    EXPECT_EQ(counts, (std::set<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(faker.commerce().department(0, true), "");
+    EXPECT_EQ(faker.commerce().department(0, false), "");
+}
+
+TEST(CommerceGeneratorTest, DepartmentEndsWhenTheDataHasTooFew) {
+    const Faker two = fixtureFaker(R"({"commerce": {"department": ["Books", "Books", "Music"]}, "separator": " & "})");
+    const auto parts = splitDepartments(two.commerce().department(5, true));
+    EXPECT_EQ(std::set<std::string>(parts.begin(), parts.end()), (std::set<std::string>{"Books", "Music"}));
+    EXPECT_EQ(fixtureFaker("{}").commerce().department(3, true), "");
+    // Entries built from references may repeat endlessly; the draws are bounded all the same.
+    const Faker templated = fixtureFaker(R"({"commerce": {"department": "#{name}", "name": "Same"}})");
+    EXPECT_EQ(templated.commerce().department(3, true), "Same");
+}
+
+bool ibanIsValid(const std::string& iban) {
+    const std::string moved = iban.substr(4) + iban.substr(0, 4);
+    int remainder = 0;
+    for (const char c : moved)
+        remainder = std::isdigit(static_cast<unsigned char>(c)) ? (remainder * 10 + (c - '0')) % 97
+                                                                : (remainder * 100 + (c - 'A' + 10)) % 97;
+    return remainder == 1;
+}
+
+TEST(BankGeneratorTest, AccountNumbersFollowTheirPatternsWithValidCheckDigits) {
+    const Faker faker = fixtureFaker(fixture);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(std::regex_match(faker.bank().bban(), std::regex("[A-Z]{2}[0-8][0-9]{3}")));
+        const std::string iban = faker.bank().iban();
+        ASSERT_TRUE(std::regex_match(iban, std::regex("GB[0-9]{2}[A-Z]{2}[0-8][0-9]{3}"))) << iban;
+        EXPECT_TRUE(ibanIsValid(iban)) << iban;
+    }
+    // Data a validator cannot read keeps the random check digits.
+    const Faker odd = fixtureFaker(
+        R"({"bank": {"ibanDetails": {"bankCountryCode": "G", "ibanLetterCode": "x-", "ibanDigits": "##"}}})");
+    EXPECT_TRUE(std::regex_match(odd.bank().iban(), std::regex("G[0-8][0-9]x-[0-8][0-9]")));
+}
+
+TEST(InternetGeneratorTest, BuildsNamesAndAddresses) {
+    const Faker faker = fixtureFaker(fixture);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(std::regex_match(faker.internet().username(), std::regex("annoneil([0-9]{1,4})?")));
+        EXPECT_TRUE(std::regex_match(faker.internet().username("."), std::regex("ann\\.oneil(\\.[0-9]{1,4})?")));
+        EXPECT_TRUE(std::regex_match(faker.internet().email(), std::regex("annoneil([0-9]{1,4})?@smithjones\\.com")));
+        EXPECT_TRUE(
+            std::regex_match(faker.internet().url(), std::regex("https://smithjones\\.com/annoneil([0-9]{1,4})?")));
+        const std::size_t length = faker.internet().password(8, 16).size();
+        EXPECT_TRUE(length >= 8 && length <= 16) << length;
+        EXPECT_EQ(faker.internet().password(8, 8).size(), 8u);
+        EXPECT_EQ(faker.internet().password(0, -2), "");
+    }
+    EXPECT_EQ(faker.internet().domainWord(false), "smith-jones");
+    EXPECT_EQ(faker.internet().domainName(true), "smithjones.com");
+    const Faker noSuffix = fixtureFaker(R"({"company": {"name": "Acme"}, "name": {"first_name": "Bo"}})");
+    EXPECT_EQ(noSuffix.internet().domainName(), "acme.");
+    EXPECT_TRUE(std::regex_match(noSuffix.internet().email(), std::regex("bo([0-9]{1,4})?@acme\\.")));
+}
+
+TEST(LoremGeneratorTest, BuildsSentencesAndParagraphs) {
+    const Faker faker = fixtureFaker(fixture);
+    EXPECT_EQ(faker.lorem().words(0), "");
+    EXPECT_EQ(faker.lorem().sentence(0), ".");
+    EXPECT_EQ(faker.lorem().sentence(4), "Lorem lorem lorem lorem.");
+    EXPECT_EQ(faker.lorem().sentences(2), "Lorem lorem lorem lorem. Lorem lorem lorem lorem.");
+    EXPECT_EQ(faker.lorem().paragraph(1), "Lorem lorem lorem lorem.");
+    const std::string paragraphs = faker.lorem().paragraphs(3);
+    EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), '\n'), 2);
+    EXPECT_EQ(std::count(paragraphs.begin(), paragraphs.end(), '.'), 9);
+    EXPECT_EQ(faker.lorem().characters(100).size(), 100u);
+    EXPECT_EQ(faker.lorem().characters(0), "");
+    EXPECT_EQ(faker.lorem().character().size(), 1u);
+}
+
+} // namespace
+} // namespace mimicore::test

@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+#include "dummy/DummyFileViewModel.h"
+#include "dummy/DummyFileViewModelTestSupport.h"
+#include "platform/Localization.h"
+#include "schema/SchemaLibrary.h"
+#include "screens/files/dummy/ColourWell.h"
+#include "screens/files/dummy/DocumentSchemaConfigSheet.h"
+#include "screens/files/dummy/DummyFileGeneratorView.h"
+#include "screens/files/dummy/DummyPreviewSheet.h"
+#include "screens/files/dummy/DummySettingsPanelView.h"
+#include "platform/ByteCountFormat.h"
+#include "screens/frame/FileCells.h"
+#include "screens/frame/RowActionButtons.h"
+#include "widgets/OutputFolderPickerView.h"
+#include "screens/frame/ScreenDialogs.h"
+#include "support/TestFiles.h"
+#include "widgets/FileRevealer.h"
+#include "widgets/NumericStepperField.h"
+#include "widgets/ScreenHeader.h"
+#include "widgets/SegmentedPicker.h"
+#include "workflows/ModelRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using kv::DocumentSchemaConfigSheet;
+using kv::DummyDocumentFormat;
+using kv::DummyFileGeneratorView;
+using kv::DummyFileType;
+using kv::DummyFileViewModel;
+using kv::FileItem;
+using kv::ProcessingStatus;
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+
+class AnsweringDialogs : public kv::ScreenDialogs {
+public:
+    QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
+    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return folder; }
+    bool confirm(QWidget*, const Confirmation& confirmation) override {
+        ++confirmations;
+        lastMessage = confirmation.message;
+        return confirmAnswer;
+    }
+    std::optional<QString> folder;
+    bool confirmAnswer = true;
+    int confirmations = 0;
+    QString lastMessage;
+};
+
+class NoRevealer : public kv::FileRevealer {
+public:
+    bool reveal(const QString& path) override {
+        revealed << path;
+        return true;
+    }
+    QStringList revealed;
+};
+
+// The toolbar button a person presses for an action.
+QToolButton* toolbarButton(DummyFileGeneratorView& screen, const char* actionName) {
+    QAction* action = screen.action(QString::fromLatin1(actionName));
+    for (QToolButton* button : screen.header()->findChildren<QToolButton*>())
+        if (button->defaultAction() == action)
+            return button;
+    return nullptr;
+}
+
+// Chooses an entry of a picker with the keyboard, as a person would.
+void chooseWithKeys(QComboBox* picker, int index) {
+    picker->setFocus();
+    while (picker->currentIndex() < index)
+        QTest::keyClick(picker, Qt::Key_Down);
+    while (picker->currentIndex() > index)
+        QTest::keyClick(picker, Qt::Key_Up);
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+class DummyScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        makeScreen();
+    }
+
+    // A fresh registry and screen over the same store, as after a restart.
+    void makeScreen() {
+        screen.reset();
+        models = std::make_unique<kv::ModelRegistry>();
+        kv::Preferences& store = preferences;
+        auto writer = gated ? std::shared_ptr<const kv::DummyFileJobService>(gated) : kv::makeDummyFileJobService();
+        models->registerFactory<DummyFileViewModel>([&store, writer] {
+            return std::make_unique<DummyFileViewModel>(store, std::make_shared<kv::SchemaLibrary>(store), writer);
+        });
+        context = std::make_unique<kv::ScreenContext>(kv::ScreenContext{*models, preferences, revealer});
+        screen = std::make_unique<DummyFileGeneratorView>(*context, &dialogs);
+        screen->resize(1100, 720);
+        screen->show();
+        model().setOutputFolder(folder.path());
+    }
+
+    DummyFileViewModel& model() { return screen->model(); }
+    kv::DummySettingsPanelView& panel() { return *screen->settingsPanel(); }
+    void generate() {
+        QToolButton* button = toolbarButton(*screen, "generateAction");
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void waitForBatch() { ASSERT_TRUE(eventually([this] { return !model().isGenerating(); })); }
+    void setNumberOfFiles(int count) { typeInto(panel().numberOfFilesField()->textField(), QString::number(count)); }
+
+    QTemporaryDir folder;
+    kv::MemoryPreferences preferences;
+    std::shared_ptr<kv::test::GatedDummyWriter> gated;
+    std::unique_ptr<kv::ModelRegistry> models;
+    NoRevealer revealer;
+    AnsweringDialogs dialogs;
+    std::unique_ptr<kv::ScreenContext> context;
+    std::unique_ptr<DummyFileGeneratorView> screen;
+};
+
+TEST_F(DummyScreenTest, GeneratesFivePngImagesIntoTheChosenFolder) {
+    EXPECT_FALSE(screen->action("clearAllAction")->isEnabled());
+    EXPECT_TRUE(screen->action("generateAction")->isEnabled());
+    // The folder comes from the panel's chooser.
+    QTemporaryDir chosen;
+    dialogs.folder = chosen.path();
+    QTest::mouseClick(panel().outputFolder()->findChild<QWidget*>(QStringLiteral("chooseFolderButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(model().outputFolder(), chosen.path());
+    setNumberOfFiles(5);
+    EXPECT_EQ(model().numberOfFiles(), 5);
+
+    generate();
+    EXPECT_FALSE(screen->action("generateAction")->isEnabled());
+    waitForBatch();
+    EXPECT_TRUE(screen->action("generateAction")->isEnabled());
+    ASSERT_EQ(screen->tableModel().rowCount(), 5);
+    for (int row = 0; row < 5; ++row) {
+        const FileItem* entry = screen->tableModel().entry(row);
+        EXPECT_EQ(entry->status.kind(), ProcessingStatus::Kind::Completed);
+        const QImage image(*entry->outputPath);
+        EXPECT_EQ(image.size(), QSize(800, 600)) << entry->name.toStdString();
+        EXPECT_EQ(DummyFileGeneratorView::nameSymbol(*entry), "photo.fill");
+    }
+    EXPECT_EQ(kv::test::folderEntries(chosen.path()),
+              QStringList({"dummy_800x600_1.png", "dummy_800x600_2.png", "dummy_800x600_3.png",
+                           "dummy_800x600_4.png", "dummy_800x600_5.png"}));
+}
+
+TEST_F(DummyScreenTest, SettingsThatAreNotValidAreNamedBesideTheirField) {
+    typeInto(panel().widthField(), "");
+    EXPECT_FALSE(panel().dimensionsProblem()->isHidden());
+    EXPECT_EQ(panel().dimensionsProblem()->text(), kv::L("dummy_invalid_dimensions_hint"));
+    generate();
+    EXPECT_FALSE(model().isGenerating());
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    typeInto(panel().widthField(), "0");
+    EXPECT_EQ(panel().widthField()->text(), "1"); // brought into range once typing is done
+    EXPECT_TRUE(panel().dimensionsProblem()->isHidden());
+
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    EXPECT_EQ(model().fileType(), DummyFileType::Document);
+    EXPECT_TRUE(panel().imageSection()->isHidden());
+    typeInto(panel().sizeField(), "big");
+    EXPECT_FALSE(panel().sizeProblem()->isHidden());
+}
+
+// A DOCX needs more than 1 KB; only the writer knows how much, and the panel says so beside the size.
+TEST_F(DummyScreenTest, ASizeTheWriterRefusesIsNamedBesideTheSize) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 3);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::docx);
+    typeInto(panel().sizeField(), "1");
+    generate();
+    waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
+    EXPECT_EQ(model().files().first().status.kind(), ProcessingStatus::Kind::Failed);
+    EXPECT_FALSE(panel().sizeProblem()->isHidden());
+    EXPECT_EQ(panel().sizeProblem()->text(), model().files().first().status.errorMessage());
+    typeInto(panel().sizeField(), "50");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden());
+    generate();
+    waitForBatch();
+    EXPECT_EQ(model().files().last().status.kind(), ProcessingStatus::Kind::Completed);
+    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 50000);
+}
+
+// Clear All deletes files, so it waits for the batch; its question says how many files go.
+TEST_F(DummyScreenTest, ClearAllWaitsForTheBatchAndSaysHowManyFilesItDeletes) {
+    gated = std::make_shared<kv::test::GatedDummyWriter>();
+    makeScreen();
+    setNumberOfFiles(2);
+    generate();
+    ASSERT_TRUE(gated->waitForCalls(1));
+    ASSERT_TRUE(eventually([this] { return screen->tableModel().rowCount() == 1; }));
+    EXPECT_FALSE(screen->action("clearAllAction")->isEnabled());
+    screen->requestClearAll();
+    EXPECT_EQ(dialogs.confirmations, 0);
+    gated->open();
+    waitForBatch();
+    ASSERT_TRUE(screen->action("clearAllAction")->isEnabled());
+    QTest::mouseClick(toolbarButton(*screen, "clearAllAction"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.confirmations, 1);
+    EXPECT_TRUE(dialogs.lastMessage.contains(QLatin1String("2"))) << dialogs.lastMessage.toStdString();
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+}
+
+// A CSV document with a schema edited in the sheet: a column added, its kind changed, saved under a new
+// name; after a restart the saved schema is there to pick again, and the document carries its columns.
+TEST_F(DummyScreenTest, ACsvWithASchemaEditedInTheSheet) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    EXPECT_FALSE(panel().rowsSection()->isHidden());
+    EXPECT_TRUE(panel().sizeSection()->isHidden());
+    typeInto(panel().rowsField()->textField(), "10");
+    EXPECT_EQ(model().numberOfRows(), "10");
+
+    QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+    DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->table()->rowCount(), 11);
+    EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    QTest::mouseClick(sheet->addColumnButton(), Qt::LeftButton);
+    ASSERT_EQ(model().documentSchema().fields.size(), 12);
+    const QUuid added = model().documentSchema().fields.last().id;
+    EXPECT_EQ(model().documentSchema().fields.last().name, "Column12");
+    QLineEdit* name = sheet->nameEditor(added);
+    ASSERT_TRUE(name);
+    name->selectAll();
+    QTest::keyClicks(name, "Nickname");
+    EXPECT_EQ(model().documentSchema().fields.last().name, "Nickname");
+    QComboBox* kind = sheet->typeEditor(added);
+    chooseWithKeys(kind, 0);
+    EXPECT_EQ(model().documentSchema().fields.last().dataType, kv::FieldDataType::integerAutoIncrement);
+    chooseWithKeys(kind, 3);
+    EXPECT_EQ(model().documentSchema().fields.last().dataType, kv::FieldDataType::loremWord);
+
+    QTest::mouseClick(sheet->saveAsButton(), Qt::LeftButton);
+    QDialog* dialog = sheet->nameDialog();
+    ASSERT_TRUE(dialog);
+    auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    EXPECT_FALSE(confirm->isEnabled());
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("schemaName")), "People");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(model().selectedSchemaName(), "People");
+    EXPECT_TRUE(sheet->deleteButton()->isVisible());
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+
+    makeScreen(); // a restart
+    ASSERT_EQ(model().savedSchemas().size(), 1);
+    QComboBox* picker = panel().schemaPicker();
+    EXPECT_EQ(picker->currentText(), "People");
+    chooseWithKeys(picker, 0); // the default fields
+    EXPECT_EQ(model().documentSchema().fields.size(), 11);
+    chooseWithKeys(picker, 1);
+    ASSERT_EQ(model().documentSchema().fields.size(), 12);
+    EXPECT_EQ(model().documentSchema().fields.last().name, "Nickname");
+
+    generate();
+    waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
+    const FileItem file = model().files().first();
+    ASSERT_EQ(file.status.kind(), ProcessingStatus::Kind::Completed) << file.status.errorMessage().toStdString();
+    EXPECT_EQ(file.name, "dummy_10rows_1.csv");
+    const QList<QByteArray> lines = kv::test::readFile(*file.outputPath).split('\n');
+    EXPECT_TRUE(lines.first().endsWith("Nickname")) << lines.first().toStdString();
+}
+
+TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {
+    typeInto(panel().widthField(), "40");
+    typeInto(panel().heightField(), "30");
+    QTest::mouseClick(panel().imageFormatPicker()->button(1), Qt::LeftButton);
+    EXPECT_EQ(model().imageFormat(), kv::DummyImageFormat::Jpeg);
+    generate();
+    waitForBatch();
+    ASSERT_EQ(screen->tableModel().rowCount(), 1);
+    const FileItem entry = *screen->tableModel().entry(0);
+    EXPECT_EQ(entry.name, "dummy_40x30_1.jpg");
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    ASSERT_TRUE(actions);
+    QToolButton* eye = actions->button(QStringLiteral("previewButton"));
+    ASSERT_TRUE(eye && eye->isVisible());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    auto* sheet = screen->previewWindows().window()->findChild<kv::DummyPreviewSheet*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(eventually([sheet] { return !sheet->isLoading(); }));
+    EXPECT_TRUE(sheet->previewArea()->hasImage());
+    EXPECT_EQ(sheet->previewArea()->pixelSizeText(), QString::fromUtf8("40 × 30"));
+    EXPECT_EQ(sheet->previewArea()->fileSizeText(), kv::formatByteCount(*entry.outputSize));
+    EXPECT_EQ(screen->previewWindows().window()->windowTitle(), kv::L("preview_title"));
+}
+
+TEST(DummyPreviewSheet, AMissingFileShowsTheErrorWithTheSizeLine) {
+    FileItem entry;
+    entry.name = "dummy_1.png";
+    entry.path = "/no/such/dummy_1.png";
+    entry.outputPath = entry.path;
+    entry.outputSize = 1234;
+    entry.status = ProcessingStatus::completed();
+    kv::DummyPreviewSheet sheet(entry, nullptr);
+    ASSERT_TRUE(eventually([&sheet] { return !sheet.isLoading(); }));
+    EXPECT_FALSE(sheet.previewArea()->hasImage());
+    EXPECT_TRUE(sheet.previewArea()->pixelSizeText().isEmpty());
+    EXPECT_FALSE(sheet.previewArea()->fileSizeText().isEmpty());
+}
+
+TEST(DummyRows, SymbolsButtonsAndDragFollowTheEntry) {
+    QTemporaryDir folder;
+    FileItem done;
+    done.name = "dummy_1.JPG";
+    done.path = folder.filePath(done.name);
+    kv::test::writeFile(done.path, "x");
+    done.outputPath = done.path;
+    done.status = ProcessingStatus::completed();
+    EXPECT_EQ(DummyFileGeneratorView::nameSymbol(done), "photo.fill");
+    EXPECT_TRUE(DummyFileGeneratorView::offersPreview(done));
+    EXPECT_EQ(DummyFileGeneratorView::dragFile(done), done.path);
+
+    FileItem text = done;
+    text.name = "dummy_10KB_1.txt";
+    EXPECT_EQ(DummyFileGeneratorView::nameSymbol(text), "doc.text.fill");
+    EXPECT_FALSE(DummyFileGeneratorView::offersPreview(text));
+
+    FileItem processing = done;
+    processing.status = ProcessingStatus::processing();
+    processing.outputPath.reset();
+    EXPECT_FALSE(DummyFileGeneratorView::offersPreview(processing));
+    EXPECT_FALSE(DummyFileGeneratorView::dragFile(processing));
+
+    ASSERT_TRUE(QFile::remove(done.path));
+    EXPECT_TRUE(DummyFileGeneratorView::offersPreview(done)); // no look at the disk for the buttons
+    EXPECT_FALSE(DummyFileGeneratorView::dragFile(done));
+}
+
+// The panel scrolls when the window is short, so every control can be reached; it never gets narrower.
+TEST_F(DummyScreenTest, EveryPanelControlIsReachableAtEverySize) {
+    for (const QSize size : {QSize(1100, 720), QSize(1000, 600), QSize(485, 420)}) {
+        screen->resize(size);
+        QApplication::processEvents();
+        auto* scroller = screen->findChild<QScrollArea*>(QStringLiteral("panelScroller"));
+        ASSERT_TRUE(scroller);
+        EXPECT_EQ(panel().width(), kv::DummySettingsPanelView::kWidth);
+        for (DummyFileType type : {DummyFileType::Image, DummyFileType::Document}) {
+            model().setFileType(type);
+            QApplication::processEvents();
+            QList<QWidget*> controls{panel().fileTypePicker(), panel().numberOfFilesField()->textField(),
+                                     panel().outputFolder()};
+            if (type == DummyFileType::Image)
+                controls << panel().widthField() << panel().imageFormatPicker() << panel().colourWell();
+            else
+                controls << panel().documentFormatPicker() << panel().sizeField();
+            for (QWidget* control : controls) {
+                scroller->ensureWidgetVisible(control);
+                QApplication::processEvents();
+                const QRect shown = control->visibleRegion().boundingRect();
+                EXPECT_EQ(shown.height(), control->height())
+                    << size.width() << "x" << size.height() << " " << control->objectName().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
