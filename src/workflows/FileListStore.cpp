@@ -5,6 +5,8 @@
 #include "platform/Preferences.h"
 #include "platform/UserFiles.h"
 
+#include <QFileInfo>
+
 namespace kv {
 
 using log::Marker;
@@ -107,8 +109,8 @@ QList<FileItem> FileListStore::load() {
 }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
-    // A regular file only: a FIFO put in the file's place would keep its job waiting for ever.
-    if (userfiles::isRegularFile(item.path))
+    // A FIFO, socket or device put in the file's place is gone as far as the list goes: its job would wait on it.
+    if (userfiles::isRegularFile(item.path) || (userfiles::exists(item.path) && QFileInfo(item.path).isDir()))
         return true;
     if (debugLines())
         log::debug(Marker::Skipped, "validateRestoredFile",

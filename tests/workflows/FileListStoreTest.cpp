@@ -2,9 +2,13 @@
 #include "platform/Preferences.h"
 #include "workflows/FileListStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using kv::FileItem;
 using kv::FileListStore;
@@ -101,4 +105,21 @@ TEST(FileListStore, ARepeatedIdFindsItsFirstEntry) {
     store.update(first.id, [](kv::FileItem& item) { item.size = 9; });
     EXPECT_EQ(store.items()[0].size, 9);
     EXPECT_EQ(store.items()[1].size, 1);
+}
+
+// A FIFO put where a listed file was would keep the entry's job waiting for ever: restoring drops it.
+TEST(FileListStore, RestoringDropsAnEntryWhoseFileIsNowAFifo) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.png"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = dir.filePath(QStringLiteral("b.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    kv::MemoryPreferences preferences;
+    preferences.setBytes(QStringLiteral("list"), kv::encodeFileList({kv::FileItem::forFile(file, 1),
+                                                                     kv::FileItem::forFile(fifo, 1)}));
+    kv::FileListStore store(preferences, QStringLiteral("list"), kv::FileListStore::Diagnostics::Quiet);
+    const kv::FileListStore::Restored restored = store.restore();
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.items().first().path, file);
+    EXPECT_EQ(restored.pending.size(), 1);
 }
