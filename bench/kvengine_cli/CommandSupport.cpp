@@ -17,20 +17,21 @@
 #include <exception>
 
 namespace kv::bench {
-namespace {
 
-// One JSON value as compact text.
 QByteArray json(const QJsonValue &value) {
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
+
+namespace {
 
 QByteArray jsonLine(const QString &input, const FileOutcome &outcome) {
     return "{\"input\":" + json(input) + ",\"ok\":" + json(outcome.ok)
            + ",\"output\":" + json(outcome.outputs.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputs.first()))
            + ",\"outputs\":" + QJsonDocument(QJsonArray::fromStringList(outcome.outputs)).toJson(QJsonDocument::Compact)
            + ",\"size\":" + json(outcome.size ? QJsonValue(*outcome.size) : QJsonValue())
-           + ",\"error\":" + json(outcome.error ? QJsonValue(*outcome.error) : QJsonValue()) + "}";
+           + ",\"error\":" + json(outcome.error ? QJsonValue(*outcome.error) : QJsonValue())
+           + (outcome.keptOriginal ? QByteArray(",\"keptOriginal\":true") : QByteArray()) + "}";
 }
 
 FileOutcome failed(const QString &message) {
@@ -86,7 +87,8 @@ Resources benchResources() {
 }
 
 FileOutcome outcomeOf(const ProcessingResult &result) {
-    return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error};
+    return {result.success, {result.outputPath.value_or(QString())}, result.outputSize.value_or(0), result.error,
+            result.keptOriginal};
 }
 
 namespace {

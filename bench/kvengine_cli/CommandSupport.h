@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,9 @@ std::optional<QString> applySharedOption(const QString &option, const QString &v
     return std::nullopt;
 }
 
+// One JSON value as compact text.
+QByteArray json(const QJsonValue &value);
+
 // The resources the application would find, then build/Resources beside this command's folder, where the build
 // keeps the programs the application runs.
 Resources benchResources();
@@ -63,6 +67,7 @@ struct FileOutcome {
     QStringList outputs;
     std::optional<qint64> size;   // bytes written; nothing when the input failed
     std::optional<QString> error; // nothing on success
+    bool keptOriginal = false;    // compress: the result was not smaller, so the input's bytes were kept
 };
 
 // A compress or convert result as one input's outcome.

@@ -10,6 +10,7 @@ namespace kv::bench {
 int runCompress(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runResize(const QStringList& arguments);
+int runRename(const QStringList& arguments);
 int runDummy(const QStringList& arguments);
 
 } // namespace kv::bench

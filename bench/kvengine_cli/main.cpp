@@ -24,8 +24,10 @@ int main(int argc, char* argv[]) {
         return kv::bench::runConvert(arguments);
     if (command == QLatin1String("resize"))
         return kv::bench::runResize(arguments);
+    if (command == QLatin1String("rename"))
+        return kv::bench::runRename(arguments);
     if (command == QLatin1String("dummy"))
         return kv::bench::runDummy(arguments);
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize FILE... [options] | dummy [options]\n");
+    std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options] | dummy [options]\n");
     return 2;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Rename benchmarks:
-//   Preview/N        one settings change re-previews N listed files (new names and the duplicate set)
+//   Preview/N        main-thread time of one settings change over N listed files (long lists are previewed on
+//                    the job pool; the wait for that result is not counted)
+//   PreviewSettled/N from one settings change until the new names and the duplicate set are published
+//   SaveList/N       writing the stored list of N entries to the preferences file, as after every rename
 //   MetadataLoad     the model reads 2,000 JPEGs in the background and merges the results
 //   ExiftoolDates    `exiftool -DateTimeOriginal` over the same 2,000 files, for comparison
 // Run: build/bench/rename_bench [--benchmark_filter=...]
@@ -82,7 +85,13 @@ void waitFor(QFuture<void> future) {
         loop.exec();
 }
 
-void Preview(benchmark::State& state, RenamePattern pattern) {
+// Until a preview being worked out on the job pool has been published.
+void settle(BatchRenameViewModel& model) {
+    while (model.isPreviewPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void previewRun(benchmark::State& state, RenamePattern pattern, bool untilSettled) {
     MemoryPreferences preferences;
     preferences.setString(BatchRenameViewModel::renameTemplateStringKey, QStringLiteral("{original_name}_{index}"));
     const auto service = std::make_shared<BatchRenameService>();
@@ -93,12 +102,35 @@ void Preview(benchmark::State& state, RenamePattern pattern) {
         model.setPattern(pattern);
         while (model.isLoadingMetadata())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle(model);
     }
     int round = 0;
     for (auto _ : state) {
         model.setPrefix(++round % 2 ? QStringLiteral("trip") : QStringLiteral("tour"));
+        if (!untilSettled)
+            state.PauseTiming();
+        settle(model);
+        if (!untilSettled)
+            state.ResumeTiming();
         benchmark::DoNotOptimize(model.previewNames().size());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void Preview(benchmark::State& state, RenamePattern pattern) { previewRun(state, pattern, false); }
+void PreviewSettled(benchmark::State& state, RenamePattern pattern) { previewRun(state, pattern, true); }
+
+void SaveList(benchmark::State& state) {
+    QTemporaryDir folder;
+    SettingsPreferences preferences(folder.path() + QStringLiteral("/Kestrovane.conf"));
+    BatchRenameViewModel model(preferences, std::make_shared<BatchRenameService>());
+    {
+        QuietStdout quiet;
+        model.addFiles(listOf(static_cast<int>(state.range(0))));
+    }
+    QuietStdout quiet;
+    for (auto _ : state)
+        model.saveFiles();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -163,8 +195,14 @@ void ExiftoolDates(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(Preview, sequence, RenamePattern::Sequence)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Preview, template, RenamePattern::Template)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A fixed number of rounds: each waits, untimed, for the background preview, which the timed part leaves out.
+BENCHMARK_CAPTURE(Preview, sequence, RenamePattern::Sequence)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(Preview, template, RenamePattern::Template)
+    ->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(PreviewSettled, sequence, RenamePattern::Sequence)
+    ->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(SaveList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MetadataLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExiftoolDates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

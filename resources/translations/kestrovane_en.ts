@@ -75,6 +75,10 @@
             <source>compress_empty_title</source>
             <translation>Drop images here</translation>
         </message>
+        <message id="compress_kept_original">
+            <source>compress_kept_original</source>
+            <translation>Already as small as this quality allows: the original's bytes were kept.</translation>
+        </message>
         <message id="config_output_folder_clear">
             <source>config_output_folder_clear</source>
             <translation>Use the default folder</translation>
@@ -393,7 +397,7 @@
         </message>
         <message id="error_pngquant_quality_too_low">
             <source>error_pngquant_quality_too_low</source>
-            <translation>The image cannot be compressed at this quality without falling below the minimum.</translation>
+            <translation>This image has too many colours to reach this quality as a smaller PNG; the original was kept. Lower the quality to compress it further.</translation>
         </message>
         <message id="error_rename_duplicate_name">
             <source>error_rename_duplicate_name</source>
@@ -631,6 +635,10 @@
             <source>rename_template_extracting_metadata</source>
             <translation>Reading image details…</translation>
         </message>
+        <message id="rename_template_image_placeholders">
+            <source>rename_template_image_placeholders</source>
+            <translation>Image Details</translation>
+        </message>
         <message id="rename_template_metadata_hint">
             <source>rename_template_metadata_hint</source>
             <translation>Show every placeholder a template can use</translation>
@@ -766,6 +774,10 @@
         <message id="resize_error_invalid_size">
             <source>resize_error_invalid_size</source>
             <translation>No valid size to make: sizes need a plain name and sides from 1 to 16384 pixels.</translation>
+        </message>
+        <message id="resize_error_sizes_not_made">
+            <source>resize_error_sizes_not_made</source>
+            <translation>Some sizes could not be made: %1. The other sizes were written.</translation>
         </message>
         <message id="resize_mode_fill">
             <source>resize_mode_fill</source>

@@ -45,7 +45,9 @@ MainWindow::MainWindow(const ScreenContext& context, const ScreenFactory& screen
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 860});
     setCentralWidget(splitter);
-    setMinimumSize(720, 460);
+    // Room for the sidebar, a 280-point settings panel and a table whose names, state and row buttons all
+    // fit without sideways scrolling.
+    setMinimumSize(960, 560);
     resize(1100, 720);
 
     connect(m_sidebar, &SidebarView::itemChosen, this, &MainWindow::select);

@@ -18,6 +18,7 @@ const char* ConversionError::key(Case c) {
     case Case::VtracerFailed: return QT_TRID_NOOP("error_vtracer_failed");
     case Case::InvalidInput: return QT_TRID_NOOP("error_invalid_input");
     case Case::CannotCreateOutput: return QT_TRID_NOOP("error_cannot_create_output");
+    case Case::MultiframeNotSupported: return QT_TRID_NOOP("error_multiframe_not_supported");
     }
     return "";
 }
@@ -50,9 +51,12 @@ const char* ResizeError::key(Case c) {
     case Case::CannotCreateOutputFolder: return QT_TRID_NOOP("resize_error_cannot_create_output_folder");
     case Case::CannotCreateAssetCatalog: return QT_TRID_NOOP("resize_error_cannot_create_asset_catalog");
     case Case::CannotRenderSvg: return QT_TRID_NOOP("error_cannot_render_svg");
+    case Case::SizesNotMade: return QT_TRID_NOOP("resize_error_sizes_not_made");
     }
     return "";
 }
-QString ResizeError::message() const { return L(key(m_case)); }
+QString ResizeError::message() const {
+    return m_detail.isEmpty() ? L(key(m_case)) : L(key(m_case)).arg(m_detail);
+}
 
 } // namespace kv

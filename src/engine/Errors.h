@@ -17,6 +17,7 @@ enum class ConversionErrorCase {
     VtracerFailed,
     InvalidInput,
     CannotCreateOutput,
+    MultiframeNotSupported,
 };
 
 // The conversion service's error.
@@ -60,15 +61,19 @@ enum class ResizeErrorCase {
     CannotCreateOutputFolder,
     CannotCreateAssetCatalog,
     CannotRenderSvg,
+    SizesNotMade,
 };
 
-// The resize engine's error.
+// The resize engine's error. SizesNotMade carries the names of the sizes a set is missing.
 class ResizeError : public KeyedError<ResizeErrorCase> {
 public:
     using Case = ResizeErrorCase;
-    using KeyedError::KeyedError;
+    explicit ResizeError(Case c, QString detail = {}) : KeyedError(c), m_detail(std::move(detail)) {}
     static const char* key(Case c);
     QString message() const override;
+
+private:
+    QString m_detail;
 };
 
 } // namespace kv

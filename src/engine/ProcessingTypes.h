@@ -15,6 +15,7 @@ struct CompressionSettings {
     double quality = 80.0;      // 0 to 100
     bool replaceOriginal = false;
     std::optional<QString> outputFolder; // absent: the default output folder
+    std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
 };
 
 // The settings of one conversion job, built by the converter workflow for each file.
@@ -24,6 +25,7 @@ struct ConversionSettings {
     double quality = 90.0;        // 0 to 100
     std::optional<QString> outputFolder; // absent: the default output folder
     bool replaceOriginal = false; // the converted file takes the input's place (beside it, with its own extension)
+    std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
 };
 
 // What one compress or convert job returns. The engine throws on failure, so its results always have
@@ -33,6 +35,9 @@ struct ProcessingResult {
     std::optional<QString> outputPath;
     std::optional<std::int64_t> outputSize;
     std::optional<QString> error;
+    // Compress only: the recompressed file was not smaller, so the input's own bytes were kept (left in place,
+    // or copied to the output).
+    bool keptOriginal = false;
 
     // The result for a file just written: its absolute path and size. Throws PlatformError when it is not there.
     static ProcessingResult forWrittenFile(const QString& output);

@@ -62,6 +62,7 @@ struct ResizeSettings {
     std::optional<QColor> backgroundColor; // absent: transparent canvas
     std::optional<QString> outputFolder;   // absent: the default output folder
     QList<ImageSize> customSizes;
+    std::optional<QString> previousOutput; // a file of this entry's earlier set: that set's folder is reused
 };
 
 // What one resize job returns: the files this job wrote, first one shown as the entry's output.

@@ -35,6 +35,8 @@ public:
 
     virtual bool contains(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;
+    // Writes pending changes to disk now rather than at the store's own moment; a store in memory has none.
+    virtual void sync() {}
 };
 
 // Backed by QSettings (organisation and application "Kestrovane", native format). The native format on
@@ -61,7 +63,7 @@ public:
     bool contains(const QString& key) const override;
     void remove(const QString& key) override;
 
-    void sync();
+    void sync() override;
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rename/BatchRenameService.h"
 
+#include "rename/NativePath.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -10,7 +12,10 @@ namespace kv {
 
 BatchRenameService::BatchRenameService() : BatchRenameService(Clock()) {}
 
-BatchRenameService::BatchRenameService(Clock clock) : m_clock(std::move(clock)) {
+BatchRenameService::BatchRenameService(Clock clock) : BatchRenameService(std::move(clock), FileMoveCalls::system()) {}
+
+BatchRenameService::BatchRenameService(Clock clock, FileMoveCalls moves)
+    : m_clock(std::move(clock)), m_moves(std::move(moves)) {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
 }
@@ -221,7 +226,8 @@ QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t i
 
 QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t index, const RenameSettings& settings,
                                             const ImageMetadata* metadata, const QString& today) const {
-    const auto [baseName, extension] = splitFileName(lastPathComponent(item.path));
+    // Bytes of an old name that are not UTF-8 never reach the new one.
+    const auto [baseName, extension] = splitFileName(lastPathComponent(withRawBytesAsLatin1(item.path)));
     const QChar underscore('_');
 
     QString stem;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "rename/FileMoves.h"
 #include "rename/RenameTypes.h"
 #include "workflows/FileItem.h"
 
@@ -18,9 +19,9 @@
 namespace kv {
 
 // The rename tool's service: reads what templates need from a file, builds new names, and moves a file to its
-// new name without ever replacing another item. It keeps no state besides its clock, so one instance can be
-// used from any number of threads at once. The two operations that touch files are virtual so that tests of
-// the workflow model can substitute them.
+// new name without ever replacing another item. It keeps no state besides its clock and its system calls,
+// so one instance can be used from any number of threads at once. The two operations that touch files are
+// virtual so that tests of the workflow model can substitute them.
 class BatchRenameService {
 public:
     using Clock = std::function<QDateTime()>;
@@ -28,6 +29,8 @@ public:
     BatchRenameService();
     // For tests: "today" comes from `clock` instead of the system clock.
     explicit BatchRenameService(Clock clock);
+    // For tests: the system calls of a move come from `moves` (a removable drive's failures, say).
+    BatchRenameService(Clock clock, FileMoveCalls moves);
     virtual ~BatchRenameService();
 
     // ---- Metadata -------------------------------------------------------------------------------------------
@@ -79,6 +82,7 @@ private:
     QString todayText(DateFormat format) const;
 
     Clock m_clock;
+    FileMoveCalls m_moves;
 };
 
 } // namespace kv

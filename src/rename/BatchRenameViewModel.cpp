@@ -6,10 +6,9 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "rename/NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,18 +36,24 @@ const QString BatchRenameViewModel::filesListKey = QStringLiteral("rename_files_
 
 namespace {
 
-// How long status changes during a rename run may wait before the list is written.
-constexpr int kRunSaveDelayMs = 250;
+// From this many entries on, new names are worked out on the job pool (about 5 ms of work on the main thread).
+constexpr qsizetype kBackgroundPreviewEntries = 2000;
 
 // The value of an earlier version's pattern that put the custom text first.
 const QString kLegacyCustomTextPattern = QStringLiteral("custom_text");
 
 bool itemExists(const QString& path) {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(nativePathOf(path).constData(), &st) == 0;
 }
 
-QString localPath(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.path(); }
+// The item a URL names, byte for byte, without a trailing slash ("/photos/" is the folder "photos").
+QString localPath(const QUrl& url) {
+    QString path = url.isLocalFile() ? pathOfUrl(url) : url.path();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
 
 QString lastComponent(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
@@ -101,17 +106,11 @@ BatchRenameViewModel::BatchRenameViewModel(Preferences& preferences,
     : QObject(parent), m_preferences(preferences), m_service(std::move(service)) {
     if (!m_service)
         m_service = std::make_shared<BatchRenameService>();
-    m_saveTimer = new QTimer(this);
-    m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(kRunSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &BatchRenameViewModel::saveFiles);
     loadSettings();
     restoreFiles();
 }
 
 BatchRenameViewModel::~BatchRenameViewModel() {
-    if (m_saveTimer->isActive())
-        saveFiles();
     if (m_run) {
         m_run->promise.finish();
         m_run.reset();
@@ -241,7 +240,7 @@ void BatchRenameViewModel::addFiles(const QList<QUrl>& urls) {
         const QString path = localPath(url);
         log::debug(Marker::Step, "addFiles", QStringLiteral("processing URL: ") + path);
         struct stat st {};
-        if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (path.isEmpty() || ::lstat(nativePathOf(path).constData(), &st) != 0) {
             log::debug(Marker::Failure, "addFiles", QStringLiteral("cannot read attributes for: ") + path);
             continue;
         }
@@ -299,30 +298,82 @@ bool BatchRenameViewModel::isImageFile(const QUrl& url) {
 
 // ---- Preview ----------------------------------------------------------------------------------------------------
 
-void BatchRenameViewModel::updatePreview() {
-    QStringList names = m_service->generateNewNames(m_files, m_settings, m_metadataCache);
-    QSet<QString> duplicates = BatchRenameService::findDuplicates(names);
-    if (names != m_previewNames) {
-        m_previewNames = std::move(names);
+BatchRenameViewModel::Preview BatchRenameViewModel::computePreview(const BatchRenameService& service,
+                                                                   const QList<FileItem>& files,
+                                                                   const RenameSettings& settings,
+                                                                   const QHash<QUuid, ImageMetadata>& metadata) {
+    Preview preview;
+    preview.names = service.generateNewNames(files, settings, metadata);
+    // A renamed entry is never renamed again while listed: its new name is the one it got.
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i].status.kind() == ProcessingStatus::Kind::Completed)
+            preview.names[i] = files[i].name;
+    preview.duplicates = BatchRenameService::findDuplicates(preview.names);
+    return preview;
+}
+
+void BatchRenameViewModel::applyPreview(Preview preview) {
+    if (preview.names != m_previewNames) {
+        m_previewNames = std::move(preview.names);
         Q_EMIT previewNamesChanged();
     }
-    if (duplicates != m_duplicateNames) {
-        m_duplicateNames = std::move(duplicates);
+    if (preview.duplicates != m_duplicateNames) {
+        m_duplicateNames = std::move(preview.duplicates);
         Q_EMIT duplicateNamesChanged();
     }
 }
 
+void BatchRenameViewModel::updatePreview() {
+    ++m_previewRequest;
+    if (m_files.size() < kBackgroundPreviewEntries && !m_previewRunning) {
+        applyPreview(computePreview(*m_service, m_files, m_settings, m_metadataCache));
+        return;
+    }
+    // A long list is previewed on the job pool, so typing in a setting never waits for it. One computation
+    // runs at a time; requests made meanwhile are served by one more run with the newest state.
+    if (m_previewRunning)
+        return;
+    m_previewRunning = true;
+    const quint64 request = m_previewRequest;
+    std::shared_ptr<const BatchRenameService> service = m_service;
+    QtConcurrent::run(&jobPool(),
+                      [service, files = m_files, settings = m_settings, metadata = m_metadataCache] {
+                          return computePreview(*service, files, settings, metadata);
+                      })
+        .then(this, [this, request](Preview preview) {
+            m_previewRunning = false;
+            if (request != m_previewRequest) {
+                updatePreview(); // the state changed meanwhile: this result is out of date
+                return;
+            }
+            applyPreview(std::move(preview));
+            Q_EMIT previewSettled();
+            if (m_run && !m_run->entryInFlight)
+                advanceRenameRun();
+        });
+}
+
+bool BatchRenameViewModel::isPreviewPending() const { return m_previewRunning; }
+
 void BatchRenameViewModel::refreshPreviewAt(qsizetype row) {
     // A rename changes only its own entry's inputs; the others' names stay as they are.
-    if (m_previewNames.size() != m_files.size() || row < 0 || row >= m_files.size()) {
+    if (m_previewRunning || m_previewNames.size() != m_files.size() || row < 0 || row >= m_files.size()) {
         updatePreview();
         return;
     }
-    const auto found = m_metadataCache.constFind(m_files[row].id);
-    const QString name = m_service->generateNewName(m_files[row], row, m_settings,
-                                                    found == m_metadataCache.cend() ? nullptr : &found.value());
+    const FileItem& entry = m_files[row];
+    QString name = entry.name;
+    if (entry.status.kind() != ProcessingStatus::Kind::Completed) {
+        const auto found = m_metadataCache.constFind(entry.id);
+        name = m_service->generateNewName(entry, row, m_settings,
+                                          found == m_metadataCache.cend() ? nullptr : &found.value());
+    }
     if (name == m_previewNames[row])
         return;
+    if (m_files.size() >= kBackgroundPreviewEntries) {
+        updatePreview(); // the duplicate set of a long list is worked out off the main thread
+        return;
+    }
     m_previewNames[row] = name;
     Q_EMIT previewNamesChanged();
     QSet<QString> duplicates = BatchRenameService::findDuplicates(m_previewNames);
@@ -404,7 +455,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
         FileItem entry = m_files[row];
         entry.status = ProcessingStatus::failed(L(QT_TRID_NOOP("error_rename_invalid_index")));
         updateEntry(row, entry);
-        saveSoon();
+        saveFiles();
         return QtFuture::makeReadyFuture();
     }
 
@@ -412,14 +463,14 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
     FileItem processing = m_files[row];
     processing.status = ProcessingStatus::processing();
     updateEntry(row, processing);
-    saveSoon();
+    saveFiles();
 
     const QString source = file.path;
     if (!itemExists(source)) {
         processing.status = ProcessingStatus::failed(L(QT_TRID_NOOP("error_rename_file_not_found")));
         updateEntry(row, processing);
         log::debug(Marker::Failure, "renameFile", QStringLiteral("file does not exist: ") + source);
-        saveSoon();
+        saveFiles();
         return QtFuture::makeReadyFuture();
     }
 
@@ -458,7 +509,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
                 renamed.outputPath.reset();
                 updateEntry(at, renamed);
                 log::debug(Marker::Success, "renameFile", QStringLiteral("successfully renamed to: ") + renamed.name);
-                saveSoon();
+                saveFiles();
                 refreshPreviewAt(at);
             } else {
                 FileItem failed = m_files[at];
@@ -466,7 +517,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
                 updateEntry(at, failed);
                 log::debug(Marker::Failure, "renameFile",
                            QStringLiteral("failed for: %1, error: %2").arg(file.name, outcome.error));
-                saveSoon();
+                saveFiles();
             }
         });
 }
@@ -500,6 +551,8 @@ void BatchRenameViewModel::advanceRenameRun() {
     while (m_run && m_run->next < m_run->snapshot.size()) {
         if (m_loadsInFlight > 0)
             return; // resumed when the last load has merged
+        if (m_previewRunning && m_previewNames.size() != m_files.size())
+            return; // resumed when the preview of the changed list is in
         const FileItem entry = m_run->snapshot[m_run->next];
         const auto kind = entry.status.kind();
         if (kind == ProcessingStatus::Kind::Pending || kind == ProcessingStatus::Kind::Failed) {
@@ -532,10 +585,6 @@ void BatchRenameViewModel::advanceRenameRun() {
 
 void BatchRenameViewModel::finishRenameRun() {
     std::unique_ptr<RenameRun> run = std::move(m_run);
-    if (m_saveTimer->isActive()) {
-        m_saveTimer->stop();
-        saveFiles();
-    }
     run->promise.finish();
 }
 
@@ -547,6 +596,7 @@ void BatchRenameViewModel::setBatchProgress(double progress) {
 }
 
 void BatchRenameViewModel::clearAll() {
+    ++m_previewRequest; // a preview still being worked out is for the list that is gone
     setFiles({});
     if (!m_previewNames.isEmpty()) {
         m_previewNames.clear();
@@ -588,18 +638,10 @@ void BatchRenameViewModel::removeNonExistentFiles() {
 
 // ---- Stored list ------------------------------------------------------------------------------------------------
 
-void BatchRenameViewModel::saveSoon() {
-    if (m_run) {
-        if (!m_saveTimer->isActive())
-            m_saveTimer->start();
-        return;
-    }
-    saveFiles();
-}
-
 void BatchRenameViewModel::saveFiles() {
-    m_saveTimer->stop();
     m_preferences.setBytes(filesListKey, encodeFileList(m_files));
+    // On disk at once: the stored list must name every file where it is, even if the tool is killed next.
+    m_preferences.sync();
     log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_files.size()));
 }
 
@@ -621,7 +663,7 @@ QList<FileItem> BatchRenameViewModel::loadFiles() {
 }
 
 bool BatchRenameViewModel::validateRestoredFile(const FileItem& item) const {
-    const QByteArray path = QFile::encodeName(item.path);
+    const QByteArray path = nativePathOf(item.path);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
         log::debug(Marker::Skipped, "validateRestoredFile",

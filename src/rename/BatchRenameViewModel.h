@@ -18,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace kv {
 
 class Preferences;
@@ -112,7 +110,10 @@ public:
     // supportedImageTypes(); when it has none (nothing readable there), its extension decides.
     static bool isImageFile(const QUrl& url);
     static const QSet<QString>& supportedImageTypes();
+    // Recomputes the new names and the duplicate set: at once for short lists, on the job pool for long ones
+    // (previewSettled follows; the newest request wins). A renamed entry's new name is the name it got.
     void updatePreview();
+    bool isPreviewPending() const;
     std::optional<QString> previewName(const QUuid& id) const;
 
     // Reads the metadata of `entries` in the background and merges it into the cache, then refreshes the
@@ -154,9 +155,18 @@ Q_SIGNALS:
     void batchProgressChanged();
     void metadataCacheChanged();
     void isLoadingMetadataChanged();
+    // A preview worked out on the job pool has been published.
+    void previewSettled();
 
 private:
     struct RenameRun;
+    struct Preview {
+        QStringList names;
+        QSet<QString> duplicates;
+    };
+    static Preview computePreview(const BatchRenameService& service, const QList<FileItem>& files,
+                                  const RenameSettings& settings, const QHash<QUuid, ImageMetadata>& metadata);
+    void applyPreview(Preview preview);
     struct LoadResult {
         QUuid id;
         std::optional<ImageMetadata> metadata;
@@ -170,8 +180,6 @@ private:
     void startMetadataLoadOrPreview(const QList<FileItem>& entries);
     void mergeMetadata(const QList<LoadResult>& results);
     bool validateRestoredFile(const FileItem& item) const;
-    // Saves the list: at once outside a rename run, at most a few times a second during one.
-    void saveSoon();
     void startRenamePass();
     void advanceRenameRun();
     void finishRenameRun();
@@ -188,8 +196,10 @@ private:
     QHash<QUuid, ImageMetadata> m_metadataCache;
     int m_loadsInFlight = 0;
 
+    quint64 m_previewRequest = 0;
+    bool m_previewRunning = false;
+
     std::unique_ptr<RenameRun> m_run;
-    QTimer* m_saveTimer = nullptr;
 };
 
 } // namespace kv

@@ -14,18 +14,25 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 still names std::auto_ptr
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
-#include <libheif/heif.h>
+#include "platform/images/HeifSupport.h"
+#include "platform/images/ImageTypes.h"
+#include "rename/NativePath.h"
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kv {
 namespace {
+
+// Larger EXIF items are not metadata a camera writes; they are left unread.
+constexpr std::size_t kMaxExifBytes = std::size_t(16) << 20;
 
 void initialiseExiv2Once() {
     static std::once_flag once;
@@ -39,7 +46,7 @@ void initialiseExiv2Once() {
 }
 
 struct ImageFacts {
-    std::optional<int> width;
+    std::optional<int> width;  // as the image is shown: upright
     std::optional<int> height;
     std::optional<QDateTime> captureDate;
 };
@@ -64,63 +71,123 @@ std::optional<QString> exifText(const Exiv2::ExifData& exif, const char* key) {
     return text.trimmed();
 }
 
-// The stored pixel size of the primary image of a HEIF container. exiv2 may report the size of another item
-// (a tile or the coded frame), so libheif, which knows which item is primary, answers.
-std::optional<QSize> heifPixelSize(const QByteArray& path) {
-    heif_context* context = heif_context_alloc();
-    if (!context)
-        return std::nullopt;
-    std::optional<QSize> size;
-    heif_image_handle* handle = nullptr;
-    if (heif_context_read_from_file(context, path.constData(), nullptr).code == heif_error_Ok
-        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-        int width = heif_image_handle_get_ispe_width(handle);
-        int height = heif_image_handle_get_ispe_height(handle);
-        if (width <= 0 || height <= 0) {
-            width = heif_image_handle_get_width(handle);
-            height = heif_image_handle_get_height(handle);
-        }
-        if (width > 0 && height > 0)
-            size = QSize(width, height);
-        heif_image_handle_release(handle);
+// The first capture date the EXIF holds: when the picture was taken, else digitised, else last written.
+std::optional<QDateTime> captureDateOf(const Exiv2::ExifData& exif) {
+    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+        if (const auto text = exifText(exif, key))
+            if (const auto date = BatchRenameService::parseExifDate(*text))
+                return date;
     }
-    heif_context_free(context);
-    return size;
+    return std::nullopt;
 }
 
-bool isHeifMimeType(const std::string& mime) {
-    return mime == "image/heic" || mime == "image/heif" || mime == "image/avif";
+// The EXIF orientation (1-8); 1 when absent or unreadable.
+int orientationOf(const Exiv2::ExifData& exif) {
+    const auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (found == exif.end() || found->count() == 0)
+        return 1;
+    const long value = found->toLong();
+    return value >= 1 && value <= 8 ? int(value) : 1;
 }
 
-ImageFacts readImageFacts(const QString& path) {
+// Orientations 5 to 8 turn the picture by a quarter: people see it with its sides swapped.
+void applyOrientation(ImageFacts& facts, int orientation) {
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(facts.width, facts.height);
+}
+
+// The EXIF block of a HEIF item starts with four bytes giving the distance to its TIFF header; some writers
+// also put "Exif\0\0" there. Returns the TIFF structure, or nothing.
+QByteArray tiffStructureOf(const QByteArray& block) {
+    if (block.size() < 8)
+        return {};
+    const quint32 offset = quint32(uchar(block[0])) << 24 | quint32(uchar(block[1])) << 16
+                           | quint32(uchar(block[2])) << 8 | quint32(uchar(block[3]));
+    auto isTiffHeader = [&](qsizetype at) {
+        return at >= 0 && at + 4 <= block.size()
+               && (block.mid(at, 4) == QByteArrayLiteral("II*\0") || block.mid(at, 4) == QByteArrayLiteral("MM\0*"));
+    };
+    if (offset <= quint32(block.size() - 4) && isTiffHeader(4 + qsizetype(offset)))
+        return block.mid(4 + qsizetype(offset));
+    // A wrong offset: look for the header just after the prefix.
+    for (qsizetype at = 4; at <= std::min<qsizetype>(block.size() - 4, 16); ++at)
+        if (isTiffHeader(at))
+            return block.mid(at);
+    return {};
+}
+
+// A HEIF file (HEIC, HEIF, AVIF) through libheif: the primary image's size as shown (libheif applies the
+// file's rotation to it) and the capture date from its EXIF item, parsed by exiv2. The metadata library alone
+// finds the EXIF of only some of these files.
+std::optional<ImageFacts> readHeifFacts(const QByteArray& nativePath) {
+    std::unique_ptr<heif_context, images::ContextDeleter> context(heif_context_alloc());
+    if (!context || heif_context_read_from_file(context.get(), nativePath.constData(), nullptr).code != heif_error_Ok)
+        return std::nullopt;
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+        return std::nullopt;
+    std::unique_ptr<heif_image_handle, images::HandleDeleter> handle(rawHandle);
+    ImageFacts facts;
+    facts.width = positiveSide(heif_image_handle_get_width(handle.get()));
+    facts.height = positiveSide(heif_image_handle_get_height(handle.get()));
+
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle.get(), "Exif");
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    if (count > 0)
+        heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", ids.data(), count);
+    for (const heif_item_id id : ids) {
+        const std::size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+        if (size < 8 || size > kMaxExifBytes)
+            continue;
+        QByteArray block(qsizetype(size), Qt::Uninitialized);
+        if (heif_image_handle_get_metadata(handle.get(), id, block.data()).code != heif_error_Ok)
+            continue;
+        const QByteArray tiff = tiffStructureOf(block);
+        if (tiff.isEmpty())
+            continue;
+        try {
+            Exiv2::ExifData exif;
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                      uint32_t(tiff.size()));
+            // The EXIF orientation of a HEIF file is informational: its own rotation is already applied.
+            if ((facts.captureDate = captureDateOf(exif)))
+                break;
+        } catch (...) {
+            // A damaged EXIF item: try the next one, else no date from it.
+        }
+    }
+    return facts;
+}
+
+bool isHeifContent(const QString& type) {
+    return type == types::heic || type == types::heif || type == QLatin1String("public.avif");
+}
+
+ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
     ImageFacts facts;
     initialiseExiv2Once();
+    const QString contentType = imageTypeOfFileContent(path);
+    if (isHeifContent(contentType)) {
+        images::initialiseHeif();
+        if (const auto heif = readHeifFacts(nativePath))
+            return *heif;
+        return facts;
+    }
+    int orientation = 1;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString(), false);
+        auto image = Exiv2::ImageFactory::open(nativePath.toStdString(), false);
         if (image.get() != nullptr) {
             image->readMetadata();
             facts.width = positiveSide(image->pixelWidth());
             facts.height = positiveSide(image->pixelHeight());
-            if (isHeifMimeType(image->mimeType())) {
-                const auto size = heifPixelSize(QFile::encodeName(path));
-                facts.width = size ? std::optional<int>(size->width()) : std::nullopt;
-                facts.height = size ? std::optional<int>(size->height()) : std::nullopt;
-            }
-            const Exiv2::ExifData& exif = image->exifData();
-            for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
-                if (const auto text = exifText(exif, key)) {
-                    if (const auto date = BatchRenameService::parseExifDate(*text)) {
-                        facts.captureDate = date;
-                        break;
-                    }
-                }
-            }
+            facts.captureDate = captureDateOf(image->exifData());
+            orientation = orientationOf(image->exifData());
         }
     } catch (const std::exception&) {
         // Not an image exiv2 knows, or a damaged one: no image values from it.
     } catch (...) {
     }
-    if ((!facts.width || !facts.height) && !imageTypeOfFileContent(path).isEmpty()) {
+    if ((!facts.width || !facts.height) && !contentType.isEmpty()) {
         // Image formats exiv2 does not size (ICO, SVG, ...): the image reader's header, no pixels decoded.
         // Only for content known to be an image, so no reader guesses a size for other bytes.
         QImageReader reader(path);
@@ -130,7 +197,19 @@ ImageFacts readImageFacts(const QString& path) {
             facts.height = size.height();
         }
     }
+    applyOrientation(facts, orientation);
     return facts;
+}
+
+// A camera's clock time as written, without asking whether the local zone had it: a time inside a daylight
+// saving gap ("2024:03:31 02:30:00" in Berlin) keeps its date and time at the offset in force before the gap.
+QDateTime wallClockTime(const QDate& date, const QTime& time) {
+    const QDateTime local(date, time);
+    if (local.isValid() && local.date() == date && local.time() == time)
+        return local;
+    const QDateTime asUtc(date, time, Qt::UTC);
+    const int offset = QTimeZone::systemTimeZone().standardTimeOffset(asUtc);
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
 QDateTime fromTimespec(const struct statx_timestamp& ts) {
@@ -140,12 +219,23 @@ QDateTime fromTimespec(const struct statx_timestamp& ts) {
 } // namespace
 
 std::optional<QDateTime> BatchRenameService::parseExifDate(const QString& text) {
-    static const QString patterns[] = {QStringLiteral("yyyy:MM:dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                       QStringLiteral("yyyy:MM:dd")};
-    for (const QString& pattern : patterns) {
-        const QDateTime date = QDateTime::fromString(text, pattern);
-        if (date.isValid())
-            return date;
+    // Whole text only: a date, and after one space a time of day (the date-only form has no time).
+    static const std::pair<QString, QString> forms[] = {
+        {QStringLiteral("yyyy:MM:dd"), QStringLiteral("HH:mm:ss")},
+        {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")},
+        {QStringLiteral("yyyy:MM:dd"), QString()},
+    };
+    for (const auto& [datePattern, timePattern] : forms) {
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QString datePart = timePattern.isEmpty() ? text : text.left(space < 0 ? 0 : space);
+        const QDate date = QDate::fromString(datePart, datePattern);
+        if (!date.isValid())
+            continue;
+        if (timePattern.isEmpty())
+            return wallClockTime(date, QTime(0, 0));
+        const QTime time = space < 0 ? QTime() : QTime::fromString(text.mid(space + 1), timePattern);
+        if (time.isValid())
+            return wallClockTime(date, time);
     }
     return std::nullopt;
 }
@@ -153,22 +243,31 @@ std::optional<QDateTime> BatchRenameService::parseExifDate(const QString& text) 
 std::optional<ImageMetadata> BatchRenameService::extractMetadata(const QString& path) const {
     ImageMetadata metadata;
     std::optional<QDateTime> fileCreation;
+    bool regularFile = false;
 
+    // The item itself, a symbolic link included: renaming moves the link, not what it points to.
     struct statx st {};
-    const QByteArray nativePath = QFile::encodeName(path);
-    if (::statx(AT_FDCWD, nativePath.constData(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
+    const QByteArray nativePath = nativePathOf(path);
+    if (::statx(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
         log::typed(log::Marker::Skipped, "BatchRenameService",
                    QStringLiteral("Failed to get file attributes: ") + QString::fromLocal8Bit(std::strerror(errno)));
     } else {
+        regularFile = (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
         if (st.stx_mask & STATX_SIZE)
             metadata.fileSize = static_cast<std::int64_t>(st.stx_size);
         if (st.stx_mask & STATX_MTIME)
             metadata.modificationDate = fromTimespec(st.stx_mtime);
         if (st.stx_mask & STATX_BTIME) // not every file system keeps one
             fileCreation = fromTimespec(st.stx_btime);
+        // A copy is born when it is made but keeps the original's modification time: a birth after the last
+        // change is the copy's date, and the modification time is the closer one to when the content was made.
+        if (fileCreation && metadata.modificationDate && *fileCreation > *metadata.modificationDate)
+            fileCreation = metadata.modificationDate;
     }
 
-    const ImageFacts facts = readImageFacts(path);
+    // Only regular files are opened as images: a FIFO or a device would block or never end.
+    const ImageFacts facts = regularFile ? readImageFacts(path, nativePath) : ImageFacts{};
     metadata.width = facts.width;
     metadata.height = facts.height;
     metadata.orientation = orientationFor(metadata.width, metadata.height);

@@ -3,9 +3,9 @@
 #include "rename/BatchRenameService.h"
 
 #include "platform/PlatformError.h"
-#include "platform/SafeWrite.h"
+#include "rename/FileMoves.h"
+#include "rename/NativePath.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -20,7 +20,7 @@ constexpr qsizetype kMaxNameBytes = 255;
 // How often a move is retried when its free name is taken at the last moment by someone else.
 constexpr int kMaxMoveAttempts = 64;
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return nativePathOf(path); }
 
 // Whether any item (a dangling symbolic link included) holds the name. A name we cannot even look at counts
 // as taken: the no-replace move is the final judge anyway.
@@ -90,14 +90,15 @@ QString freeName(const QString& target, const QString& ownPath) {
 
 // Moves `source` to the first free variant of `target`, retrying (a bounded number of times) when another
 // writer takes the name between our look and the move. `ownPath` as for freeName.
-QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath) {
+QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath,
+                       const FileMoveCalls& moves) {
     for (int attempt = 0; attempt < kMaxMoveAttempts; ++attempt) {
         const QString wanted = freeName(target, ownPath);
         if (wanted == source)
             return source;
         checkNameLength(wanted);
         try {
-            SafeWrite::moveNoReplace(source, wanted);
+            moveWithoutReplacing(source, wanted, moves);
             return wanted;
         } catch (const PlatformError& error) {
             if (error.code() != EEXIST)
@@ -108,9 +109,9 @@ QString moveToFreeName(const QString& source, const QString& target, const QStri
 }
 
 // Puts a file parked under a temporary name back; never over another item.
-void restoreFrom(const QString& temporary, const QString& source) {
+void restoreFrom(const QString& temporary, const QString& source, const FileMoveCalls& moves) {
     try {
-        SafeWrite::moveNoReplace(temporary, source);
+        moveWithoutReplacing(temporary, source, moves);
     } catch (const PlatformError&) {
         // Left under its temporary name rather than replacing whatever took its place.
     }
@@ -145,39 +146,39 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
                 folderOf(source),
                 QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
             try {
-                SafeWrite::moveNoReplace(source, temporary);
+                moveWithoutReplacing(source, temporary, m_moves);
             } catch (const PlatformError& error) {
                 throwMoveError(error, source);
             }
             try {
-                SafeWrite::moveNoReplace(temporary, target);
+                moveWithoutReplacing(temporary, target, m_moves);
                 return target;
             } catch (const PlatformError& error) {
                 if (error.code() == EEXIST) {
                     // Another item really holds the name (a second link to the same file, say).
                     try {
-                        return moveToFreeName(temporary, target, QString());
+                        return moveToFreeName(temporary, target, QString(), m_moves);
                     } catch (...) {
-                        restoreFrom(temporary, source);
+                        restoreFrom(temporary, source, m_moves);
                         throw;
                     }
                 }
-                restoreFrom(temporary, source);
+                restoreFrom(temporary, source, m_moves);
                 throwMoveError(error, source);
             }
         }
-        return moveToFreeName(source, target, source);
+        return moveToFreeName(source, target, source, m_moves);
     }
 
     try {
-        SafeWrite::moveNoReplace(source, target);
+        moveWithoutReplacing(source, target, m_moves);
         return target;
     } catch (const PlatformError& error) {
         if (error.code() != EEXIST)
             throwMoveError(error, source);
     }
     // Someone took the name between our look and the move.
-    return moveToFreeName(source, target, source);
+    return moveToFreeName(source, target, source, m_moves);
 }
 
 } // namespace kv

@@ -101,6 +101,7 @@ NumericStepperField::NumericStepperField(const QString& label, Range range, Text
     row->insertWidget(1, m_stepper);
     column->addLayout(row);
 
+    connect(m_field, &QLineEdit::textEdited, this, &NumericStepperField::writeTyped);
     connect(m_field, &QLineEdit::editingFinished, this, &NumericStepperField::commit);
     connect(m_stepper, &StepperControl::stepped, this, &NumericStepperField::stepBy);
 }
@@ -146,20 +147,38 @@ QString NumericStepperField::shownText() const {
     return m_text->get();
 }
 
+std::optional<std::int64_t> NumericStepperField::typedNumber(const QString& typed) {
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    qlonglong value = QLocale().toLongLong(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toLongLong(trimmed, &ok);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
+void NumericStepperField::writeTyped(const QString& typed) {
+    // Every keystroke reaches the caller, so what depends on the number follows the typing and nothing is
+    // lost when the next click lands elsewhere. The field keeps the text as typed until the edit ends.
+    if (m_number) {
+        if (const auto value = typedNumber(typed); value && clamped(*value) != m_number->get())
+            m_number->set(clamped(*value));
+    } else if (typed != m_text->get()) {
+        const std::optional<std::int64_t> value = parseWholeNumber(typed);
+        m_text->set(value && clamped(*value) != *value ? QString::number(clamped(*value)) : typed);
+    }
+    updateStepper();
+}
+
 void NumericStepperField::commit() {
     const QString typed = m_field->text();
     if (m_number) {
-        const QString trimmed = typed.trimmed();
-        if (trimmed.isEmpty()) {
+        if (typed.trimmed().isEmpty()) {
             m_number->set(m_range.lower);
-        } else {
-            bool ok = false;
-            qlonglong value = QLocale().toLongLong(trimmed, &ok);
-            if (!ok)
-                value = QLocale::c().toLongLong(trimmed, &ok);
+        } else if (const auto value = typedNumber(typed); value && clamped(*value) != m_number->get()) {
             // Text that is no number leaves the caller's number as it was; the field shows it again.
-            if (ok && clamped(value) != m_number->get())
-                m_number->set(clamped(value));
+            m_number->set(clamped(*value));
         }
     } else {
         // The text is the caller's to judge, except that a number outside the range is brought into it.
@@ -169,11 +188,11 @@ void NumericStepperField::commit() {
         if (committed != m_text->get())
             m_text->set(committed);
     }
-    refresh();
+    showValue();
 }
 
 void NumericStepperField::stepBy(int delta) {
-    if (m_field->isModified() || m_field->text() != shownText())
+    if (m_field->text() != shownText())
         commit();
     const std::int64_t current = currentValue();
     std::int64_t next = current;
@@ -183,14 +202,37 @@ void NumericStepperField::stepBy(int delta) {
         next = current <= m_range.lower ? m_range.lower : std::min(current - 1, m_range.upper);
     if (next != current)
         setCurrentValue(next);
-    refresh();
+    showValue();
+}
+
+bool NumericStepperField::isShowingTypedValue() const {
+    if (!m_field->isModified()) // no edit in progress
+        return false;
+    if (!m_number)
+        return m_field->text() == m_text->get() || parseWholeNumber(m_field->text()).has_value();
+    const auto typed = typedNumber(m_field->text());
+    return typed && clamped(*typed) == m_number->get();
 }
 
 void NumericStepperField::refresh() {
+    // A change the field itself caused while the user types leaves the typed text alone (a clamped value
+    // or a reformatted number would move the caret and undo keystrokes).
+    if (isShowingTypedValue()) {
+        updateStepper();
+        return;
+    }
+    showValue();
+}
+
+void NumericStepperField::showValue() {
     const QString text = shownText();
     if (m_field->text() != text)
         m_field->setText(text);
     m_field->setModified(false);
+    updateStepper();
+}
+
+void NumericStepperField::updateStepper() {
     const std::int64_t value = currentValue();
     m_stepper->setUpEnabled(value < m_range.upper);
     m_stepper->setDownEnabled(value > m_range.lower);

@@ -16,9 +16,9 @@ class StepperControl;
 
 // A labelled whole-number input: a text field and a stepper side by side. It edits either a number the
 // caller holds or a text the caller holds that is meant to contain a number; every effect goes through the
-// caller's getter and setter, and the field keeps nothing of its own. A typed value is written when the
-// edit is committed (Return or leaving the field) and is brought into the range first, so the caller never
-// receives a number outside it.
+// caller's getter and setter, and the field keeps nothing of its own. A typed value is written as it is typed,
+// brought into the range, so the caller never receives a number outside it; when the edit ends (Return or
+// leaving the field) the field shows the value the caller holds.
 class NumericStepperField : public QWidget {
     Q_OBJECT
 public:
@@ -66,7 +66,13 @@ public:
 
 private:
     NumericStepperField(const QString& label, Range range, TextFieldWidth width, QWidget* parent);
+    void writeTyped(const QString& typed);
     void commit();
+    void showValue();
+    void updateStepper();
+    bool isShowingTypedValue() const;
+    // A number typed in the user's locale (or plain digits); none for an empty or unreadable text.
+    static std::optional<std::int64_t> typedNumber(const QString& typed);
     void setCurrentValue(std::int64_t value);
     std::int64_t clamped(std::int64_t value) const;
     QString shownText() const;

@@ -62,6 +62,7 @@ void ImageCompressViewModel::compressFile(const FileItem& item) {
     settings.quality = m_quality;
     settings.replaceOriginal = m_replaceOriginal;
     settings.outputFolder = outputFolder();
+    settings.previousOutput = item.outputPath; // a re-run updates its own output, never another file
     runEntryJob(item,
                 {QStringLiteral("start for: ") + item.name,
                  QStringLiteral("sourceURL: ") + QFileInfo(item.path).absoluteFilePath(),

@@ -114,7 +114,8 @@ void ImageConverterViewModel::restoreFiles() {
 }
 
 bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<void()> done) {
-    const ConversionSettings settings = currentSettings();
+    ConversionSettings settings = currentSettings();
+    settings.previousOutput = item.outputPath; // a re-run updates its own output, never another file
     const bool started = runEntryJob(
         item,
         {QStringLiteral("start for: ") + item.name,

@@ -309,7 +309,9 @@ void ImageResizeViewModel::restoreFiles() {
 }
 
 void ImageResizeViewModel::resizeFile(const FileItem& item) {
-    runEntryJob(item, {}, [service = m_service, path = item.path, settings = currentSettings()] {
+    ResizeSettings settings = currentSettings();
+    settings.previousOutput = item.outputPath; // a re-run updates its own set, never another source's
+    runEntryJob(item, {}, [service = m_service, path = item.path, settings] {
         return entryResult(service->process(path, settings));
     });
 }

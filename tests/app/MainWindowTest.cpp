@@ -2,13 +2,17 @@
 #include "app/MainWindow.h"
 #include "app/ScreenFactory.h"
 #include "app/SidebarView.h"
+#include "screens/files/rename/BatchRenameView.h"
+#include "screens/frame/FileTableView.h"
 #include "RecordingPreferences.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -191,6 +195,31 @@ TEST(MainWindow, TheSidebarStaysBetweenItsWidths) {
     EXPECT_EQ(window->sidebar()->minimumWidth(), 200);
     EXPECT_EQ(window->sidebar()->maximumWidth(), 280);
     EXPECT_EQ(window->sidebar()->sizeHint().width(), 240);
+}
+
+} // namespace
+
+namespace {
+
+// At the smallest size the window allows, the rename table shows both names, the state and the row buttons
+// side by side, with the settings panel open: nothing needs sideways scrolling.
+TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {
+    Fixture f;
+    f.screens = kv::ScreenFactory::standard();
+    auto window = f.open();
+    window->resize(window->minimumSize());
+    window->show();
+    window->select(SidebarItem::BatchRename);
+    auto* screen = window->findChild<kv::BatchRenameView*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == window->minimumWidth() && screen->isVisible(); }));
+    QApplication::processEvents();
+    kv::FileTableView* table = screen->table();
+    ASSERT_TRUE(screen->isPanelShown());
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    EXPECT_GE(table->columnWidth(kv::BatchRenameView::NameColumn), 100);
+    EXPECT_GE(table->columnWidth(kv::BatchRenameView::NewNameColumn), 100);
 }
 
 } // namespace

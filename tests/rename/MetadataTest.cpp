@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
+#include "platform/images/HeifEncoder.h"
 #include "rename/BatchRenameService.h"
+#include "rename/RenameTypes.h"
 
 #include "support/TestFiles.h"
 
@@ -17,6 +19,7 @@
 #pragma GCC diagnostic pop
 
 #include <ctime>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -240,4 +243,136 @@ TEST_F(RenameMetadata, HeicPixelSize) {
     EXPECT_EQ(metadata->width, 40);
     EXPECT_EQ(metadata->height, 30);
     EXPECT_EQ(metadata->orientation, ImageOrientation::Landscape);
+}
+
+namespace {
+
+QByteArray exifBlockWith(const std::vector<std::pair<const char*, const char*>>& entries) {
+    Exiv2::ExifData exif;
+    for (const auto& [key, text] : entries)
+        exif[key] = std::string(text);
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
+}
+
+} // namespace
+
+// Camera HEICs carry the capture date in an EXIF item; it is read whichever tool wrote the file.
+TEST_F(RenameMetadata, HeicCaptureDates) {
+    FixedTimeZone zone("Europe/Berlin");
+    const QDateTime taken = local(2023, 8, 9, 10, 11, 12);
+
+    // Written through libheif's own interface, with the EXIF block as the platform encoder adds it.
+    QImage picture(48, 32, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    const auto encoded = images::encodeHeif(picture, 50, images::HeifBrand::Heic, {},
+                                            exifBlockWith({{"Exif.Photo.DateTimeOriginal", "2023:08:09 10:11:12"}}));
+    ASSERT_TRUE(encoded);
+    kv::test::writeFile(at("api.heic"), *encoded);
+    setModificationTime(at("api.heic"), local(2025, 1, 1));
+    const auto fromApi = m_service.extractMetadata(at("api.heic"));
+    ASSERT_TRUE(fromApi);
+    EXPECT_EQ(fromApi->creationDate, taken);
+    EXPECT_EQ(fromApi->width, 48);
+    EXPECT_EQ(fromApi->height, 32);
+
+    // Written by heif-enc from a camera JPEG, which carries the JPEG's EXIF over.
+    const QString encoder = QStandardPaths::findExecutable("heif-enc");
+    if (encoder.isEmpty())
+        GTEST_SKIP() << "heif-enc is not installed";
+    writeImage(at("camera.jpg"), 40, 30, "JPEG");
+    writeExif(at("camera.jpg"), {{"Exif.Photo.DateTimeOriginal", "2023:08:09 10:11:12"}, {"Exif.Image.Make", "Test"}});
+    QProcess process;
+    process.start(encoder, {"-q", "50", "-o", at("camera.heic"), at("camera.jpg")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    setModificationTime(at("camera.heic"), local(2025, 1, 1));
+    const auto fromTool = m_service.extractMetadata(at("camera.heic"));
+    ASSERT_TRUE(fromTool);
+    EXPECT_EQ(fromTool->creationDate, taken);
+}
+
+// EXIF times are the camera's wall clock: one inside the hour the clocks skip still names its day and time.
+TEST_F(RenameMetadata, CaptureTimeInADaylightSavingGap) {
+    FixedTimeZone zone("Europe/Berlin");
+    const auto date = BatchRenameService::parseExifDate(QStringLiteral("2024:03:31 02:30:00"));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->date(), QDate(2024, 3, 31));
+    EXPECT_EQ(date->time(), QTime(2, 30));
+
+    const QString path = at("night.jpg");
+    writeImage(path, 20, 10, "JPEG");
+    writeExif(path, {{"Exif.Photo.DateTimeOriginal", "2024:03:31 02:30:00"}});
+    ImageMetadata metadata = *m_service.extractMetadata(path);
+    RenameSettings settings;
+    settings.pattern = RenamePattern::Template;
+    settings.templateString = QStringLiteral("{creation_date}");
+    FileItem item;
+    item.path = path;
+    EXPECT_EQ(m_service.generateNewName(item, 0, settings, &metadata), QStringLiteral("2024-03-31.jpg"));
+}
+
+// A copy is born today but keeps the original's modification time; without EXIF the older date is the one
+// the content belongs to.
+TEST_F(RenameMetadata, CopiedFileWithoutExifKeepsItsModificationDate) {
+    const QString path = at("copy.txt");
+    kv::test::writeFile(path, "copied");
+    const QDateTime modified = local(2019, 4, 5, 6, 7, 8);
+    setModificationTime(path, modified);
+    const auto metadata = m_service.extractMetadata(path);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->creationDate, modified);
+    EXPECT_EQ(metadata->modificationDate, modified);
+}
+
+// A phone photo stored sideways with an orientation tag is named by the size people see.
+TEST_F(RenameMetadata, OrientationTagTurnsTheSize) {
+    struct Case {
+        const char* orientation;
+        int width;
+        int height;
+        ImageOrientation shape;
+    };
+    const Case cases[] = {
+        {"1", 40, 30, ImageOrientation::Landscape},
+        {"3", 40, 30, ImageOrientation::Landscape},
+        {"6", 30, 40, ImageOrientation::Portrait},
+        {"8", 30, 40, ImageOrientation::Portrait},
+        {"5", 30, 40, ImageOrientation::Portrait},
+    };
+    for (const Case& c : cases) {
+        const QString path = at(QStringLiteral("turned%1.jpg").arg(c.orientation));
+        writeImage(path, 40, 30, "JPEG");
+        Exiv2::ExifData exif;
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        exif = image->exifData();
+        exif["Exif.Image.Orientation"] = uint16_t(QByteArray(c.orientation).toInt());
+        image->setExifData(exif);
+        image->writeMetadata();
+        ImageMetadata metadata = *m_service.extractMetadata(path);
+        EXPECT_EQ(metadata.width, c.width) << c.orientation;
+        EXPECT_EQ(metadata.height, c.height) << c.orientation;
+        EXPECT_EQ(metadata.orientation, c.shape) << c.orientation;
+        RenameSettings settings;
+        settings.pattern = RenamePattern::Template;
+        settings.templateString = QStringLiteral("{dimensions}");
+        FileItem item;
+        item.path = path;
+        EXPECT_EQ(m_service.generateNewName(item, 0, settings, &metadata),
+                  QStringLiteral("%1x%2.jpg").arg(c.width).arg(c.height));
+    }
+}
+
+// Renaming moves a symbolic link itself, so its own attributes are the ones read, not its target's.
+TEST_F(RenameMetadata, SymbolicLinkIsReadAsItself) {
+    writeImage(at("target.jpg"), 64, 48, "JPEG");
+    writeExif(at("target.jpg"), {{"Exif.Photo.DateTimeOriginal", "2020:01:01 00:00:00"}});
+    ASSERT_EQ(::symlink("target.jpg", QFile::encodeName(at("link.jpg")).constData()), 0);
+    const auto metadata = m_service.extractMetadata(at("link.jpg"));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->fileSize, qint64(std::strlen("target.jpg")));
+    EXPECT_FALSE(metadata->width);
+    EXPECT_NE(metadata->creationDate, local(2020, 1, 1));
 }

@@ -14,6 +14,11 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "rename/NativePath.h"
+
 using namespace kv;
 using namespace kv::test;
 using Model = BatchRenameViewModel;
@@ -542,4 +547,137 @@ TEST_F(RenameModel, RemovingMissingFiles) {
     EXPECT_EQ(m.metadataCache().size(), 2);
     EXPECT_EQ(stored().size(), 2);
     EXPECT_EQ(m.previewNames(), (QStringList{"a.txt", "c.txt"}));
+}
+
+namespace {
+
+// Real renaming that stops before the move of the entry with the given position in the run, until released:
+// the moment a crash or a kill would strike.
+class StoppingRenameService : public GatedRenameService {
+public:
+    explicit StoppingRenameService(int stopBefore) : m_stopBefore(stopBefore) { m_stopped.start(); }
+    QString renameFile(const QString& source, const QString& target) const override {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_calls++ == m_stopBefore) {
+                m_stopped.finish();
+                m_condition.wait(lock, [&] { return m_released; });
+            }
+        }
+        return GatedRenameService::renameFile(source, target);
+    }
+    QFuture<void> stopped() const { return m_stopped.future(); }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_condition.notify_all();
+    }
+
+private:
+    int m_stopBefore;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_condition;
+    mutable int m_calls = 0;
+    mutable QPromise<void> m_stopped;
+    bool m_released = false;
+};
+
+} // namespace
+
+// Killed in the middle of Rename All, the tool restarts with every entry whose file was renamed, under its new
+// name: the stored list is written after every rename.
+TEST_F(RenameModel, StoredListFollowsEveryRename) {
+    auto stopping = std::make_shared<StoppingRenameService>(3);
+    auto running = std::make_unique<Model>(m_preferences, stopping);
+    QList<QUrl> urls;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+        urls << make(name);
+    running->addFiles(urls);
+    running->setPrefix("x");
+    QFuture<void> run = running->renameAll();
+    // The three finished renames have reached the main thread before the fourth move started.
+    ASSERT_TRUE(await(stopping->stopped()));
+
+    // What a new start would read from the store now.
+    Model restarted(m_preferences, m_service);
+    QStringList restored;
+    for (const FileItem& item : restarted.files())
+        restored << item.name;
+    EXPECT_EQ(restored, (QStringList{"x_001.jpg", "x_002.jpg", "x_003.jpg", "d.jpg", "e.jpg"}));
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(restarted.files()[i].status, ProcessingStatus::completed());
+
+    stopping->release();
+    ASSERT_TRUE(await(run));
+    jobPool().waitForDone();
+}
+
+// When the new name is taken on disk the file gets a numbered name, and the row says so.
+TEST_F(RenameModel, RowShowsTheNameTheFileGot) {
+    Model& m = model();
+    make("001.jpg", "someone else");
+    m.addFiles({make("a.jpg", "A")});
+    ASSERT_TRUE(await(m.renameAll()));
+    ASSERT_EQ(names(), (QStringList{"001_1.jpg"}));
+    EXPECT_EQ(m.previewName(m.files()[0].id), QStringLiteral("001_1.jpg"));
+    // Settings changed afterwards do not promise a new name to a file that will not be renamed again.
+    m.setPrefix("later");
+    EXPECT_EQ(m.previewName(m.files()[0].id), QStringLiteral("001_1.jpg"));
+    EXPECT_EQ(readFile(at("001.jpg")), "someone else");
+}
+
+// Names that are not UTF-8 and folder URLs that end in a slash are listed under their real names and renamed.
+TEST_F(RenameModel, OddNamesAreListedAndRenamed) {
+    const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/caf\xe9.jpg";
+    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QDir().mkpath(at("Holiday"));
+
+    Model& m = model();
+    m.setPattern(RenamePattern::OriginalName);
+    m.setPrefix("new");
+    // As a file manager hands such a name over: its bytes percent-encoded.
+    m.addFiles({QUrl::fromEncoded("file://" + latin1.toPercentEncoding("/")),
+                QUrl::fromLocalFile(at("Holiday") + "/")});
+    ASSERT_EQ(m.files().size(), 2);
+    EXPECT_EQ(nativePathOf(m.files()[0].path), latin1);
+    EXPECT_EQ(m.files()[1].name, QStringLiteral("Holiday"));
+    EXPECT_EQ(m.previewNames(), (QStringList{QString::fromUtf8("new_caf\u00e9.jpg"), "new_Holiday"}));
+
+    ASSERT_TRUE(await(m.renameAll()));
+    EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"new_Holiday", QString::fromUtf8("new_caf\u00e9.jpg")}));
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::completed());
+}
+
+// A long list's new names are worked out off the main thread; the newest settings win.
+TEST_F(RenameModel, LongListPreviewInTheBackground) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 2500; ++i)
+        urls << QUrl::fromLocalFile(at(QStringLiteral("f%1.txt").arg(i)));
+    for (const QUrl& url : urls)
+        writeFile(url.toLocalFile(), "");
+    Model& m = model();
+    m.addFiles(urls);
+    QSignalSpy settled(&m, &Model::previewSettled);
+    ASSERT_TRUE(m.isPreviewPending() || m.previewNames().size() == urls.size());
+    if (m.isPreviewPending())
+        ASSERT_TRUE(settled.wait(20000));
+    ASSERT_EQ(m.previewNames().size(), urls.size());
+
+    // Every published preview matches the settings of its moment: a result worked out for settings that
+    // changed meanwhile is dropped.
+    QStringList published;
+    QObject::connect(&m, &Model::previewSettled, &m, [&] {
+        published << m.previewNames().first();
+        EXPECT_EQ(m.previewNames().first(), m.prefix() + "_001.txt");
+    });
+    m.setPrefix("old");
+    m.setPrefix("new"); // most often while the first is still being worked out
+    while (m.isPreviewPending())
+        ASSERT_TRUE(settled.wait(20000));
+    EXPECT_EQ(m.previewNames().first(), QStringLiteral("new_001.txt"));
+    EXPECT_EQ(m.previewNames().last(), QStringLiteral("new_2500.txt"));
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last(), QStringLiteral("new_001.txt"));
 }

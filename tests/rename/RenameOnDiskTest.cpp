@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
 #include "rename/BatchRenameService.h"
+#include "rename/NativePath.h"
 
 #include "support/TestFiles.h"
 
@@ -189,4 +190,77 @@ TEST_F(RenameOnDisk, LockedFolderIsPermissionDenied) {
     }
     EXPECT_EQ(error, RenameError::Case::PermissionDenied);
     EXPECT_EQ(entries(), (QStringList{"a.jpg"}));
+}
+
+// A removable drive (FAT through FUSE, say) offers neither the no-replace rename nor hard links: the move falls
+// back to a plain rename after checking the name, and still never replaces a file.
+TEST_F(RenameOnDisk, DriveWithoutNoReplaceOrLinks) {
+    struct Counts {
+        int plainRenames = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    auto driveCalls = [counts](int plainRenameError) {
+        FileMoveCalls calls = FileMoveCalls::system();
+        calls.renameNoReplace = [](const char*, const char*) {
+            errno = EINVAL;
+            return -1;
+        };
+        calls.link = [](const char*, const char*) {
+            errno = EPERM;
+            return -1;
+        };
+        const auto plain = calls.rename;
+        calls.rename = [counts, plain, plainRenameError](const char* from, const char* to) {
+            ++counts->plainRenames;
+            if (plainRenameError != 0) {
+                errno = plainRenameError;
+                return -1;
+            }
+            return plain(from, to);
+        };
+        return calls;
+    };
+
+    const BatchRenameService drive([] { return QDateTime::currentDateTime(); }, driveCalls(0));
+    make("a.jpg");
+    make("b.jpg", "other");
+    EXPECT_EQ(drive.renameFile(at("a.jpg"), at("c.jpg")), at("c.jpg"));
+    // A taken name is never replaced: the first free variant is chosen.
+    EXPECT_EQ(drive.renameFile(at("c.jpg"), at("b.jpg")), at("b_1.jpg"));
+    EXPECT_EQ(entries(), (QStringList{"b.jpg", "b_1.jpg"}));
+    EXPECT_EQ(readFile(at("b.jpg")), "other");
+    EXPECT_EQ(readFile(at("b_1.jpg")), "a.jpg");
+    EXPECT_EQ(counts->plainRenames, 2);
+
+    // A real refusal by the drive is still reported as one, and the file keeps its name.
+    const BatchRenameService locked([] { return QDateTime::currentDateTime(); }, driveCalls(EACCES));
+    EXPECT_EQ(caseOf([&] { locked.renameFile(at("b_1.jpg"), at("d.jpg")); }), RenameError::Case::PermissionDenied);
+    const BatchRenameService readOnly([] { return QDateTime::currentDateTime(); }, driveCalls(EROFS));
+    EXPECT_EQ(caseOf([&] { readOnly.renameFile(at("b_1.jpg"), at("d.jpg")); }), RenameError::Case::UnknownError);
+    EXPECT_EQ(entries(), (QStringList{"b.jpg", "b_1.jpg"}));
+}
+
+// Names whose bytes are not UTF-8 (café.jpg written in Latin-1) can be renamed to valid names.
+TEST_F(RenameOnDisk, NameThatIsNotUtf8) {
+    const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/caf\xe9.jpg";
+    const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "photo", 5), 5);
+    ::close(fd);
+
+    const QString source = pathFromNative(latin1);
+    EXPECT_EQ(nativePathOf(source), latin1);
+    FileItem item;
+    item.path = source;
+    item.name = source.mid(source.lastIndexOf('/') + 1);
+    RenameSettings settings;
+    settings.pattern = RenamePattern::OriginalName;
+    settings.prefix = QStringLiteral("x");
+    const QString newName = m_service.generateNewName(item, 0, settings, nullptr);
+    EXPECT_EQ(newName, QString::fromUtf8("x_caf\u00e9.jpg"));
+
+    EXPECT_EQ(m_service.renameFile(source, at(newName)), at(newName));
+    EXPECT_EQ(entries(), (QStringList{QString::fromUtf8("x_caf\u00e9.jpg")}));
+    EXPECT_EQ(readFile(at(newName)), "photo");
+    EXPECT_EQ(::access(latin1.constData(), F_OK), -1);
 }

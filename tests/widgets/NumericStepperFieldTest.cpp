@@ -201,3 +201,37 @@ TEST(NumericStepperField, ClickingTheStepperHalvesStepsUpAndDown) {
 }
 
 } // namespace
+
+// What is typed reaches the caller with every keystroke: a click elsewhere right after typing (a run button
+// that takes no focus) already sees the number, and the caller telling the field of its change does not undo
+// the keystrokes in progress.
+TEST(NumericStepperField, TypedNumbersReachTheCallerWhileTyping) {
+    NumberHolder holder{5};
+    Field field(QString(), holder.binding(), {1, 9999}, Field::TextFieldWidth::fixed(80));
+    field.show();
+    field.textField()->setFocus();
+    field.textField()->selectAll();
+    QStringList seen;
+    for (const char* key : {"1", "0", "0"}) {
+        QTest::keyClicks(field.textField(), QString::fromLatin1(key));
+        field.refresh(); // as a caller does on every change of its value
+        seen << QString::number(holder.value);
+    }
+    EXPECT_EQ(seen, (QStringList{"1", "10", "100"}));
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("100"));
+
+    // Outside the range: the caller gets the nearest allowed number at once, the field shows it when the edit
+    // ends.
+    field.textField()->selectAll();
+    QTest::keyClicks(field.textField(), QStringLiteral("0"));
+    EXPECT_EQ(holder.value, 1);
+    field.refresh();
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("0"));
+    QTest::keyClick(field.textField(), Qt::Key_Return);
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("1"));
+
+    // A change made elsewhere while the field has the focus is shown.
+    holder.value = 77;
+    field.refresh();
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("77"));
+}

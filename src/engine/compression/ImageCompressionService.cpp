@@ -2,9 +2,13 @@
 #include "engine/compression/ImageCompressionService.h"
 
 #include "engine/Errors.h"
+#include "engine/FileBytes.h"
 #include "engine/OutputLocations.h"
+#include "engine/OutputNames.h"
+#include "engine/conversion/PngChunks.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
+#include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -68,7 +72,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
         return compressPNG(input, output, settings);
     if (type == types::jpeg || type == QLatin1String("image/jpeg"))
         return compressJPEG(input, output, settings);
-    return compressWithImageIO(*source, type, output, settings);
+    return compressWithImageIO(input, *source, type, output, settings);
 }
 
 QString ImageCompressionService::outputPath(const QString& inputPath, const CompressionSettings& settings) const {
@@ -85,17 +89,18 @@ QString ImageCompressionService::outputPath(const QString& inputPath, const Comp
 
 ProcessingResult ImageCompressionService::compressWebP(const QString& input, const QString& output,
                                                        const CompressionSettings& settings) const {
-    const std::optional<QByteArray> bytes = userfiles::tryRead(input);
-    if (!bytes)
+    // Decoded through the reader so that an EXIF orientation is applied: the output carries no EXIF, so its
+    // pixels must already be upright. The colour profile travels.
+    const auto source = ImageSource::open(input);
+    if (!source || source->typeIdentifier() != types::webp)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto image = m_webPCoder.decode(*bytes);
+    const auto image = source->decodeFirstImage();
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality));
+    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source->properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
-    m_writer.writeReplacing(output, *encoded);
-    return ProcessingResult::forWrittenFile(output);
+    return placeSmaller(input, *encoded, output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressJPEG(const QString& input, const QString& output,
@@ -103,8 +108,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
-    m_writer.commitReplacing(finished, output);
-    return ProcessingResult::forWrittenFile(output);
+    return placeSmaller(input, readFileBytes(finished), output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
@@ -113,11 +117,46 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     const auto range = PngquantService::qualityRange(settings.quality);
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
-    m_writer.commitReplacing(finished, output);
-    return ProcessingResult::forWrittenFile(output);
+    QByteArray bytes = readFileBytes(finished);
+    // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in.
+    const auto source = ImageSource::open(input);
+    const QByteArray icc = source ? source->properties().iccProfile : QByteArray();
+    if (!icc.isEmpty()) {
+        const auto tagged = png::withMetadata(bytes, {}, icc);
+        if (!tagged)
+            throw CompressionError(CompressionError::Case::FailedToFinalize);
+        bytes = *tagged;
+    }
+    return placeSmaller(input, bytes, output, settings);
 }
 
-ProcessingResult ImageCompressionService::compressWithImageIO(const ImageSource& source, const QString& typeIdentifier,
+ProcessingResult ImageCompressionService::placeSmaller(const QString& input, const QByteArray& compressed,
+                                                       const QString& output,
+                                                       const CompressionSettings& settings) const {
+    const qint64 inputSize = QFileInfo(input).size();
+    const bool smaller = inputSize <= 0 || qint64(compressed.size()) < inputSize;
+    if (!smaller && settings.replaceOriginal) {
+        ProcessingResult result = ProcessingResult::forWrittenFile(input);
+        result.keptOriginal = true;
+        return result;
+    }
+    if (settings.replaceOriginal) {
+        m_writer.writeReplacing(input, compressed);
+        return ProcessingResult::forWrittenFile(input);
+    }
+    QString written;
+    if (smaller) {
+        written = placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
+    } else {
+        written = placeOutputFile(m_writer, input, output, settings.previousOutput);
+    }
+    ProcessingResult result = ProcessingResult::forWrittenFile(written);
+    result.keptOriginal = !smaller;
+    return result;
+}
+
+ProcessingResult ImageCompressionService::compressWithImageIO(const QString& input, const ImageSource& source,
+                                                              const QString& typeIdentifier,
                                                               const QString& output,
                                                               const CompressionSettings& settings) const {
     const auto image = source.decodeFirstImage();
@@ -134,11 +173,11 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const ImageSource&
     } else {
         options.lossyQuality = unitQuality(settings.quality);
     }
+    options.iccProfile = source.properties().iccProfile;
     const auto encoded = encodeImage(*image, typeIdentifier, options);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
-    m_writer.writeReplacing(output, *encoded);
-    return ProcessingResult::forWrittenFile(output);
+    return placeSmaller(input, *encoded, output, settings);
 }
 
 } // namespace kv

@@ -14,7 +14,9 @@ class WebPCoder;
 // Makes one image file smaller in its own format by one of four routes chosen by its content type: WebP
 // through the shared WebP coder, PNG through pngquant, JPEG through the in-process recompression, anything
 // else through the image encoder in the same type. Every route works in a private temporary folder and
-// commits the finished file atomically, so an input being replaced is never lost, whatever fails.
+// commits the finished file atomically, so an input being replaced is never lost, whatever fails. A result
+// that is not smaller than the input is not kept: the input's bytes are. Colour profiles travel, no other
+// metadata; pixels are written upright.
 // Immutable after construction; any number of threads may call it at once.
 class ImageCompressionService : public CompressionService {
 public:
@@ -36,8 +38,15 @@ public:
                                           const CompressionSettings& settings) const;
     virtual ProcessingResult compressPNG(const QString& input, const QString& output,
                                          const CompressionSettings& settings) const;
-    virtual ProcessingResult compressWithImageIO(const ImageSource& source, const QString& typeIdentifier,
-                                                 const QString& output, const CompressionSettings& settings) const;
+    virtual ProcessingResult compressWithImageIO(const QString& input, const ImageSource& source,
+                                                 const QString& typeIdentifier, const QString& output,
+                                                 const CompressionSettings& settings) const;
+
+    // Puts a compressed file in place. When it is not smaller than the input the input's own bytes are kept:
+    // replacing, nothing changes on disk; otherwise the output is a copy of the input. Outputs take a free name
+    // unless the planned one is free or this entry's previous output (see OutputNames.h).
+    ProcessingResult placeSmaller(const QString& input, const QByteArray& compressed, const QString& output,
+                                  const CompressionSettings& settings) const;
 
     // The whole-number quality the JPEG route encodes at (the fraction dropped: 79.9 gives 79).
     static int jpegQuality(double quality);

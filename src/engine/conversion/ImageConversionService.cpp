@@ -2,8 +2,10 @@
 #include "engine/conversion/ImageConversionService.h"
 
 #include "engine/Errors.h"
+#include "engine/FileBytes.h"
 #include "engine/FormatDetection.h"
 #include "engine/OutputLocations.h"
+#include "engine/OutputNames.h"
 #include "engine/conversion/IcoWriter.h"
 #include "engine/conversion/PngChunks.h"
 #include "engine/conversion/SvgSource.h"
@@ -44,18 +46,6 @@ void writeFile(const QString &path, const QByteArray &bytes) {
         throw PlatformError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
 }
 
-QByteArray readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    return bytes;
-}
-
-std::optional<QByteArray> readWholeFile(const QString &path) { return userfiles::tryRead(path); }
-
 QString lowerSuffix(const QString &path) {
     return QFileInfo(path).suffix().toLower();
 }
@@ -72,16 +62,6 @@ QByteArray encodePlainPNG(const QImage &image) {
 
 QImage decodeFirst(const ImageSource &source) {
     auto image = source.decodeFirstImage();
-    if (!image || image->isNull())
-        throw ConversionError(ConversionError::Case::CannotReadImage);
-    return *image;
-}
-
-QImage decodeWebPFile(const WebPCoder &coder, const QString &path) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes)
-        throw ConversionError(ConversionError::Case::CannotReadImage);
-    auto image = coder.decode(*bytes);
     if (!image || image->isNull())
         throw ConversionError(ConversionError::Case::CannotReadImage);
     return *image;
@@ -114,6 +94,12 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     // Only a regular file goes on: a FIFO handed to the tracer would keep it waiting for a writer.
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage);
+    // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
+    if (settings.replaceOriginal) {
+        const auto original = ImageSource::open(input);
+        if (original && original->properties().frameCount > 1)
+            throw ConversionError(ConversionError::Case::MultiframeNotSupported);
+    }
     if (settings.targetFormat == ImageFormat::Svg)
         return convertToSVG(input, outputPath(input, ImageFormat::Svg, settings), settings);
 
@@ -178,10 +164,8 @@ QString ImageConversionService::outputPath(const QString &inputPath, ImageFormat
 
 ProcessingResult ImageConversionService::place(const QString &input, const QString &finished, const QString &output,
                                                const ConversionSettings &settings) const {
-    if (!settings.replaceOriginal) {
-        m_writer.commitReplacing(finished, output);
-        return ProcessingResult::forWrittenFile(output);
-    }
+    if (!settings.replaceOriginal)
+        return ProcessingResult::forWrittenFile(placeOutputFile(m_writer, finished, output, settings.previousOutput));
     try {
         m_writer.replaceInput(input, finished, output);
     } catch (const PlatformError &error) {
@@ -195,10 +179,8 @@ ProcessingResult ImageConversionService::place(const QString &input, const QStri
 
 ProcessingResult ImageConversionService::placeBytes(const QString &input, const QByteArray &bytes,
                                                     const QString &output, const ConversionSettings &settings) const {
-    if (!settings.replaceOriginal) {
-        m_writer.writeReplacing(output, bytes);
-        return ProcessingResult::forWrittenFile(output);
-    }
+    if (!settings.replaceOriginal)
+        return ProcessingResult::forWrittenFile(placeOutputBytes(m_writer, bytes, output, settings.previousOutput));
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
     writeFile(finished, bytes);
@@ -214,21 +196,33 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, cons
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
     writeFile(intermediate, encodePlainPNG(image));
-    const auto range = PngquantService::qualityRange(settings.quality);
-    const QString quantised = job.filePath(QStringLiteral("quantised.png"));
-    m_pngquant.compress(intermediate, quantised, range.lower, range.upper);
+    const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
+                                                  settings.quality);
 
     const ImageProperties &properties = source.properties();
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, image.size())
                                 : QByteArray();
     if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
-        const auto withMetadata = png::withMetadata(readFile(quantised), exif, properties.iccProfile);
+        const auto withMetadata = png::withMetadata(readFileBytes(quantised), exif, properties.iccProfile);
         if (!withMetadata)
             throw ConversionError(ConversionError::Case::FailedToFinalize);
         return placeBytes(input, *withMetadata, output, settings);
     }
     return place(input, quantised, output, settings);
+}
+
+QString ImageConversionService::quantisedOrLossless(const QString &plainPng, const QString &quantised,
+                                                    double quality) const {
+    const auto range = PngquantService::qualityRange(quality);
+    try {
+        return m_pngquant.compress(plainPng, quantised, range.lower, range.upper);
+    } catch (const CompressionError &error) {
+        // A photo has too many colours for the range: the user asked for a PNG, and the lossless one is it.
+        if (error.kind() == CompressionError::Case::PngquantQualityTooLow)
+            return plainPng;
+        throw;
+    }
 }
 
 ProcessingResult ImageConversionService::convertToJPEG(const QString &input, const QString &workingSource,
@@ -268,19 +262,20 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
     writeFile(intermediate, encodePlainPNG(image));
-    const auto range = PngquantService::qualityRange(settings.quality);
-    const QString quantised =
-        m_pngquant.compress(intermediate, job.filePath(QStringLiteral("quantised.png")), range.lower, range.upper);
-    return placeBytes(input, ico::icoContainer(readFile(quantised), side), output, settings);
+    const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
+                                                  settings.quality);
+    return placeBytes(input, ico::icoContainer(readFileBytes(quantised), side), output, settings);
 }
 
 ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const QString &workingSource,
                                                            const QString &output, const QString &typeIdentifier,
                                                            const ConversionSettings &settings) const {
-    const QImage image = decodeWebPFile(m_webPCoder, workingSource);
-    // The metadata the WebP file carries travels like any other source's.
+    // Through the reader, so that the file's EXIF orientation is applied like any other source's; its metadata
+    // travels like theirs too.
     const auto source = ImageSource::open(workingSource);
-    return encodeAndPlace(input, image, source ? &*source : nullptr, output, typeIdentifier, settings);
+    if (!source || source->typeIdentifier() != types::webp)
+        throw ConversionError(ConversionError::Case::CannotReadImage);
+    return encodeAndPlace(input, decodeFirst(*source), &*source, output, typeIdentifier, settings);
 }
 
 ProcessingResult ImageConversionService::convertWithImageIO(const QString &input, const ImageSource &source,
@@ -324,13 +319,16 @@ ProcessingResult ImageConversionService::convertToSVG(const QString &input, cons
     };
     if (isSVGFile(input)) {
         prepared = renderSVG(input, 1024, 1024);
-    } else if (is(types::webp, "webp")) {
-        prepared = decodeWebPFile(m_webPCoder, input);
-    } else if (is(types::heic, "heic") || is(types::heif, "heif")) {
+    } else {
+        // The tracer reads stored pixels: a file it cannot read, or whose orientation asks for a turn, is
+        // decoded upright first.
         const auto source = ImageSource::open(input);
-        if (!source)
-            throw ConversionError(ConversionError::Case::CannotReadImage);
-        prepared = decodeFirst(*source);
+        const bool turned = source && source->properties().orientation != 1;
+        if (turned || is(types::webp, "webp") || is(types::heic, "heic") || is(types::heif, "heif")) {
+            if (!source)
+                throw ConversionError(ConversionError::Case::CannotReadImage);
+            prepared = decodeFirst(*source);
+        }
     }
     if (prepared) {
         working = job.filePath(QStringLiteral("source.png"));

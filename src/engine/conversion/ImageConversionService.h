@@ -19,8 +19,9 @@ class WebPCoder;
 // Converts one image file into one of the eight target formats per call. The route follows the target (and,
 // for HEIC, TIFF and BMP, whether the source is WebP); SVG inputs are first rendered at most 1024 pixels on
 // their longer side. Intermediate files live in a private temporary folder of the call, removed on every
-// exit; the output is committed atomically, and with replace-original the input is removed only once its
-// replacement is in place, never replacing another file. Immutable after construction: any number of threads
+// exit; the output is committed atomically under a free name (OutputNames.h), and with replace-original the
+// input is removed only once its replacement is in place, never replacing another file; a multi-frame input
+// is never replaced by its first frame. Immutable after construction: any number of threads
 // may call it at once.
 class ImageConversionService {
 public:
@@ -76,6 +77,8 @@ private:
                            const ConversionSettings &settings) const;
     ProcessingResult placeBytes(const QString &input, const QByteArray &bytes, const QString &output,
                                 const ConversionSettings &settings) const;
+    // pngquant's file from the plain PNG, or the plain PNG itself when the quality range cannot be reached.
+    QString quantisedOrLossless(const QString &plainPng, const QString &quantised, double quality) const;
     ProcessingResult encodeAndPlace(const QString &input, const QImage &image, const ImageSource *metadataSource,
                                     const QString &output, const QString &typeIdentifier,
                                     const ConversionSettings &settings) const;

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/images/JpegReadGuard.h"
+
 namespace kv::jpeg {
 namespace {
 
@@ -18,7 +20,6 @@ constexpr std::uint64_t maxPixels = 268435456;
 constexpr JDIMENSION maxSide = 65535;
 constexpr char exifHeader[] = {'E', 'x', 'i', 'f', '\0', '\0'};
 constexpr int exifMarker = JPEG_APP0 + 1;
-constexpr int iccMarker = JPEG_APP0 + 2;
 
 // The library reports fatal errors through error_exit, which must not return: jump back to the call that
 // set up the codec, which releases it and reports failure. Only C frames of the library lie in between.
@@ -137,22 +138,31 @@ Pixels orientUpright(const Pixels& stored, int orientation) {
     return out;
 }
 
-std::optional<Pixels> decode(std::FILE* file, Markers* markers) {
+std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, std::chrono::milliseconds timeLimit) {
+    // Read whole first (a file within the decode limits is small next to its pixels), then handed over in
+    // short pieces so that damaged entropy data is reported (see JpegChunkedSource).
+    QByteArray bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    if (std::ferror(file))
+        return std::nullopt;
+    images::JpegChunkedSource source{};
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = exitWithError;
+    images::JpegReadGuard guard;
+    // The EXIF block is always read: it holds the orientation the pixels are turned by.
+    images::installJpegReadGuard(info, guard, true, markers != nullptr, timeLimit);
     Pixels stored;
-    if (setjmp(errors.jump) != 0) {
+    if (setjmp(guard.jump) != 0) {
         jpeg_destroy_decompress(&info);
+        if (damaged)
+            *damaged = guard.corrupt || guard.timedOut;
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_save_markers(&info, exifMarker, 0xFFFF);
-    if (markers)
-        jpeg_save_markers(&info, iccMarker, 0xFFFF);
+    images::attachJpegReadGuard(info, guard);
+    source.attach(info, bytes);
     jpeg_read_header(&info, TRUE);
     if (info.image_width > maxSide || info.image_height > maxSide
         || std::uint64_t(info.image_width) * info.image_height > maxPixels) {
@@ -178,28 +188,14 @@ std::optional<Pixels> decode(std::FILE* file, Markers* markers) {
         JSAMPROW row = stored.samples.data() + size_t(info.output_scanline) * stride;
         jpeg_read_scanlines(&info, &row, 1);
     }
-
-    QByteArray exif;
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == exifMarker && marker->data_length > sizeof exifHeader
-            && std::memcmp(marker->data, exifHeader, sizeof exifHeader) == 0) {
-            exif = QByteArray(reinterpret_cast<const char*>(marker->data) + sizeof exifHeader,
-                              qsizetype(marker->data_length - sizeof exifHeader));
-            break;
-        }
-    }
-    if (markers) {
-        JOCTET* icc = nullptr;
-        unsigned int iccLength = 0;
-        if (jpeg_read_icc_profile(&info, &icc, &iccLength) && icc) {
-            markers->icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccLength));
-            std::free(icc);
-        }
-        markers->exif = exifWithUprightOrientation(exif);
-    }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
 
+    const QByteArray exif = guard.exif;
+    if (markers) {
+        markers->icc = images::jpegIccProfile(guard);
+        markers->exif = exifWithUprightOrientation(exif);
+    }
     const int orientation = exifOrientation(exif);
     if (orientation == 1)
         return stored;

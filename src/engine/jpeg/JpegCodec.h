@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -25,9 +26,12 @@ struct Markers {
 
 // Decodes a JPEG stream completely and turns it upright (its EXIF orientation applied). Grayscale stays
 // grayscale; everything the library can turn into RGB comes out as RGB. Nothing when the stream is no JPEG,
-// is damaged beyond repair, is too large, or has a colour space the library cannot convert (CMYK, YCCK).
-// With `markers`, the EXIF block (its orientation set to upright) and ICC profile are returned there.
-std::optional<Pixels> decode(std::FILE* file, Markers* markers = nullptr);
+// is damaged (truncated, bad entropy data), is too large, takes longer than `timeLimit`, or has a colour space
+// the library cannot convert (CMYK, YCCK). With `markers`, the EXIF block (its orientation set to upright)
+// and ICC profile are returned there. With `damaged`, whether a failure was damaged data or the time limit
+// (rather than a colour space or size the codec does not take).
+std::optional<Pixels> decode(std::FILE* file, Markers* markers = nullptr, bool* damaged = nullptr,
+                             std::chrono::milliseconds timeLimit = std::chrono::minutes(5));
 
 // Encodes with the library's maximum-compression profile: progressive scans and optimised Huffman tables
 // (and trellis quantisation under mozjpeg), quantisation tables limited to baseline values. Quality is clamped

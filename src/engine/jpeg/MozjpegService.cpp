@@ -7,6 +7,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/MetadataIo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +25,11 @@
 namespace kv {
 namespace {
 
-std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers) {
+std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers, bool* damaged = nullptr) {
     std::FILE* file = std::fopen(pathBytes(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
-    auto pixels = jpeg::decode(file, markers);
+    auto pixels = jpeg::decode(file, markers, damaged);
     std::fclose(file);
     return pixels;
 }
@@ -80,13 +81,30 @@ jpeg::Pixels pixelsOf(const QImage& image) {
     return pixels;
 }
 
+// A profile the encoded samples can carry: an RGB profile for colour, a gray one for grayscale (a CMYK
+// source's profile would misdescribe the RGB it was turned into).
+QByteArray profileFitting(const QByteArray& icc, int components) {
+    if (icc.size() < 20)
+        return {};
+    const QByteArray space = icc.mid(16, 4);
+    return space == (components == 1 ? QByteArray("GRAY") : QByteArray("RGB ")) ? icc : QByteArray();
+}
+
 } // namespace
 
 QString MozjpegService::compress(const QString& input, const QString& output, int quality) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
-    const auto pixels = decodeJpegFile(input, nullptr);
-    if (!pixels || !writeAtomically(output, [&](std::FILE* f) { return jpeg::encode(f, *pixels, quality); }))
+    jpeg::Markers markers;
+    bool damaged = false;
+    const auto pixels = decodeJpegFile(input, &markers, &damaged);
+    // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
+    if (!pixels && damaged)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.
+    markers.exif.clear();
+    markers.icc = profileFitting(markers.icc, pixels ? pixels->components : 0);
+    if (!pixels || !writeAtomically(output, [&](std::FILE* f) { return jpeg::encode(f, *pixels, quality, markers); }))
         throw CompressionError(CompressionError::Case::MozjpegFailed);
     return output;
 }
@@ -101,20 +119,22 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
 
     std::optional<jpeg::Pixels> pixels;
     jpeg::Markers markers;
-    if (source->typeIdentifier() == types::jpeg) {
+    if (source->typeIdentifier() == types::jpeg)
         pixels = decodeJpegFile(input, &markers);
-        if (!pixels)
-            throw ConversionError(ConversionError::Case::FailedToFinalize);
-    } else {
+    if (!pixels) {
+        // Everything the recompression cannot take (CMYK and YCCK JPEGs among them) goes through the general
+        // reader; what neither can decode is unreadable, not unwritable.
         const auto image = source->decodeFirstImage();
         if (!image)
             throw ConversionError(ConversionError::Case::CannotReadImage);
         pixels = pixelsOf(*image);
         markers.icc = source->properties().iccProfile;
-        markers.exif = jpeg::exifWithUprightOrientation(source->properties().metadata.exifBlock);
     }
-    if (!keepMetadata)
-        markers.exif.clear();
+    markers.icc = profileFitting(markers.icc, pixels->components);
+    // The EXIF block describes the new file: upright, its own pixel size, no stale thumbnail or layout tags.
+    markers.exif = keepMetadata ? images::uprightExifBlock(source->properties().metadata,
+                                                           QSize(pixels->width, pixels->height))
+                                : QByteArray();
     if (!writeAtomically(output, [&](std::FILE* f) { return jpeg::encode(f, *pixels, quality, markers); }))
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return output;

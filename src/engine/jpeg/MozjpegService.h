@@ -12,14 +12,15 @@ public:
     virtual ~MozjpegService() = default;
 
     // Recompresses the JPEG at `input` into `output` at `quality` (clamped to 0-100), upright and without the
-    // input's metadata. The output's folder is created; the output appears complete or not at all.
-    // Throws CompressionError MozjpegFailed, or PlatformError when the folder cannot be created.
+    // input's metadata, its colour profile kept. The output's folder is created; the output appears complete or not at all.
+    // Throws CompressionError CannotReadImage (damaged input), MozjpegFailed (anything else), or PlatformError
+    // when the folder cannot be created.
     virtual QString compress(const QString& input, const QString& output, int quality) const;
 
     // Turns any readable image into a JPEG at `quality`: a JPEG input is recompressed, any other is encoded
-    // from its first image. Colour profiles travel; with `keepMetadata` the EXIF metadata travels too (its
-    // orientation set to upright, as the pixels are). Throws ConversionError (CannotReadImage,
-    // FailedToFinalize) or PlatformError.
+    // from its first image (CMYK JPEGs too). Colour profiles travel; with `keepMetadata` the EXIF metadata
+    // travels too, made to describe the new file (upright, its pixel size, no thumbnail). Throws
+    // ConversionError (CannotReadImage for damaged or undecodable input, FailedToFinalize) or PlatformError.
     virtual QString convertToJPEG(const QString& input, const QString& output, int quality, bool keepMetadata) const;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
+#include "engine/OutputNames.h"
 #include "engine/resize/FolderLock.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/Log.h"
@@ -109,6 +110,13 @@ public:
         report(name, errorText(error));
         if (!m_first)
             m_first = std::current_exception();
+        if (!m_names.contains(name))
+            m_names.append(name);
+    }
+    bool any() const { return !m_names.isEmpty(); }
+    // The set was written in part: it fails, naming what is missing.
+    [[noreturn]] void throwMissing() const {
+        throw ResizeError(ResizeError::Case::SizesNotMade, m_names.join(QStringLiteral(", ")));
     }
     [[noreturn]] void rethrowFirst() const {
         if (m_first)
@@ -119,6 +127,7 @@ public:
 private:
     QString m_prefix;
     std::exception_ptr m_first;
+    QStringList m_names;
 };
 
 } // namespace
@@ -139,6 +148,8 @@ ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSetti
     if (iconSet) // asset catalogues hold PNG files only, whatever format was chosen
         plan.settings.outputFormat = ImageFormat::Png;
     plan.folder = pathInside(output, setFolderName(preset, base));
+    plan.outputFolder = output;
+    plan.baseName = base;
     plan.writesCatalogue = iconSet;
     plan.failurePrefix =
         preset == ResizePreset::IosImageSet || preset == ResizePreset::WebResponsive || preset == ResizePreset::Custom
@@ -196,29 +207,38 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (drawn.isEmpty())
         failures.rethrowFirst();
 
-    // Commit under the set folder's lock: another job writing the same set waits for the whole set.
-    SafeWrite::makeFolder(plan.folder);
-    const FolderLock lock(plan.folder);
+    // A set folder of this job's own; committed under its lock, so another job writing it waits for the set.
+    const QString folder = claimOutputFolder(
+        [&plan](int n) {
+            return n == 1 ? plan.folder
+                          : pathInside(plan.outputFolder,
+                                       setFolderName(plan.settings.preset, plan.baseName + QStringLiteral(" %1").arg(n)));
+        },
+        plan.settings.previousOutput);
+    const FolderLock lock(folder);
     const SafeWrite writer;
     QStringList written;
     QJsonArray images;
     for (const Drawn& item : drawn) {
-        SafeWrite::makeFolder(QFileInfo(item.row->target).absolutePath());
+        const QString target = folder + item.row->target.mid(plan.folder.size());
+        SafeWrite::makeFolder(QFileInfo(target).absolutePath());
         try {
-            writer.commitReplacing(item.file, item.row->target);
+            writer.commitReplacing(item.file, target);
         } catch (const std::exception& error) {
             failures.record(item.row->size.name, error);
             continue;
         }
-        if (!written.contains(item.row->target))
-            written.append(item.row->target);
+        if (!written.contains(target))
+            written.append(target);
         if (plan.writesCatalogue)
             images.append(item.row->catalogueEntry);
     }
     if (written.isEmpty())
         failures.rethrowFirst();
     if (plan.writesCatalogue)
-        writer.writeReplacing(QDir(plan.folder).filePath(QStringLiteral("Contents.json")), catalogue(images));
+        writer.writeReplacing(QDir(folder).filePath(QStringLiteral("Contents.json")), catalogue(images));
+    if (failures.any())
+        failures.throwMissing();
     return written;
 }
 

@@ -28,7 +28,9 @@ struct ResizePlan {
         QString refusal;            // why the size cannot be made (an unsafe name, say); empty when fine
     };
     ResizeSettings settings;      // what each size is drawn and encoded with
-    QString folder;               // the set folder
+    QString folder;               // the set folder as planned; a job may take a numbered one (folderNamed)
+    QString outputFolder;         // where the set folder goes
+    QString baseName;             // the source's base name the set folder is named after
     QList<Row> rows;              // in table order
     bool writesCatalogue = false; // "Contents.json" of an icon set
     QString failurePrefix;        // start of the line printed for a size that fails
@@ -37,10 +39,11 @@ struct ResizePlan {
 // The engine of the resize tool: one source file into the output set of a preset. Stateless apart from the
 // shared WebP coder, so one instance serves any number of jobs at once.
 //
-// Every set is drawn into a private folder first and then committed into its set folder under a lock on that
-// folder, each file replaced atomically: two jobs writing the same set (logo.png and logo.svg) never
-// interleave, and a job's result lists exactly the files it wrote. A job that writes no file at all fails
-// with the first size's error.
+// Every set is drawn into a private folder first and then committed into a set folder of its own: the planned
+// one when this job creates it or it holds the entry's previous output, else the first free numbered one
+// ("photo 2-custom"), so two sources of one name (photo.tiff, photo.bmp) never replace each other's files.
+// Each file is committed atomically under a lock on that folder. A job that writes no file at all fails with
+// the first size's error; one that misses some sizes fails naming them, its written files staying.
 class ImageResizeService {
 public:
     explicit ImageResizeService(const WebPCoder& webPCoder);

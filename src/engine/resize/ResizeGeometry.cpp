@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/resize/ResizeGeometry.h"
 
+#include "platform/images/DecodeLimits.h"
+
 #include "engine/Errors.h"
 
 #include <QDir>
@@ -19,11 +21,19 @@ bool usableScale(double scale) {
     throw ResizeError(ResizeError::Case::InvalidSize);
 }
 
-// A side computed in double precision, checked while still a double so that no conversion overflows.
+// A side derived from the source's own size, computed in double precision and checked while still a double
+// so that no conversion overflows. It may be as large as the source (the decode limits bound that), not only
+// as large as a typed-in side.
 std::int64_t checkedSide(double side) {
-    if (!std::isfinite(side) || side > double(maxOutputSide))
+    if (!std::isfinite(side) || side > double(images::maxSide))
         invalidSize();
     return std::max<std::int64_t>(1, static_cast<std::int64_t>(side));
+}
+
+QSize checkedArea(std::int64_t width, std::int64_t height) {
+    if (!images::withinDecodeLimits(width, height))
+        invalidSize();
+    return QSize(int(width), int(height));
 }
 
 void checkGivenSide(std::int64_t side) {
@@ -52,12 +62,12 @@ QSize targetSize(const ImageSize& size, double sw, double sh, double largest) {
     if (size.width && sourceHasSides) {
         checkGivenSide(*size.width);
         const std::int64_t height = checkedSide(std::round(sh * double(*size.width) / sw));
-        return QSize(int(*size.width), int(height));
+        return checkedArea(*size.width, height);
     }
     if (size.height && sourceHasSides) {
         checkGivenSide(*size.height);
         const std::int64_t width = checkedSide(std::round(sw * double(*size.height) / sh));
-        return QSize(int(width), int(*size.height));
+        return checkedArea(width, *size.height);
     }
     if (size.scale) {
         if (!usableScale(*size.scale) || !usableScale(largest))
@@ -65,10 +75,10 @@ QSize targetSize(const ImageSize& size, double sw, double sh, double largest) {
         const double factor = *size.scale > 1.0 ? *size.scale : 1.0;
         const std::int64_t width = checkedSide(std::trunc(sw / largest * factor));
         const std::int64_t height = checkedSide(std::trunc(sh / largest * factor));
-        return QSize(int(width), int(height));
+        return checkedArea(width, height);
     }
     // No usable dimension: the source's own size.
-    return QSize(int(checkedSide(sw)), int(checkedSide(sh)));
+    return checkedArea(checkedSide(sw), checkedSide(sh));
 }
 
 QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode) {

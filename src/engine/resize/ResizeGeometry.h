@@ -9,7 +9,8 @@
 
 namespace kv {
 
-// Bounds every output size is held to, so that no typed-in size can exhaust memory or overflow.
+// Bound of a typed-in (requested) side, so that no typed-in size can exhaust memory or overflow. Sides derived
+// from the source's own size are bounded by the decode limits instead: the source fits them already.
 inline constexpr std::int64_t maxOutputSide = 16384;
 inline constexpr double maxSizeScale = 100.0;
 
@@ -20,8 +21,8 @@ double largestScale(const QList<ImageSize>& sizes);
 // The pixel size of one output from the size's values and the source's dimensions (sw x sh, whole numbers):
 // both sides as given; one side with the other from the source's proportions (rounded, at least 1); a scale
 // relative to `largest` (truncated, at least 1); otherwise the source's own size. Throws
-// ResizeError::InvalidSize when a given or computed side lies outside 1 to maxOutputSide, or a scale is not
-// finite or not in (0, maxSizeScale].
+// ResizeError::InvalidSize when a given side lies outside 1 to maxOutputSide, a computed size outside the
+// decode limits, or a scale is not finite or not in (0, maxSizeScale].
 QSize targetSize(const ImageSize& size, double sw, double sh, double largest);
 
 // Where a source of sw x sh lands on a canvas of W x H: stretch fills it, fit shows the whole source centred,

@@ -30,6 +30,17 @@ ResizeSource loadVector(const QString& path) {
     return source;
 }
 
+// sRGB primaries with a plain 2.2 gamma (what a PNG's gAMA chunk of 1/2.2 declares) is how most files say
+// "sRGB": converting between the two curves would only move values of an image meant as sRGB.
+bool isEffectivelySRgb(const QColorSpace& space) {
+    if (space == QColorSpace(QColorSpace::SRgb))
+        return true;
+    if (space.primaries() != QColorSpace::Primaries::SRgb)
+        return false;
+    return space.transferFunction() == QColorSpace::TransferFunction::SRgb
+           || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);
+}
+
 } // namespace
 
 ResizeSource ResizeSource::load(const QString& path) {
@@ -51,7 +62,7 @@ ResizeSource ResizeSource::load(const QString& path) {
     QColorSpace space = pixels->colorSpace();
     if (!space.isValid() && !image->properties().iccProfile.isEmpty())
         space = QColorSpace::fromIccProfile(image->properties().iccProfile);
-    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+    if (space.isValid() && !isEffectivelySRgb(space)) {
         pixels->setColorSpace(space);
         pixels->convertToColorSpace(QColorSpace::SRgb);
     }

@@ -3,6 +3,7 @@
 
 #include "platform/images/DecodeLimits.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -10,40 +11,22 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/images/JpegReadGuard.h"
+
 namespace kv::images {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    bool truncated = false;
-};
-
-void onError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
-
-void onMessage(j_common_ptr info, int level) {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    // Data that ends early is filled with grey by libjpeg; a truncated file is refused instead.
-    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
-        errors->truncated = true;
-}
-
-void silent(j_common_ptr) {}
 
 // One decompression; libjpeg's longjmp stays inside the small functions below, which own no C++ objects.
 struct Decompression {
     jpeg_decompress_struct info{};
-    ErrorManager errors{};
+    JpegReadGuard guard{};
+    JpegChunkedSource source{};
 
     explicit Decompression(const QByteArray& bytes) {
-        info.err = jpeg_std_error(&errors.base);
-        errors.base.error_exit = onError;
-        errors.base.emit_message = onMessage;
-        errors.base.output_message = silent;
+        installJpegReadGuard(info, guard, false, false);
         jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
+        attachJpegReadGuard(info, guard);
+        source.attach(info, bytes);
     }
     ~Decompression() { jpeg_destroy_decompress(&info); }
     Decompression(const Decompression&) = delete;
@@ -51,7 +34,7 @@ struct Decompression {
 };
 
 bool readHeader(Decompression& d) {
-    if (setjmp(d.errors.jump))
+    if (setjmp(d.guard.jump))
         return false;
     return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
 }
@@ -62,7 +45,7 @@ bool isCmyk(const jpeg_decompress_struct& info) {
 
 // Reads every row into `image`; CMYK rows go through `cmykRow` and are turned into RGB here.
 bool readRows(Decompression& d, QImage& image, unsigned char* cmykRow) {
-    if (setjmp(d.errors.jump))
+    if (setjmp(d.guard.jump))
         return false;
     jpeg_start_decompress(&d.info);
     // Adobe's CMYK JPEGs store the inks inverted (0 = full ink).
@@ -86,7 +69,7 @@ bool readRows(Decompression& d, QImage& image, unsigned char* cmykRow) {
         }
     }
     jpeg_finish_decompress(&d.info);
-    return !d.errors.truncated;
+    return true;
 }
 
 } // namespace

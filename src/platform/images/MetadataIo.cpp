@@ -127,6 +127,19 @@ Exiv2::ExifData exifDataFromMaps(const ImageMetadata& metadata) {
     return exif;
 }
 
+// Tags that describe how a file stores its pixels (a TIFF's strips, compression, sample layout): true of the
+// source only, so they never travel into another file's EXIF.
+bool isLayoutTag(const Exiv2::Exifdatum& datum) {
+    static const std::set<std::string> layoutTags{
+        "ImageWidth", "ImageLength", "BitsPerSample", "Compression", "PhotometricInterpretation",
+        "StripOffsets", "SamplesPerPixel", "RowsPerStrip", "StripByteCounts", "PlanarConfiguration",
+        "Predictor", "ExtraSamples", "SampleFormat", "TileWidth", "TileLength", "TileOffsets",
+        "TileByteCounts", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling",
+        "InterColorProfile", "NewSubfileType", "SubfileType", "SubIFDs", "ExifTag", "GPSTag",
+        "JPEGInterchangeFormat", "JPEGInterchangeFormatLength"};
+    return datum.groupName() == "Image" && layoutTags.count(datum.tagName()) > 0;
+}
+
 int orientationIn(const Exiv2::ExifData& exif) {
     const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (orientation == exif.end() || orientation->count() == 0)
@@ -197,6 +210,8 @@ QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels) {
         if (exif.empty())
             return {};
         Exiv2::ExifThumb(exif).erase();
+        for (auto it = exif.begin(); it != exif.end();)
+            it = isLayoutTag(*it) ? exif.erase(it) : std::next(it);
         exif["Exif.Image.Orientation"] = uint16_t(1);
         for (const auto& [key, value] : {std::pair{"Exif.Photo.PixelXDimension", pixels.width()},
                                          std::pair{"Exif.Photo.PixelYDimension", pixels.height()}}) {
@@ -227,15 +242,9 @@ std::optional<QByteArray> withExifBlock(const QByteArray& fileBytes, const QByte
             return std::nullopt;
         image->readMetadata();
         // Tags that describe the file's own pixel layout stay the file's; everything else comes from the source.
-        static const std::set<std::string> layoutTags{
-            "ImageWidth", "ImageLength", "BitsPerSample", "Compression", "PhotometricInterpretation",
-            "StripOffsets", "SamplesPerPixel", "RowsPerStrip", "StripByteCounts", "PlanarConfiguration",
-            "Predictor", "ExtraSamples", "SampleFormat", "TileWidth", "TileLength", "TileOffsets",
-            "TileByteCounts", "JPEGTables", "YCbCrCoefficients", "YCbCrSubSampling", "YCbCrPositioning",
-            "InterColorProfile", "NewSubfileType", "SubIFDs", "ExifTag", "GPSTag"};
         Exiv2::ExifData& target = image->exifData();
         for (const Exiv2::Exifdatum& datum : exif) {
-            if (datum.groupName() == "Image" && layoutTags.count(datum.tagName()))
+            if (isLayoutTag(datum))
                 continue;
             target[datum.key()] = datum.value();
         }

@@ -24,7 +24,8 @@ MetadataReading readMetadata(const QByteArray& fileBytes);
 MetadataReading readExifBlock(const QByteArray& exifBlock);
 
 // The metadata as an EXIF block for an output of `pixels` size whose pixels are upright: orientation 1, the
-// pixel dimensions updated, the thumbnail of the source left out. Empty when there is nothing to write.
+// pixel dimensions updated, the thumbnail of the source and the tags describing its storage layout (strips,
+// compression, sample format) left out. Empty when there is nothing to write.
 QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels);
 
 // The file with the EXIF block written into it by the metadata library (PNG, TIFF); nothing on failure.

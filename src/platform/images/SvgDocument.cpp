@@ -23,8 +23,13 @@ Document load(const QByteArray& bytes) {
     // From memory with no base file: librsvg then refuses every reference that would need one.
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error);
-    if (error)
+    // A document that does not parse is refused, even when librsvg kept what it read before the fault.
+    if (error) {
         g_error_free(error);
+        if (handle)
+            g_object_unref(handle);
+        return nullptr;
+    }
     if (!handle)
         return nullptr;
     rsvg_handle_set_dpi(handle, 96.0);

@@ -209,6 +209,10 @@ void FileListScreen::chooseFiles() {
 }
 
 void FileListScreen::addDroppedFiles(const QList<QUrl>& urls) {
+    if (m_config.intake && m_config.intake->addUrls) {
+        m_config.intake->addUrls(urls);
+        return;
+    }
     // No type filter here: the tool turns unsupported files away itself, and says so in its log.
     handOver(intake::localPaths(urls));
 }
@@ -217,6 +221,15 @@ void FileListScreen::pasteFiles() {
     if (!m_config.intake)
         return;
     const QList<QUrl> urls = intake::clipboardUrls(QApplication::clipboard()->mimeData());
+    if (m_config.intake->addUrls) {
+        QList<QUrl> local;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile())
+                local.append(url);
+        if (!local.isEmpty())
+            m_config.intake->addUrls(local);
+        return;
+    }
     handOver(intake::filterSupported(intake::localPaths(urls), m_config.intake->contentTypes));
 }
 

@@ -55,6 +55,10 @@ public:
         // Drops and pastes skip files that are the output of a listed entry.
         bool skipOutputs = true;
         std::function<void(const QStringList& paths)> addFiles;
+        // When set, drops and pastes hand their URLs over as they came, unfiltered and byte for byte (a tool
+        // that takes every kind of item, folders and names that are not UTF-8 included); the picker still
+        // uses addFiles.
+        std::function<void(const QList<QUrl>& urls)> addUrls;
     };
 
     struct Config {

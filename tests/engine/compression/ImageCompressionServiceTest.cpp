@@ -64,6 +64,15 @@ QByteArray encoded(const QString& type, double quality = 0.9) {
     return kv::encodeImage(picture(), type, options).value_or(QByteArray());
 }
 
+// Grainy, as a scan is: LZW gains little on it, so JPEG inside the TIFF comes out smaller than the original.
+QByteArray largeTiff() {
+    QImage image(256, 192, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 31 + y * 17) % 251, (x * x + y) % 253, (x ^ y) * 7 % 256));
+    return kv::encodeImage(image, types::tiff, {}).value_or(QByteArray());
+}
+
 QByteArray webpBytes() { return kv::WebPCoder::shared().encode(picture(), 0.9).value_or(QByteArray()); }
 
 QByteArray jpegBytes() {
@@ -127,7 +136,7 @@ public:
     kv::ProcessingResult compressPNG(const QString&, const QString& out, const CompressionSettings&) const override {
         return record("png", out);
     }
-    kv::ProcessingResult compressWithImageIO(const kv::ImageSource&, const QString& type, const QString& out,
+    kv::ProcessingResult compressWithImageIO(const QString&, const kv::ImageSource&, const QString& type, const QString& out,
                                              const CompressionSettings&) const override {
         return record("imageio:" + type, out);
     }
@@ -289,7 +298,7 @@ TEST_F(ImageCompressionServiceTest, JpegQualityDropsTheFractionAndIsClamped) {
 }
 
 TEST_F(ImageCompressionServiceTest, TiffKeepsLzwAtFullQualityAndUsesJpegBelow) {
-    const QString input = write("scan.tiff", encoded(types::tiff));
+    const QString input = write("scan.tiff", largeTiff());
     const struct {
         double quality;
         int compression;
@@ -335,7 +344,7 @@ TEST_F(ImageCompressionServiceTest, FailuresNeverTouchTheInput) {
         {"JPEG, disk full", "a.jpg", jpegBytes(), true, false},
         {"WebP, disk full", "a.webp", webpBytes(), true, false},
         {"HEIC, disk full", "a.heic", encoded(types::heic), true, false},
-        {"TIFF, disk full", "a.tiff", encoded(types::tiff), true, false},
+        {"TIFF, disk full", "a.tiff", largeTiff(), true, false},
         {"JPEG into its own folder, disk full", "a.jpg", jpegBytes(), true, true},
         {"HEIC into its own folder, disk full", "a.heic", encoded(types::heic), true, true},
     };
@@ -382,14 +391,15 @@ TEST_F(ImageCompressionServiceTest, AFullTemporaryFolderKeepsTheInputAndSaysSo) 
     EXPECT_EQ(readFile(input), pngBytes());
 }
 
-TEST_F(ImageCompressionServiceTest, FailingMoveLeavesWhatIsInTheWay) {
-    // A folder holds the output's name: the final rename fails and both the input and the folder stay.
+TEST_F(ImageCompressionServiceTest, WhatIsInTheWayStaysAndTheOutputTakesAFreeName) {
+    // A folder holds the output's name: it is left alone, and the output is written beside it.
     const QString input = write("a.jpg", jpegBytes());
     ASSERT_TRUE(QDir().mkpath(QDir(outFolder()).filePath("a.jpg/inside")));
-    EXPECT_THROW(ImageCompressionService().compress(input, toFolder()), kv::PlatformError);
+    const auto result = ImageCompressionService().compress(input, toFolder());
+    EXPECT_EQ(*result.outputPath, QDir(outFolder()).filePath("a 2.jpg"));
     EXPECT_EQ(readFile(input), jpegBytes());
     EXPECT_TRUE(QFileInfo(QDir(outFolder()).filePath("a.jpg/inside")).isDir());
-    EXPECT_EQ(folderEntries(outFolder()), QStringList{"a.jpg"});
+    EXPECT_EQ(folderEntries(outFolder()), (QStringList{"a 2.jpg", "a.jpg"}));
 }
 
 TEST_F(ImageCompressionServiceTest, MultiFrameInputsAreRefusedAndKept) {

@@ -105,6 +105,8 @@ TEST_F(ConversionTest, RouteTable) {
         {ImageFormat::Svg, "svg", types::svg},    {ImageFormat::Ico, "ico", types::ico},
     };
     for (const Source &source : sources) {
+        // Sources of one base name would otherwise meet in the folder and take numbered names.
+        QDir(work.filePath(QStringLiteral("out"))).removeRecursively();
         const QString path = input(QString::fromLatin1(source.name), source.bytes);
         const QString base = QFileInfo(path).completeBaseName();
         for (const Target &target : targets) {
@@ -330,17 +332,17 @@ TEST_F(ConversionTest, ReplaceOriginalNeverReplacesAnotherFile) {
 
 TEST_F(ConversionTest, FailuresLeaveInputsAndNoTemporaries) {
     const QByteArray png = encodedAs(twoColourImage(32, 32), "PNG");
-    // pngquant that cannot reach the quality.
+    // pngquant that fails outright.
     QTemporaryDir failing(work.filePath(QStringLiteral("failing-XXXXXX")));
     QDir(failing.path()).mkpath(QStringLiteral("Tools"));
-    writeScript(failing.filePath(QStringLiteral("Tools/pngquant")), "exit 99\n");
+    writeScript(failing.filePath(QStringLiteral("Tools/pngquant")), "exit 3\n");
     for (ImageFormat target : {ImageFormat::Png, ImageFormat::Ico}) {
         for (bool replace : {false, true}) {
             const QString path = input(QStringLiteral("q.png"), png);
             ConversionSettings s = settings(target);
             s.replaceOriginal = replace;
             EXPECT_EQ(errorOf<CompressionError>([&] { service({failing.path()}).convert(path, s); }),
-                      CompressionError::Case::PngquantQualityTooLow);
+                      CompressionError::Case::PngquantFailed);
             EXPECT_EQ(readFile(path), png);
             EXPECT_EQ(folderEntries(work.filePath(QStringLiteral("in"))), QStringList{"q.png"});
             EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("q.png"))));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include <QColorSpace>
+
 #include <gtest/gtest.h>
 
 using namespace kv::test;
@@ -73,17 +75,16 @@ TEST_F(RecompressJpegTest, UnreadableInputsReturnZero) {
     EXPECT_EQ(recompress(path("missing.jpg"), path("out.jpg"), 80), 0);
 }
 
-TEST_F(RecompressJpegTest, DataEndingEarlyStillGivesAFullSizeImage) {
+// libjpeg fills missing data with grey and only warns: a truncated photo must not pass for a good one.
+TEST_F(RecompressJpegTest, DataEndingEarlyIsAFailure) {
     JpegFixture fixture;
     fixture.width = 64;
     fixture.height = 64;
     const QByteArray whole = makeJpeg(fixture);
     const QString in = write("in.jpg", whole.left(whole.size() * 2 / 3));
-    ASSERT_EQ(recompress(in, path("out.jpg"), 80), 1);
-    const auto out = readJpeg(readFile(path("out.jpg")));
-    ASSERT_TRUE(out);
-    EXPECT_EQ(out->width, 64);
-    EXPECT_EQ(out->height, 64);
+    EXPECT_EQ(recompress(in, path("out.jpg"), 80), 0);
+    EXPECT_THROW(kv::MozjpegService().compress(in, path("service.jpg"), 80), kv::CompressionError);
+    EXPECT_FALSE(QFileInfo::exists(path("service.jpg")));
 }
 
 TEST_F(RecompressJpegTest, QualityIsClampedAndChangesTheSize) {
@@ -224,7 +225,7 @@ TEST_F(RecompressJpegTest, ServiceClampsQualityAndWritesIntoNewFolders) {
 TEST_F(RecompressJpegTest, ConvertingAJpegKeepsMetadataOnlyWhenAsked) {
     JpegFixture fixture;
     fixture.exif = exifWithOrientation(3);
-    fixture.icc = QByteArray(300, 'c');
+    fixture.icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
     const QString in = write("in.jpg", makeJpeg(fixture));
     for (const bool keep : {false, true}) {
         const QString out = path(keep ? "kept.jpeg" : "plain.jpeg");

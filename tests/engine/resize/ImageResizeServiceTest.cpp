@@ -121,15 +121,19 @@ TEST_F(ResizeServiceTest, ResponsiveAndImageSetsFollowTheSourceSize) {
         EXPECT_EQ(readImage(set.outputPaths->at(i)).size(), setSizes[i]);
 }
 
+// A size that cannot be made fails the job by name; the other sizes are still written.
 TEST_F(ResizeServiceTest, CustomSizesAreNamedAfterTheSourceAndFailAlone) {
     writePng(in("photo.jpg"), {800, 600}, Qt::red); // a PNG under a JPEG name is still read by its content
     ResizeSettings s = settings(ResizePreset::Custom, ImageFormat::Jpeg);
     s.customSizes = {customSize("a b", 80, none), customSize("broken", 0, 10), customSize("large", none, none, 2.0),
                      customSize("small", none, none, 0.5)};
-    const kv::ResizeResult result = service.process(in("photo.jpg"), s);
-    EXPECT_EQ(*result.outputPaths,
-              (QStringList{outPath("photo-custom/photo_a b.jpeg"), outPath("photo-custom/photo_large.jpeg"),
-                           outPath("photo-custom/photo_small.jpeg")}));
+    try {
+        service.process(in("photo.jpg"), s);
+        ADD_FAILURE() << "a set without its broken size was reported as made";
+    } catch (const ResizeError& error) {
+        EXPECT_EQ(error.kind(), ResizeError::Case::SizesNotMade);
+        EXPECT_TRUE(error.message().contains("broken")) << error.message().toStdString();
+    }
     EXPECT_EQ(readImage(outPath("photo-custom/photo_a b.jpeg")).size(), QSize(80, 60));
     EXPECT_EQ(readImage(outPath("photo-custom/photo_large.jpeg")).size(), QSize(800, 600));
     EXPECT_EQ(readImage(outPath("photo-custom/photo_small.jpeg")).size(), QSize(400, 300));
@@ -243,9 +247,10 @@ void expectIconSet(const QString& set, const kv::ResizeResult& result, const std
 
 TEST_F(ResizeServiceTest, IosIconSetFileByFile) {
     writePng(in("Logo.png"), {64, 64}, Qt::red);
-    const QString set = outPath("Logo-AppIcon.appiconset");
-    QDir().mkpath(set);
-    writePng(set + "/stale.png", {4, 4}, Qt::blue); // left by someone else: kept, not reported
+    const QString theirs = outPath("Logo-AppIcon.appiconset");
+    QDir().mkpath(theirs);
+    writePng(theirs + "/stale.png", {4, 4}, Qt::blue); // a set left by someone else: untouched
+    const QString set = outPath("Logo 2-AppIcon.appiconset");
     const kv::ResizeResult result =
         service.process(in("Logo.png"), settings(ResizePreset::IosAppIcon, ImageFormat::Jpeg));
     expectIconSet(set, result,
@@ -261,7 +266,7 @@ TEST_F(ResizeServiceTest, IosIconSetFileByFile) {
                       {"AppIcon-1024pt.png", 1024, "1024x1024", "1x"},
                   },
                   "universal", "ios", qRgb(255, 0, 0));
-    EXPECT_TRUE(QFileInfo::exists(set + "/stale.png"));
+    EXPECT_EQ(kv::test::folderEntries(theirs), QStringList{"stale.png"});
 }
 
 TEST_F(ResizeServiceTest, MacIconSetFromSvg) {
@@ -308,6 +313,7 @@ TEST_F(ResizeServiceTest, AndroidDensityFolders) {
 
     ResizeSettings fit = settings(ResizePreset::AndroidAppIcon);
     fit.resizeMode = ResizeMode::Fit;
+    fit.previousOutput = icons.outputPaths->first(); // the same entry again: its own set is updated
     service.process(in("logo.png"), fit);
     const QImage fitted = readImage(outPath("logo-app-icon/mipmap-mdpi/ic_launcher.png"));
     EXPECT_EQ(qAlpha(fitted.pixel(24, 2)), 0) << "bars above and below stay transparent";
@@ -334,6 +340,7 @@ TEST_F(ResizeServiceTest, TransparentSourcesBecomeOpaqueInJpeg) {
     EXPECT_GE(qBlue(p), 250);
 
     s.backgroundColor = QColor(0, 128, 0);
+    s.previousOutput = outPath("clear-custom/clear_x.jpeg");
     service.process(in("clear.png"), s);
     p = readImage(outPath("clear-custom/clear_x.jpeg")).pixel(10, 10);
     EXPECT_NEAR(qRed(p), 0, 6);
@@ -383,10 +390,9 @@ TEST_F(ResizeServiceTest, SizeNamesNeverSteerPaths) {
     for (const QString& name : attacks)
         s.customSizes << customSize(name, 10, 10);
     s.customSizes << customSize("fine name", 10, 10) << customSize("...", 10, 10) << customSize("a\\b", 10, 10);
-    const kv::ResizeResult result = service.process(in("photo.png"), s);
-    EXPECT_EQ(*result.outputPaths,
-              (QStringList{outPath("photo-custom/photo_fine name.png"), outPath("photo-custom/photo_....png"),
-                           outPath("photo-custom/photo_a\\b.png")}));
+    EXPECT_THROW(service.process(in("photo.png"), s), ResizeError); // the refused names are missing sizes
+    EXPECT_EQ(kv::test::folderEntries(outPath("photo-custom")),
+              (QStringList{"photo_....png", "photo_a\\b.png", "photo_fine name.png"}));
     EXPECT_EQ(kv::test::folderEntries(out.path()), QStringList{"photo-custom"});
     EXPECT_EQ(kv::test::folderEntries(outPath("photo-custom")).size(), 3);
 

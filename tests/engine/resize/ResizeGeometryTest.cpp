@@ -64,7 +64,8 @@ TEST(ResizeGeometry, TargetSizes) {
         {"scale over 100", sized(none, none, 101.0), 100, 100, 3, {}},
         {"scale result too large", sized(none, none, 100.0), 1000, 1000, 1, {}},
         {"tiny largest scale", sized(none, none, 1e-300), 100, 100, 1e-300, {}},
-        {"source too large for its own size", sized(none, none), 20000, 10, 3, {}},
+        {"source over the decode limits", sized(none, none), 70000, 10, 3, {}},
+        {"source over a typed side's bound keeps its size", sized(none, none), 20000, 10, 3, {20000, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

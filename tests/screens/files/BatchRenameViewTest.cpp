@@ -5,12 +5,18 @@
 #include "screens/files/rename/AutocompleteTextField.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/files/rename/MetadataDialogView.h"
+#include "screens/files/rename/RenameCells.h"
 #include "screens/files/rename/RenamePreviewSheet.h"
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/ScreenDialogs.h"
 #include "support/TestFiles.h"
+#include "platform/Localization.h"
+#include "screens/frame/FileCells.h"
+#include "screens/frame/FileTableView.h"
+#include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
+#include "widgets/ScreenHeader.h"
 #include "widgets/NumericStepperField.h"
 #include "workflows/ModelRegistry.h"
 
@@ -24,7 +30,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +372,221 @@ TEST_F(BatchRenameViewTest, HelpWindowWithNoFilesListsEveryGroup) {
     EXPECT_EQ(help.imageTokens().size(), 5);
     EXPECT_EQ(help.fileInfoTokens().size(), 3);
     EXPECT_EQ(help.otherTokens().size(), 4);
+}
+
+// ---- As a person uses the screen --------------------------------------------------------------------------------
+
+class BatchRenameScreenInWindow : public BatchRenameViewTest {
+protected:
+    void SetUp() override {
+        BatchRenameViewTest::SetUp();
+        // The tool's share of the main window at its default size (1100 by 720, less the sidebar).
+        screen->resize(880, 680);
+        screen->show();
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    }
+    QToolButton* toolbarButton(const QString& action) {
+        for (QToolButton* button : screen->header()->findChildren<QToolButton*>())
+            if (button->defaultAction() == screen->action(action))
+                return button;
+        return nullptr;
+    }
+    QWidget* suggestionRow(const QString& placeholder) {
+        return panel().templateField()->suggestionList()->findChild<QWidget*>("suggestion:" + placeholder);
+    }
+};
+
+// Clicking a suggestion keeps typing in the template: the caret stands after the placeholder and the next
+// letters go into the template, not into another control.
+TEST_F(BatchRenameScreenInWindow, ChoosingASuggestionKeepsTheKeyboardInTheTemplate) {
+    add({file("a.txt")});
+    choosePattern(RenamePattern::Template);
+    kv::AutocompleteTextField* field = panel().templateField();
+    QTest::mouseClick(field->editor()->viewport(), Qt::LeftButton);
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), "IMG_{ind");
+    ASSERT_TRUE(field->isListShown());
+    // Every match is on screen, not a sliver of a row, its description whole.
+    EXPECT_TRUE(eventually([&] {
+        return field->suggestionList()->viewport()->height() >= suggestionRow("{index}")->height()
+               && suggestionRow("{index}")->height() >= suggestionRow("{index}")->sizeHint().height();
+    }));
+    const kv::DateFormat dateFormat = model().dateFormat();
+
+    QTest::mouseClick(suggestionRow("{index}"), Qt::LeftButton);
+    EXPECT_EQ(field->text(), "IMG_{index}");
+    EXPECT_FALSE(field->isListShown());
+    EXPECT_EQ(QApplication::focusWidget(), field->editor());
+    QTest::keyClicks(QApplication::focusWidget(), "_d");
+    EXPECT_EQ(field->text(), "IMG_{index}_d");
+    EXPECT_EQ(model().templateString(), "IMG_{index}_d");
+    EXPECT_EQ(model().dateFormat(), dateFormat);
+}
+
+// Switching the pattern from the keyboard, Tab goes on into the new pattern's controls.
+TEST_F(BatchRenameScreenInWindow, TabFromThePatternPickerReachesTheNewSection) {
+    add({file("a.txt")});
+    QComboBox* picker = panel().patternPicker();
+    picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(picker, Qt::Key_Down); // sequence, then date
+    ASSERT_EQ(model().pattern(), RenamePattern::Date);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel().dateFormatPicker());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel().customTextField());
+}
+
+// A template built with the keyboard alone: the arrow keys reach a suggestion, Return takes it, Tab takes the
+// first, Escape closes the list.
+TEST_F(BatchRenameScreenInWindow, CompletionByKeyboardOnly) {
+    add({image("a.png")});
+    choosePattern(RenamePattern::Template);
+    kv::AutocompleteTextField* field = panel().templateField();
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), "{");
+    ASSERT_TRUE(field->isListShown());
+    QTest::keyClick(field->editor(), Qt::Key_Down);
+    QTest::keyClick(field->editor(), Qt::Key_Down);
+    EXPECT_EQ(field->highlightedSuggestion(), "{height}");
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    EXPECT_EQ(field->text(), "{height}");
+
+    QTest::keyClicks(field->editor(), "x{wi");
+    QTest::keyClick(field->editor(), Qt::Key_Tab);
+    EXPECT_EQ(field->text(), "{height}x{width}");
+    EXPECT_EQ(QApplication::focusWidget(), field->editor());
+
+    QTest::keyClicks(field->editor(), "_{");
+    ASSERT_TRUE(field->isListShown());
+    QTest::keyClick(field->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(field->isListShown());
+    EXPECT_EQ(field->text(), "{height}x{width}_{");
+    // Without a chosen row, Return types a line break as always.
+    QTest::keyClick(field->editor(), Qt::Key_Return);
+    EXPECT_EQ(field->text(), "{height}x{width}_{\n");
+}
+
+// The template editor starts at its minimum height and grows with its text.
+TEST_F(BatchRenameScreenInWindow, TemplateEditorGrowsWithItsText) {
+    choosePattern(RenamePattern::Template);
+    QPlainTextEdit* editor = panel().templateField()->editor();
+    const int first = editor->height();
+    EXPECT_GE(first, 60);
+    editor->setFocus();
+    for (const char* line : {"{original_name}", "{index}", "{date}", "{ext}"}) {
+        QTest::keyClicks(editor, line);
+        QTest::keyClick(editor, Qt::Key_Escape); // closes the list, so Return types a line break
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    EXPECT_GT(editor->height(), first);
+}
+
+// A start number typed without Return reaches Rename All.
+TEST_F(BatchRenameScreenInWindow, TypedStartNumberReachesRenameAll) {
+    add({file("a.txt", "A"), file("b.txt", "B")});
+    choosePattern(RenamePattern::Sequence);
+    QLineEdit* start = panel().startNumberField()->textField();
+    QTest::mouseClick(start, Qt::LeftButton);
+    start->selectAll();
+    QTest::keyClicks(start, "100");
+    QToolButton* renameAll = toolbarButton("renameAllButton");
+    ASSERT_NE(renameAll, nullptr);
+    QTest::mouseClick(renameAll, Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] {
+        return model().files().last().status.kind() == kv::ProcessingStatus::Kind::Completed;
+    }));
+    EXPECT_EQ(kv::test::readFile(dir.filePath("100.txt")), "A");
+    EXPECT_EQ(kv::test::readFile(dir.filePath("101.txt")), "B");
+}
+
+// A long name without spaces wraps inside its cell at the default width; the row grows to hold it.
+TEST_F(BatchRenameScreenInWindow, LongNamesWrapInsideTheirCells) {
+    const QString longName = QString(156, QLatin1Char('x')) + ".jpg";
+    add({file(longName), file("short.txt")});
+    choosePattern(RenamePattern::OriginalName);
+    QTest::keyClicks(panel().prefixField(), "p");
+    ASSERT_TRUE(eventually([&] {
+        return screen->table()->rowHeight(0) > screen->table()->rowHeight(1);
+    }));
+    kv::FileTableView* table = screen->table();
+    for (int column : {int(BatchRenameView::NameColumn), int(BatchRenameView::NewNameColumn)}) {
+        const QModelIndex index = screen->tableModel().index(0, column);
+        auto* delegate = qobject_cast<kv::renameui::WrappedNameDelegate*>(table->itemDelegateForColumn(column));
+        ASSERT_NE(delegate, nullptr);
+        const QRect cell = table->visualRect(index);
+        const QRectF text = delegate->textRect(cell, index);
+        EXPECT_GE(table->columnWidth(column), 120) << column;
+        EXPECT_LE(kv::renameui::wrappedHeight(index.data().toString(), kv::textStyles::body(), text.width()),
+                  text.height() + 0.5)
+            << column;
+        EXPECT_LE(cell.right(), table->viewport()->width()) << column; // no sideways scrolling
+    }
+    // Both names share the room.
+    EXPECT_NEAR(table->columnWidth(BatchRenameView::NameColumn), table->columnWidth(BatchRenameView::NewNameColumn), 1);
+}
+
+// A click on the list leaves the keyboard in the field being edited, so Ctrl+V pastes text there; pasting
+// files while no text field has the focus adds them, folders the same way a drop does.
+TEST_F(BatchRenameScreenInWindow, ClickingTheListKeepsTheFocusAndPasteTakesFolders) {
+    add({file("a.txt")});
+    choosePattern(RenamePattern::Sequence);
+    QLineEdit* prefix = panel().prefixField();
+    QTest::mouseClick(prefix, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), prefix);
+    kv::FileTableView* table = screen->table();
+    const QPoint row = table->visualRect(screen->tableModel().index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(QApplication::focusWidget(), prefix);
+
+    QDir(dir.path()).mkdir("Holiday");
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(dir.filePath("Holiday")), QUrl::fromLocalFile(dir.filePath("a.txt"))});
+    data->setText("pasted");
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(prefix, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(model().files().size(), 1);
+    EXPECT_EQ(prefix->text(), "pasted");
+
+    // The table is reached with Tab; a paste there adds the folder and the file.
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(model().files().size(), 3);
+    EXPECT_EQ(model().files()[1].name, "Holiday");
+}
+
+// Return on the table's current row opens its preview.
+TEST_F(BatchRenameScreenInWindow, ReturnOnARowOpensItsPreview) {
+    add({file("a.txt"), file("b.txt")});
+    kv::FileTableView* table = screen->table();
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(screen->tableModel().index(0, 0));
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+    auto* sheet = content<kv::RenamePreviewSheet>(screen->previewWindows().window());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->currentName()->text(), "b.txt");
+    screen->previewWindows().window()->close();
+
+    // The row's own buttons are reached with Tab and pressed with the space bar.
+    auto* reveal = screen->table()->actionsView(0)->findChild<QAbstractButton*>("revealButton");
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_TRUE(reveal->focusPolicy() & Qt::TabFocus);
+    reveal->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reveal, Qt::Key_Space);
+    EXPECT_EQ(revealer.revealed, QStringList{dir.filePath("a.txt")});
+}
+
+TEST_F(BatchRenameViewTest, HelpWindowHeadsTheImageGroupAsItsOwn) {
+    kv::MetadataDialogView help(model());
+    QStringList headings;
+    for (QLabel* label : help.findChildren<QLabel*>())
+        headings << label->text();
+    EXPECT_TRUE(headings.contains(kv::L("rename_template_image_placeholders")));
+    EXPECT_TRUE(headings.contains(kv::L("rename_template_metadata_placeholders")));
+    EXPECT_NE(kv::L("rename_template_image_placeholders"), kv::L("rename_template_metadata_placeholders"));
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 #include "widgets/Appearance.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +20,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+
 namespace kv {
 namespace {
 
 constexpr int kListMaxHeight = 200;
 constexpr int kEditorMinHeight = 60;
+constexpr int kEditorMaxHeight = 160;
 // Focus may move to a suggestion row and back; the list closes only when focus stays away this long.
 constexpr int kFocusLossDelayMs = 150;
 
@@ -40,22 +48,61 @@ public:
         auto* description = new QLabel(entry.description, this);
         description->setTextFormat(Qt::PlainText);
         description->setFont(textStyles::caption2());
+        // Whole, over as many lines as it needs: a clipped explanation explains nothing.
         description->setWordWrap(true);
-        // Two lines at most.
-        description->setMaximumHeight(QFontMetrics(description->font()).lineSpacing() * 2 + 2);
         colors::setTextColour(description, colors::secondary());
         row->addWidget(token, 0, Qt::AlignTop);
         row->addWidget(description, 1, Qt::AlignTop);
+        setFocusPolicy(Qt::NoFocus);
+        setAutoFillBackground(false);
     }
+
+    // The row the arrow keys have reached: the one Return or Tab chooses.
+    void setHighlighted(bool highlighted) {
+        if (m_highlighted == highlighted)
+            return;
+        m_highlighted = highlighted;
+        update();
+    }
+    bool isHighlighted() const { return m_highlighted; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onChoose();
     }
+    void paintEvent(QPaintEvent* event) override {
+        if (m_highlighted) {
+            QPainter painter(this);
+            painter.fillRect(rect(), colors::withOpacity(colors::accent(), 0.18));
+        }
+        QFrame::paintEvent(event);
+    }
 
 private:
     std::function<void()> m_onChoose;
+    bool m_highlighted = false;
+};
+
+// A scroll view as tall as its content, up to a limit.
+class SuggestionScrollArea : public QScrollArea {
+public:
+    SuggestionScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {}
+    QSize sizeHint() const override {
+        const int content = widget() ? widget()->heightForWidth(viewport()->width()) : 0;
+        const int height = content > 0 ? content : (widget() ? widget()->sizeHint().height() : 0);
+        return {QScrollArea::sizeHint().width(), std::min(height + 2 * frameWidth(), m_maxHeight)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        updateGeometry(); // the rows wrap anew at the new width
+    }
+
+private:
+    int m_maxHeight;
 };
 
 } // namespace
@@ -69,10 +116,9 @@ AutocompleteTextField::AutocompleteTextField(const QString& placeholderText, QLi
 
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("templateEditor"));
-    m_editor->setMinimumHeight(kEditorMinHeight);
-    // Grows only when asked to; the panel's spare room stays below the settings.
-    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    m_editor->setFixedHeight(kEditorMinHeight + 12);
+    // 60 points at first, taller with its text (up to a limit, then it scrolls).
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_editor->setFixedHeight(kEditorMinHeight);
     m_editor->setTabChangesFocus(true);
     m_editor->installEventFilter(this);
     column->addWidget(m_editor);
@@ -84,13 +130,18 @@ AutocompleteTextField::AutocompleteTextField(const QString& placeholderText, QLi
     m_placeholder->move(8, 8);
     colors::setTextColour(m_placeholder, colors::secondary());
 
-    m_list = new QScrollArea(this);
+    m_list = new SuggestionScrollArea(kListMaxHeight, this);
     m_list->setObjectName(QStringLiteral("suggestionList"));
     m_list->setWidgetResizable(true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMaximumHeight(kListMaxHeight);
     m_list->setFrameShape(QFrame::StyledPanel);
+    // A click on a suggestion must leave the keyboard in the editor; a list that took the focus would pass
+    // it on to the next control (the date format) once it closes.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->viewport()->setFocusPolicy(Qt::NoFocus);
+    m_list->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     m_rows = new QWidget(m_list);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +152,20 @@ AutocompleteTextField::AutocompleteTextField(const QString& placeholderText, QLi
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, &AutocompleteTextField::textEdited);
     update();
+}
+
+void AutocompleteTextField::fitEditorHeight() {
+    // A plain-text document measures its height in lines.
+    const QFontMetrics metrics(m_editor->font());
+    int lines = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const QMargins margins = m_editor->contentsMargins();
+    const int frame = 2 * m_editor->frameWidth() + margins.top() + margins.bottom();
+    const int needed = lines * metrics.lineSpacing() + int(2 * m_editor->document()->documentMargin()) + frame;
+    const int height = std::clamp(needed, kEditorMinHeight, kEditorMaxHeight);
+    if (height != m_editor->height())
+        m_editor->setFixedHeight(height);
 }
 
 std::optional<QString> AutocompleteTextField::query(const QString& text) {
@@ -145,6 +210,7 @@ void AutocompleteTextField::setText(const QString& text) {
     m_settingText = true;
     m_editor->setPlainText(text);
     m_settingText = false;
+    fitEditorHeight();
     update();
 }
 
@@ -160,17 +226,85 @@ QList<AutocompleteTextField::Placeholder> AutocompleteTextField::shownSuggestion
 }
 
 void AutocompleteTextField::choose(const QString& placeholder) {
+    // The unfinished placeholder (from the last "{" through its "}", or to the end) is replaced in one edit
+    // that undo takes back whole, and the caret stands right after the inserted placeholder.
+    const QString current = text();
+    const qsizetype brace = current.lastIndexOf(QLatin1Char('{'));
+    qsizetype start = current.size();
+    qsizetype end = current.size();
+    if (brace >= 0) {
+        const qsizetype close = current.indexOf(QLatin1Char('}'), brace + 1);
+        start = brace;
+        end = close < 0 ? current.size() : close + 1;
+    }
     m_inserting = true;
-    const QString inserted = insert(text(), placeholder);
     m_showSuggestions = false;
-    // The editor's change notice then only clears the insertion flag.
-    m_editor->setPlainText(inserted);
+    m_highlighted = -1;
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.insertText(placeholder); // the editor's change notice then only clears the insertion flag
     m_inserting = false;
+    m_editor->setTextCursor(cursor);
+    m_editor->setFocus(Qt::OtherFocusReason);
     update();
+}
+
+void AutocompleteTextField::moveHighlight(int delta) {
+    if (m_rowWidgets.isEmpty())
+        return;
+    const int count = int(m_rowWidgets.size());
+    m_highlighted = m_highlighted < 0 ? (delta > 0 ? 0 : count - 1) : std::clamp(m_highlighted + delta, 0, count - 1);
+    for (int i = 0; i < count; ++i)
+        static_cast<SuggestionRow*>(m_rowWidgets[i])->setHighlighted(i == m_highlighted);
+    m_list->ensureWidgetVisible(m_rowWidgets[m_highlighted], 0, 0);
+}
+
+QString AutocompleteTextField::highlightedSuggestion() const {
+    if (m_highlighted < 0 || m_highlighted >= m_rowWidgets.size())
+        return {};
+    return m_builtFor.value(m_highlighted);
+}
+
+bool AutocompleteTextField::handleListKey(int key) {
+    if (!isListShown())
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        moveHighlight(1);
+        return true;
+    case Qt::Key_Up:
+        moveHighlight(-1);
+        return true;
+    case Qt::Key_Escape:
+        m_showSuggestions = false;
+        m_highlighted = -1;
+        update();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Without a chosen row, Return types a line break as always.
+        if (m_highlighted < 0)
+            return false;
+        choose(highlightedSuggestion());
+        return true;
+    case Qt::Key_Tab:
+        // Completes with the chosen row, else the first: a placeholder in two keys ("{" "w" Tab).
+        if (m_highlighted < 0)
+            moveHighlight(1);
+        choose(highlightedSuggestion());
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool AutocompleteTextField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor) {
+        if (event->type() == QEvent::KeyPress && handleListKey(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        if (event->type() == QEvent::Resize)
+            fitEditorHeight();
         if (event->type() == QEvent::FocusIn)
             focusChanged(true);
         else if (event->type() == QEvent::FocusOut)
@@ -187,7 +321,9 @@ void AutocompleteTextField::textEdited() {
         m_inserting = false;
     } else {
         m_showSuggestions = current.contains(QLatin1Char('{'));
+        m_highlighted = -1;
     }
+    fitEditorHeight();
     if (m_onTextChanged)
         m_onTextChanged(current);
     update();
@@ -223,15 +359,18 @@ void AutocompleteTextField::update() {
             delete item->widget();
             delete item;
         }
+        m_rowWidgets.clear();
         for (qsizetype i = 0; i < matching.size(); ++i) {
             const QString token = matching[i].placeholder;
-            m_rowsLayout->addWidget(new SuggestionRow(
+            auto* row = new SuggestionRow(
                 matching[i],
                 [self = QPointer<AutocompleteTextField>(this), token] {
                     if (self)
                         self->choose(token);
                 },
-                m_rows));
+                m_rows);
+            m_rowsLayout->addWidget(row);
+            m_rowWidgets.append(row);
             if (i + 1 < matching.size()) {
                 auto* divider = new QFrame(m_rows);
                 divider->setFrameShape(QFrame::HLine);
@@ -241,8 +380,10 @@ void AutocompleteTextField::update() {
             }
         }
         m_builtFor = tokens;
+        m_highlighted = -1;
     }
     m_list->setVisible(show);
+    m_list->updateGeometry();
 }
 
 } // namespace kv

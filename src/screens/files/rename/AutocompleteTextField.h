@@ -18,8 +18,10 @@ namespace kv {
 
 // The editor of a rename template: multi-line text with a list of placeholder suggestions under it. While
 // the user types a placeholder (an opening brace and what follows), the list offers the placeholders that
-// match the unfinished one; clicking an entry replaces the unfinished placeholder. The field knows nothing
-// of renaming: it edits a text and completes brace tokens from the list it is given.
+// match the unfinished one; clicking an entry, or reaching it with the arrow keys and pressing Return (Tab
+// takes the first), replaces the unfinished placeholder and leaves the caret after it in the editor. Escape
+// closes the list. The field knows nothing of renaming: it edits a text and completes brace tokens from the
+// list it is given.
 class AutocompleteTextField : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
     QList<Placeholder> shownSuggestions() const;
     // Chooses a suggestion as a click on its row does.
     void choose(const QString& placeholder);
+    // The suggestion the arrow keys have reached; empty when none.
+    QString highlightedSuggestion() const;
 
     QPlainTextEdit* editor() const { return m_editor; }
     QLabel* placeholderLabel() const { return m_placeholder; }
@@ -57,6 +61,9 @@ protected:
 
 private:
     void textEdited();
+    void fitEditorHeight();
+    void moveHighlight(int delta);
+    bool handleListKey(int key);
     void focusChanged(bool focused);
     void update();
 
@@ -71,7 +78,9 @@ private:
     bool m_showSuggestions = false;
     bool m_inserting = false;
     bool m_settingText = false;
+    int m_highlighted = -1; // the row the arrow keys reached
     QStringList m_builtFor; // placeholders the rows show now
+    QList<QWidget*> m_rowWidgets; // their rows, in the same order
 };
 
 } // namespace kv

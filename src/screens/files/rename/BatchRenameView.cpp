@@ -5,7 +5,9 @@
 #include "platform/Localization.h"
 #include "rename/BatchRenameService.h"
 #include "rename/BatchRenameViewModel.h"
+#include "rename/NativePath.h"
 #include "screens/files/rename/MetadataDialogView.h"
+#include "screens/files/rename/RenameCells.h"
 #include "screens/files/rename/RenamePreviewSheet.h"
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/FileCells.h"
@@ -16,13 +18,18 @@
 #include "widgets/SymbolIcons.h"
 #include "workflows/ModelRegistry.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QPainter>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
 
 namespace kv {
 namespace {
 
-constexpr int kHorizontalPadding = 8;
+// Up to this many rows, each row is as tall as its names need; longer lists keep one line per row (laying out
+// every row would cost more than a glance at a huge list is worth).
+constexpr int kGrowingRowsLimit = 1500;
 
 QString newNameFor(const BatchRenameViewModel& model, const FileItem& file) {
     if (const std::optional<QString> name = model.previewName(file.id))
@@ -35,54 +42,7 @@ bool collides(const BatchRenameViewModel& model, const FileItem& file) {
     return name && model.duplicateNames().contains(*name);
 }
 
-// The new-name cell: the name, in red with a warning symbol after it when another file would get it too.
-class NewNameCellDelegate : public QStyledItemDelegate {
-public:
-    using DuplicateOf = std::function<bool(const QModelIndex&)>;
-    NewNameCellDelegate(DuplicateOf duplicate, QObject* parent)
-        : QStyledItemDelegate(parent), m_duplicate(std::move(duplicate)) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        paintCellBackground(painter, option, index);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const bool duplicate = m_duplicate(index);
-        const bool missing = !index.data(FileTableModel::DetailRole).toString().isEmpty();
-        painter->save();
-        QRect content = option.rect.adjusted(kHorizontalPadding, kCellVerticalPadding, -kHorizontalPadding,
-                                             -kCellVerticalPadding);
-        const QFont font = textStyles::body();
-        painter->setFont(font);
-        QColor colour = option.palette.color(QPalette::Text);
-        if (duplicate)
-            colour = colors::red();
-        else if (missing)
-            colour = colors::secondary();
-        painter->setPen(colour);
-        const QFontMetrics metrics(font);
-        int iconSide = 0;
-        if (duplicate) {
-            iconSide = QFontMetrics(textStyles::caption2()).height();
-            content.setRight(content.right() - iconSide - 6);
-        }
-        const QString shown = metrics.elidedText(text, Qt::ElideMiddle, content.width());
-        painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shown);
-        if (duplicate) {
-            const int x = content.left() + metrics.horizontalAdvance(shown) + 6;
-            const QRect iconRect(x, content.center().y() - iconSide / 2 + 1, iconSide, iconSide);
-            SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::red()).paint(painter, iconRect);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QFontMetrics metrics(textStyles::body());
-        return {metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kHorizontalPadding + 20,
-                std::max(option.rect.height(), metrics.height() + 2 * kCellVerticalPadding)};
-    }
-
-private:
-    DuplicateOf m_duplicate;
-};
+QHeaderView& headerOf(QObject* table) { return *static_cast<QTableView*>(table)->horizontalHeader(); }
 
 } // namespace
 
@@ -105,30 +65,36 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     Column name;
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.idealWidth = 220;
-    name.texts.text = [](const FileItem& item) { return item.name; };
-    name.texts.toolTip = [](const FileItem& item) { return item.name; };
+    name.texts.text = [](const FileItem& item) { return shownName(item.name); };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new NameCellDelegate(table, [](const FileItem& item) { return fileIconName(item.path); }, parent);
+        renameui::WrappedNameDelegate::Look look;
+        look.leadingSymbol = [&table](const QModelIndex& index) {
+            const FileItem* item = table.entry(index);
+            return item ? fileIconName(item->path) : QString();
+        };
+        return new renameui::WrappedNameDelegate(headerOf(parent), look, parent);
     };
 
     Column newName;
     newName.texts.headerKey = QT_TRID_NOOP("rename_preview_new_name");
     newName.texts.idealWidth = 220;
     newName.texts.text = [&model](const FileItem& item) { return newNameFor(model, item); };
-    // A marker for the delegate: the entry has no new name (the dash is shown).
-    newName.texts.detail = [&model](const FileItem& item) {
-        return model.previewName(item.id) ? QString() : QStringLiteral("-");
-    };
     newName.texts.toolTip = [&model](const FileItem& item) {
         return collides(model, item) ? L("rename_duplicate_warning") : QString();
     };
     newName.delegate = [&model](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new NewNameCellDelegate(
-            [&model, &table](const QModelIndex& index) {
-                const FileItem* item = table.entry(index);
-                return item && collides(model, *item);
-            },
-            parent);
+        renameui::WrappedNameDelegate::Look look;
+        look.warning = [&model, &table](const QModelIndex& index) {
+            const FileItem* item = table.entry(index);
+            return item && collides(model, *item);
+        };
+        look.colour = [&model, &table](const QModelIndex& index, const QColor& normal) {
+            const FileItem* item = table.entry(index);
+            if (item && collides(model, *item))
+                return colors::red();
+            return item && !model.previewName(item->id) ? colors::secondary() : normal;
+        };
+        return new renameui::WrappedNameDelegate(headerOf(parent), look, parent);
     };
 
     Column status;
@@ -162,6 +128,9 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
             },
             parent);
         view->setObjectName(QStringLiteral("renameActions"));
+        // Preview and reveal are reached with Tab too (a click still leaves the focus where it was).
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+            button->setFocusPolicy(Qt::TabFocus);
         return view;
     };
 
@@ -174,6 +143,15 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
         for (const QString& path : paths)
             urls.append(QUrl::fromLocalFile(path));
         model.addFiles(urls);
+    };
+    // A folder comes in the same way by drop and by paste, and a name keeps its bytes.
+    intake.addUrls = [&model](const QList<QUrl>& urls) {
+        QList<QUrl> local;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile())
+                local.append(url);
+        if (!local.isEmpty())
+            model.addFiles(local);
     };
     config.intake = intake;
 
@@ -198,18 +176,70 @@ BatchRenameView::BatchRenameView(const ScreenContext& context, ScreenDialogs* di
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("batchRenameView"));
+    setUpTable();
     connect(&m_model, &BatchRenameViewModel::filesChanged, this, &FileListScreen::refresh);
     connect(&m_model, &BatchRenameViewModel::fileUpdated, this, &FileListScreen::refresh);
-    // New names change with every setting; the cells read them live, so a repaint shows them.
+    // New names change with every setting; the cells read them live, so a repaint shows them, and the rows
+    // take the height their names now need.
     auto repaint = [this] {
-        if (table())
-            table()->viewport()->update();
+        table()->viewport()->update();
+        scheduleRowHeights();
     };
     connect(&m_model, &BatchRenameViewModel::previewNamesChanged, this, repaint);
     connect(&m_model, &BatchRenameViewModel::duplicateNamesChanged, this, repaint);
+    connect(&m_model, &BatchRenameViewModel::filesChanged, this, &BatchRenameView::scheduleRowHeights);
+    connect(&m_model, &BatchRenameViewModel::fileUpdated, this, &BatchRenameView::scheduleRowHeights);
     m_panel = new RenameSettingsPanelView(m_model, [this] { showPlaceholders(); });
     setPanel(m_panel);
     refresh();
+}
+
+void BatchRenameView::setUpTable() {
+    m_rowHeights = new QTimer(this);
+    m_rowHeights->setSingleShot(true);
+    m_rowHeights->setInterval(0);
+    connect(m_rowHeights, &QTimer::timeout, this, &BatchRenameView::updateRowHeights);
+
+    FileTableView* view = table();
+    // Both names share the room the other columns leave; neither is squeezed to its icon.
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(NewNameColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(StatusColumn, QHeaderView::Fixed);
+    header->resizeSection(StatusColumn, kStatusColumnWidth);
+    header->setSectionResizeMode(ActionsColumn, QHeaderView::Fixed);
+    header->resizeSection(ActionsColumn, kActionsColumnWidth);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header, &QHeaderView::sectionResized, this, &BatchRenameView::scheduleRowHeights);
+
+    // Reachable from the keyboard (Tab, then the arrows; Return previews the row), but a click on the list
+    // leaves the focus where it was, so Ctrl+V still pastes into the field being edited.
+    view->setFocusPolicy(Qt::TabFocus);
+    view->setTabKeyNavigation(false);
+    view->installEventFilter(this);
+}
+
+void BatchRenameView::scheduleRowHeights() { m_rowHeights->start(); }
+
+void BatchRenameView::updateRowHeights() {
+    FileTableView* view = table();
+    if (view->model()->rowCount() > kGrowingRowsLimit)
+        return;
+    view->resizeRowsToContents();
+}
+
+bool BatchRenameView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (const FileItem* item = tableModel().entry(table()->currentIndex())) {
+                showPreview(*item);
+                return true;
+            }
+        }
+    }
+    return FileListScreen::eventFilter(watched, event);
 }
 
 QString BatchRenameView::newNameText(const FileItem& file) const { return newNameFor(m_model, file); }

@@ -5,6 +5,8 @@
 #include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
+class QTimer;
+
 namespace kv {
 
 class BatchRenameViewModel;
@@ -35,7 +37,17 @@ public:
     void revealInFinder(const FileItem& file);
     void showPlaceholders();
 
+    static constexpr int kStatusColumnWidth = 120;
+    static constexpr int kActionsColumnWidth = 80;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void setUpTable();
+    // Rows as tall as their wrapped names, worked out once after a burst of changes.
+    void scheduleRowHeights();
+    void updateRowHeights();
     static BatchRenameViewModel& modelFor(const ScreenContext& context);
     static Config makeConfig(BatchRenameViewModel& model, BatchRenameView* screen);
 
@@ -43,6 +55,7 @@ private:
     FileRevealer& m_revealer;
     PreviewWindowController m_previews;
     RenameSettingsPanelView* m_panel = nullptr;
+    QTimer* m_rowHeights = nullptr;
 };
 
 } // namespace kv

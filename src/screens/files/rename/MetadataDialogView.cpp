@@ -118,7 +118,7 @@ MetadataDialogView::MetadataDialogView(const BatchRenameViewModel& model, QWidge
     column->addWidget(header);
 
     if (!imageGroup.isEmpty()) {
-        column->addWidget(group(QT_TRID_NOOP("rename_template_metadata_placeholders"), imageGroup, content));
+        column->addWidget(group(QT_TRID_NOOP("rename_template_image_placeholders"), imageGroup, content));
         column->addWidget(divider(content));
     }
     if (!fileInfoGroup.isEmpty()) {

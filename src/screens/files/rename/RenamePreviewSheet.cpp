@@ -3,7 +3,9 @@
 
 #include "platform/Localization.h"
 #include "rename/BatchRenameViewModel.h"
+#include "rename/NativePath.h"
 #include "screens/files/rename/Fonts.h"
+#include "screens/files/rename/RenameCells.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
@@ -16,18 +18,15 @@ namespace {
 
 using renameui::monospaced;
 
-// A name in a full-width box on a lightly tinted background.
-QLabel* nameBox(const QString& text, const QFont& font, const QColor& textColour, const QColor& tint, QWidget* parent) {
-    auto* box = new QLabel(text, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setWordWrap(true);
+// A name in a full-width box on a lightly tinted background; a long name wraps inside it.
+renameui::WrappedNameLabel* nameBox(const QString& text, const QFont& font, const QColor& textColour,
+                                    const QColor& tint, QWidget* parent) {
+    auto* box = new renameui::WrappedNameLabel(text, parent);
     box->setFont(font);
     box->setContentsMargins(12, 12, 12, 12);
     box->setAutoFillBackground(true);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette palette = box->palette();
     palette.setColor(QPalette::WindowText, textColour);
-    palette.setColor(QPalette::Text, textColour);
     palette.setColor(QPalette::Window, colors::withOpacity(tint, 0.1));
     box->setPalette(palette);
     return box;
@@ -51,7 +50,7 @@ RenamePreviewSheet::RenamePreviewSheet(const FileItem& file, const BatchRenameVi
     auto* current = new QVBoxLayout;
     current->setSpacing(8);
     current->addWidget(heading(QT_TRID_NOOP("rename_preview_original"), this));
-    m_current = nameBox(file.name, monospaced(textStyles::body()), primary, colors::secondary(), this);
+    m_current = nameBox(shownName(file.name), monospaced(textStyles::body()), primary, colors::secondary(), this);
     m_current->setObjectName(QStringLiteral("currentName"));
     current->addWidget(m_current);
     column->addLayout(current);

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-class QLabel;
+namespace kv::renameui {
+class WrappedNameLabel;
+}
 
 namespace kv {
 
@@ -18,14 +20,14 @@ class RenamePreviewSheet : public QWidget {
 public:
     RenamePreviewSheet(const FileItem& file, const BatchRenameViewModel& model, QWidget* parent = nullptr);
 
-    QLabel* currentName() const { return m_current; }
-    QLabel* newName() const { return m_new; }
+    renameui::WrappedNameLabel* currentName() const { return m_current; }
+    renameui::WrappedNameLabel* newName() const { return m_new; }
     // nullptr unless the new name collides with another.
     QWidget* duplicateWarning() const { return m_warning; }
 
 private:
-    QLabel* m_current = nullptr;
-    QLabel* m_new = nullptr;
+    renameui::WrappedNameLabel* m_current = nullptr;
+    renameui::WrappedNameLabel* m_new = nullptr;
     QWidget* m_warning = nullptr;
 };
 

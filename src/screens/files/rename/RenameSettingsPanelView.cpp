@@ -285,6 +285,7 @@ void RenameSettingsPanelView::buildSection() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus); // clicks inside leave the focus with the control clicked
         auto* content = new QWidget(scroll);
         QVBoxLayout* inner = stack(content, 12);
 
@@ -338,6 +339,16 @@ void RenameSettingsPanelView::buildSection() {
     }
     m_section = section;
     m_sectionHost->addWidget(section);
+    section->show(); // at once, not on the next turn of the event loop, so the very next Tab finds it
+    // A new section's controls come right after the pattern picker for Tab, as they stand on screen, not
+    // at the end of the window's focus chain where newly made widgets land.
+    QWidget* previous = m_pattern;
+    for (QWidget* control : section->findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus && control->isVisibleTo(section)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
     updateFromModel();
 }
 

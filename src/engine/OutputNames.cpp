@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "engine/OutputNames.h"
+
+#include "platform/PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace kv {
+namespace {
+
+// Far more than any folder holds of one name; past it the last error stands.
+constexpr int maxCandidates = 10000;
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isPrevious(const QString& path, const std::optional<QString>& previous) {
+    return previous && !previous->isEmpty() && absolute(*previous) == absolute(path);
+}
+
+template <typename Commit>
+QString place(const QString& planned, const std::optional<QString>& previous, Commit commit) {
+    for (int n = 1;; ++n) {
+        const QString candidate = numberedPath(absolute(planned), n);
+        const bool replacing = isPrevious(candidate, previous);
+        try {
+            commit(candidate, replacing);
+            return candidate;
+        } catch (const PlatformError& error) {
+            if (error.code() != EEXIST || n >= maxCandidates)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
+QString numberedPath(const QString& path, int n) {
+    if (n <= 1)
+        return path;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString numbered = dot > 0 ? name.left(dot) + QStringLiteral(" %1").arg(n) + name.mid(dot)
+                                     : name + QStringLiteral(" %1").arg(n);
+    return QDir(info.path()).filePath(numbered);
+}
+
+QString placeOutputFile(const SafeWrite& writer, const QString& finishedFile, const QString& planned,
+                        const std::optional<QString>& previous) {
+    return place(planned, previous, [&](const QString& target, bool replacing) {
+        replacing ? writer.commitReplacing(finishedFile, target) : writer.commitNew(finishedFile, target);
+    });
+}
+
+QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const QString& planned,
+                         const std::optional<QString>& previous) {
+    return place(planned, previous, [&](const QString& target, bool replacing) {
+        replacing ? writer.writeReplacing(target, bytes) : writer.writeNew(target, bytes);
+    });
+}
+
+QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous) {
+    const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
+    for (int n = 1; n <= maxCandidates; ++n) {
+        const QString folder = absolute(candidate(n));
+        if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && QFileInfo(folder).isDir())
+            return folder;
+        SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
+        if (QDir().mkdir(folder))
+            return folder;
+        if (!QFileInfo(folder).exists())
+            throw PlatformError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), EACCES);
+    }
+    throw PlatformError(QStringLiteral("No free folder name for \"%1\"").arg(candidate(1)), EEXIST);
+}
+
+} // namespace kv

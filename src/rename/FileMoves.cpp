@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#include "rename/FileMoves.h"
+
+#include "platform/PlatformError.h"
+#include "rename/NativePath.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace kv {
+namespace {
+
+// What renameat2 and link answer on a file system that does not offer them.
+bool notOffered(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+// link() on a file system without hard links (EPERM on FAT and through many FUSE drivers), or for an item
+// that cannot have one (a folder).
+bool noHardLinks(int error) { return error == EPERM || error == EMLINK || notOffered(error); }
+
+[[noreturn]] void fail(const QString& from, const QString& to, int error) {
+    throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(shownName(from), shownName(to)),
+                                   error);
+}
+
+} // namespace
+
+const FileMoveCalls& FileMoveCalls::system() {
+    static const FileMoveCalls calls{
+        [](const char* from, const char* to) {
+            return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+        },
+        [](const char* from, const char* to) { return ::link(from, to); },
+        [](const char* path) { return ::unlink(path); },
+        [](const char* path) {
+            struct stat st {};
+            return ::lstat(path, &st);
+        },
+        [](const char* from, const char* to) { return ::rename(from, to); },
+    };
+    return calls;
+}
+
+void moveWithoutReplacing(const QString& from, const QString& to, const FileMoveCalls& calls) {
+    const QByteArray src = nativePathOf(from);
+    const QByteArray dst = nativePathOf(to);
+    if (calls.renameNoReplace(src.constData(), dst.constData()) == 0)
+        return;
+    int error = errno;
+    if (!notOffered(error))
+        fail(from, to, error);
+
+    if (calls.link(src.constData(), dst.constData()) == 0) {
+        if (calls.unlink(src.constData()) != 0) {
+            error = errno;
+            calls.unlink(dst.constData()); // the file keeps its old name rather than two
+            fail(from, to, error);
+        }
+        return;
+    }
+    error = errno;
+    if (!noHardLinks(error))
+        fail(from, to, error);
+
+    // Neither offered: a plain rename would replace an item, so the name is checked first. Another writer
+    // could take it in between; on such file systems nothing closer to atomic exists.
+    if (calls.exists(dst.constData()) == 0)
+        fail(from, to, EEXIST);
+    if (errno != ENOENT)
+        fail(from, to, errno);
+    if (calls.rename(src.constData(), dst.constData()) != 0)
+        fail(from, to, errno);
+}
+
+} // namespace kv

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace kv {
+
+// The system calls a rename on disk is made of. Each returns 0 or -1 with errno set, as the calls do; tests
+// substitute calls that fail the way a removable drive does.
+struct FileMoveCalls {
+    std::function<int(const char* from, const char* to)> renameNoReplace; // renameat2(RENAME_NOREPLACE)
+    std::function<int(const char* from, const char* to)> link;
+    std::function<int(const char* path)> unlink;
+    std::function<int(const char* path)> exists; // 0 when an item (a dangling link included) holds the name
+    std::function<int(const char* from, const char* to)> rename;
+
+    static const FileMoveCalls& system();
+};
+
+// Moves `from` to `to` (same file system) and never replaces an item. The kernel's no-replace rename where the
+// file system has it; else a hard link and the removal of the old name; and on file systems with neither (FAT
+// and exFAT drives, some network and FUSE file systems) a plain rename after checking that the name is free.
+// Throws PlatformError carrying errno: EEXIST when the name is taken.
+void moveWithoutReplacing(const QString& from, const QString& to, const FileMoveCalls& calls);
+
+} // namespace kv

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+class QHeaderView;
+
+namespace kv {
+
+class FileTableModel;
+
+namespace renameui {
+
+// A name laid out in a width: it wraps between words, and anywhere within a word too long for the line (a
+// camera name has no spaces), so every character stays visible.
+qreal wrappedHeight(const QString& text, const QFont& font, qreal width);
+void drawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const QFont& font);
+
+// A name shown in a box as wide as its place: wrapped as the table's cells wrap it, as tall as it needs.
+class WrappedNameLabel : public QWidget {
+    Q_OBJECT
+public:
+    WrappedNameLabel(const QString& text, QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+};
+
+// A name cell of the rename table: optionally a leading symbol, the whole name wrapped over as many lines as it
+// needs (the row grows with it), optionally a trailing warning symbol. The column's width comes from the
+// table's header, so the height fits the width the cell really has.
+class WrappedNameDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct Look {
+        std::function<QString(const QModelIndex&)> leadingSymbol;  // none or empty: no symbol
+        std::function<QColor(const QModelIndex&, const QColor& normal)> colour; // none: the text colour
+        std::function<bool(const QModelIndex&)> warning;            // a red warning symbol after the name
+    };
+    WrappedNameDelegate(const QHeaderView& header, Look look, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the name is laid out in a cell of the given rectangle.
+    QRectF textRect(const QRect& cell, const QModelIndex& index) const;
+
+private:
+    int leadingWidth(const QModelIndex& index) const;
+    int trailingWidth(const QModelIndex& index) const;
+
+    const QHeaderView& m_header;
+    Look m_look;
+};
+
+} // namespace renameui
+} // namespace kv
