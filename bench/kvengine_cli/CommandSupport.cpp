@@ -45,6 +45,10 @@ int usageError(const char *command, const QString &problem, const char *usage) {
     return 2;
 }
 
+QString absolutePath(const QString &path) {
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+}
+
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
                                             const QStringList &flags, QString *problem) {
     CommandLine line;
@@ -62,7 +66,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const 
             *problem = QStringLiteral("unknown option ") + argument;
             return std::nullopt;
         } else {
-            line.inputs.append(QFileInfo(argument).absoluteFilePath());
+            line.inputs.append(absolutePath(argument));
         }
     }
     return line;

@@ -30,6 +30,10 @@ struct CommandLine {
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
                                             const QStringList &flags, QString *problem);
 
+// The path made absolute against the working folder as text, so that a name that is not UTF-8 keeps its bytes
+// (QFileInfo would take a relative name through the system's encoding).
+QString absolutePath(const QString &path);
+
 // A finite number, or nothing.
 std::optional<double> finiteNumber(const QString &text);
 
@@ -43,7 +47,7 @@ std::optional<QString> applySharedOption(const QString &option, const QString &v
             return QStringLiteral("--quality takes a number from 0 to 100");
         settings.quality = *quality;
     } else if (option == QLatin1String("--out")) {
-        settings.outputFolder = QFileInfo(value).absoluteFilePath();
+        settings.outputFolder = absolutePath(value);
     } else if (option == QLatin1String("--replace")) {
         settings.replaceOriginal = true;
     }

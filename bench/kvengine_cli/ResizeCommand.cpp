@@ -94,7 +94,7 @@ int runResize(const QStringList &arguments) {
                 return usage(QStringLiteral("the mode is fit, fill or stretch"));
             settings.resizeMode = *mode;
         } else if (option == QLatin1String("--out")) {
-            settings.outputFolder = QFileInfo(value).absoluteFilePath();
+            settings.outputFolder = absolutePath(value);
         } else if (option == QLatin1String("--size")) {
             const auto size = parseSize(value);
             if (!size)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Commands.h"
 #include "platform/Localization.h"
+#include "platform/PathBytes.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,7 +20,11 @@ int main(int argc, char* argv[]) {
         drawsText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     kv::installTranslations(app);
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    // From argv itself (which the application has cleared of Qt's own options): a file name that is not UTF-8
+    // keeps its bytes.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(kv::pathFromBytes(QByteArray(argv[i])));
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (command == QLatin1String("compress"))
         return kv::bench::runCompress(arguments);

@@ -431,6 +431,10 @@
             <source>error_rename_unknown</source>
             <translation>Rename failed: %1</translation>
         </message>
+        <message id="error_temporary_folder_full">
+            <source>error_temporary_folder_full</source>
+            <translation>There is no space left in the temporary folder (%1).</translation>
+        </message>
         <message id="error_unknown">
             <source>error_unknown</source>
             <translation>An unknown error occurred.</translation>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/KestrovaneApp.h"
+#include "app/LeftoverSweep.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "widgets/FileRevealer.h"
@@ -22,8 +23,10 @@ int main(int argc, char* argv[]) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     QApplication::setPalette(palette);
 
-    kv::KestrovaneApp kestrovane(std::make_unique<kv::SettingsPreferences>(),
-                                 std::make_unique<kv::DesktopFileRevealer>());
+    auto preferences = std::make_unique<kv::SettingsPreferences>();
+    // Temporaries a killed or interrupted earlier run left behind go, away from the window.
+    kv::leftoversweep::start(*preferences);
+    kv::KestrovaneApp kestrovane(std::move(preferences), std::make_unique<kv::DesktopFileRevealer>());
     kestrovane.newWindow();
     return QApplication::exec();
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "engine/OutputNames.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace kv {
 namespace {
@@ -71,9 +73,9 @@ QString claimOutputFolder(const std::function<QString(int)>& candidate, const st
         if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && QFileInfo(folder).isDir())
             return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
-        if (QDir().mkdir(folder))
+        if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)
             return folder;
-        if (!QFileInfo(folder).exists())
+        if (errno != EEXIST)
             throw PlatformError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), EACCES);
     }
     throw PlatformError(QStringLiteral("No free folder name for \"%1\"").arg(candidate(1)), EEXIST);

@@ -2,6 +2,7 @@
 #include "engine/ProcessingTypes.h"
 
 #include "platform/PlatformError.h"
+#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 
@@ -10,13 +11,14 @@
 namespace kv {
 
 ProcessingResult ProcessingResult::forWrittenFile(const QString& output) {
-    const QFileInfo info(output);
-    if (!info.exists())
+    // By the name's bytes: Qt's file classes cannot reach a name that is not UTF-8.
+    const std::optional<qint64> size = userfiles::regularFileSize(output);
+    if (!size)
         throw PlatformError::fromErrno(QStringLiteral("Cannot read the attributes of \"%1\"").arg(output), ENOENT);
     ProcessingResult result;
     result.success = true;
-    result.outputPath = info.absoluteFilePath();
-    result.outputSize = info.size();
+    result.outputPath = QFileInfo(output).absoluteFilePath();
+    result.outputSize = *size;
     return result;
 }
 

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ChildProcess.h"
 
+#include "platform/JobTemporaryFolder.h"
+#include "platform/PathBytes.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
+
+#include <optional>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -16,6 +22,25 @@ bool appendKeepingTail(QByteArray& buffer, const QByteArray& chunk, qsizetype li
         return false;
     buffer.remove(0, buffer.size() - limit);
     return true;
+}
+
+// QProcess passes arguments as UTF-8, which cannot carry a file name that is not. Such a file is handed over as
+// a link with a plain name in a private folder (kept while the program runs) that points at its real name.
+QStringList withPlainNames(const QStringList& arguments, std::optional<JobTemporaryFolder>& links) {
+    QStringList passed = arguments;
+    for (qsizetype i = 0; i < passed.size(); ++i) {
+        if (!carriesRawBytes(passed[i]))
+            continue;
+        if (!links)
+            links.emplace(QStringLiteral("arguments"));
+        // The extension stays: programs may tell formats by it.
+        const qsizetype dot = passed[i].lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot > passed[i].lastIndexOf(QLatin1Char('/')) ? passed[i].mid(dot) : QString();
+        const QString link = links->filePath(QString::number(i) + (carriesRawBytes(suffix) ? QString() : suffix));
+        if (::symlink(pathBytes(passed[i]).constData(), pathBytes(link).constData()) == 0)
+            passed[i] = link;
+    }
+    return passed;
 }
 
 } // namespace
@@ -35,9 +60,10 @@ std::optional<QString> ChildProcess::Result::errorOutputText() const {
 
 ChildProcess::Result ChildProcess::run(const QString& program, const QStringList& arguments, const Options& options) {
     Result result;
+    std::optional<JobTemporaryFolder> links;
     QProcess process;
     process.setProgram(program);
-    process.setArguments(arguments);
+    process.setArguments(withPlainNames(arguments, links));
     process.setStandardInputFile(QProcess::nullDevice());
     if (!options.extraEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

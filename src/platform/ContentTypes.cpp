@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ContentTypes.h"
 
+#include "platform/PathBytes.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageTypes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 
 #include <algorithm>
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace kv {
 namespace {
@@ -35,11 +37,14 @@ bool hasAncestorWithPrefix(const QMimeType& type, const QString& prefix) {
 } // namespace
 
 std::optional<ContentGroup> contentGroupOfFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!userfiles::exists(path))
         return std::nullopt;
+    // Folders, FIFOs and devices are never opened: reading a FIFO would wait for a writer.
+    if (!userfiles::isRegularFile(path))
+        return ContentGroup::Other;
     static const QMimeDatabase database; // QMimeDatabase is thread-safe
-    const QMimeType type = database.mimeTypeForFile(info);
+    const QMimeType type =
+        database.mimeTypeForFileNameAndData(QFileInfo(path).fileName(), userfiles::readHead(path, 4096));
     if (!type.isValid())
         return std::nullopt;
     if (hasAncestorWithPrefix(type, QStringLiteral("image/")))
@@ -162,12 +167,15 @@ QString contentTypeForFileName(const QString& fileName) {
 }
 
 std::optional<QString> contentTypeOfFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info {};
+    if (::stat(pathBytes(path).constData(), &info) != 0)
         return std::nullopt;
-    if (info.isDir())
+    if (S_ISDIR(info.st_mode))
         return QStringLiteral("public.folder");
-    const QString byName = contentTypeForFileName(info.fileName());
+    // A FIFO, socket or device is no document whatever its name says, and is never opened.
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("public.item");
+    const QString byName = contentTypeForFileName(QFileInfo(path).fileName());
     if (byName != dataType)
         return byName;
     const QString byContent = imageTypeOfFileContent(path);
@@ -207,10 +215,7 @@ QString imageTypeOfData(const QByteArray& head) {
 }
 
 QString imageTypeOfFileContent(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return imageTypeOfData(file.read(4096));
+    return imageTypeOfData(userfiles::readHead(path, 4096));
 }
 
 bool conformsToImage(const QString& typeIdentifier) {

@@ -18,7 +18,8 @@ std::optional<ContentGroup> contentGroupOfFile(const QString& path);
 // x.png, "public.svg-image" for x.svg, "public.data" for a name this system does not know. The name alone
 // decides; the content is not read.
 QString contentTypeForFileName(const QString& fileName);
-// The same for an existing file ("public.folder" for a folder); none when nothing exists at the path. A file
+// The same for an existing file ("public.folder" for a folder, "public.item" for a FIFO, socket or device, which
+// are never opened); none when nothing exists at the path. A file
 // whose name gives no known type is typed by its content when that is a known image, as desktop file systems
 // do for names without an extension.
 std::optional<QString> contentTypeOfFile(const QString& path);

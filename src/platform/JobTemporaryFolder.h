@@ -2,25 +2,30 @@
 #pragma once
 
 #include <QString>
-#include <QTemporaryDir>
 
 namespace kv {
 
 // A private folder for one job's intermediate files ("kestrovane-<purpose>-XXXXXX" in the system's temporary
-// folder), removed with everything in it when the job leaves its scope, on every exit path. Throws
-// PlatformError when the folder cannot be made.
+// folder), removed with everything in it when the job leaves its scope, on every exit path. While the job runs
+// the folder is locked (flock), which tells a later start-up sweep that it is in use (Leftovers.h). Throws
+// PlatformError when the folder cannot be made; a full temporary folder says so.
 class JobTemporaryFolder {
 public:
     explicit JobTemporaryFolder(const QString& purpose);
+    ~JobTemporaryFolder();
 
     JobTemporaryFolder(const JobTemporaryFolder&) = delete;
     JobTemporaryFolder& operator=(const JobTemporaryFolder&) = delete;
 
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+    // The name prefix of every job folder.
+    static QString namePrefix() { return QStringLiteral("kestrovane-"); }
 
 private:
-    QTemporaryDir m_dir;
+    QString m_path;
+    int m_lock = -1;
 };
 
 } // namespace kv

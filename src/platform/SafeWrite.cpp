@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "platform/SafeWrite.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +23,28 @@
 namespace kv {
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return pathBytes(path); }
+
+// The temporary name beside a destination: ".<start of the name>.kv-XXXXXX". Only the start of a long name is
+// kept, cut where a character begins, so the temporary name fits wherever the destination's name fits.
+QByteArray temporaryName(const QByteArray& fileName) {
+    constexpr qsizetype keptBytes = 64;
+    qsizetype cut = std::min(fileName.size(), keptBytes);
+    while (cut > 0 && cut < fileName.size() && (uchar(fileName.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return '.' + fileName.left(cut) + ".kv-XXXXXX";
+}
+
+// Gives the new file the owner, group and permissions of the file it stands in for, as far as this process may
+// set them: root keeps a replaced file its owner's; anyone else keeps at least a group they belong to.
+void takeOwnershipAndMode(int fd, const struct stat& existing) {
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            (void)::fchown(fd, uid_t(-1), existing.st_gid);
+    }
+    // After fchown, which may clear the set-id bits.
+    ::fchmod(fd, existing.st_mode & 07777);
+}
 
 // Closes and removes a temporary file unless released.
 class TemporaryFile {
@@ -77,17 +101,20 @@ SafeWrite::SafeWrite(WriteFunction write) : m_write(std::move(write)) {}
 QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteArray* bytes,
                                          const QString* sourceFile, const QString* modeFrom) const {
     const QFileInfo info(destination);
-    QByteArray pattern = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kv-XXXXXX"));
+    QByteArray pattern =
+        native(info.absolutePath()) + '/' + temporaryName(native(info.fileName()));
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot create a file in \"%1\"").arg(info.absolutePath()), errno);
     TemporaryFile temp(fd, pattern);
-    // A file written over another keeps that file's permissions (a private photo stays private); a new one
-    // gets the usual permissions.
+    // Held until the file is closed: a start-up sweep leaves a locked temporary alone (Leftovers.h).
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    // A file written over another keeps that file's owner and permissions (a private photo stays private, and
+    // its owner can still open it); a new one gets the usual permissions.
     struct stat existing {};
     const QByteArray modeSource = native(modeFrom ? *modeFrom : destination);
     if (::stat(modeSource.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 0777);
+        takeOwnershipAndMode(fd, existing);
     else
         ::fchmod(fd, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
 
@@ -113,7 +140,7 @@ QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteA
     }
     if (::fsync(fd) != 0 || temp.closeFd() != 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(destination), errno);
-    return QFile::decodeName(temp.release());
+    return pathFromBytes(temp.release());
 }
 
 void SafeWrite::writeReplacing(const QString& path, const QByteArray& bytes) const {
@@ -186,12 +213,20 @@ void SafeWrite::moveNoReplace(const QString& from, const QString& to) {
 }
 
 void SafeWrite::makeFolder(const QString& path) {
-    if (QFileInfo(path).isDir())
+    // Made one level at a time by name bytes, so a folder whose name is not UTF-8 is made as named.
+    const QByteArray full = native(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    struct stat info {};
+    if (::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode))
         return;
-    if (!QDir().mkpath(path)) {
-        const int error = errno != 0 ? errno : EACCES;
-        throw PlatformError::fromErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(path), error);
+    for (qsizetype slash = full.indexOf('/', 1);; slash = full.indexOf('/', slash + 1)) {
+        const QByteArray level = slash < 0 ? full : full.left(slash);
+        if (::mkdir(level.constData(), 0777) != 0 && errno != EEXIST)
+            throw PlatformError::fromErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(path), errno);
+        if (slash < 0)
+            break;
     }
+    if (::stat(full.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw PlatformError::fromErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(path), ENOTDIR);
 }
 
 } // namespace kv

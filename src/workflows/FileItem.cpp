@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -153,27 +154,47 @@ std::optional<FileItem> decodeItem(const QJsonValue& value) {
 
 } // namespace
 
-QByteArray encodeFileList(const QList<FileItem>& items) {
-    QJsonArray array;
-    for (const FileItem& item : items) {
-        QJsonObject object;
-        object.insert(QStringLiteral("id"), uuidText(item.id));
-        object.insert(QStringLiteral("name"), item.name);
-        object.insert(QStringLiteral("path"), item.path);
-        object.insert(QStringLiteral("sourceURLPath"), item.sourceURLPath);
-        object.insert(QStringLiteral("size"), static_cast<qint64>(item.size));
-        object.insert(QStringLiteral("status"), encodeStatus(item.status));
-        if (item.outputSize)
-            object.insert(QStringLiteral("outputSize"), static_cast<qint64>(*item.outputSize));
-        if (item.outputPath)
-            object.insert(QStringLiteral("outputPath"), *item.outputPath);
-        if (item.originalFormat)
-            object.insert(QStringLiteral("originalFormat"), *item.originalFormat);
-        if (item.targetFormat)
-            object.insert(QStringLiteral("targetFormat"), *item.targetFormat);
-        array.append(object);
+QByteArray encodeFileItem(const FileItem& item) {
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), uuidText(item.id));
+    object.insert(QStringLiteral("name"), item.name);
+    object.insert(QStringLiteral("path"), item.path);
+    object.insert(QStringLiteral("sourceURLPath"), item.sourceURLPath);
+    object.insert(QStringLiteral("size"), static_cast<qint64>(item.size));
+    object.insert(QStringLiteral("status"), encodeStatus(item.status));
+    if (item.outputSize)
+        object.insert(QStringLiteral("outputSize"), static_cast<qint64>(*item.outputSize));
+    if (item.outputPath)
+        object.insert(QStringLiteral("outputPath"), *item.outputPath);
+    if (item.originalFormat)
+        object.insert(QStringLiteral("originalFormat"), *item.originalFormat);
+    if (item.targetFormat)
+        object.insert(QStringLiteral("targetFormat"), *item.targetFormat);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray joinEncodedItems(const QList<QByteArray>& encodedItems) {
+    qsizetype size = 2 + std::max<qsizetype>(encodedItems.size() - 1, 0);
+    for (const QByteArray& encoded : encodedItems)
+        size += encoded.size();
+    QByteArray json;
+    json.reserve(size);
+    json += '[';
+    for (qsizetype i = 0; i < encodedItems.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += encodedItems[i];
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    json += ']';
+    return json;
+}
+
+QByteArray encodeFileList(const QList<FileItem>& items) {
+    QList<QByteArray> encoded;
+    encoded.reserve(items.size());
+    for (const FileItem& item : items)
+        encoded.append(encodeFileItem(item));
+    return joinEncodedItems(encoded);
 }
 
 std::optional<QList<FileItem>> decodeFileList(const QByteArray& json) {

@@ -60,6 +60,10 @@ struct FileItem {
 
 // The stored form of a file list: a compact JSON array of entry objects.
 QByteArray encodeFileList(const QList<FileItem>& items);
+// One entry's object in that form, and a list's form from its entries' objects: a long list that changes one
+// entry at a time is stored again without encoding every entry anew.
+QByteArray encodeFileItem(const FileItem& item);
+QByteArray joinEncodedItems(const QList<QByteArray>& encodedItems);
 // Reads a whole stored list, strictly; nothing when any part of it is unreadable.
 std::optional<QList<FileItem>> decodeFileList(const QByteArray& json);
 

@@ -3,6 +3,7 @@
 
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 
@@ -17,11 +18,7 @@ FileListStore::FileListStore(Preferences& preferences, QString key, Diagnostics 
     : QObject(parent), m_preferences(preferences), m_key(std::move(key)), m_diagnostics(diagnostics) {}
 
 qsizetype FileListStore::indexOf(const QUuid& id) const {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == id)
-            return i;
-    }
-    return -1;
+    return m_rows.value(id, -1);
 }
 
 std::optional<FileItem> FileListStore::item(const QUuid& id) const {
@@ -34,7 +31,11 @@ std::optional<FileItem> FileListStore::item(const QUuid& id) const {
 void FileListStore::append(FileItem item) {
     const int row = int(m_items.size());
     Q_EMIT aboutToAppend(row);
+    if (!m_rows.contains(item.id))
+        m_rows.insert(item.id, row);
+    m_encoded.append(encodeFileItem(item));
     m_items.append(std::move(item));
+    m_unsaved = true;
     Q_EMIT appended(row);
     Q_EMIT changed();
 }
@@ -44,6 +45,12 @@ bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>
     if (index < 0)
         return false;
     change(m_items[index]);
+    // Only a change the stored form shows needs storing: an entry turning "processing" is stored as pending.
+    QByteArray encoded = encodeFileItem(m_items[index]);
+    if (encoded != m_encoded[index]) {
+        m_encoded[index] = std::move(encoded);
+        m_unsaved = true;
+    }
     Q_EMIT itemChanged(int(index));
     Q_EMIT changed();
     return true;
@@ -52,12 +59,29 @@ bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>
 void FileListStore::replaceAll(QList<FileItem> items) {
     Q_EMIT aboutToReset();
     m_items = std::move(items);
+    m_encoded = QList<QByteArray>(m_items.size()); // encoded when next stored
+    m_rows.clear();
+    m_rows.reserve(m_items.size());
+    for (qsizetype row = 0; row < m_items.size(); ++row) {
+        if (!m_rows.contains(m_items[row].id))
+            m_rows.insert(m_items[row].id, row);
+    }
+    m_unsaved = true;
     Q_EMIT reset();
     Q_EMIT changed();
 }
 
 void FileListStore::save() {
-    m_preferences.setBytes(m_key, encodeFileList(m_items));
+    // A long list whose jobs start or finish one by one is stored again from the entries' kept forms; nothing is
+    // written when the stored form has not changed since the last time.
+    if (m_unsaved) {
+        for (qsizetype row = 0; row < m_items.size(); ++row) {
+            if (m_encoded[row].isEmpty())
+                m_encoded[row] = encodeFileItem(m_items[row]);
+        }
+        m_preferences.setBytes(m_key, joinEncodedItems(m_encoded));
+        m_unsaved = false;
+    }
     if (debugLines())
         log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
@@ -85,7 +109,8 @@ QList<FileItem> FileListStore::load() {
 }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
-    if (QFileInfo::exists(item.path))
+    // A FIFO, socket or device put in the file's place is gone as far as the list goes: its job would wait on it.
+    if (userfiles::isRegularFile(item.path) || (userfiles::exists(item.path) && QFileInfo(item.path).isDir()))
         return true;
     if (debugLines())
         log::debug(Marker::Skipped, "validateRestoredFile",
@@ -127,10 +152,10 @@ void FileListStore::removeNonExistent(const std::function<bool(const FileItem&)>
             remaining.append(item);
             continue;
         }
-        if (!QFileInfo::exists(item.path))
+        if (!userfiles::exists(item.path))
             continue;
         if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath
-            && !QFileInfo::exists(*item.outputPath))
+            && !userfiles::exists(*item.outputPath))
             continue;
         remaining.append(item);
     }

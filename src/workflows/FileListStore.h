@@ -3,6 +3,8 @@
 
 #include "workflows/FileItem.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -74,6 +76,9 @@ private:
     QString m_key;
     Diagnostics m_diagnostics = Diagnostics::Debug;
     QList<FileItem> m_items;
+    QHash<QUuid, qsizetype> m_rows;   // each id's row (the first, should a stored list repeat an id)
+    QList<QByteArray> m_encoded;      // each entry's stored form; empty until first needed
+    bool m_unsaved = true;            // the list differs from what was last stored
 };
 
 } // namespace kv

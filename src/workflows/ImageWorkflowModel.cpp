@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/UserFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,12 +84,14 @@ void ImageWorkflowModel::addFiles(const QStringList& paths) {
                 log::debug(Marker::Skipped, "addFiles", QStringLiteral("skipped (not image): ") + info.fileName());
             continue;
         }
-        if (!info.exists()) {
+        // By the name's bytes, which Qt's file classes cannot reach for a name that is not UTF-8.
+        const std::optional<qint64> size = userfiles::regularFileSize(path);
+        if (!size) {
             if (debugLines())
                 log::debug(Marker::Failure, "addFiles", QStringLiteral("cannot read attributes for: ") + path);
             continue;
         }
-        FileItem item = makeEntry(path, info.size());
+        FileItem item = makeEntry(path, *size);
         m_list.append(item);
         if (debugLines())
             log::debug(Marker::Success, "addFiles", QStringLiteral("appended FileItem for: ") + item.name);

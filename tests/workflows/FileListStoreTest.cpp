@@ -2,9 +2,13 @@
 #include "platform/Preferences.h"
 #include "workflows/FileListStore.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using kv::FileItem;
 using kv::FileListStore;
@@ -56,3 +60,66 @@ TEST(FileListStore, SavesUnderItsOwnKeyAndLoadsBack) {
 }
 
 } // namespace
+
+// A long list whose jobs start and finish one by one is stored again only when its stored form changes, and the
+// stored bytes are always those of the whole list.
+TEST(FileListStore, StoresOnlyWhatTheStoredFormShows) {
+    kv::MemoryPreferences preferences;
+    kv::FileListStore store(preferences, QStringLiteral("list"), kv::FileListStore::Diagnostics::Quiet);
+    QList<kv::FileItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.append(kv::FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), 100 + i));
+    store.replaceAll(items);
+    store.save();
+    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), kv::encodeFileList(items));
+
+    // "processing" is stored as pending: nothing to write (a sentinel shows whether anything was).
+    preferences.setBytes(QStringLiteral("list"), "untouched");
+    store.update(items[2].id, [](kv::FileItem& item) { item.status = kv::ProcessingStatus::processing(); });
+    store.save();
+    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), QByteArray("untouched"));
+
+    store.update(items[2].id, [](kv::FileItem& item) {
+        item.status = kv::ProcessingStatus::completed();
+        item.outputSize = 42;
+        item.outputPath = QStringLiteral("/out/2.png");
+    });
+    kv::FileItem added = kv::FileItem::forFile(QStringLiteral("/photos/new.png"), 7);
+    store.append(added);
+    store.save();
+    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), kv::encodeFileList(store.items()));
+    ASSERT_TRUE(kv::decodeFileList(*preferences.bytesValue(QStringLiteral("list"))));
+    EXPECT_EQ(store.indexOf(added.id), 5);
+    EXPECT_EQ(store.indexOf(items[4].id), 4);
+    EXPECT_EQ(store.indexOf(QUuid::createUuid()), -1);
+}
+
+TEST(FileListStore, ARepeatedIdFindsItsFirstEntry) {
+    kv::MemoryPreferences preferences;
+    kv::FileListStore store(preferences, QStringLiteral("list"));
+    kv::FileItem first = kv::FileItem::forFile(QStringLiteral("/a.png"), 1);
+    kv::FileItem second = first;
+    second.path = QStringLiteral("/b.png");
+    store.replaceAll({first, second});
+    EXPECT_EQ(store.indexOf(first.id), 0);
+    store.update(first.id, [](kv::FileItem& item) { item.size = 9; });
+    EXPECT_EQ(store.items()[0].size, 9);
+    EXPECT_EQ(store.items()[1].size, 1);
+}
+
+// A FIFO put where a listed file was would keep the entry's job waiting for ever: restoring drops it.
+TEST(FileListStore, RestoringDropsAnEntryWhoseFileIsNowAFifo) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.png"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString fifo = dir.filePath(QStringLiteral("b.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    kv::MemoryPreferences preferences;
+    preferences.setBytes(QStringLiteral("list"), kv::encodeFileList({kv::FileItem::forFile(file, 1),
+                                                                     kv::FileItem::forFile(fifo, 1)}));
+    kv::FileListStore store(preferences, QStringLiteral("list"), kv::FileListStore::Diagnostics::Quiet);
+    const kv::FileListStore::Restored restored = store.restore();
+    ASSERT_EQ(store.items().size(), 1);
+    EXPECT_EQ(store.items().first().path, file);
+    EXPECT_EQ(restored.pending.size(), 1);
+}

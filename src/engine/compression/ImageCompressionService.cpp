@@ -6,8 +6,10 @@
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
 #include "engine/conversion/PngChunks.h"
-#include "platform/PlatformError.h"
+#include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
+#include "platform/PlatformError.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -58,6 +60,8 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     const int frames = source->properties().frameCount;
     if (frames > 1)
         throw CompressionError(CompressionError::Case::MultiframeNotSupported);
+    // Held until the job ends: large images wait for memory rather than fail for want of it.
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
 
     const QString output = outputPath(input, settings);
 

@@ -4,13 +4,35 @@
 #include "engine/Errors.h"
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
+#include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
+#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/statvfs.h>
 
 namespace kv {
+namespace {
+
+// pngquant may report success without having finished its file (a full disk leaves it empty or cut short), so
+// the output must end in a PNG's closing chunk before it may stand in for anything, least of all an original.
+bool isCompletePng(const QString& path) {
+    static const QByteArray signature("\x89PNG\r\n\x1A\n", 8);
+    static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const std::optional<QByteArray> bytes = userfiles::tryRead(path);
+    return bytes && bytes->startsWith(signature) && bytes->endsWith(end);
+}
+
+bool hasNoSpaceLeft(const QString& folder) {
+    struct statvfs info {};
+    return ::statvfs(pathBytes(folder).constData(), &info) == 0 && (info.f_bavail == 0 || info.f_favail == 0);
+}
+
+} // namespace
 
 PngquantService::PngquantService(Resources resources, std::chrono::milliseconds timeLimit)
     : m_resources(std::move(resources)), m_timeLimit(timeLimit) {}
@@ -66,9 +88,11 @@ QString PngquantService::compress(const QString& input, const QString& output, i
         if (result.exitCode == 98)
             throw CompressionError(CompressionError::Case::PngquantFileTooLarge);
         if (result.exitCode == 0) {
-            if (!QFileInfo(absoluteOutput).isFile())
-                throw CompressionError(CompressionError::Case::PngquantFailed);
-            return output;
+            if (isCompletePng(absoluteOutput))
+                return output;
+            if (hasNoSpaceLeft(QFileInfo(absoluteOutput).absolutePath()))
+                throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(absoluteOutput), ENOSPC);
+            throw CompressionError(CompressionError::Case::PngquantFailed);
         }
         break;
     case ChildProcess::Outcome::Crashed:

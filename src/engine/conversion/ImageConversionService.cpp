@@ -10,9 +10,11 @@
 #include "engine/conversion/PngChunks.h"
 #include "engine/conversion/SvgSource.h"
 #include "platform/ContentTypes.h"
+#include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -89,6 +91,9 @@ int ImageConversionService::jpegQuality(double quality) {
 
 ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &settings) const {
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    // Only a regular file goes on: a FIFO handed to the tracer would keep it waiting for a writer.
+    if (!userfiles::isRegularFile(input))
+        throw ConversionError(ConversionError::Case::CannotReadImage);
     // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
     if (settings.replaceOriginal) {
         const auto original = ImageSource::open(input);
@@ -110,6 +115,8 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     const auto source = ImageSource::open(working);
     if (!source || source->typeIdentifier().isEmpty())
         throw ConversionError(ConversionError::Case::CannotReadImage);
+    // Held until the job ends: large images wait for memory rather than fail for want of it.
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
     const QString output = outputPath(input, settings.targetFormat, settings);
 

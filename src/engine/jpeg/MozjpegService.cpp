@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/jpeg/JpegCodec.h"
+#include "platform/PathBytes.h"
 #include "platform/SafeWrite.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -25,7 +26,7 @@ namespace kv {
 namespace {
 
 std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers, bool* damaged = nullptr) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    std::FILE* file = std::fopen(pathBytes(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
     auto pixels = jpeg::decode(file, markers, damaged);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/resize/FolderLock.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@
 namespace kv {
 
 FolderLock::FolderLock(const QString& folder) {
-    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = ::open(pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot open the folder \"%1\"").arg(folder), errno);
     while (::flock(m_fd, LOCK_EX) != 0) {

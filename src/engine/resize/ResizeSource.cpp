@@ -55,10 +55,13 @@ ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(Q
     const bool turned = properties.orientation >= 5 && properties.orientation <= 8;
     const QSize upright = turned ? properties.pixelSize.transposed() : properties.pixelSize;
     const QSize needed = detailNeeded && !upright.isEmpty() ? detailNeeded(QSizeF(upright)) : QSize();
+    ResizeSource source;
+    // Large images wait here for memory rather than fail for want of it (counted at their full size, which a
+    // reduced decode never exceeds).
+    source.memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
     std::optional<QImage> pixels = image->decodeFirstImage(needed);
     if (!pixels || pixels->isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage);
-    ResizeSource source;
     source.path = path;
     // Sizes are worked out from the whole picture even when fewer pixels were decoded.
     const bool reduced = pixels->width() < upright.width() && pixels->height() < upright.height();

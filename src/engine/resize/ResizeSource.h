@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/DecodeBudget.h"
+
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -18,6 +20,7 @@ struct ResizeSource {
     QSizeF vectorSize; // the drawing's size in points; a side of 0 or less: none declared
     double width = 0;  // the dimensions sizes are derived from: bitmap pixels, or the drawing's whole points
     double height = 0; // (1024 x 1024 when the drawing declares no size)
+    DecodeBudget::Ticket memory; // the bitmap's share of the decoding budget, held while the source lives
 
     // Throws ResizeError::CannotReadImage when the file is no image or SVG that can be read. `detailNeeded`
     // tells, from the source's dimensions, how many pixels the largest drawing needs; a bitmap whose format

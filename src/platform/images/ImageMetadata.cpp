@@ -3,15 +3,15 @@
 
 #include "platform/images/MetadataIo.h"
 
-#include <QFile>
+#include "platform/UserFiles.h"
 
 namespace kv {
 
 ImageMetadata ImageMetadata::readFrom(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = userfiles::tryRead(path);
+    if (!bytes)
         return {};
-    return readFromData(file.readAll());
+    return readFromData(*bytes);
 }
 
 ImageMetadata ImageMetadata::readFromData(const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 #include "platform/images/TiffPages.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/UserFiles.h"
 #include "platform/images/DecodeLimits.h"
 #include "platform/images/HeaderChecks.h"
 #include "platform/images/HeifDecoder.h"
@@ -15,8 +16,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <cmath>
@@ -192,16 +191,11 @@ ImageSource::ImageSource(ImageSource&&) noexcept = default;
 ImageSource& ImageSource::operator=(ImageSource&&) noexcept = default;
 
 std::optional<ImageSource> ImageSource::open(const QString& path) {
-    // Only regular files: opening a FIFO or a device would block the job or read without end. Nothing that
-    // fits the pixel limits needs more than a few GiB on disk.
-    constexpr qint64 largestImageFile = qint64(4) << 30;
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > largestImageFile)
+    // Only regular files: opening a FIFO or a device would block the job or read without end.
+    std::optional<QByteArray> bytes = userfiles::tryRead(path);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return fromData(file.readAll());
+    return fromData(*std::move(bytes));
 }
 
 std::optional<ImageSource> ImageSource::fromData(QByteArray bytes) {

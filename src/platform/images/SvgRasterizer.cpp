@@ -3,17 +3,14 @@
 
 #include "platform/images/SvgDocument.h"
 
-#include <QFile>
+#include "platform/UserFiles.h"
 
 namespace kv {
 namespace {
 
 // SVG files are small; one read of the whole file keeps librsvg away from the file system.
 QByteArray readDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return userfiles::tryRead(path).value_or(QByteArray());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "screens/frame/FileIntake.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/PathBytes.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageTypes.h"
 
 #include <QDir>
@@ -22,19 +24,40 @@ bool isFile(const QString& path) {
 
 } // namespace
 
+// The path of a local file URL from its percent-encoded bytes, so that a name that is not UTF-8 stays the
+// file's name (QUrl's own decoding would turn those bytes into U+FFFD).
+QString localPath(const QUrl& url) {
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return url.toLocalFile(); // a share on another host: Qt's form
+    return pathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 QStringList localPaths(const QList<QUrl>& urls) {
     QStringList paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        const QString path = localPath(url);
+        if (!path.isEmpty())
+            paths.append(path);
     }
     return paths;
+}
+
+QStringList onlyFilesAndFolders(const QStringList& paths) {
+    QStringList kept;
+    for (const QString& path : paths) {
+        // Looks at attributes only: the main thread never opens what it is handed.
+        if (userfiles::isRegularFile(path) || contentTypeOfFile(path) == QStringLiteral("public.folder"))
+            kept.append(path);
+    }
+    return kept;
 }
 
 QStringList filterSupported(const QStringList& paths, const QStringList& contentTypes) {
     const QSet<QString> wanted(contentTypes.begin(), contentTypes.end());
     QStringList kept;
-    for (const QString& path : paths) {
+    for (const QString& path : onlyFilesAndFolders(paths)) {
         const std::optional<QString> type = contentTypeOfFile(path);
         if (!type)
             continue;

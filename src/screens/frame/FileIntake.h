@@ -19,11 +19,17 @@ namespace kv {
 namespace intake {
 
 // The local file paths among URLs, in order; anything that is not a local file (a web address, say) cannot
-// be an input and is left out.
+// be an input and is left out. Names that are not UTF-8 keep their bytes (PathBytes.h).
 QStringList localPaths(const QList<QUrl>& urls);
+QString localPath(const QUrl& url);
+
+// The paths of regular files and folders; FIFOs, sockets, devices and missing paths are left out (a FIFO would
+// block whoever opens it). Order is kept.
+QStringList onlyFilesAndFolders(const QStringList& paths);
 
 // The paths whose file's content type is one of `contentTypes` (an empty list takes every existing file).
-// A path whose type cannot be read (nothing there) is dropped without a message. Order is kept.
+// Only regular files and folders count; a path whose type cannot be read (nothing there) is dropped without a
+// message. Order is kept.
 QStringList filterSupported(const QStringList& paths, const QStringList& contentTypes);
 
 // The paths that are not the output of a listed entry, compared as cleaned absolute paths. Inputs are not

@@ -248,6 +248,7 @@ void FileListScreen::pasteFiles() {
 void FileListScreen::handOver(QStringList paths) {
     if (!m_config.intake || !m_config.intake->addFiles || paths.isEmpty())
         return;
+    paths = intake::onlyFilesAndFolders(paths);
     // An output of this list dragged or pasted back is not a new input.
     if (m_config.intake->skipOutputs)
         paths = intake::removeOutputPaths(paths, m_config.files());

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace kv {
 namespace {
@@ -85,49 +86,86 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
     if (m_behaviour.actionsColumn >= 0 && m_behaviour.makeActions) {
-        connect(&m_model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex&, int first, int last) { createActionViews(first, last); });
-        connect(&m_model, &QAbstractItemModel::modelReset, this,
-                [this] { createActionViews(0, m_model.rowCount() - 1); });
+        connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FileTableView::makeActionViewsInSight);
+        connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::makeActionViewsInSight);
         connect(&m_model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     updateActionViews(topLeft.row(), bottomRight.row());
                 });
-        createActionViews(0, m_model.rowCount() - 1);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTableView::makeActionViewsInSight);
+        makeActionViewsInSight();
     }
 }
 
-void FileTableView::createActionViews(int first, int last) {
+void FileTableView::makeActionViewsInSight() {
+    const int rows = m_model.rowCount();
+    if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions || rows == 0)
+        return;
+    // The rows on screen and a screenful either side: a list of many thousand entries opens as fast as a short
+    // one, and rows get their views as they scroll into sight.
+    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
+    const int top = std::max(0, rowAt(0));
+    const int first = std::max(0, top - page);
+    const int last = std::min(rows - 1, top + 2 * page);
     for (int row = first; row <= last; ++row) {
-        const FileItem* item = m_model.entry(row);
-        if (!item)
-            continue;
-        RowActionsView* view = m_behaviour.makeActions(*item, viewport());
-        view->installEventFilter(this);
-        setIndexWidget(m_model.index(row, m_behaviour.actionsColumn), view);
+        if (!existingActionsView(row))
+            makeActionView(row);
     }
+}
+
+RowActionsView* FileTableView::makeActionView(int row) {
+    const FileItem* item = m_model.entry(row);
+    if (!item)
+        return nullptr;
+    RowActionsView* view = m_behaviour.makeActions(*item, viewport());
+    view->installEventFilter(this);
+    setIndexWidget(m_model.index(row, m_behaviour.actionsColumn), view);
+    return view;
 }
 
 void FileTableView::updateActionViews(int first, int last) {
     for (int row = first; row <= last; ++row) {
-        if (RowActionsView* view = actionsView(row))
+        if (RowActionsView* view = existingActionsView(row))
             if (const FileItem* item = m_model.entry(row))
                 view->setFile(*item);
     }
 }
 
-RowActionsView* FileTableView::actionsView(int row) const {
+RowActionsView* FileTableView::actionsView(int row) {
+    if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions)
+        return nullptr;
+    if (RowActionsView* view = existingActionsView(row))
+        return view;
+    return makeActionView(row);
+}
+
+RowActionsView* FileTableView::existingActionsView(int row) const {
     if (m_behaviour.actionsColumn < 0)
         return nullptr;
     return qobject_cast<RowActionsView*>(indexWidget(m_model.index(row, m_behaviour.actionsColumn)));
 }
 
 int FileTableView::rowOfActionsView(const QObject* view) const {
+    if (m_behaviour.actionsColumn < 0)
+        return -1;
+    const int column = m_behaviour.actionsColumn;
+    if (const auto* widget = qobject_cast<const QWidget*>(view)) {
+        // The row under the view's middle; checked, since a view may sit anywhere while the table lays out.
+        const int row = rowAt(widget->geometry().center().y());
+        if (row >= 0 && indexWidget(m_model.index(row, column)) == widget)
+            return row;
+    }
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        if (actionsView(row) == view)
+        if (existingActionsView(row) == view)
             return row;
     }
     return -1;
+}
+
+void FileTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitNameColumn();
+    makeActionViewsInSight();
 }
 
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
@@ -256,11 +294,6 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
     default:
         QTableView::keyPressEvent(event);
     }
-}
-
-void FileTableView::resizeEvent(QResizeEvent* event) {
-    QTableView::resizeEvent(event);
-    fitNameColumn();
 }
 
 void FileTableView::fitNameColumn() {

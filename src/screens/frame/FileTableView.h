@@ -22,7 +22,8 @@ class RowActionsView;
 // or Space runs the row's main action and the menu key opens the row's menu.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
-// actions column holds one RowActionsView per row, kept in step with its entry.
+// actions column holds a RowActionsView for each row in or near sight (made as rows come into view), kept in
+// step with its entry.
 class FileTableView : public QTableView {
     Q_OBJECT
 public:
@@ -43,8 +44,8 @@ public:
 
     FileTableView(FileTableModel& model, Behaviour behaviour, QWidget* parent = nullptr);
 
-    // The actions view of a row; nullptr when the table has none.
-    RowActionsView* actionsView(int row) const;
+    // The actions view of a row, made now if the row has not been in sight yet; nullptr when the table has none.
+    RowActionsView* actionsView(int row);
     // The context menu a cell offers (the caller owns it); nullptr when there is nothing to offer.
     QMenu* contextMenuFor(const QModelIndex& index, QWidget* parent);
     // Starts dragging the row's file; false when the row has nothing to drag. Blocks until the drop ends.
@@ -59,16 +60,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createActionViews(int first, int last);
+    void makeActionViewsInSight();
+    RowActionsView* makeActionView(int row);
+    RowActionsView* existingActionsView(int row) const;
     void updateActionViews(int first, int last);
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     int rowOfActionsView(const QObject* view) const;

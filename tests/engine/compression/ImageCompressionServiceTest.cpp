@@ -9,6 +9,8 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
 #include "support/FakeTools.h"
+#include "support/FullFolder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -316,12 +318,13 @@ TEST_F(ImageCompressionServiceTest, HeicQualityReachesTheEncoder) {
 }
 
 TEST_F(ImageCompressionServiceTest, ReplacingWritesTheNewFileOverTheInput) {
-    installFakePngquant("printf 'quantised' > \"$3\"\n");
+    // The smallest file pngquant's output check takes: a signature and the closing chunk.
+    installFakePngquant("printf '\\211PNG\\r\\n\\032\\nquantised\\0\\0\\0\\0IEND\\256B`\\202' > \"$3\"\n");
     const ImageCompressionService service{kv::PngquantService(fakeResources())};
     const QString input = write("shot.png", pngBytes());
     const auto result = service.compress(input, replacing());
     EXPECT_EQ(result.outputPath, input);
-    EXPECT_EQ(readFile(input), QByteArray("quantised"));
+    EXPECT_TRUE(readFile(input).contains("quantised"));
     EXPECT_EQ(folderEntries(dir.filePath("in")), QStringList{"shot.png"});
 }
 
@@ -358,6 +361,34 @@ TEST_F(ImageCompressionServiceTest, FailuresNeverTouchTheInput) {
         EXPECT_EQ(readFile(input), c.bytes) << c.name;
         EXPECT_EQ(folderEntries(dir.filePath("in")), QStringList{c.file}) << c.name;
     }
+}
+
+// pngquant exits 0 even when it could not finish its file; an empty or cut output never replaces the input.
+TEST_F(ImageCompressionServiceTest, AnUnfinishedPngquantOutputIsAFailure) {
+    for (const QByteArray body : {QByteArray(": > \"$3\"\n"), QByteArray("head -c 40 \"$7\" > \"$3\"\n")}) {
+        SCOPED_TRACE(body.toStdString());
+        installFakePngquant(body);
+        const QString input = write("shot.png", pngBytes());
+        const ImageCompressionService service{kv::PngquantService(fakeResources())};
+        EXPECT_EQ(errorOf([&] { service.compress(input, replacing()); }), CompressionError::Case::PngquantFailed);
+        EXPECT_EQ(readFile(input), pngBytes());
+    }
+}
+
+TEST_F(ImageCompressionServiceTest, AFullTemporaryFolderKeepsTheInputAndSaysSo) {
+    const kv::test::FullFolder full;
+    if (!full.isValid())
+        GTEST_SKIP() << "a full file system needs root to mount";
+    const kv::test::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(full.path()));
+    const ImageCompressionService service{kv::PngquantService(realResources())};
+    const QString input = write("shot.png", pngBytes());
+    try {
+        service.compress(input, replacing());
+        FAIL() << "compressed into a full temporary folder";
+    } catch (const kv::PlatformError& error) {
+        EXPECT_EQ(error.code(), ENOSPC) << error.message().toStdString();
+    }
+    EXPECT_EQ(readFile(input), pngBytes());
 }
 
 TEST_F(ImageCompressionServiceTest, WhatIsInTheWayStaysAndTheOutputTakesAFreeName) {

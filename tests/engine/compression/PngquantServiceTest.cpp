@@ -39,6 +39,10 @@ TEST(PngquantQualityRange, MapsQualityOntoBands) {
     }
 }
 
+// The smallest bytes the service takes for a finished PNG: the signature and the closing chunk. The fake tools
+// copy it from input to output.
+const QByteArray pngBytes("\x89PNG\r\n\x1A\nbody\0\0\0\0IEND\xAE\x42\x60\x82", 24);
+
 // A resources folder holding a fake pngquant made of a small shell script.
 class PngquantServiceTest : public ::testing::Test {
 protected:
@@ -46,7 +50,7 @@ protected:
         ASSERT_TRUE(tools.isValid());
         ASSERT_TRUE(work.isValid());
         input = work.filePath(QStringLiteral("in.png"));
-        writeFile(input, "png bytes");
+        writeFile(input, pngBytes);
         output = work.filePath(QStringLiteral("out/deeper/result.png"));
     }
 
@@ -76,7 +80,7 @@ TEST_F(PngquantServiceTest, PassesQualityRangeOutputAndAbsolutePaths) {
     installTool("cp \"$7\" \"$3\"\n");
     // A relative input whose name could pass for an option reaches the program as an absolute path.
     const QString optionLike = work.filePath(QStringLiteral("-q.png"));
-    writeFile(optionLike, "png bytes");
+    writeFile(optionLike, pngBytes);
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     const QString written = service().compress(QStringLiteral("-q.png"), output, 70, 90);
@@ -86,7 +90,7 @@ TEST_F(PngquantServiceTest, PassesQualityRangeOutputAndAbsolutePaths) {
     EXPECT_EQ(tools.recordedArguments(), (QStringList{"--quality=70-90", "--output", QFileInfo(output).absoluteFilePath(),
                                                 "--force", "--speed=3", "--strip",
                                                 QFileInfo(optionLike).absoluteFilePath()}));
-    EXPECT_EQ(readFile(output), QByteArray("png bytes"));
+    EXPECT_EQ(readFile(output), pngBytes);
 }
 
 // Jobs already run one per core; the program must not start a thread per core of its own on top.
@@ -106,6 +110,9 @@ TEST_F(PngquantServiceTest, ExitStatusesBecomeResultsOrErrors) {
     } cases[] = {
         {"success with output", "cp \"$7\" \"$3\"\nexit 0\n", std::nullopt},
         {"success without output", "exit 0\n", Case::PngquantFailed},
+        // A full disk: the program reports success over an empty or cut-off file.
+        {"success with an empty output", ": > \"$3\"\n", Case::PngquantFailed},
+        {"success with a cut-off output", "head -c 20 \"$7\" > \"$3\"\n", Case::PngquantFailed},
         {"file too large", "exit 98\n", Case::PngquantFileTooLarge},
         {"quality too low", "exit 99\n", Case::PngquantQualityTooLow},
         // Far more error output than a pipe holds: the run must neither block nor fail to end.

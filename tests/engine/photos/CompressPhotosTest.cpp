@@ -49,7 +49,9 @@ protected:
 
 // A recompression that comes out larger is not kept: the input's bytes stand, and the result says so.
 TEST_F(CompressPhotosTest, ANotSmallerResultKeepsTheInputsBytes) {
-    tools.install("Tools/pngquant", "head -c 100000 /dev/zero > \"$3\"\n"); // larger than any input here
+    // Finished PNGs as far as the service checks (signature, closing chunk), larger than any input here.
+    tools.install("Tools/pngquant", "{ printf '\\211PNG\\r\\n\\032\\n'; head -c 100000 /dev/zero;"
+                                    " printf '\\0\\0\\0\\0IEND\\256B`\\202'; } > \"$3\"\n");
     const ImageCompressionService service{kv::PngquantService(tools.resources())};
     const QByteArray original = pngOf(quadrants(40, 30));
     for (const bool replace : {true, false}) {
@@ -61,11 +63,11 @@ TEST_F(CompressPhotosTest, ANotSmallerResultKeepsTheInputsBytes) {
         EXPECT_EQ(*result.outputSize, original.size());
         EXPECT_EQ(readFile(input), original);
     }
-    tools.install("Tools/pngquant", "printf 'tiny' > \"$3\"\n");
+    tools.install("Tools/pngquant", "printf '\\211PNG\\r\\n\\032\\ntiny\\0\\0\\0\\0IEND\\256B`\\202' > \"$3\"\n");
     const QString input = write("c.png", original);
     const auto smaller = service.compress(input, settings(80, true));
     EXPECT_FALSE(smaller.keptOriginal);
-    EXPECT_EQ(readFile(input), QByteArray("tiny"));
+    EXPECT_TRUE(readFile(input).contains("tiny"));
 }
 
 TEST_F(CompressPhotosTest, DamagedJpegsFailAndWriteNothing) {

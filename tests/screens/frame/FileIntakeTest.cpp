@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/PathBytes.h"
 #include "platform/images/ImageTypes.h"
 #include "screens/frame/FileIntake.h"
 #include "support/TestFiles.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using kv::FileItem;
 using namespace kv::intake;
@@ -134,4 +136,38 @@ TEST_F(FileIntakeTest, PickerFiltersNameEveryTypeInBothCases) {
     for (const char* pattern : {"*.png", "*.PNG", "*.jpg", "*.JPEG", "*.webp"})
         EXPECT_TRUE(filters[0].contains(QLatin1String(pattern))) << pattern;
     EXPECT_TRUE(nameFilters({}, QStringLiteral("Images")).isEmpty());
+}
+
+// A FIFO named like an image must never reach a tool: whoever opened it would wait for a writer for ever. This
+// test finishing at all shows that nothing opened it.
+TEST_F(FileIntakeTest, FifosAndMissingPathsAreNoInputs) {
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString png = file("a.png");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QStringList given{fifo, png, QStringLiteral("/dev/null"), folder, dir.filePath("gone.png")};
+    EXPECT_EQ(onlyFilesAndFolders(given), (QStringList{png, folder}));
+    EXPECT_EQ(filterSupported(given, {kv::types::png}), QStringList{png});
+    EXPECT_EQ(filterSupported(given, {}), QStringList{png});
+}
+
+TEST_F(FileIntakeTest, UrlPathsKeepNamesThatAreNotUtf8) {
+    struct Case {
+        const char* url;
+        QByteArray pathBytes;
+    };
+    const Case cases[] = {
+        {"file:///tmp/bad%FF%FEname.png", "/tmp/bad\xFF\xFEname.png"},
+        {"file:///tmp/caf%C3%A9.jpg", "/tmp/caf\xC3\xA9.jpg"},
+        {"file:///tmp/c%20d.jpg", "/tmp/c d.jpg"},
+        {"file://localhost/tmp/x.png", "/tmp/x.png"},
+    };
+    for (const Case& c : cases) {
+        const QStringList paths = localPaths({QUrl(QString::fromLatin1(c.url))});
+        ASSERT_EQ(paths.size(), 1) << c.url;
+        EXPECT_EQ(kv::pathBytes(paths.first()), c.pathBytes) << c.url;
+    }
+    // The readable name reads as Qt reads it.
+    EXPECT_EQ(localPaths({QUrl(QStringLiteral("file:///tmp/caf%C3%A9.jpg"))}), QStringList{QString::fromUtf8("/tmp/caf\xC3\xA9.jpg")});
 }

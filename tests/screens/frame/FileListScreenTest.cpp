@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The shared frame configured as other tools configure it: every kind of file, no intake at all, buttons of
 // the tool's own.
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "screens/frame/FileListScreen.h"
 #include "support/TestFiles.h"
@@ -11,7 +12,13 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kv::FileItem;
 using kv::FileListScreen;
@@ -113,4 +120,32 @@ TEST(FileListScreen, ToolButtonsFollowTheListAndTheirOwnCondition) {
         screen.refresh();
         EXPECT_EQ(run->isEnabled(), c.enabled) << c.files << " file(s), running " << c.running;
     }
+}
+
+// Ctrl+V with a FIFO among the copied files: the window hands over the real files (a name that is not UTF-8
+// included) and returns at once instead of blocking on the FIFO.
+TEST(FileListScreen, PastingAFifoSkipsItAndKeepsTheWindowResponsive) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString png = dir.filePath(QStringLiteral("a.png"));
+    kv::test::writeFile(png, "x");
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/bad\xFF\xFEname.png";
+    const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    kv::MemoryPreferences preferences;
+    PlainTool tool;
+    FileListScreen screen(tool.config(true), preferences, nullptr);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(png),
+                   QUrl(QStringLiteral("file://") + QString::fromLatin1(rawName.toPercentEncoding("/")))});
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(&screen, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(tool.added.size(), 2);
+    EXPECT_EQ(tool.added.first(), png);
+    EXPECT_EQ(kv::pathBytes(tool.added.last()), rawName);
 }

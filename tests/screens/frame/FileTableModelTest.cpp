@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Localization.h"
+#include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableModel.h"
+#include "screens/frame/FileTableView.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,50 @@ TEST(FileTableModel, RowsAreNeitherSelectableNorEditable) {
     EXPECT_FALSE(flags & Qt::ItemIsSelectable);
     EXPECT_FALSE(flags & Qt::ItemIsEditable);
     EXPECT_EQ(table.model.headerData(0, Qt::Horizontal).toString(), kv::L("table_column_name"));
+}
+
+namespace {
+
+// The smallest actions view: a fixed-size box that remembers its entry.
+class BoxActions : public kv::RowActionsView {
+public:
+    BoxActions(const FileItem& file, QWidget* parent) : RowActionsView(parent), m_file(file) { setFixedSize(40, 20); }
+    void setFile(const FileItem& file) override { m_file = file; }
+    const FileItem& file() const override { return m_file; }
+
+private:
+    FileItem m_file;
+};
+
+} // namespace
+
+// A list of thousands of entries: only the rows in or near sight get an actions view, and rows scrolled into
+// sight get theirs then.
+TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
+    QList<FileItem> list;
+    for (int i = 0; i < 3000; ++i)
+        list.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
+    kv::FileTableModel model([&] { return list; },
+                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
+                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}});
+    kv::FileTableView::Behaviour behaviour;
+    behaviour.actionsColumn = 1;
+    behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
+    kv::FileTableView view(model, behaviour);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto made = [&] { return view.viewport()->findChildren<kv::RowActionsView*>().size(); };
+    EXPECT_GT(made(), 0);
+    EXPECT_LT(made(), 200);
+
+    QTest::keyClick(view.verticalScrollBar(), Qt::Key_End);
+    const QModelIndex last = model.index(2999, 1);
+    const auto* lastView = qobject_cast<kv::RowActionsView*>(view.indexWidget(last));
+    ASSERT_NE(lastView, nullptr) << "the last row came into sight without its view";
+    EXPECT_EQ(lastView->file().id, list.last().id);
+    EXPECT_LT(made(), 400);
+    // A row never in sight gets its view when asked for it.
+    ASSERT_NE(view.actionsView(1500), nullptr);
+    EXPECT_EQ(view.actionsView(1500)->file().id, list[1500].id);
 }
