@@ -71,7 +71,8 @@ void ImageCompressViewModel::compressFile(const FileItem& item) {
 }
 
 QString ImageCompressViewModel::savingsText(std::int64_t inputSize, std::int64_t outputSize) {
-    if (inputSize < 1 || outputSize < 1)
+    // A result that is not smaller keeps the input's bytes: no saving, and no "-0%" suggesting one.
+    if (inputSize < 1 || outputSize < 1 || outputSize >= inputSize)
         return QStringLiteral("0%");
     const double percent = (1.0 - double(outputSize) / double(inputSize)) * 100.0;
     const auto whole = static_cast<std::int64_t>(std::clamp(std::trunc(percent), 0.0, 100.0));

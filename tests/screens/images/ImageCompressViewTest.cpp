@@ -321,7 +321,7 @@ TEST_F(ImageCompressViewTest, SizeCellShowsTheSavingOnceThereIsAnOutput) {
         std::optional<qint64> output;
         const char* detail;
     } cases[] = {
-        {1000, 580, "-42%"}, {1000, 1, "-99%"},   {1000, 1000, "-0%"}, {1000, 1200, "-0%"},
+        {1000, 580, "-42%"}, {1000, 1, "-99%"},   {1000, 1000, "0%"}, {1000, 1200, "0%"},
         {0, 100, "0%"},      {1000, 0, "0%"},     {1000, std::nullopt, ""},
     };
     QList<FileItem> stored;
@@ -344,6 +344,10 @@ TEST_F(ImageCompressViewTest, SizeCellShowsTheSavingOnceThereIsAnOutput) {
         EXPECT_EQ(size.data(kv::FileTableModel::DetailRole).toString(), QString::fromLatin1(cases[row].detail))
             << cases[row].input << " -> " << cases[row].output.value_or(-1);
         EXPECT_FALSE(size.data().toString().isEmpty());
+        // A completed result no smaller than its input says why the original's bytes were kept.
+        const bool kept = cases[row].output && *cases[row].output >= cases[row].input && cases[row].input > 0;
+        EXPECT_EQ(size.data(Qt::ToolTipRole).toString(), kept ? kv::L("compress_kept_original") : QString())
+            << cases[row].input << " -> " << cases[row].output.value_or(-1);
     }
 }
 

@@ -51,6 +51,11 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
     };
+    size.texts.toolTip = [](const FileItem& item) {
+        const bool keptOriginal =
+            item.currentOutput() && item.size > 0 && item.outputSize && *item.outputSize >= item.size;
+        return keptOriginal ? L("compress_kept_original") : QString();
+    };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({QStringLiteral("arrow.down.circle.fill"), [] { return colors::green(); }}, parent);
     };
