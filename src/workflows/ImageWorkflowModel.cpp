@@ -124,6 +124,10 @@ std::shared_ptr<const JobTicket> ImageWorkflowModel::beginJob(const FileItem& it
 }
 
 void ImageWorkflowModel::markStarted(const QUuid& id, const QStringList& startLines) {
+    // The start notice and the outcome reach the main thread by different queues: a notice that arrives
+    // after its job has already been handled must not turn a finished entry back to processing for ever.
+    if (!isJobRunning(id))
+        return;
     const std::optional<FileItem> entry = m_list.item(id);
     if (!entry)
         return;
