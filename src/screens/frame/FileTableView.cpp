@@ -357,7 +357,12 @@ void FileTableView::paintEvent(QPaintEvent* event) {
     const QFont titleFont = textStyles::scaled(17, QFont::DemiBold);
     const QFont messageFont = textStyles::body();
     const int titleHeight = QFontMetrics(titleFont).height();
-    const int messageHeight = QFontMetrics(messageFont).height();
+    // The message wraps over as many lines as the width needs: a narrow window must not cut it off.
+    const int textWidth = std::max(1, area.width() - 40);
+    const int messageHeight = QFontMetrics(messageFont)
+                                  .boundingRect(QRect(0, 0, textWidth, 0), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                m_behaviour.emptyMessage)
+                                  .height();
     const int total = iconSide + 14 + titleHeight + 6 + messageHeight;
     int y = area.center().y() - total / 2;
     if (!m_behaviour.emptySymbol.isEmpty())
@@ -366,12 +371,12 @@ void FileTableView::paintEvent(QPaintEvent* event) {
     y += iconSide + 14;
     painter.setFont(titleFont);
     painter.setPen(colors::withOpacity(palette().color(QPalette::Text), 0.75));
-    painter.drawText(QRect(area.left() + 20, y, area.width() - 40, titleHeight), Qt::AlignCenter,
+    painter.drawText(QRect(area.left() + 20, y, textWidth, titleHeight), Qt::AlignCenter,
                      m_behaviour.emptyTitle);
     y += titleHeight + 6;
     painter.setFont(messageFont);
     painter.setPen(muted);
-    painter.drawText(QRect(area.left() + 20, y, area.width() - 40, messageHeight * 2), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+    painter.drawText(QRect(area.left() + 20, y, textWidth, messageHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      m_behaviour.emptyMessage);
 }
 
