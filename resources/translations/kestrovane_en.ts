@@ -487,10 +487,6 @@
             <source>menu_quit</source>
             <translation>Quit</translation>
         </message>
-        <message id="placeholder_screen_message">
-            <source>placeholder_screen_message</source>
-            <translation>This tool is not part of this build yet.</translation>
-        </message>
         <message id="preview_after">
             <source>preview_after</source>
             <translation>After</translation>

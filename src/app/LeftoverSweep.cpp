@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/LeftoverSweep.h"
 
+#include "dummy/DummyFileViewModel.h"
 #include "engine/OutputLocations.h"
 #include "platform/Leftovers.h"
 #include "platform/Log.h"
@@ -21,15 +22,24 @@ namespace kv::leftoversweep {
 namespace {
 
 struct Tool {
-    const char* filesListKey;
-    const char* outputFolderKey;
+    QString filesListKey;
+    QString outputFolderKey;
 };
 
-const Tool tools[] = {
-    {ImageCompressViewModel::filesListKey, ImageCompressViewModel::outputFolderKey},
-    {ImageConverterViewModel::filesListKey, ImageConverterViewModel::outputFolderKey},
-    {ImageResizeViewModel::filesListKey, ImageResizeViewModel::outputFolderKey},
-};
+// The tools that write files, read when the sweep runs (not at start-up of the program, where another file's
+// key texts may not exist yet).
+QList<Tool> tools() {
+    return {
+        {QString::fromLatin1(ImageCompressViewModel::filesListKey),
+         QString::fromLatin1(ImageCompressViewModel::outputFolderKey)},
+        {QString::fromLatin1(ImageConverterViewModel::filesListKey),
+         QString::fromLatin1(ImageConverterViewModel::outputFolderKey)},
+        {QString::fromLatin1(ImageResizeViewModel::filesListKey),
+         QString::fromLatin1(ImageResizeViewModel::outputFolderKey)},
+        // Generated files grow under a hidden name in their output folder.
+        {DummyFileViewModel::filesListKey, DummyFileViewModel::outputFolderKey},
+    };
+}
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
@@ -46,11 +56,10 @@ QStringList foldersToSweep(Preferences& preferences) {
     };
     if (const std::optional<QString> fallback = defaultOutputFolder())
         add(QDir::cleanPath(*fallback));
-    for (const Tool& tool : tools) {
-        if (const std::optional<QString> chosen =
-                OutputFolderSetting(preferences, QString::fromLatin1(tool.outputFolderKey)).resolve())
+    for (const Tool& tool : tools()) {
+        if (const std::optional<QString> chosen = OutputFolderSetting(preferences, tool.outputFolderKey).resolve())
             add(QDir::cleanPath(*chosen));
-        const std::optional<QByteArray> stored = preferences.bytesValue(QString::fromLatin1(tool.filesListKey));
+        const std::optional<QByteArray> stored = preferences.bytesValue(tool.filesListKey);
         const std::optional<QList<FileItem>> items = stored ? decodeFileList(*stored) : std::nullopt;
         for (const FileItem& item : items.value_or(QList<FileItem>())) {
             add(folderOf(item.path));

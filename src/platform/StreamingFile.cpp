@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/StreamingFile.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,11 +28,14 @@ mode_t newFileMode() {
 
 StreamingFile::StreamingFile(const QString& folder, WriteFunction write)
     : m_write(write ? std::move(write) : WriteFunction(&::write)) {
-    QByteArray pattern = QFile::encodeName(QDir(folder).absoluteFilePath(QStringLiteral(".kestrovane-XXXXXX")));
+    // Named and locked like SafeWrite's temporaries, so the start-up sweep removes what a killed run left here
+    // and leaves a file that is still being written alone.
+    QByteArray pattern = pathBytes(QDir(folder).absoluteFilePath(QStringLiteral(".kestrovane.kv-XXXXXX")));
     m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot create a file in \"%1\"").arg(folder), errno);
-    m_temporaryPath = QFile::decodeName(pattern);
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    m_temporaryPath = pathFromBytes(pattern);
     // mkstemp makes a private file; the finished file gets the usual permissions of a new one.
     ::fchmod(m_fd, newFileMode());
 }
@@ -39,7 +44,7 @@ StreamingFile::~StreamingFile() {
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_placed)
-        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+        ::unlink(pathBytes(m_temporaryPath).constData());
 }
 
 void StreamingFile::write(QByteArrayView bytes) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/LeftoverSweep.h"
+#include "dummy/DummyFileViewModel.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Preferences.h"
 #include "support/ScopedEnvironment.h"
@@ -57,6 +58,7 @@ TEST_F(LeftoverSweepTest, StaleTemporariesBesideListedFilesAndInTheTemporaryFold
     const QString inputs = folder(QStringLiteral("photos"));
     const QString outputs = folder(QStringLiteral("exported"));
     const QString chosen = folder(QStringLiteral("icons"));
+    const QString generated = folder(QStringLiteral("generated"));
     const QString elsewhere = folder(QStringLiteral("elsewhere"));
     const QString tmp = folder(QStringLiteral("tmp"));
 
@@ -64,10 +66,12 @@ TEST_F(LeftoverSweepTest, StaleTemporariesBesideListedFilesAndInTheTemporaryFold
     done.outputPath = outputs + QStringLiteral("/a.png");
     preferences.setBytes(QString::fromLatin1(ImageCompressViewModel::filesListKey), encodeFileList({done}));
     OutputFolderSetting(preferences, QString::fromLatin1(ImageResizeViewModel::outputFolderKey)).store(chosen);
+    OutputFolderSetting(preferences, kv::DummyFileViewModel::outputFolderKey).store(generated);
 
     const QStringList stale{leftover(inputs, QStringLiteral(".a.png.kv-a1B2c3")),
                             leftover(outputs, QStringLiteral(".a.png.kv-d4E5f6")),
-                            leftover(chosen, QStringLiteral(".AppIcon.png.kv-g7H8i9"))};
+                            leftover(chosen, QStringLiteral(".AppIcon.png.kv-g7H8i9")),
+                            leftover(generated, QStringLiteral(".kestrovane.kv-s1T2u3"))};
     const QString fresh = leftover(inputs, QStringLiteral(".b.png.kv-j1K2l3"), /*old=*/false);
     const QString notListed = leftover(elsewhere, QStringLiteral(".c.png.kv-m4N5o6"));
     const QString userFile = leftover(inputs, QStringLiteral(".hidden-notes"));
@@ -81,7 +85,8 @@ TEST_F(LeftoverSweepTest, StaleTemporariesBesideListedFilesAndInTheTemporaryFold
     age(live.path());
 
     const QStringList folders = leftoversweep::foldersToSweep(preferences);
-    EXPECT_TRUE(folders.contains(inputs) && folders.contains(outputs) && folders.contains(chosen));
+    EXPECT_TRUE(folders.contains(inputs) && folders.contains(outputs) && folders.contains(chosen)
+                && folders.contains(generated));
     QStringList removed = leftoversweep::sweep(folders, tmp);
     removed.sort();
     QStringList expected = stale + QStringList{abandoned};

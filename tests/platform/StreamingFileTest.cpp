@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/Leftovers.h"
 #include "platform/PlatformError.h"
 #include "platform/StreamingFile.h"
 #include "support/TestFiles.h"
@@ -36,6 +37,17 @@ TEST(StreamingFileTest, GrowsUnderAHiddenNameAndAppearsOnlyWhenPlaced) {
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("out.bin")});
     // A new file gets the usual permissions, not mkstemp's private ones.
     EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOther);
+}
+
+// A file being written is left alone by the start-up sweep (it holds its lock); what a killed run left behind is
+// named so the sweep recognises it.
+TEST(StreamingFileTest, TheStartUpSweepKnowsItsTemporaryAndSparesItWhileInUse) {
+    QTemporaryDir dir;
+    auto file = std::make_unique<StreamingFile>(dir.path());
+    file->write(QByteArrayView("partial"));
+    EXPECT_TRUE(kv::leftovers::isTemporaryFileName(QFileInfo(file->temporaryPath()).fileName()));
+    EXPECT_TRUE(kv::leftovers::removeStaleTemporaryFiles(dir.path(), std::chrono::seconds(0)).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file->temporaryPath()));
 }
 
 TEST(StreamingFileTest, NeverReplacesAFileAndCanTryAnotherName) {
