@@ -4,10 +4,12 @@
 # (median of paired, alternating runs), the ratio, bytes written, peak memory, and PSNR against the source (or,
 # for resizes, of our image against the peer's). Both sides do the same work with the same settings: batches
 # run on all cores with one thread per file on each side; single files run one process each.
-#   bench/peers.sh [ROUNDS]   (default 3; the corpus is kept in $BUILD_DIR/bench-corpus/peers)
+#   bench/peers.sh [ROUNDS] [PATTERN]   (default 3 rounds; PATTERN, a grep -E pattern, picks rows by their work;
+#   the corpus is kept in $BUILD_DIR/bench-corpus/peers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds="${1:-3}"
+only="${2:-}"
 build="${BUILD_DIR:-build}"
 jobs="$(nproc)"
 
@@ -77,6 +79,7 @@ printf '%-44s %-30s %8s %8s %6s %11s %11s %8s %8s %7s %7s\n' work peer ours_s pe
   ours_MB peer_MB q_ours q_peer
 # row WORK PEER OURS_CMD PEER_CMD QUALITY_OURS_CMD QUALITY_PEER_CMD: outputs go to $work/o and $work/p.
 row() {
+  [ -z "$only" ] || echo "$1" | grep -qE -- "$only" || return 0
   paired "$rounds" "rm -rf '$work/o'; mkdir -p '$work/o'" "$3" "rm -rf '$work/p'; mkdir -p '$work/p'" "$4"
   local qo qp
   qo=$(eval "$5"); qp=$(eval "$6")

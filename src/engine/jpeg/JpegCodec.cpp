@@ -81,7 +81,177 @@ std::optional<qsizetype> orientationValueOffset(const QByteArray& exif) {
     return std::nullopt;
 }
 
+bool withinLimits(const jpeg_decompress_struct& info) {
+    return info.image_width <= maxSide && info.image_height <= maxSide
+           && std::uint64_t(info.image_width) * info.image_height <= maxPixels;
+}
+
+// Grayscale stays grayscale; the library makes RGB from YCbCr and RGB, and refuses CMYK and YCCK when
+// decoding starts.
+void chooseOutputColour(jpeg_decompress_struct& info) {
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+}
+
+// Call after jpeg_create_compress, under the caller's jump point.
+// The colour space is that of the rows handed in; the file holds grayscale for one component, YCbCr for three.
+void startEncoder(jpeg_compress_struct& info, std::FILE* file, int width, int height, int components, int quality,
+                  const QByteArray& exifSegment, const QByteArray& icc, J_COLOR_SPACE rowSpace) {
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.in_color_space = rowSpace;
+    info.input_components = rowSpace == JCS_EXT_BGRX || rowSpace == JCS_EXT_RGBX ? 4 : components;
+    jpeg_set_defaults(&info); // under mozjpeg: its maximum-compression profile, trellis quantisation included
+    jpeg_set_quality(&info, std::clamp(quality, 0, 100), TRUE);
+    info.optimize_coding = TRUE;
+#ifndef KV_HAVE_MOZJPEG
+    jpeg_simple_progression(&info);
+#endif
+    jpeg_start_compress(&info, TRUE);
+    if (!exifSegment.isEmpty())
+        jpeg_write_marker(&info, exifMarker, reinterpret_cast<const JOCTET*>(exifSegment.constData()),
+                          unsigned(exifSegment.size()));
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+}
+
+std::optional<Pixels> decodeBytes(const QByteArray& bytes, Markers* markers, bool* damaged,
+                                  std::chrono::milliseconds timeLimit) {
+    images::JpegChunkedSource source{};
+    jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
+    images::JpegReadGuard guard;
+    // The EXIF block is always read: it holds the orientation the pixels are turned by.
+    images::installJpegReadGuard(info, guard, true, markers != nullptr, timeLimit);
+    Pixels stored;
+    if (setjmp(guard.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        if (damaged)
+            *damaged = guard.corrupt || guard.timedOut;
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    images::attachJpegReadGuard(info, guard);
+    source.attach(info, bytes);
+    jpeg_read_header(&info, TRUE);
+    if (!withinLimits(info)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    chooseOutputColour(info);
+    jpeg_start_decompress(&info);
+
+    stored.width = int(info.output_width);
+    stored.height = int(info.output_height);
+    stored.components = info.output_components;
+    const size_t stride = size_t(info.output_width) * size_t(info.output_components);
+    try {
+        stored.samples.resize(stride * info.output_height);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = stored.samples.data() + size_t(info.output_scanline) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+
+    const QByteArray exif = guard.exif;
+    if (markers) {
+        markers->icc = images::jpegIccProfile(guard);
+        markers->exif = exifWithUprightOrientation(exif);
+    }
+    const int orientation = exifOrientation(exif);
+    if (orientation == 1)
+        return stored;
+    try {
+        return orientUpright(stored, orientation);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+// Decodes and encodes side by side, a few rows at a time, so that no whole image is ever held: the encoder's
+// own coefficient buffer is the only image-sized memory. Nothing when the source must be turned upright first,
+// which needs all of its rows.
+std::optional<Transcoded> streamTranscode(const QByteArray& bytes, std::FILE* out, int quality, bool keepIcc,
+                                          std::chrono::milliseconds timeLimit) {
+    images::JpegChunkedSource source{};
+    images::JpegReadGuard guard;
+    ErrorManager errors;
+    // Both start zeroed, so that destroying one never set up is harmless.
+    jpeg_decompress_struct decoder;
+    jpeg_compress_struct encoder;
+    std::memset(&decoder, 0, sizeof decoder);
+    std::memset(&encoder, 0, sizeof encoder);
+    images::installJpegReadGuard(decoder, guard, true, keepIcc, timeLimit);
+    encoder.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = exitWithError;
+    const auto destroyBoth = [&] {
+        jpeg_destroy_compress(&encoder);
+        jpeg_destroy_decompress(&decoder);
+    };
+    if (setjmp(guard.jump) != 0) {
+        destroyBoth();
+        return guard.corrupt || guard.timedOut ? Transcoded::Unreadable : Transcoded::NotTaken;
+    }
+    if (setjmp(errors.jump) != 0) {
+        destroyBoth();
+        return Transcoded::WriteFailed;
+    }
+    jpeg_create_decompress(&decoder);
+    images::attachJpegReadGuard(decoder, guard);
+    source.attach(decoder, bytes);
+    jpeg_read_header(&decoder, TRUE);
+    if (!withinLimits(decoder)) {
+        destroyBoth();
+        return Transcoded::NotTaken;
+    }
+    if (exifOrientation(guard.exif) != 1) {
+        destroyBoth();
+        return std::nullopt;
+    }
+    chooseOutputColour(decoder);
+    jpeg_start_decompress(&decoder);
+    const int components = decoder.output_components;
+    const QByteArray icc = keepIcc ? profileFitting(images::jpegIccProfile(guard), components) : QByteArray();
+    jpeg_create_compress(&encoder);
+    startEncoder(encoder, out, int(decoder.output_width), int(decoder.output_height), components, quality, {}, icc,
+                 components == 1 ? JCS_GRAYSCALE : JCS_RGB);
+    // Rows live in the decoder's pool, released with it: nothing here owns memory across a jump.
+    const JDIMENSION band = JDIMENSION(std::max(1, decoder.rec_outbuf_height));
+    JSAMPARRAY rows = (*decoder.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decoder), JPOOL_IMAGE,
+                                                   decoder.output_width * JDIMENSION(components), band);
+    while (decoder.output_scanline < decoder.output_height) {
+        const JDIMENSION read = jpeg_read_scanlines(&decoder, rows, band);
+        jpeg_write_scanlines(&encoder, rows, read);
+    }
+    jpeg_finish_decompress(&decoder);
+    jpeg_finish_compress(&encoder); // flushes the file; a failed write is an error here
+    destroyBoth();
+    return Transcoded::Written;
+}
+
 } // namespace
+
+std::optional<QByteArray> readAll(std::FILE* file) {
+    QByteArray bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    if (std::ferror(file))
+        return std::nullopt;
+    return bytes;
+}
+
+QByteArray profileFitting(const QByteArray& icc, int components) {
+    if (icc.size() < 20)
+        return {};
+    const QByteArray space = icc.mid(16, 4);
+    return space == (components == 1 ? QByteArray("GRAY") : QByteArray("RGB ")) ? icc : QByteArray();
+}
 
 int exifOrientation(const QByteArray& exif) {
     const auto at = orientationValueOffset(exif);
@@ -139,76 +309,27 @@ Pixels orientUpright(const Pixels& stored, int orientation) {
 }
 
 std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, std::chrono::milliseconds timeLimit) {
-    // Read whole first (a file within the decode limits is small next to its pixels), then handed over in
-    // short pieces so that damaged entropy data is reported (see JpegChunkedSource).
-    QByteArray bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, qsizetype(n));
-    if (std::ferror(file))
+    const auto bytes = readAll(file);
+    if (!bytes)
         return std::nullopt;
-    images::JpegChunkedSource source{};
-    jpeg_decompress_struct info;
-    std::memset(&info, 0, sizeof info);
-    images::JpegReadGuard guard;
-    // The EXIF block is always read: it holds the orientation the pixels are turned by.
-    images::installJpegReadGuard(info, guard, true, markers != nullptr, timeLimit);
-    Pixels stored;
-    if (setjmp(guard.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        if (damaged)
-            *damaged = guard.corrupt || guard.timedOut;
-        return std::nullopt;
-    }
-    jpeg_create_decompress(&info);
-    images::attachJpegReadGuard(info, guard);
-    source.attach(info, bytes);
-    jpeg_read_header(&info, TRUE);
-    if (info.image_width > maxSide || info.image_height > maxSide
-        || std::uint64_t(info.image_width) * info.image_height > maxPixels) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    // Grayscale stays grayscale; the library makes RGB from YCbCr and RGB, and refuses CMYK and YCCK when
-    // decoding starts.
-    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_start_decompress(&info);
-
-    stored.width = int(info.output_width);
-    stored.height = int(info.output_height);
-    stored.components = info.output_components;
-    const size_t stride = size_t(info.output_width) * size_t(info.output_components);
-    try {
-        stored.samples.resize(stride * info.output_height);
-    } catch (const std::bad_alloc&) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = stored.samples.data() + size_t(info.output_scanline) * stride;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-
-    const QByteArray exif = guard.exif;
-    if (markers) {
-        markers->icc = images::jpegIccProfile(guard);
-        markers->exif = exifWithUprightOrientation(exif);
-    }
-    const int orientation = exifOrientation(exif);
-    if (orientation == 1)
-        return stored;
-    try {
-        return orientUpright(stored, orientation);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    return decodeBytes(*bytes, markers, damaged, timeLimit);
 }
 
 bool encode(std::FILE* file, const Pixels& pixels, int quality, const Markers& markers) {
-    if ((pixels.components != 1 && pixels.components != 3) || pixels.width <= 0 || pixels.height <= 0
+    if ((pixels.components != 1 && pixels.components != 3)
         || pixels.samples.size() != size_t(pixels.width) * size_t(pixels.height) * size_t(pixels.components))
+        return false;
+    const size_t stride = size_t(pixels.width) * size_t(pixels.components);
+    RowSource rows;
+    rows.width = pixels.width;
+    rows.height = pixels.height;
+    rows.layout = pixels.components == 1 ? RowSource::Layout::Gray : RowSource::Layout::Rgb;
+    rows.row = [&](int y) { return pixels.samples.data() + size_t(y) * stride; };
+    return encode(file, rows, quality, markers);
+}
+
+bool encode(std::FILE* file, const RowSource& rows, int quality, const Markers& markers) {
+    if (rows.width <= 0 || rows.height <= 0 || !rows.row)
         return false;
     // Built before the jump point: nothing with a destructor may be skipped by the error exit.
     QByteArray exifSegment;
@@ -225,32 +346,38 @@ bool encode(std::FILE* file, const Pixels& pixels, int quality, const Markers& m
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(pixels.width);
-    info.image_height = JDIMENSION(pixels.height);
-    info.input_components = pixels.components;
-    info.in_color_space = pixels.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info); // under mozjpeg: its maximum-compression profile, trellis quantisation included
-    jpeg_set_quality(&info, std::clamp(quality, 0, 100), TRUE);
-    info.optimize_coding = TRUE;
-#ifndef KV_HAVE_MOZJPEG
-    jpeg_simple_progression(&info);
-#endif
-    jpeg_start_compress(&info, TRUE);
-    if (!exifSegment.isEmpty())
-        jpeg_write_marker(&info, exifMarker, reinterpret_cast<const JOCTET*>(exifSegment.constData()),
-                          unsigned(exifSegment.size()));
-    if (!markers.icc.isEmpty())
-        jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(markers.icc.constData()),
-                               unsigned(markers.icc.size()));
-    const size_t stride = size_t(pixels.width) * size_t(pixels.components);
+    const bool gray = rows.layout == RowSource::Layout::Gray;
+    startEncoder(info, file, rows.width, rows.height, gray ? 1 : 3, quality, exifSegment, markers.icc, [&] {
+        switch (rows.layout) {
+        case RowSource::Layout::Gray: return JCS_GRAYSCALE;
+        case RowSource::Layout::Rgb: return JCS_RGB;
+        case RowSource::Layout::Bgrx: return JCS_EXT_BGRX;
+        case RowSource::Layout::Rgbx: return JCS_EXT_RGBX;
+        }
+        return JCS_RGB;
+    }());
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(pixels.samples.data() + size_t(info.next_scanline) * stride);
+        JSAMPROW row = const_cast<JSAMPLE*>(rows.row(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info); // flushes the file; a failed write is an error here
     jpeg_destroy_compress(&info);
     return true;
+}
+
+Transcoded transcode(const QByteArray& jpeg, std::FILE* out, int quality, bool keepIcc,
+                      std::chrono::milliseconds timeLimit) {
+    if (const auto streamed = streamTranscode(jpeg, out, quality, keepIcc, timeLimit))
+        return *streamed;
+    // A turned photo: its rows arrive in the wrong order for the encoder, so the whole image is decoded first.
+    Markers markers;
+    bool damaged = false;
+    const auto pixels = decodeBytes(jpeg, keepIcc ? &markers : nullptr, &damaged, timeLimit);
+    if (!pixels)
+        return damaged ? Transcoded::Unreadable : Transcoded::NotTaken;
+    Markers kept;
+    kept.icc = profileFitting(markers.icc, pixels->components);
+    return encode(out, *pixels, quality, kept) ? Transcoded::Written : Transcoded::WriteFailed;
 }
 
 } // namespace kv::jpeg

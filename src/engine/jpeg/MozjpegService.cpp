@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QColorSpace>
-#include <QPainter>
+#include <QSysInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -56,38 +56,57 @@ bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)
     return file.commit();
 }
 
-// Grayscale stays grayscale; everything else becomes RGB, transparency composited onto white.
-jpeg::Pixels pixelsOf(const QImage& image) {
-    QImage converted;
-    if (image.isGrayscale() && !image.hasAlphaChannel()) {
-        converted = image.convertToFormat(QImage::Format_Grayscale8);
-    } else if (image.hasAlphaChannel()) {
-        converted = QImage(image.size(), QImage::Format_RGB888);
-        converted.setColorSpace(image.colorSpace());
-        converted.fill(Qt::white);
-        QPainter painter(&converted);
-        painter.drawImage(0, 0, image);
-    } else {
-        converted = image.convertToFormat(QImage::Format_RGB888);
+// Rows of a decoded image in a layout the encoder reads as they are, so that no second copy of the image is
+// made: grayscale stays grayscale, everything else becomes RGB, transparency composited onto white a row at a
+// time. `image` is converted in place only when its format is none of those layouts.
+jpeg::RowSource rowsOf(QImage& image, std::vector<unsigned char>& scratch) {
+    jpeg::RowSource rows;
+    rows.width = image.width();
+    rows.height = image.height();
+    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (image.hasAlphaChannel()) {
+        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+        // Over white: a premultiplied channel plus the white the pixel lets through.
+        scratch.resize(size_t(rows.width) * 4);
+        rows.layout = jpeg::RowSource::Layout::Bgrx;
+        rows.row = [&image, &scratch, premultiplied](int y) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            unsigned char* out = scratch.data();
+            for (int x = 0; x < image.width(); ++x, out += 4) {
+                const QRgb pixel = premultiplied ? in[x] : qPremultiply(in[x]);
+                const int clear = 255 - qAlpha(pixel);
+                out[0] = static_cast<unsigned char>(qBlue(pixel) + clear);
+                out[1] = static_cast<unsigned char>(qGreen(pixel) + clear);
+                out[2] = static_cast<unsigned char>(qRed(pixel) + clear);
+            }
+            return scratch.data();
+        };
+        return rows;
     }
-    jpeg::Pixels pixels;
-    pixels.width = converted.width();
-    pixels.height = converted.height();
-    pixels.components = converted.format() == QImage::Format_Grayscale8 ? 1 : 3;
-    const size_t stride = size_t(pixels.width) * size_t(pixels.components);
-    pixels.samples.resize(stride * size_t(pixels.height));
-    for (int y = 0; y < pixels.height; ++y)
-        std::memcpy(pixels.samples.data() + size_t(y) * stride, converted.constScanLine(y), stride);
-    return pixels;
-}
-
-// A profile the encoded samples can carry: an RGB profile for colour, a gray one for grayscale (a CMYK
-// source's profile would misdescribe the RGB it was turned into).
-QByteArray profileFitting(const QByteArray& icc, int components) {
-    if (icc.size() < 20)
-        return {};
-    const QByteArray space = icc.mid(16, 4);
-    return space == (components == 1 ? QByteArray("GRAY") : QByteArray("RGB ")) ? icc : QByteArray();
+    if (image.isGrayscale()) { // also colour formats whose every pixel is gray
+        if (image.format() != QImage::Format_Grayscale8)
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        rows.layout = jpeg::RowSource::Layout::Gray;
+        rows.row = [&image](int y) { return image.constScanLine(y); };
+        return rows;
+    }
+    switch (image.format()) {
+    case QImage::Format_RGB888: rows.layout = jpeg::RowSource::Layout::Rgb; break;
+    case QImage::Format_RGBX8888: rows.layout = jpeg::RowSource::Layout::Rgbx; break;
+    case QImage::Format_RGB32:
+        if (littleEndian) {
+            rows.layout = jpeg::RowSource::Layout::Bgrx;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        image = image.convertToFormat(QImage::Format_RGB888);
+        rows.layout = jpeg::RowSource::Layout::Rgb;
+    }
+    rows.row = [&image](int y) { return image.constScanLine(y); };
+    return rows;
 }
 
 } // namespace
@@ -95,16 +114,22 @@ QByteArray profileFitting(const QByteArray& icc, int components) {
 QString MozjpegService::compress(const QString& input, const QString& output, int quality) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
-    jpeg::Markers markers;
-    bool damaged = false;
-    const auto pixels = decodeJpegFile(input, &markers, &damaged);
-    // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
-    if (!pixels && damaged)
+    std::FILE* file = std::fopen(pathBytes(input).constData(), "rbe");
+    const auto bytes = file ? jpeg::readAll(file) : std::nullopt;
+    if (file)
+        std::fclose(file);
+    if (!bytes)
         throw CompressionError(CompressionError::Case::CannotReadImage);
     // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.
-    markers.exif.clear();
-    markers.icc = profileFitting(markers.icc, pixels ? pixels->components : 0);
-    if (!pixels || !writeAtomically(output, [&](std::FILE* f) { return jpeg::encode(f, *pixels, quality, markers); }))
+    auto result = jpeg::Transcoded::WriteFailed;
+    const bool written = writeAtomically(output, [&](std::FILE* out) {
+        result = jpeg::transcode(*bytes, out, quality, true);
+        return result == jpeg::Transcoded::Written;
+    });
+    // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
+    if (result == jpeg::Transcoded::Unreadable)
+        throw CompressionError(CompressionError::Case::CannotReadImage);
+    if (!written)
         throw CompressionError(CompressionError::Case::MozjpegFailed);
     return output;
 }
@@ -121,21 +146,25 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     jpeg::Markers markers;
     if (source->typeIdentifier() == types::jpeg)
         pixels = decodeJpegFile(input, &markers);
+    // Everything the recompression cannot take (CMYK and YCCK JPEGs among them) goes through the general
+    // reader; what neither can decode is unreadable, not unwritable.
+    std::optional<QImage> image;
     if (!pixels) {
-        // Everything the recompression cannot take (CMYK and YCCK JPEGs among them) goes through the general
-        // reader; what neither can decode is unreadable, not unwritable.
-        const auto image = source->decodeFirstImage();
+        image = source->decodeFirstImage();
         if (!image)
             throw ConversionError(ConversionError::Case::CannotReadImage);
-        pixels = pixelsOf(*image);
         markers.icc = source->properties().iccProfile;
     }
-    markers.icc = profileFitting(markers.icc, pixels->components);
+    std::vector<unsigned char> scratch;
+    const jpeg::RowSource rows = image ? rowsOf(*image, scratch) : jpeg::RowSource{};
+    const int components = pixels ? pixels->components : rows.layout == jpeg::RowSource::Layout::Gray ? 1 : 3;
+    const QSize size = pixels ? QSize(pixels->width, pixels->height) : image->size();
+    markers.icc = jpeg::profileFitting(markers.icc, components);
     // The EXIF block describes the new file: upright, its own pixel size, no stale thumbnail or layout tags.
-    markers.exif = keepMetadata ? images::uprightExifBlock(source->properties().metadata,
-                                                           QSize(pixels->width, pixels->height))
-                                : QByteArray();
-    if (!writeAtomically(output, [&](std::FILE* f) { return jpeg::encode(f, *pixels, quality, markers); }))
+    markers.exif = keepMetadata ? images::uprightExifBlock(source->properties().metadata, size) : QByteArray();
+    if (!writeAtomically(output, [&](std::FILE* f) {
+            return pixels ? jpeg::encode(f, *pixels, quality, markers) : jpeg::encode(f, rows, quality, markers);
+        }))
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return output;
 }

@@ -190,6 +190,95 @@ TEST(JpegOrientation, ReadsAndResetsTheExifOrientation) {
     }
 }
 
+// Streaming rows from decoder to encoder must write exactly what encoding the whole decoded image writes, for
+// sources whose rows come in order as well as for turned ones; only a profile that fits the samples travels.
+TEST(JpegTranscode, MatchesTheWholeImageEncodeAndKeepsOnlyAFittingProfile) {
+    const QByteArray rgbProfile = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    const struct {
+        const char* name;
+        JpegColour colour;
+        int orientation;
+        QByteArray icc;
+        bool profileKept;
+    } cases[] = {
+        {"upright colour, RGB profile", JpegColour::YCbCr, 1, rgbProfile, true},
+        {"turned colour, RGB profile", JpegColour::YCbCr, 6, rgbProfile, true},
+        {"upright gray, RGB profile", JpegColour::Gray, 1, rgbProfile, false},
+        {"turned gray, no profile", JpegColour::Gray, 8, QByteArray(), false},
+        {"stored RGB", JpegColour::Rgb, 1, QByteArray(), false},
+    };
+    for (const auto& c : cases) {
+        JpegFixture fixture;
+        fixture.width = 53; // not a multiple of the block size, and several bands of rows
+        fixture.height = 37;
+        fixture.colour = c.colour;
+        fixture.exif = exifWithOrientation(c.orientation);
+        fixture.icc = c.icc;
+        const QByteArray input = makeJpeg(fixture);
+
+        QTemporaryDir dir;
+        const QString streamedPath = dir.filePath("streamed.jpg");
+        std::FILE* out = std::fopen(streamedPath.toUtf8().constData(), "wb");
+        ASSERT_TRUE(out);
+        EXPECT_EQ(kv::jpeg::transcode(input, out, 75, true), kv::jpeg::Transcoded::Written) << c.name;
+        std::fclose(out);
+
+        std::FILE* in = std::fopen(dir.filePath("in.jpg").toUtf8().constData(), "w+b");
+        ASSERT_TRUE(in);
+        std::fwrite(input.constData(), 1, size_t(input.size()), in);
+        std::rewind(in);
+        kv::jpeg::Markers markers;
+        const auto pixels = kv::jpeg::decode(in, &markers);
+        std::fclose(in);
+        ASSERT_TRUE(pixels) << c.name;
+        kv::jpeg::Markers kept;
+        kept.icc = c.profileKept ? c.icc : QByteArray();
+        const QString wholePath = dir.filePath("whole.jpg");
+        out = std::fopen(wholePath.toUtf8().constData(), "wb");
+        ASSERT_TRUE(kv::jpeg::encode(out, *pixels, 75, kept));
+        std::fclose(out);
+
+        const QByteArray streamed = readFile(streamedPath);
+        EXPECT_EQ(streamed, readFile(wholePath)) << c.name;
+        const auto decoded = readJpeg(streamed);
+        ASSERT_TRUE(decoded) << c.name;
+        EXPECT_FALSE(decoded->markers.contains(0xE1)) << c.name;
+        EXPECT_EQ(decoded->markers.contains(0xE2), c.profileKept) << c.name;
+        EXPECT_EQ(decoded->width, c.orientation >= 5 ? 37 : 53) << c.name;
+    }
+}
+
+TEST(JpegTranscode, TellsUnreadableFromNotTakenFromUnwritable) {
+    JpegFixture cmyk;
+    cmyk.colour = JpegColour::Cmyk;
+    JpegFixture upright;
+    upright.width = upright.height = 64;
+    JpegFixture turned = upright;
+    turned.exif = exifWithOrientation(3);
+    const QByteArray whole = makeJpeg(upright);
+    const QByteArray turnedWhole = makeJpeg(turned);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* output;
+        kv::jpeg::Transcoded expected;
+    } cases[] = {
+        {"truncated", whole.left(whole.size() * 2 / 3), "/dev/null", kv::jpeg::Transcoded::Unreadable},
+        {"turned and truncated", turnedWhole.left(turnedWhole.size() * 2 / 3), "/dev/null",
+         kv::jpeg::Transcoded::Unreadable},
+        {"text", "not a picture at all", "/dev/null", kv::jpeg::Transcoded::NotTaken},
+        {"cmyk", makeJpeg(cmyk), "/dev/null", kv::jpeg::Transcoded::NotTaken},
+        {"full disk", whole, "/dev/full", kv::jpeg::Transcoded::WriteFailed},
+        {"turned, full disk", turnedWhole, "/dev/full", kv::jpeg::Transcoded::WriteFailed},
+    };
+    for (const auto& c : cases) {
+        std::FILE* out = std::fopen(c.output, "wb");
+        ASSERT_TRUE(out) << c.output;
+        EXPECT_EQ(kv::jpeg::transcode(c.bytes, out, 80, true), c.expected) << c.name;
+        std::fclose(out);
+    }
+}
+
 TEST_F(RecompressJpegTest, ServiceFailsCleanlyWithoutLeavingAnOutput) {
     JpegFixture cmyk;
     cmyk.colour = JpegColour::Cmyk;
