@@ -6,6 +6,8 @@
 #include "engine/OutputNames.h"
 #include "engine/resize/FolderLock.h"
 #include "engine/resize/ResizeGeometry.h"
+#include "engine/resize/ResizeSource.h"
+#include "engine/resize/StreamedResize.h"
 #include "platform/Log.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/SafeWrite.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -133,6 +136,107 @@ private:
     QStringList m_names;
 };
 
+struct Drawn {
+    const ResizePlan::Row* row;
+    QString file;
+};
+
+// Decodes the source whole and draws each size from it.
+void drawWhole(const ImageResizeService& service, const QString& sourcePath, const ResizePlan& plan,
+               const std::function<QSize(QSizeF)>& detailNeeded, const JobTemporaryFolder& work, QList<Drawn>& drawn,
+               Failures& failures) {
+    const double largest = largestScale(sizesOf(plan.settings));
+    std::optional<ResizeSource> source;
+    try {
+        source = ResizeSource::load(sourcePath, detailNeeded);
+    } catch (const ResizeError& error) {
+        for (const ResizePlan::Row& row : plan.rows)
+            failures.record(row.size.name, error);
+        failures.rethrowFirst();
+    }
+
+    // Rows of one pixel size come out byte for byte the same (the Android densities of a drawable, the 1x and
+    // 2x icons of one pixel size): drawn and encoded once, the file is committed to each of their targets.
+    std::map<std::pair<int, int>, QString> drawnBySize;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ResizePlan::Row& row = plan.rows[i];
+        try {
+            if (!row.refusal.isEmpty())
+                throw ResizeError(ResizeError::Case::InvalidSize);
+            const QSize target = targetSize(row.size, source->width, source->height, largest);
+            QString& file = drawnBySize[{target.width(), target.height()}];
+            if (file.isEmpty())
+                file = service.resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
+            drawn.append({&row, file});
+        } catch (const std::exception& error) {
+            failures.record(row.size.name, error);
+        }
+    }
+}
+
+// Draws every size in one pass over the photo's rows. False, having touched nothing, when some size would
+// show background around the photo: the set is then drawn the other way.
+bool drawStreamed(const ImageResizeService& service, StreamedSource& source, const QString& sourcePath,
+                  const ResizePlan& plan, const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
+    const double largest = largestScale(sizesOf(plan.settings));
+    const ResizeMode mode = plan.settings.resizeMode;
+    std::vector<std::optional<QSize>> targets;
+    for (const ResizePlan::Row& row : plan.rows) {
+        std::optional<QSize> target;
+        try {
+            if (row.refusal.isEmpty())
+                target = targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest);
+        } catch (const ResizeError&) {
+            // fails below, as the other way fails it
+        }
+        if (target && !source.covers(*target, mode))
+            return false;
+        targets.push_back(target);
+    }
+
+    // Rows of one pixel size share one canvas, as in the other way.
+    std::vector<StreamedSource::Canvas> canvases;
+    std::map<std::pair<int, int>, std::size_t> canvasBySize;
+    std::vector<std::pair<const ResizePlan::Row*, std::size_t>> pending;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ResizePlan::Row& row = plan.rows[i];
+        try {
+            if (!row.refusal.isEmpty())
+                throw ResizeError(ResizeError::Case::InvalidSize);
+            const QSize target =
+                targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest); // throws as above
+            const auto [at, added] = canvasBySize.try_emplace({target.width(), target.height()}, canvases.size());
+            if (added) {
+                const QString file = service.outputURL(sourcePath, row.size, plan.settings, work.filePath(QString::number(i)));
+                SafeWrite::makeFolder(QFileInfo(file).absolutePath());
+                canvases.push_back({target, file, nullptr});
+            }
+            pending.emplace_back(&row, at->second);
+        } catch (const std::exception& error) {
+            failures.record(row.size.name, error);
+        }
+    }
+    try {
+        source.draw(canvases, mode, plan.settings.outputFormat, plan.settings.quality);
+    } catch (const ResizeError& error) {
+        for (const auto& [row, canvas] : pending)
+            failures.record(row->size.name, error);
+        failures.rethrowFirst();
+    }
+    for (const auto& [row, canvas] : pending) {
+        if (!canvases[canvas].error) {
+            drawn.append({row, canvases[canvas].file});
+            continue;
+        }
+        try {
+            std::rethrow_exception(canvases[canvas].error);
+        } catch (const std::exception& error) {
+            failures.record(row->size.name, error);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ImageResizeService::ImageResizeService(const WebPCoder& webPCoder) : m_webPCoder(webPCoder) {}
@@ -200,40 +304,17 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
         }
         return needed;
     };
-    std::optional<ResizeSource> source;
-    try {
-        source = ResizeSource::load(sourcePath, detailNeeded);
-    } catch (const ResizeError& error) {
-        for (const ResizePlan::Row& row : plan.rows)
-            failures.record(row.size.name, error);
-        failures.rethrowFirst();
-    }
-
     // Draw every size into a folder of this job's own, one subfolder per row so equal names cannot collide.
     const JobTemporaryFolder work(QStringLiteral("resize"));
-    struct Drawn {
-        const ResizePlan::Row* row;
-        QString file;
-    };
     QList<Drawn> drawn;
-    // Rows of one pixel size come out byte for byte the same (the Android densities of a drawable, the 1x and
-    // 2x icons of one pixel size): drawn and encoded once, the file is committed to each of their targets.
-    std::map<std::pair<int, int>, QString> drawnBySize;
-    const double largest = largestScale(sizesOf(plan.settings));
-    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        const ResizePlan::Row& row = plan.rows[i];
-        try {
-            if (!row.refusal.isEmpty())
-                throw ResizeError(ResizeError::Case::InvalidSize);
-            const QSize target = targetSize(row.size, source->width, source->height, largest);
-            QString& file = drawnBySize[{target.width(), target.height()}];
-            if (file.isEmpty())
-                file = resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
-            drawn.append({&row, file});
-        } catch (const std::exception& error) {
-            failures.record(row.size.name, error);
-        }
+    std::optional<StreamedSource> streamed;
+    if (StreamedSource::writes(plan.settings.outputFormat)) {
+        streamed = StreamedSource::open(sourcePath, detailNeeded);
+        if (streamed && !drawsInOnePass(streamed->decodedSize()))
+            streamed.reset();
     }
+    if (!streamed || !drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures))
+        drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
     if (drawn.isEmpty())
         failures.rethrowFirst();
 
@@ -270,6 +351,10 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (failures.any())
         failures.throwMissing();
     return written;
+}
+
+bool ImageResizeService::drawsInOnePass(QSize pixels) const {
+    return qint64(pixels.width()) * pixels.height() >= 8'000'000;
 }
 
 ResizeResult ImageResizeService::process(const QString& sourcePath, const ResizeSettings& settings) const {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -103,100 +105,67 @@ int boxFactor(double sourceLength, double targetLength) {
     return std::max(1, int(std::floor(ratio / 2.0)));
 }
 
-// Rows of the source averaged over boxes of kx x ky pixels, premultiplied, in floats: produces shrunk row j
-// over the shrunk columns [columnBegin, columnEnd).
-class BoxRows {
-public:
-    BoxRows(const QImage& source, int kx, int ky, int columnBegin, int columnEnd)
-        : m_source(source), m_kx(kx), m_ky(ky), m_begin(columnBegin), m_end(columnEnd),
-          m_sums(std::size_t(columnEnd - columnBegin) * 4) {}
-
-    void row(int j, float* out) {
-        const int width = m_source.width();
-        const int y0 = j * m_ky;
-        const int y1 = std::min(m_source.height(), y0 + m_ky);
-        std::fill(m_sums.begin(), m_sums.end(), 0u);
-        for (int y = y0; y < y1; ++y) {
-            const uchar* line = m_source.constScanLine(y);
-            for (int c = m_begin; c < m_end; ++c) {
-                const int x0 = c * m_kx;
-                const int x1 = std::min(width, x0 + m_kx);
-                quint32* sum = &m_sums[std::size_t(c - m_begin) * 4];
-                for (int x = x0; x < x1; ++x) {
-                    const uchar* p = line + std::size_t(x) * 4;
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                    sum[3] += p[3];
-                }
-            }
-        }
-        for (int c = m_begin; c < m_end; ++c) {
-            const int x0 = c * m_kx;
-            const int columns = std::min(width, x0 + m_kx) - x0;
-            const float scale = 1.0f / float(columns * (y1 - y0));
-            const quint32* sum = &m_sums[std::size_t(c - m_begin) * 4];
-            float* o = out + std::size_t(c - m_begin) * 4;
-            for (int i = 0; i < 4; ++i)
-                o[i] = float(sum[i]) * scale;
-        }
-    }
-
-private:
-    const QImage& m_source; // RGBA8888 premultiplied
-    int m_kx, m_ky, m_begin, m_end;
-    std::vector<quint32> m_sums;
-};
-
 inline uchar toByte(float v) {
     return uchar(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 } // namespace
 
-QImage drawScaled(const QImage& sourceImage, QSize canvasSize, const QRectF& target,
-                  const std::optional<QColor>& background) {
-    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return canvas;
-    canvas.fill(background ? *background : QColor(Qt::transparent)); // premultiplied by fill()
-    if (sourceImage.isNull() || sourceImage.width() < 1 || sourceImage.height() < 1)
-        return canvas;
+struct RowScaler::State {
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    int kx = 1;
+    int ky = 1;
+    Axis xs;
+    Axis ys;
+    QRgb fill = 0; // the cleared canvas pixel
+    Emit emit;
 
-    // The source at exactly its own size in the canvas: nothing to filter.
-    if (target == QRectF(0, 0, sourceImage.width(), sourceImage.height())) {
-        QPainter painter(&canvas);
-        painter.drawImage(QPoint(0, 0), sourceImage);
-        return canvas;
+    int nextSourceRow = 0;
+    int nextCanvasRow = 0;
+    // Box sums of the shrunk row being gathered, over the shrunk columns [xs.sourceBegin, xs.sourceEnd).
+    std::vector<quint32> sums;
+    std::vector<float> boxed;
+    // Horizontally filtered shrunk rows, kept in a ring as the vertical window slides down.
+    std::vector<float> ring;
+    std::vector<int> ringRow;
+    std::vector<const float*> window;
+    std::vector<QRgb> line;
+
+    bool drawsNothing() const { return xs.empty() || ys.empty(); }
+    const float* ringSlot(int j) const { return &ring[std::size_t(j % ys.maxCount) * std::size_t(xs.size()) * 4]; }
+
+    void gather(const uchar* row) {
+        for (int c = xs.sourceBegin; c < xs.sourceEnd; ++c) {
+            const int x0 = c * kx;
+            const int x1 = std::min(sourceWidth, x0 + kx);
+            quint32* sum = &sums[std::size_t(c - xs.sourceBegin) * 4];
+            for (int x = x0; x < x1; ++x) {
+                const uchar* p = row + std::size_t(x) * 4;
+                sum[0] += p[0];
+                sum[1] += p[1];
+                sum[2] += p[2];
+                sum[3] += p[3];
+            }
+        }
     }
 
-    const QImage source = sourceImage.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (source.isNull())
-        return QImage();
-    const int kx = std::min(source.width(), boxFactor(source.width(), target.width()));
-    const int ky = std::min(source.height(), boxFactor(source.height(), target.height()));
-    const int shrunkWidth = (source.width() + kx - 1) / kx;
-    const int shrunkHeight = (source.height() + ky - 1) / ky;
-    const Axis xs = planAxis(target.x(), target.width(), canvas.width(), double(source.width()) / kx, shrunkWidth);
-    const Axis ys = planAxis(target.y(), target.height(), canvas.height(), double(source.height()) / ky, shrunkHeight);
-    if (xs.empty() || ys.empty())
-        return canvas;
-
-    // Horizontally filtered rows, kept in a ring as the vertical window slides down.
-    const int visible = xs.size();
-    const int ringSize = ys.maxCount;
-    std::vector<float> ring(std::size_t(ringSize) * std::size_t(visible) * 4);
-    std::vector<int> ringRow(std::size_t(ringSize), -1);
-    std::vector<float> boxed(std::size_t(xs.sourceEnd - xs.sourceBegin) * 4);
-    BoxRows boxRows(source, kx, ky, xs.sourceBegin, xs.sourceEnd);
-
-    auto filteredRow = [&](int j) -> const float* {
-        const std::size_t slot = std::size_t(j % ringSize);
-        float* out = &ring[slot * std::size_t(visible) * 4];
-        if (ringRow[slot] == j)
-            return out;
-        boxRows.row(j, boxed.data());
-        for (int i = 0; i < visible; ++i) {
+    // Shrunk row j is complete after `rows` source rows: averaged, filtered across, and put in the ring.
+    void filterAcross(int j, int rows) {
+        for (int c = xs.sourceBegin; c < xs.sourceEnd; ++c) {
+            const int x0 = c * kx;
+            const int columns = std::min(sourceWidth, x0 + kx) - x0;
+            const float scale = 1.0f / float(columns * rows);
+            const quint32* sum = &sums[std::size_t(c - xs.sourceBegin) * 4];
+            float* o = &boxed[std::size_t(c - xs.sourceBegin) * 4];
+            for (int i = 0; i < 4; ++i)
+                o[i] = float(sum[i]) * scale;
+        }
+        std::fill(sums.begin(), sums.end(), 0u);
+        float* out = const_cast<float*>(ringSlot(j));
+        for (int i = 0; i < xs.size(); ++i) {
             const float* w = &xs.weights[xs.offset[std::size_t(i)]];
             const float* in = &boxed[std::size_t(xs.first[std::size_t(i)] - xs.sourceBegin) * 4];
             float r = 0, g = 0, b = 0, a = 0;
@@ -212,23 +181,26 @@ QImage drawScaled(const QImage& sourceImage, QSize canvasSize, const QRectF& tar
             o[2] = b;
             o[3] = a;
         }
-        ringRow[slot] = j;
-        return out;
-    };
+        ringRow[std::size_t(j % ys.maxCount)] = j;
+    }
 
-    std::vector<const float*> rows(static_cast<std::size_t>(ringSize));
-    for (int y = ys.begin; y < ys.end; ++y) {
+    void emitCleared(int y) {
+        std::fill(line.begin(), line.end(), fill);
+        emit(y, line.data());
+    }
+
+    void emitFiltered(int y) {
         const std::size_t yi = std::size_t(y - ys.begin);
         const int count = ys.count[yi];
         for (int t = 0; t < count; ++t)
-            rows[std::size_t(t)] = filteredRow(ys.first[yi] + t);
+            window[std::size_t(t)] = ringSlot(ys.first[yi] + t);
         const float* w = &ys.weights[ys.offset[yi]];
         const float rowCover = ys.coverage[yi];
-        QRgb* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        for (int i = 0; i < visible; ++i) {
+        std::fill(line.begin(), line.end(), fill);
+        for (int i = 0; i < xs.size(); ++i) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int t = 0; t < count; ++t) {
-                const float* in = rows[std::size_t(t)] + std::size_t(i) * 4;
+                const float* in = window[std::size_t(t)] + std::size_t(i) * 4;
                 r += w[t] * in[0];
                 g += w[t] * in[1];
                 b += w[t] * in[2];
@@ -240,13 +212,113 @@ QImage drawScaled(const QImage& sourceImage, QSize canvasSize, const QRectF& tar
             g = std::clamp(g, 0.0f, a);
             b = std::clamp(b, 0.0f, a);
             const float cover = rowCover * xs.coverage[std::size_t(i)];
-            QRgb& pixel = line[xs.begin + i];
+            QRgb& pixel = line[std::size_t(xs.begin + i)];
             const float keep = 1.0f - a * cover / 255.0f;
             pixel =
                 qRgba(toByte(r * cover + float(qRed(pixel)) * keep), toByte(g * cover + float(qGreen(pixel)) * keep),
                       toByte(b * cover + float(qBlue(pixel)) * keep), toByte(a * cover + float(qAlpha(pixel)) * keep));
         }
+        emit(y, line.data());
     }
+
+    // Hands on every canvas row whose window ends at or before shrunk row `available`.
+    void emitReady(int available) {
+        for (; nextCanvasRow < canvasHeight; ++nextCanvasRow) {
+            const int y = nextCanvasRow;
+            if (drawsNothing() || y < ys.begin || y >= ys.end) { // above or below the drawing
+                emitCleared(y);
+                continue;
+            }
+            const std::size_t yi = std::size_t(y - ys.begin);
+            if (ys.first[yi] + ys.count[yi] - 1 > available)
+                return;
+            emitFiltered(y);
+        }
+    }
+};
+
+RowScaler::RowScaler(QSize source, QSize canvas, const QRectF& target, const std::optional<QColor>& background,
+                     Emit emit)
+    : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    s.sourceWidth = std::max(0, source.width());
+    s.sourceHeight = std::max(0, source.height());
+    s.canvasWidth = std::max(0, canvas.width());
+    s.canvasHeight = std::max(0, canvas.height());
+    s.emit = std::move(emit);
+    QImage cleared(1, 1, QImage::Format_ARGB32_Premultiplied);
+    cleared.fill(background ? *background : QColor(Qt::transparent)); // premultiplied by fill()
+    s.fill = reinterpret_cast<const QRgb*>(cleared.constScanLine(0))[0];
+    s.line.resize(std::size_t(s.canvasWidth));
+    if (s.sourceWidth < 1 || s.sourceHeight < 1 || s.canvasWidth < 1 || s.canvasHeight < 1)
+        return;
+    s.kx = std::min(s.sourceWidth, boxFactor(s.sourceWidth, target.width()));
+    s.ky = std::min(s.sourceHeight, boxFactor(s.sourceHeight, target.height()));
+    const int shrunkWidth = (s.sourceWidth + s.kx - 1) / s.kx;
+    const int shrunkHeight = (s.sourceHeight + s.ky - 1) / s.ky;
+    s.xs = planAxis(target.x(), target.width(), s.canvasWidth, double(s.sourceWidth) / s.kx, shrunkWidth);
+    s.ys = planAxis(target.y(), target.height(), s.canvasHeight, double(s.sourceHeight) / s.ky, shrunkHeight);
+    if (s.drawsNothing())
+        return;
+    s.sums.assign(std::size_t(s.xs.sourceEnd - s.xs.sourceBegin) * 4, 0u);
+    s.boxed.resize(s.sums.size());
+    s.ring.resize(std::size_t(s.ys.maxCount) * std::size_t(s.xs.size()) * 4);
+    s.ringRow.assign(std::size_t(s.ys.maxCount), -1);
+    s.window.resize(std::size_t(s.ys.maxCount));
+}
+
+RowScaler::~RowScaler() = default;
+
+void RowScaler::push(const uchar* sourceRow) {
+    State& s = *m_state;
+    if (s.nextSourceRow >= s.sourceHeight)
+        return;
+    const int y = s.nextSourceRow++;
+    if (s.drawsNothing())
+        return;
+    const int j = y / s.ky;
+    if (j < s.ys.sourceBegin || j >= s.ys.sourceEnd)
+        return; // no tap reads this shrunk row
+    s.gather(sourceRow);
+    const bool lastOfBox = (y + 1) % s.ky == 0 || y + 1 == s.sourceHeight;
+    if (!lastOfBox)
+        return;
+    s.filterAcross(j, y - j * s.ky + 1);
+    s.emitReady(j);
+}
+
+void RowScaler::finish() {
+    State& s = *m_state;
+    // Every tap lies within the source, so with all rows in every row is owed; with fewer, what is owed is
+    // drawn from what arrived.
+    s.emitReady(s.drawsNothing() ? 0 : std::numeric_limits<int>::max());
+}
+
+QImage drawScaled(const QImage& sourceImage, QSize canvasSize, const QRectF& target,
+                  const std::optional<QColor>& background) {
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return canvas;
+    if (sourceImage.isNull() || sourceImage.width() < 1 || sourceImage.height() < 1) {
+        canvas.fill(background ? *background : QColor(Qt::transparent)); // premultiplied by fill()
+        return canvas;
+    }
+    // The source at exactly its own size in the canvas: nothing to filter.
+    if (target == QRectF(0, 0, sourceImage.width(), sourceImage.height())) {
+        canvas.fill(background ? *background : QColor(Qt::transparent));
+        QPainter painter(&canvas);
+        painter.drawImage(QPoint(0, 0), sourceImage);
+        return canvas;
+    }
+    const QImage source = sourceImage.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (source.isNull())
+        return QImage();
+    const std::size_t lineBytes = std::size_t(canvas.width()) * sizeof(QRgb);
+    RowScaler scaler(source.size(), canvasSize, target, background,
+                     [&canvas, lineBytes](int y, const QRgb* line) { std::memcpy(canvas.scanLine(y), line, lineBytes); });
+    for (int y = 0; y < source.height(); ++y)
+        scaler.push(source.constScanLine(y));
+    scaler.finish();
     return canvas;
 }
 

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSize>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace kv {
@@ -19,5 +21,28 @@ namespace kv {
 // composited over it (source-over). Returns QImage::Format_ARGB32_Premultiplied; a null image when the
 // canvas cannot be allocated.
 QImage drawScaled(const QImage& source, QSize canvas, const QRectF& target, const std::optional<QColor>& background);
+
+// The same drawing for a source that arrives a row at a time, top to bottom, so that neither the source nor
+// the canvas is ever held whole: canvas rows are handed on in order as soon as the source rows they need
+// have arrived. Rows come in as RGBA8888 premultiplied and go out as ARGB32 premultiplied (QRgb words), the
+// same values drawScaled writes into its canvas.
+class RowScaler {
+public:
+    // `emit(y, line)`: canvas row y, valid only during the call.
+    using Emit = std::function<void(int y, const QRgb* line)>;
+
+    RowScaler(QSize source, QSize canvas, const QRectF& target, const std::optional<QColor>& background, Emit emit);
+    ~RowScaler();
+    RowScaler(const RowScaler&) = delete;
+    RowScaler& operator=(const RowScaler&) = delete;
+
+    void push(const uchar* sourceRow);
+    // After the last source row: hands on the rows still owed.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace kv

@@ -30,8 +30,8 @@ ResizeSource loadVector(const QString& path) {
     return source;
 }
 
-// sRGB primaries with a plain 2.2 gamma (what a PNG's gAMA chunk of 1/2.2 declares) is how most files say
-// "sRGB": converting between the two curves would only move values of an image meant as sRGB.
+} // namespace
+
 bool isEffectivelySRgb(const QColorSpace& space) {
     if (space == QColorSpace(QColorSpace::SRgb))
         return true;
@@ -40,8 +40,6 @@ bool isEffectivelySRgb(const QColorSpace& space) {
     return space.transferFunction() == QColorSpace::TransferFunction::SRgb
            || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);
 }
-
-} // namespace
 
 ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
     if (ImageResizeService::isSVGFile(path))

@@ -3,6 +3,7 @@
 
 #include "platform/DecodeBudget.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -28,5 +29,9 @@ struct ResizeSource {
     // than that.
     static ResizeSource load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded = {});
 };
+
+// sRGB primaries with a plain 2.2 gamma (what a PNG's gAMA chunk of 1/2.2 declares) is how most files say
+// "sRGB": converting between the two curves would only move values of an image meant as sRGB.
+bool isEffectivelySRgb(const QColorSpace& space);
 
 } // namespace kv

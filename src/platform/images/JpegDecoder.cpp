@@ -72,7 +72,86 @@ bool readRows(Decompression& d, QImage& image, unsigned char* cmykRow) {
     return true;
 }
 
+// The smallest of 1/8, 1/4 and 1/2 that still gives `atLeast`: the inverse DCT then makes the smaller
+// picture directly, far cheaper than decoding it whole and shrinking it.
+void reduceToAtLeast(jpeg_decompress_struct& info, QSize atLeast) {
+    if (atLeast.width() <= 0 || atLeast.height() <= 0)
+        return;
+    for (const unsigned denominator : {8u, 4u, 2u}) {
+        if ((info.image_width + denominator - 1) / denominator >= unsigned(atLeast.width())
+            && (info.image_height + denominator - 1) / denominator >= unsigned(atLeast.height())) {
+            info.scale_num = 1;
+            info.scale_denom = denominator;
+            return;
+        }
+    }
+}
+
+bool startRows(Decompression& d) {
+    if (setjmp(d.guard.jump))
+        return false;
+    jpeg_start_decompress(&d.info);
+    return true;
+}
+
+bool readOneRow(Decompression& d, uchar* into) {
+    if (setjmp(d.guard.jump))
+        return false;
+    JSAMPROW row = into;
+    return jpeg_read_scanlines(&d.info, &row, 1) == 1;
+}
+
 } // namespace
+
+struct JpegRowReader::State {
+    QByteArray bytes; // read by the decompression as it goes
+    std::optional<Decompression> d;
+    QSize size;
+    bool started = false;
+    bool failed = false;
+};
+
+std::unique_ptr<JpegRowReader> JpegRowReader::open(const QByteArray& fileBytes, QSize atLeast) {
+    if (fileBytes.isEmpty())
+        return nullptr;
+    std::unique_ptr<JpegRowReader> reader(new JpegRowReader);
+    State& s = *reader->m_state;
+    s.bytes = fileBytes;
+    Decompression& d = s.d.emplace(s.bytes);
+    if (!readHeader(d) || !withinDecodeLimits(d.info.image_width, d.info.image_height) || isCmyk(d.info))
+        return nullptr;
+    d.info.out_color_space = JCS_EXT_RGBX; // grayscale too, as three equal channels
+    reduceToAtLeast(d.info, atLeast);
+    jpeg_calc_output_dimensions(&d.info);
+    s.size = QSize(int(d.info.output_width), int(d.info.output_height));
+    return reader;
+}
+
+JpegRowReader::JpegRowReader() : m_state(std::make_unique<State>()) {}
+
+JpegRowReader::~JpegRowReader() = default;
+
+QSize JpegRowReader::size() const {
+    return m_state->size;
+}
+
+bool JpegRowReader::readRow(uchar* into) {
+    State& s = *m_state;
+    if (s.failed || !s.d)
+        return false;
+    if (!s.started) {
+        s.started = true;
+        if (!startRows(*s.d)) {
+            s.failed = true;
+            return false;
+        }
+    }
+    if (s.d->info.output_scanline >= s.d->info.output_height || !readOneRow(*s.d, into)) {
+        s.failed = true;
+        return false;
+    }
+    return true;
+}
 
 std::optional<QSize> jpegPixelSize(const QByteArray& fileBytes) {
     if (fileBytes.isEmpty())
@@ -92,18 +171,7 @@ std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast) {
     const bool gray = d.info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = isCmyk(d.info);
     d.info.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBX;
-    // The smallest of 1/8, 1/4 and 1/2 that still gives `atLeast`: the inverse DCT then makes the smaller
-    // picture directly, far cheaper than decoding it whole and shrinking it.
-    if (atLeast.width() > 0 && atLeast.height() > 0) {
-        for (const unsigned denominator : {8u, 4u, 2u}) {
-            if ((d.info.image_width + denominator - 1) / denominator >= unsigned(atLeast.width())
-                && (d.info.image_height + denominator - 1) / denominator >= unsigned(atLeast.height())) {
-                d.info.scale_num = 1;
-                d.info.scale_denom = denominator;
-                break;
-            }
-        }
-    }
+    reduceToAtLeast(d.info, atLeast);
     jpeg_calc_output_dimensions(&d.info);
     QImage image(int(d.info.output_width), int(d.info.output_height),
                  gray ? QImage::Format_Grayscale8 : QImage::Format_RGBX8888);

@@ -59,15 +59,12 @@ J_COLOR_SPACE inputSpace(QImage::Format format) {
 // An APP1 segment holds at most 65533 bytes: the "Exif\0\0" header and the block.
 constexpr qsizetype maxExifBlock = 65533 - 6;
 
-// libjpeg's longjmp stays inside this function, which owns no C++ objects.
-bool compress(Compression& c, const QImage& pixels, int quality, const QByteArray& icc, const QByteArray& exif) {
-    if (setjmp(c.errors.jump))
-        return false;
-    jpeg_mem_dest(&c.info, &c.buffer, &c.size);
-    c.info.image_width = JDIMENSION(pixels.width());
-    c.info.image_height = JDIMENSION(pixels.height());
-    c.info.in_color_space = inputSpace(pixels.format());
-    c.info.input_components = c.info.in_color_space == JCS_GRAYSCALE ? 1 : c.info.in_color_space == JCS_RGB ? 3 : 4;
+// Everything up to the first row: settings, markers. Under the caller's jump point.
+void begin(Compression& c, QSize size, J_COLOR_SPACE space, int quality, const QByteArray& icc, const QByteArray& exif) {
+    c.info.image_width = JDIMENSION(size.width());
+    c.info.image_height = JDIMENSION(size.height());
+    c.info.in_color_space = space;
+    c.info.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_RGB ? 3 : 4;
     jpeg_set_defaults(&c.info);
     jpeg_set_quality(&c.info, quality, TRUE);
     c.info.optimize_coding = TRUE;
@@ -83,6 +80,14 @@ bool compress(Compression& c, const QImage& pixels, int quality, const QByteArra
     }
     if (!icc.isEmpty())
         jpeg_write_icc_profile(&c.info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+}
+
+// libjpeg's longjmp stays inside this function, which owns no C++ objects.
+bool compress(Compression& c, const QImage& pixels, int quality, const QByteArray& icc, const QByteArray& exif) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_mem_dest(&c.info, &c.buffer, &c.size);
+    begin(c, pixels.size(), inputSpace(pixels.format()), quality, icc, exif);
     while (c.info.next_scanline < c.info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.constScanLine(int(c.info.next_scanline)));
         jpeg_write_scanlines(&c.info, &row, 1);
@@ -91,7 +96,69 @@ bool compress(Compression& c, const QImage& pixels, int quality, const QByteArra
     return true;
 }
 
+bool beginFile(Compression& c, std::FILE* file, QSize size, int quality) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_stdio_dest(&c.info, file);
+    begin(c, size, inputSpace(QImage::Format_RGB32), quality, {}, {});
+    return true;
+}
+
+bool writeOne(Compression& c, JSAMPROW samples) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_write_scanlines(&c.info, &samples, 1);
+    return true;
+}
+
+bool finishFile(Compression& c) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_finish_compress(&c.info); // flushes the file; a failed write is an error here
+    return true;
+}
+
 } // namespace
+
+struct JpegRowWriter::State {
+    Compression c;
+    bool failed = false;
+    int rowsLeft = 0;
+};
+
+std::unique_ptr<JpegRowWriter> JpegRowWriter::start(std::FILE* file, QSize size, int quality) {
+    if (!file || size.isEmpty() || size.width() > JPEG_MAX_DIMENSION || size.height() > JPEG_MAX_DIMENSION)
+        return nullptr;
+    std::unique_ptr<JpegRowWriter> writer(new JpegRowWriter);
+    State& s = *writer->m_state;
+    if (!beginFile(s.c, file, size, std::clamp(quality, 1, 100)))
+        return nullptr;
+    s.rowsLeft = size.height();
+    return writer;
+}
+
+JpegRowWriter::JpegRowWriter() : m_state(std::make_unique<State>()) {}
+
+JpegRowWriter::~JpegRowWriter() = default;
+
+bool JpegRowWriter::writeRow(const QRgb* row) {
+    State& s = *m_state;
+    if (s.failed || s.rowsLeft == 0 || !writeOne(s.c, reinterpret_cast<JSAMPROW>(const_cast<QRgb*>(row)))) {
+        s.failed = true;
+        return false;
+    }
+    --s.rowsLeft;
+    return true;
+}
+
+bool JpegRowWriter::finish() {
+    State& s = *m_state;
+    if (s.failed || s.rowsLeft != 0 || !finishFile(s.c)) {
+        s.failed = true;
+        return false;
+    }
+    return true;
+}
 
 std::optional<QByteArray> encodeJpeg(const QImage& pixels, int quality, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace kv::images {
@@ -158,7 +159,118 @@ Choice chooseDeflate(const Layout& layout) {
     return {runBytes <= matchBytes ? runs : matches, best * height / sampledRows * 9 / 8 + 4096};
 }
 
+// The row writer's steps; libpng's longjmp stays inside each, and none owns a C++ object.
+bool beginRows(png_structp png, png_infop info, std::FILE* file, QSize size, Deflate deflate) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_strategy(png, deflate.strategy);
+    png_set_compression_level(png, deflate.level);
+    png_set_compression_buffer_size(png, 1 << 17);
+    png_write_info(png, info);
+    // 0xffRRGGBB words: blue first with the filler last on a little-endian machine, the filler first otherwise.
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_bgr(png);
+    png_set_filler(png, 0, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    return true;
+}
+
+bool writeOneRow(png_structp png, const uchar* row) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_row(png, row);
+    return true;
+}
+
+bool endRows(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
+
 } // namespace
+
+struct PngRowWriter::State {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    QSize size;
+    QImage head; // the first rows, held until the deflate settings are chosen on them
+    int held = 0;
+    int rowsLeft = 0;
+    bool failed = false;
+
+    ~State() {
+        if (png)
+            png_destroy_write_struct(&png, &info);
+    }
+
+    // Chooses the deflate settings on the rows held, as encodePng8 does on its strips, and writes them.
+    bool begin() {
+        const std::optional<Layout> sample = layoutOf(head);
+        if (!sample)
+            return false;
+        const qsizetype runBytes = write(*sample, 0, held, runs, false).value_or(QByteArray()).size();
+        const qsizetype matchBytes = write(*sample, 0, held, matches, false).value_or(QByteArray()).size();
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info = png ? png_create_info_struct(png) : nullptr;
+        if (!info || !beginRows(png, info, file, size, runBytes <= matchBytes ? runs : matches))
+            return false;
+        for (int y = 0; y < held; ++y) {
+            if (!writeOneRow(png, head.constScanLine(y)))
+                return false;
+        }
+        head = QImage();
+        return true;
+    }
+};
+
+std::unique_ptr<PngRowWriter> PngRowWriter::start(std::FILE* file, QSize size) {
+    if (!file || size.isEmpty())
+        return nullptr;
+    std::unique_ptr<PngRowWriter> writer(new PngRowWriter);
+    State& s = *writer->m_state;
+    s.file = file;
+    s.size = size;
+    s.rowsLeft = size.height();
+    s.head = QImage(size.width(), std::min(size.height(), 32), QImage::Format_RGB32);
+    if (s.head.isNull())
+        return nullptr;
+    return writer;
+}
+
+PngRowWriter::PngRowWriter() : m_state(std::make_unique<State>()) {}
+
+PngRowWriter::~PngRowWriter() = default;
+
+bool PngRowWriter::writeRow(const QRgb* row) {
+    State& s = *m_state;
+    if (s.failed || s.rowsLeft == 0) {
+        s.failed = true;
+        return false;
+    }
+    --s.rowsLeft;
+    if (!s.png) {
+        std::memcpy(s.head.scanLine(s.held++), row, size_t(s.size.width()) * sizeof(QRgb));
+        if (s.held == s.head.height() && !s.begin())
+            s.failed = true;
+        return !s.failed;
+    }
+    if (!writeOneRow(s.png, reinterpret_cast<const uchar*>(row)))
+        s.failed = true;
+    return !s.failed;
+}
+
+bool PngRowWriter::finish() {
+    State& s = *m_state;
+    if (s.failed || s.rowsLeft != 0 || !s.png || !endRows(s.png, s.info))
+        s.failed = true;
+    return !s.failed;
+}
 
 std::optional<QByteArray> encodePng8(const QImage& image) {
     if (image.isNull())

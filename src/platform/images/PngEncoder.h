@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace kv::images {
@@ -14,5 +16,24 @@ namespace kv::images {
 // flat art), else ordinary matching (text, repeated patterns). Nothing for other pixel formats (16-bit,
 // indexed, 1-bit) or on failure.
 std::optional<QByteArray> encodePng8(const QImage& image);
+
+// A PNG written a row at a time into `file`, for pictures too large to hold whole: opaque rows of
+// Format_RGB32 words as 8-bit RGB, no chunks besides the pixels, deflate chosen on the first rows. The caller
+// closes the file after finish().
+class PngRowWriter {
+public:
+    static std::unique_ptr<PngRowWriter> start(std::FILE* file, QSize size);
+    ~PngRowWriter();
+    PngRowWriter(const PngRowWriter&) = delete;
+    PngRowWriter& operator=(const PngRowWriter&) = delete;
+
+    bool writeRow(const QRgb* row); // false once anything failed
+    bool finish();                  // false unless every row was written and the file flushed
+
+private:
+    PngRowWriter();
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace kv::images

@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "platform/Localization.h"
 #include "platform/images/WebPCoder.h"
+#include "../jpeg/JpegFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QColorSpace>
@@ -229,8 +230,9 @@ void expectIconSet(const QString& set, const kv::ResizeResult& result, const std
             EXPECT_TRUE(entry.value(key).isString()) << key.toStdString();
         EXPECT_EQ(entry.value("filename").toString(), QString(row.file));
         EXPECT_EQ(entry.value("idiom").toString(), QString(idiom));
-        if (platform)
+        if (platform) {
             EXPECT_EQ(entry.value("platform").toString(), QString(platform));
+        }
         EXPECT_EQ(entry.value("size").toString(), QString(row.size));
         EXPECT_EQ(entry.value("scale").toString(), QString(row.scale));
         QImageReader reader(set + "/" + row.file);
@@ -686,5 +688,110 @@ TEST_F(ResizeServiceTest, SmallSizesOfALargeJpegMatchThoseOfTheWholePicture) {
             }
         }
         EXPECT_LT(difference / (3.0 * whole.width() * whole.height()), 2.0) << i;
+    }
+}
+
+namespace {
+
+// Draws every photo it can a row at a time, or none, whatever the photo's size; counts whole-image encodes.
+class OnePassService : public kv::ImageResizeService {
+public:
+    explicit OnePassService(bool onePass) : ImageResizeService(kv::WebPCoder::shared()), m_onePass(onePass) {}
+    bool drawsInOnePass(QSize) const override { return m_onePass; }
+    void writeImage(const QImage& image, const QString& path, ImageFormat format, double quality,
+                    const std::optional<QColor>& background) const override {
+        ++encodes;
+        ImageResizeService::writeImage(image, path, format, quality, background);
+    }
+    mutable std::atomic<int> encodes{0};
+
+private:
+    bool m_onePass;
+};
+
+QByteArray photoJpeg(QSize size, bool gray, const QByteArray& exif = {}) {
+    kv::test::JpegFixture fixture;
+    fixture.width = size.width();
+    fixture.height = size.height();
+    fixture.colour = gray ? kv::test::JpegColour::Gray : kv::test::JpegColour::YCbCr;
+    fixture.quality = 90;
+    fixture.exif = exif;
+    // Detail at every scale: stripes, a ramp and a little grain.
+    fixture.sample = [](int x, int y, int c) { return (x * 7 + y * 3 * (c + 1) + ((x / 5 + y / 3) % 2) * 60 + (x * y) % 13) & 255; };
+    return kv::test::makeJpeg(fixture);
+}
+
+} // namespace
+
+// Drawing a photo a row at a time writes what drawing it whole writes: the same pixels in PNG, the same bytes
+// in JPEG. Sizes the photo would not cover, and turned photos, are drawn whole.
+TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
+    const QList<ImageSize> sizes{customSize("own", std::nullopt, std::nullopt), customSize("half", 150, 100),
+                                 customSize("wide", 400, 80), customSize("again", 150, 100)};
+    const QList<ImageSize> inProportion{customSize("own", std::nullopt, std::nullopt), customSize("half", 150, 100),
+                                        customSize("up", 450, 300)};
+    const QList<ImageSize> reduced{customSize("a", 160, 120), customSize("b", 300, 200)};
+    const struct {
+        const char* name;
+        QByteArray jpeg;
+        ImageFormat format;
+        ResizeMode mode;
+        QList<ImageSize> sizes;
+        bool onePass; // whether the set can be drawn that way
+    } cases[] = {
+        {"colour to PNG, fit", photoJpeg({300, 200}, false), ImageFormat::Png, ResizeMode::Fit, inProportion, true},
+        {"colour to JPEG, fill", photoJpeg({301, 203}, false), ImageFormat::Jpeg, ResizeMode::Fill, sizes, true},
+        {"gray to JPEG, stretch", photoJpeg({240, 90}, true), ImageFormat::Jpeg, ResizeMode::Stretch, sizes, true},
+        {"gray to PNG, fill", photoJpeg({240, 90}, true), ImageFormat::Png, ResizeMode::Fill, sizes, true},
+        {"large, decoded reduced", photoJpeg({1600, 1200}, false), ImageFormat::Png, ResizeMode::Fill, reduced, true},
+        {"fit with bars", photoJpeg({301, 203}, false), ImageFormat::Png, ResizeMode::Fit, sizes, false},
+        {"turned", photoJpeg({301, 203}, false, kv::test::exifWithOrientation(6)), ImageFormat::Png, ResizeMode::Fill,
+         sizes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::test::writeFile(in("photo.jpg"), c.jpeg);
+        ResizeSettings s = settings(ResizePreset::Custom, c.format);
+        s.resizeMode = c.mode;
+        s.customSizes = c.sizes;
+        QStringList made[2];
+        for (const bool onePass : {true, false}) {
+            QTemporaryDir folder;
+            s.outputFolder = folder.path();
+            const OnePassService drawing(onePass);
+            const kv::ResizeResult result = drawing.process(in("photo.jpg"), s);
+            ASSERT_TRUE(result.outputPaths);
+            EXPECT_EQ(drawing.encodes.load() == 0, onePass && c.onePass);
+            for (const QString& path : *result.outputPaths) {
+                const QString relative = QDir(folder.path()).relativeFilePath(path);
+                made[onePass ? 0 : 1].append(relative);
+                if (c.format == ImageFormat::Jpeg) {
+                    made[onePass ? 0 : 1].append(QString::fromLatin1(kv::test::readFile(path).toBase64()));
+                } else {
+                    const QImage image = readImage(path).convertToFormat(QImage::Format_RGB32);
+                    made[onePass ? 0 : 1].append(QString::fromLatin1(
+                        QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()).toBase64()));
+                }
+            }
+        }
+        EXPECT_EQ(made[0].size(), 2 * s.customSizes.size());
+        EXPECT_TRUE(made[0] == made[1]); // compared whole: a failure would print megabytes
+    }
+}
+
+TEST_F(ResizeServiceTest, APhotoThatEndsEarlyFailsEverySizeAndWritesNothing) {
+    const QByteArray whole = photoJpeg({400, 300}, false);
+    kv::test::writeFile(in("photo.jpg"), whole.left(whole.size() * 3 / 4));
+    ResizeSettings s = settings(ResizePreset::WebResponsive);
+    s.resizeMode = ResizeMode::Stretch;
+    for (const bool onePass : {true, false}) {
+        const OnePassService drawing(onePass);
+        try {
+            drawing.process(in("photo.jpg"), s);
+            ADD_FAILURE() << "a damaged photo was resized";
+        } catch (const ResizeError& error) {
+            EXPECT_EQ(error.kind(), ResizeError::Case::CannotReadImage);
+        }
+        EXPECT_EQ(filesBelow(out.path()), QStringList());
     }
 }
