@@ -6,8 +6,11 @@
 #include "platform/images/HeifSupport.h"
 #include "platform/images/Orientation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kv::images {
 namespace {
@@ -91,6 +94,39 @@ QByteArray exifBlockOf(heif_image_handle* primary) {
     return block.mid(4 + qsizetype(offset));
 }
 
+// The smallest thumbnail the file stores of its primary image that is still at least `atLeast` upright
+// pixels on both sides: decoding it costs a fraction of the whole picture. Only one that shows the same
+// picture is taken: the primary's proportions and its transparency.
+std::unique_ptr<heif_image_handle, HandleDeleter> thumbnailOf(heif_image_handle* primary, QSize atLeast) {
+    std::unique_ptr<heif_image_handle, HandleDeleter> best;
+    if (atLeast.width() <= 0 || atLeast.height() <= 0)
+        return best;
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0)
+        return best;
+    std::vector<heif_item_id> ids(static_cast<size_t>(count));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    const double width = heif_image_handle_get_width(primary);
+    const double height = heif_image_handle_get_height(primary);
+    const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle* candidate = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &candidate).code != heif_error_Ok || !candidate)
+            continue;
+        std::unique_ptr<heif_image_handle, HandleDeleter> thumb(candidate);
+        const int w = heif_image_handle_get_width(candidate);
+        const int h = heif_image_handle_get_height(candidate);
+        const bool large = w >= atLeast.width() && h >= atLeast.height() && w < width && h < height;
+        // Rounded sides of the same picture: proportions within a pixel on either side.
+        const bool same = std::abs(w - width * h / height) <= 1.0 + w * 0.001 && std::abs(h - height * w / width) <= 1.0 + h * 0.001;
+        if (!large || !same || (heif_image_handle_has_alpha_channel(candidate) != 0) != alpha)
+            continue;
+        if (!best || qint64(w) * h < qint64(heif_image_handle_get_width(best.get())) * heif_image_handle_get_height(best.get()))
+            best = std::move(thumb);
+    }
+    return best;
+}
+
 } // namespace
 
 std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes) {
@@ -115,7 +151,7 @@ std::optional<HeifProbe> probeHeif(const QByteArray& fileBytes) {
     return probe;
 }
 
-std::optional<QImage> decodeHeif(const QByteArray& fileBytes) {
+std::optional<QImage> decodeHeif(const QByteArray& fileBytes, QSize atLeast) {
     const auto handle = openPrimary(fileBytes);
     if (!handle)
         return std::nullopt;
@@ -126,17 +162,19 @@ std::optional<QImage> decodeHeif(const QByteArray& fileBytes) {
         (ispeWidth > 0 && !withinDecodeLimits(ispeWidth, ispeHeight)))
         return std::nullopt;
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
-    const bool deep = heif_image_handle_get_luma_bits_per_pixel(primary) > 8;
+    const std::unique_ptr<heif_image_handle, HandleDeleter> thumbnail = thumbnailOf(primary, atLeast);
+    heif_image_handle* source = thumbnail ? thumbnail.get() : primary;
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(source) > 8;
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     heif_image* decoded = nullptr;
-    if (heif_decode_image(primary, &decoded, heif_colorspace_RGB, chroma, options.get()).code != heif_error_Ok ||
+    if (heif_decode_image(source, &decoded, heif_colorspace_RGB, chroma, options.get()).code != heif_error_Ok ||
         !decoded)
         return std::nullopt;
     std::unique_ptr<heif_image, ImageDeleter> image(decoded);
-    QImage result = copyPixels(image.get(), alpha, deep, heif_image_handle_is_premultiplied_alpha(primary) != 0);
+    QImage result = copyPixels(image.get(), alpha, deep, heif_image_handle_is_premultiplied_alpha(source) != 0);
     if (result.isNull())
         return std::nullopt;
     return result;

@@ -175,7 +175,7 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
         return images::renderSvg(bytes, properties.pixelSize);
     }
     if (isHeifFamily(type))
-        return images::decodeHeif(bytes);
+        return images::decodeHeif(bytes, storedAtLeast); // upright: the decoder turns the picture itself
     if (type == types::webp)
         return WebPCoder::shared().decode(bytes);
     if (type == types::jpeg)

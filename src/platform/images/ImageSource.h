@@ -40,8 +40,8 @@ public:
     // The first image, upright (orientation applied once), in a QImage format that keeps its precision and
     // alpha; nothing when the pixels cannot be decoded.
     std::optional<QImage> decodeFirstImage() const;
-    // As above, at a reduced size where the format decodes one cheaply (JPEG at 1/2, 1/4 or 1/8), never below
-    // `atLeast` upright pixels on either side; other formats come whole.
+    // As above, at a reduced size where the format has one cheaply (JPEG at 1/2, 1/4 or 1/8, HEIF from a
+    // thumbnail it stores), never below `atLeast` upright pixels on either side; other formats come whole.
     std::optional<QImage> decodeFirstImage(QSize atLeast) const;
 
     ~ImageSource();
