@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/images/HeifDecoder.h"
+#include "ImageFixtures.h"
 #include "platform/images/ImageSource.h"
 
 #include <QPainter>
-
-#include <libheif/heif.h>
-
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -22,45 +18,6 @@ QImage quadrants(QSize size) {
     painter.fillRect(0, h, w, h, Qt::blue);
     painter.fillRect(w, h, w, h, Qt::white);
     return image;
-}
-
-// A HEIC of a 512 x 256 picture with a thumbnail fitting `thumbnailBox` pixels (none for 0), turned by
-// `orientation`.
-QByteArray heicWithThumbnail(int thumbnailBox, int orientation) {
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 90);
-    const QImage stored = quadrants({512, 256});
-    heif_image* image = nullptr;
-    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < stored.height(); ++y)
-        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width()) * 3);
-    heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = heif_orientation(orientation);
-    heif_image_handle* handle = nullptr;
-    heif_context_encode_image(context, image, encoder, options, &handle);
-    if (thumbnailBox > 0) {
-        heif_image_handle* thumbnail = nullptr;
-        heif_context_encode_thumbnail(context, image, handle, encoder, options, thumbnailBox, &thumbnail);
-        if (thumbnail)
-            heif_image_handle_release(thumbnail);
-    }
-    QByteArray file;
-    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
-                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                       }};
-    heif_context_write(context, &writer, &file);
-    heif_image_handle_release(handle);
-    heif_encoding_options_free(options);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(context);
-    return file;
 }
 
 bool near(QColor a, QColor b) {
@@ -85,7 +42,7 @@ TEST(HeifThumbnails, StandInForThePhotoOnlyWhenLargeEnough) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray file = heicWithThumbnail(c.box, c.orientation);
+        const QByteArray file = kv::test::heicOf(quadrants({512, 256}), c.orientation, {}, c.box);
         ASSERT_FALSE(file.isEmpty());
         const std::optional<kv::ImageSource> source = kv::ImageSource::fromData(file);
         ASSERT_TRUE(source);
