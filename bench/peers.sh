@@ -63,6 +63,10 @@ cat >"$work/cjpeg.sh" <<'EOF2'
 #!/usr/bin/env bash
 djpeg "$1" | cjpeg -progressive -optimize -quality "$3" -outfile "$2/$(basename "$1")"
 EOF2
+cat >"$work/quantised.sh" <<'EOF2'
+#!/usr/bin/env bash
+b="$(basename "${1%.*}")"; vips pngsave "$1" "$2/$b.t.png" && pngquant --quality="$3" --speed=3 --strip --force --output "$2/$b.png" "$2/$b.t.png"; rm -f "$2/$b.t.png"
+EOF2
 cat >"$work/jpegsave.sh" <<'EOF2'
 #!/usr/bin/env bash
 b="$(basename "${1%.*}")"; vips jpegsave "$1" "$2/$b.jpeg" --Q "$3" --optimize-coding --interlace --strip
@@ -109,6 +113,10 @@ row "convert one JPEG -> PNG (quantised)" "vips pngsave + pngquant 50-80" \
   "'$kv' convert '$corpus/photo12.jpg' --to PNG --quality 60 --no-metadata --out '$work/o'" \
   "vips pngsave '$corpus/photo12.jpg' '$work/p/t.png' && pngquant --quality=50-80 --speed=3 --strip --force --output '$work/p/photo12.png' '$work/p/t.png'; rm -f '$work/p/t.png'" \
   'psnr "$(first "$work/o" "*")" "$corpus/photo12.jpg"' 'psnr "$(first "$work/p" "*")" "$corpus/photo12.jpg"'
+row "convert 10 JPEG -> PNG (quantised), all cores" "vips pngsave + pngquant 50-80 via xargs -P$jobs" \
+  "'$kv' convert ${jpegs[*]:0:10} --to PNG --quality 60 --no-metadata --out '$work/o'" \
+  "batch '$work/quantised.sh' '$work/p' 50-80 ${jpegs[*]:0:10}" \
+  'psnr "$(first "$work/o" "photo00*")" "${jpegs[0]}"' 'psnr "$work/p/photo00.png" "${jpegs[0]}"'
 row "convert PNG -> TIFF (LZW)" "vips tiffsave lzw, predictor" \
   "'$kv' convert '${pngs[0]}' --to TIFF --no-metadata --out '$work/o'" \
   "vips tiffsave '${pngs[0]}' '$work/p/t.tiff' --compression lzw --predictor horizontal --strip" \

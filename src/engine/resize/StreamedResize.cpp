@@ -5,6 +5,7 @@
 #include "engine/resize/Resampler.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "engine/resize/ResizeSource.h"
+#include "platform/DecodeBudget.h"
 #include "platform/PathBytes.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
@@ -100,6 +101,13 @@ bool StreamedSource::covers(QSize size, ResizeMode mode) const {
 
 void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, ImageFormat format, double quality) {
     const QSize pixels = decodedSize();
+    // Far less than a whole decode, but not nothing: a progressive source and every JPEG output keep their
+    // coefficients (two bytes for each of about 1.5 samples a pixel) until the last row.
+    const auto coefficients = [](QSize size) { return qint64(size.width()) * size.height() * 3; };
+    qint64 held = coefficients(pixels);
+    for (const Canvas& canvas : canvases)
+        held += format == ImageFormat::Jpeg ? coefficients(canvas.size) : 0;
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(held);
     const double lossy = std::isfinite(quality) ? std::clamp(quality / 100.0, 0.0, 1.0) : 0.9;
     const int percent = int(std::lround(lossy * 100.0));
     std::vector<Output> outputs(canvases.size());
