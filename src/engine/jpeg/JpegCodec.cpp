@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include <jpeglib.h>
 
+#include "engine/jpeg/RowPipe.h"
 #include "platform/images/JpegReadGuard.h"
 
 namespace kv::jpeg {
@@ -173,6 +175,98 @@ std::optional<Pixels> decodeBytes(const QByteArray& bytes, Markers* markers, boo
     }
 }
 
+// The steps of a streamed transcode. The library's jumps land in the step that called it, which owns no C++
+// object: only C frames lie between.
+enum class Step { Done, Turned, Refused, Damaged, WriteFailed };
+
+Step failedRead(const images::JpegReadGuard& guard) {
+    return guard.corrupt || guard.timedOut ? Step::Damaged : Step::Refused;
+}
+
+Step startDecoding(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, images::JpegChunkedSource& source,
+                   const QByteArray& bytes) {
+    if (setjmp(guard.jump) != 0)
+        return failedRead(guard);
+    jpeg_create_decompress(&decoder);
+    images::attachJpegReadGuard(decoder, guard);
+    source.attach(decoder, bytes);
+    jpeg_read_header(&decoder, TRUE);
+    if (!withinLimits(decoder))
+        return Step::Refused;
+    if (exifOrientation(guard.exif) != 1)
+        return Step::Turned;
+    chooseOutputColour(decoder);
+    jpeg_start_decompress(&decoder);
+    return Step::Done;
+}
+
+Step startEncoding(jpeg_compress_struct& encoder, ErrorManager& errors, std::FILE* out,
+                   const jpeg_decompress_struct& decoder, int quality, const QByteArray& icc) {
+    if (setjmp(errors.jump) != 0)
+        return Step::WriteFailed;
+    jpeg_create_compress(&encoder);
+    const int components = decoder.output_components;
+    startEncoder(encoder, out, int(decoder.output_width), int(decoder.output_height), components, quality, {}, icc,
+                 components == 1 ? JCS_GRAYSCALE : JCS_RGB);
+    return Step::Done;
+}
+
+// On the decoding thread: every row into the pipe, a band at a time.
+Step decodeRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, RowPipe& pipe) {
+    if (setjmp(guard.jump) != 0)
+        return failedRead(guard);
+    while (decoder.output_scanline < decoder.output_height) {
+        unsigned char* band = pipe.emptyBand();
+        if (!band)
+            return Step::WriteFailed; // the encoder gave up
+        int rows = 0;
+        while (rows < pipe.bandRows() && decoder.output_scanline < decoder.output_height) {
+            JSAMPROW row = band + std::size_t(rows) * pipe.rowBytes();
+            rows += int(jpeg_read_scanlines(&decoder, &row, 1));
+        }
+        pipe.filled(rows);
+    }
+    jpeg_finish_decompress(&decoder);
+    return Step::Done;
+}
+
+// On the calling thread: every row from the pipe into the encoder. Done once all rows are written and the file
+// flushed; Damaged when the decoder stopped short.
+Step encodeRows(jpeg_compress_struct& encoder, ErrorManager& errors, RowPipe& pipe) {
+    if (setjmp(errors.jump) != 0)
+        return Step::WriteFailed;
+    int rows = 0;
+    while (const unsigned char* band = pipe.nextBand(rows)) {
+        for (int r = 0; r < rows; ++r) {
+            JSAMPROW row = const_cast<JSAMPROW>(band + std::size_t(r) * pipe.rowBytes());
+            jpeg_write_scanlines(&encoder, &row, 1);
+        }
+        pipe.consumed();
+    }
+    if (!pipe.complete())
+        return Step::Damaged;
+    jpeg_finish_compress(&encoder); // flushes the file; a failed write is an error here
+    return Step::Done;
+}
+
+// Decodes on a thread of its own while this one encodes, as a pipe between two programs would.
+Step pumpRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, jpeg_compress_struct& encoder,
+              ErrorManager& errors) {
+    RowPipe pipe(std::size_t(decoder.output_width) * std::size_t(decoder.output_components), 16, 4);
+    Step decoded = Step::Done;
+    std::thread decoding([&] {
+        decoded = decodeRows(decoder, guard, pipe);
+        pipe.close(decoded == Step::Done);
+    });
+    const Step encoded = encodeRows(encoder, errors, pipe);
+    if (encoded != Step::Done)
+        pipe.stop();
+    decoding.join();
+    if (decoded != Step::Done && decoded != Step::WriteFailed)
+        return decoded; // the source's own failure explains a short output
+    return encoded;
+}
+
 // Decodes and encodes side by side, a few rows at a time, so that no whole image is ever held: the encoder's
 // own coefficient buffer is the only image-sized memory. Nothing when the source must be turned upright first,
 // which needs all of its rows.
@@ -189,49 +283,25 @@ std::optional<Transcoded> streamTranscode(const QByteArray& bytes, std::FILE* ou
     images::installJpegReadGuard(decoder, guard, true, keepIcc, timeLimit);
     encoder.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = exitWithError;
-    const auto destroyBoth = [&] {
-        jpeg_destroy_compress(&encoder);
-        jpeg_destroy_decompress(&decoder);
-    };
-    if (setjmp(guard.jump) != 0) {
-        destroyBoth();
-        return guard.corrupt || guard.timedOut ? Transcoded::Unreadable : Transcoded::NotTaken;
+
+    Step step = startDecoding(decoder, guard, source, bytes);
+    if (step == Step::Done) {
+        const QByteArray icc =
+            keepIcc ? profileFitting(images::jpegIccProfile(guard), decoder.output_components) : QByteArray();
+        step = startEncoding(encoder, errors, out, decoder, quality, icc);
     }
-    if (setjmp(errors.jump) != 0) {
-        destroyBoth();
-        return Transcoded::WriteFailed;
+    if (step == Step::Done)
+        step = pumpRows(decoder, guard, encoder, errors);
+    jpeg_destroy_compress(&encoder);
+    jpeg_destroy_decompress(&decoder);
+    switch (step) {
+    case Step::Done: return Transcoded::Written;
+    case Step::Turned: return std::nullopt;
+    case Step::Refused: return Transcoded::NotTaken;
+    case Step::Damaged: return Transcoded::Unreadable;
+    case Step::WriteFailed: return Transcoded::WriteFailed;
     }
-    jpeg_create_decompress(&decoder);
-    images::attachJpegReadGuard(decoder, guard);
-    source.attach(decoder, bytes);
-    jpeg_read_header(&decoder, TRUE);
-    if (!withinLimits(decoder)) {
-        destroyBoth();
-        return Transcoded::NotTaken;
-    }
-    if (exifOrientation(guard.exif) != 1) {
-        destroyBoth();
-        return std::nullopt;
-    }
-    chooseOutputColour(decoder);
-    jpeg_start_decompress(&decoder);
-    const int components = decoder.output_components;
-    const QByteArray icc = keepIcc ? profileFitting(images::jpegIccProfile(guard), components) : QByteArray();
-    jpeg_create_compress(&encoder);
-    startEncoder(encoder, out, int(decoder.output_width), int(decoder.output_height), components, quality, {}, icc,
-                 components == 1 ? JCS_GRAYSCALE : JCS_RGB);
-    // Rows live in the decoder's pool, released with it: nothing here owns memory across a jump.
-    const JDIMENSION band = JDIMENSION(std::max(1, decoder.rec_outbuf_height));
-    JSAMPARRAY rows = (*decoder.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decoder), JPOOL_IMAGE,
-                                                   decoder.output_width * JDIMENSION(components), band);
-    while (decoder.output_scanline < decoder.output_height) {
-        const JDIMENSION read = jpeg_read_scanlines(&decoder, rows, band);
-        jpeg_write_scanlines(&encoder, rows, read);
-    }
-    jpeg_finish_decompress(&decoder);
-    jpeg_finish_compress(&encoder); // flushes the file; a failed write is an error here
-    destroyBoth();
-    return Transcoded::Written;
+    return Transcoded::WriteFailed;
 }
 
 } // namespace
