@@ -128,7 +128,8 @@ int runDummy(const QStringList &arguments) {
 
     // The fake-data locale is looked for where the application keeps its resources, and in the build's.
     std::vector<std::filesystem::path> resourceFolders;
-    for (const QString &root : benchResources().roots())
+    const Resources resources = benchResources(); // kept: roots() refers into it
+    for (const QString &root : resources.roots())
         resourceFolders.emplace_back(root.toStdString());
     mimicore::setResourceDirectories(resourceFolders);
 

@@ -70,8 +70,9 @@ TEST(DummyFileViewModelSchemas, StartUp) {
         EXPECT_EQ(model->documentSchema().fields.size(), c.fields);
         EXPECT_EQ(model->selectedSchemaId().has_value(), c.selected);
         EXPECT_EQ(world.preferences.contains(DummyFileViewModel::documentSchemaKey), c.schemaKeyKept);
-        if (saved)
+        if (saved) {
             EXPECT_EQ(model->selectedSchemaId(), saved->id);
+        }
         if (c.selected && !saved) {
             EXPECT_EQ(model->selectedSchemaName(), kv::L("schema_default_name"));
             EXPECT_EQ(world.sharedLibrary()->selectedSchemaId(DummyDocumentFormat::csv), model->selectedSchemaId());

@@ -28,8 +28,9 @@ TEST(NativePath, BytesSurviveTheTripThroughText) {
         const QString text = pathFromNative(c.bytes);
         EXPECT_EQ(nativePathOf(text), c.bytes) << c.bytes.toHex().toStdString();
         EXPECT_EQ(hasRawBytes(text), c.rawBytes) << c.bytes.toHex().toStdString();
-        if (!c.rawBytes)
+        if (!c.rawBytes) {
             EXPECT_EQ(text, QString::fromUtf8(c.bytes));
+        }
     }
     EXPECT_EQ(withRawBytesAsLatin1(pathFromNative("caf\xe9")), QString::fromUtf8("caf\u00e9"));
     EXPECT_EQ(shownName(pathFromNative("caf\xe9")), QString::fromUtf8("caf\ufffd"));

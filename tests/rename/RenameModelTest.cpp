@@ -661,8 +661,9 @@ TEST_F(RenameModel, LongListPreviewInTheBackground) {
     m.addFiles(urls);
     QSignalSpy settled(&m, &Model::previewSettled);
     ASSERT_TRUE(m.isPreviewPending() || m.previewNames().size() == urls.size());
-    if (m.isPreviewPending())
+    if (m.isPreviewPending()) {
         ASSERT_TRUE(settled.wait(20000));
+    }
     ASSERT_EQ(m.previewNames().size(), urls.size());
 
     // Every published preview matches the settings of its moment: a result worked out for settings that

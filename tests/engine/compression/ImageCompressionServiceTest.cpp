@@ -356,7 +356,7 @@ TEST_F(ImageCompressionServiceTest, FailuresNeverTouchTheInput) {
                                               kv::WebPCoder::shared(), c.diskFull ? fullDisk() : kv::SafeWrite());
         CompressionSettings settings = replacing();
         if (c.sameFolder)
-            settings = CompressionSettings{80, false, dir.filePath("in")};
+            settings = CompressionSettings{80, false, dir.filePath("in"), std::nullopt};
         EXPECT_THROW(service.compress(input, settings), kv::Error) << c.name;
         EXPECT_EQ(readFile(input), c.bytes) << c.name;
         EXPECT_EQ(folderEntries(dir.filePath("in")), QStringList{c.file}) << c.name;
@@ -365,7 +365,7 @@ TEST_F(ImageCompressionServiceTest, FailuresNeverTouchTheInput) {
 
 // pngquant exits 0 even when it could not finish its file; an empty or cut output never replaces the input.
 TEST_F(ImageCompressionServiceTest, AnUnfinishedPngquantOutputIsAFailure) {
-    for (const QByteArray body : {QByteArray(": > \"$3\"\n"), QByteArray("head -c 40 \"$7\" > \"$3\"\n")}) {
+    for (const QByteArray& body : {QByteArray(": > \"$3\"\n"), QByteArray("head -c 40 \"$7\" > \"$3\"\n")}) {
         SCOPED_TRACE(body.toStdString());
         installFakePngquant(body);
         const QString input = write("shot.png", pngBytes());

@@ -52,8 +52,9 @@ TEST_F(SvgSourceTest, FitsTheBoxKeepingTheAspectRatio) {
     for (const auto &c : cases) {
         const QImage image = renderSVG(write(QStringLiteral("d.svg"), drawing(c.size)), 1024, 1024);
         EXPECT_EQ(image.size(), c.pixels) << c.size;
-        if (image.width() > 1 && image.height() > 1) // a sliver covers a one-pixel row only partly
+        if (image.width() > 1 && image.height() > 1) { // a sliver covers a one-pixel row only partly
             EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0, 255, 0)) << c.size;
+        }
     }
 }
 

@@ -125,7 +125,7 @@ std::vector<BadFile> badFiles() {
         {"tiff_no_width", tiffClaiming(0, 10), true},
         // An extended WebP header whose canvas claims 100000 x 100000 pixels.
         {"webp_100000_square", QByteArray("RIFF\x16\0\0\0WEBPVP8X\x0A\0\0\0\x02\0\0\0\x9F\x86\x01\x9F\x86\x01", 30), true},
-        {"heif_file_type_box_only", QByteArray("\0\0\0\x18ftypheic\0\0\0\0mif1heic", 24), true},
+        {"heif_file_type_box_only", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), true},
         {"svg_not_well_formed", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect)", true},
         // A drawing may declare any size; it is refused when asked for its pixels.
         {"svg_100000_square", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100000" height="100000"/>)", false},

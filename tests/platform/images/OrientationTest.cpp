@@ -137,7 +137,9 @@ namespace {
 // sides of a quarter-turned file taken upright; other formats come whole.
 TEST(ReducedDecoding, JpegsComeAtTheSmallestScaleThatStillGivesTheRequest) {
     const QImage picture = test::makePicture(800, 600);
-    const QByteArray jpeg = *encodeImage(picture, types::jpeg, EncodeOptions{.lossyQuality = 0.95});
+    EncodeOptions nearlyLossless;
+    nearlyLossless.lossyQuality = 0.95;
+    const QByteArray jpeg = *encodeImage(picture, types::jpeg, nearlyLossless);
     const QByteArray turned = test::withExifTags(jpeg, {{"Exif.Image.Orientation", "6"}});
     const QByteArray png = *encodeImage(picture, types::png, EncodeOptions{});
     const struct {

@@ -143,8 +143,9 @@ TEST_P(IndependentReader, AcceptsTheFile) {
     file.close();
     QByteArray output;
     EXPECT_EQ(test::runProgram(program, c.format.checkerArguments + QStringList{path}, &output), 0) << output.toStdString();
-    if (c.format.checker == QLatin1String("heif-info"))
+    if (c.format.checker == QLatin1String("heif-info")) {
         EXPECT_TRUE(output.contains("67x41")) << output.toStdString();
+    }
     if (c.format.checker == QLatin1String("tiffinfo")) {
         EXPECT_TRUE(output.contains("Image Width: 67 Image Length: 41")) << output.toStdString();
         EXPECT_TRUE(output.contains(c.format.compression == TiffCompression::Jpeg ? "JPEG" : "LZW"));

@@ -42,8 +42,9 @@ protected:
     }
     static void waitLoaded(kv::ComparePreviewSheet& sheet) {
         QSignalSpy loaded(&sheet, &kv::ComparePreviewSheet::loaded);
-        if (sheet.isLoading())
+        if (sheet.isLoading()) {
             ASSERT_TRUE(loaded.wait(30000));
+        }
         EXPECT_FALSE(sheet.isLoading());
     }
 
