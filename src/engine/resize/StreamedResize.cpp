@@ -56,6 +56,9 @@ struct Output {
 
 std::optional<StreamedSource> StreamedSource::open(const QString& path,
                                                    const std::function<QSize(QSizeF)>& detailNeeded) {
+    // Only a JPEG is read whole here: anything else is left to the other way, which reads it once.
+    if (!userfiles::readHead(path, 3).startsWith(QByteArray("\xFF\xD8\xFF", 3)))
+        return std::nullopt;
     std::optional<QByteArray> bytes = userfiles::tryRead(path);
     if (!bytes)
         return std::nullopt;
