@@ -180,18 +180,15 @@ bool drawStreamed(const ImageResizeService& service, StreamedSource& source, con
                   const ResizePlan& plan, const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
     const double largest = largestScale(sizesOf(plan.settings));
     const ResizeMode mode = plan.settings.resizeMode;
-    std::vector<std::optional<QSize>> targets;
     for (const ResizePlan::Row& row : plan.rows) {
-        std::optional<QSize> target;
         try {
-            if (row.refusal.isEmpty())
-                target = targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest);
+            if (row.refusal.isEmpty()
+                && !source.covers(targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest),
+                                  mode))
+                return false;
         } catch (const ResizeError&) {
             // fails below, as the other way fails it
         }
-        if (target && !source.covers(*target, mode))
-            return false;
-        targets.push_back(target);
     }
 
     // Rows of one pixel size share one canvas, as in the other way.
