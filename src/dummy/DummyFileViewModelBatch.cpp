@@ -177,8 +177,9 @@ void DummyFileViewModel::writeNextFile() {
             } else {
                 request.document.format = m_documentFormat;
                 request.document.rowCount = rows;
-                request.document.schema =
-                    m_documentSchema.fields.isEmpty() ? defaultSchemaFor(m_documentFormat) : m_documentSchema;
+                request.document.schema = m_documentSchema.fields.isEmpty()
+                                              ? DocumentSchema::defaultSchema(m_documentFormat)
+                                              : m_documentSchema;
             }
         } else if (!byteCount) {
             refusal = L("error_dummy_invalid_size");
