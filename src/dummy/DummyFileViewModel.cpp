@@ -88,6 +88,13 @@ bool isRegularFile(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What Clear All may delete: only what this tool wrote and finished, never an unfinished entry's path, a
+// folder, or the target of a link that took the file's place.
+bool hasDeletableOutput(const FileItem& item) {
+    return item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath &&
+           isRegularFile(*item.outputPath);
+}
+
 } // namespace
 
 QColor DummyFileViewModel::defaultBackgroundColor() { return QColor(142, 142, 147); }
@@ -251,12 +258,7 @@ void DummyFileViewModel::removeNonExistentFiles() {
 }
 
 int DummyFileViewModel::deletableFileCount() const {
-    int count = 0;
-    for (const FileItem& item : files()) {
-        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath && isRegularFile(*item.outputPath))
-            ++count;
-    }
-    return count;
+    return int(std::count_if(files().cbegin(), files().cend(), hasDeletableOutput));
 }
 
 bool DummyFileViewModel::deleteAllFiles() {
@@ -264,11 +266,7 @@ bool DummyFileViewModel::deleteAllFiles() {
     if (m_isGenerating)
         return false;
     for (const FileItem& item : files()) {
-        // Only what this tool wrote and finished: never an unfinished entry's path, a folder, or the target
-        // of a link that took the file's place.
-        if (item.status.kind() != ProcessingStatus::Kind::Completed || !item.outputPath)
-            continue;
-        if (isRegularFile(*item.outputPath))
+        if (hasDeletableOutput(item))
             ::unlink(QFile::encodeName(*item.outputPath).constData()); // a failure leaves the file; the entry goes
     }
     m_list.replaceAll({});
