@@ -3,7 +3,6 @@
 
 #include "dummy/DummyFileViewModelNaming.h"
 #include "engine/OutputLocations.h"
-#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "schema/SchemaLibrary.h"
 
@@ -12,7 +11,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
