@@ -46,7 +46,6 @@ public:
     const std::map<std::string, LocaleNode>& data() const { return m_data; }
     Provider& provider() { return m_provider; }
     RandomSource& random() const { return *m_random; }
-    const std::shared_ptr<RandomSource>& sharedRandom() const { return m_random; }
 
 private:
     const LocaleText* textOf(const LocaleNode* value) const;
