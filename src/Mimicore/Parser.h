@@ -51,6 +51,8 @@ private:
     const LocaleText* textOf(const LocaleNode* value) const;
     void expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::string& out) const;
     const LocaleNode* resolve(const TemplateReference& reference, std::string_view space) const;
+    // The "faker" object of a loaded locale, or null.
+    const LocaleNode* fakerOf(const std::string& locale) const;
     void refreshRoots();
 
     std::string m_locale;
