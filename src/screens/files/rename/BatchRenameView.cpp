@@ -18,7 +18,6 @@
 #include "widgets/SymbolIcons.h"
 #include "workflows/ModelRegistry.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -128,9 +127,6 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
             },
             parent);
         view->setObjectName(QStringLiteral("renameActions"));
-        // Preview and reveal are reached with Tab too (a click still leaves the focus where it was).
-        for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
-            button->setFocusPolicy(Qt::TabFocus);
         return view;
     };
 
