@@ -43,9 +43,27 @@ QList<Tool> tools() {
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-} // namespace
+// What the sweep needs from the settings, read on the main thread: the folders named outright and each tool's
+// stored list, still encoded (decoding a long list is left to the sweep's thread).
+struct StoredPlaces {
+    struct ToolPlaces {
+        std::optional<QString> chosenFolder;
+        std::optional<QByteArray> storedList;
+    };
+    std::optional<QString> fallbackFolder;
+    QList<ToolPlaces> tools;
+};
 
-QStringList foldersToSweep(Preferences& preferences) {
+StoredPlaces readStoredPlaces(Preferences& preferences) {
+    StoredPlaces places;
+    places.fallbackFolder = defaultOutputFolder();
+    for (const Tool& tool : tools())
+        places.tools.append({OutputFolderSetting(preferences, tool.outputFolderKey).resolve(),
+                             preferences.bytesValue(tool.filesListKey)});
+    return places;
+}
+
+QStringList foldersOf(const StoredPlaces& places) {
     QSet<QString> seen;
     QStringList folders;
     const auto add = [&](const QString& folder) {
@@ -54,13 +72,12 @@ QStringList foldersToSweep(Preferences& preferences) {
             folders.append(folder);
         }
     };
-    if (const std::optional<QString> fallback = defaultOutputFolder())
-        add(QDir::cleanPath(*fallback));
-    for (const Tool& tool : tools()) {
-        if (const std::optional<QString> chosen = OutputFolderSetting(preferences, tool.outputFolderKey).resolve())
-            add(QDir::cleanPath(*chosen));
-        const std::optional<QByteArray> stored = preferences.bytesValue(tool.filesListKey);
-        const std::optional<QList<FileItem>> items = stored ? decodeFileList(*stored) : std::nullopt;
+    if (places.fallbackFolder)
+        add(QDir::cleanPath(*places.fallbackFolder));
+    for (const StoredPlaces::ToolPlaces& tool : places.tools) {
+        if (tool.chosenFolder)
+            add(QDir::cleanPath(*tool.chosenFolder));
+        const std::optional<QList<FileItem>> items = tool.storedList ? decodeFileList(*tool.storedList) : std::nullopt;
         for (const FileItem& item : items.value_or(QList<FileItem>())) {
             add(folderOf(item.path));
             if (item.outputPath)
@@ -69,6 +86,10 @@ QStringList foldersToSweep(Preferences& preferences) {
     }
     return folders;
 }
+
+} // namespace
+
+QStringList foldersToSweep(Preferences& preferences) { return foldersOf(readStoredPlaces(preferences)); }
 
 QStringList sweep(const QStringList& folders, const QString& temporaryRoot) {
     QStringList removed = leftovers::removeStaleJobFolders(temporaryRoot);
@@ -80,7 +101,10 @@ QStringList sweep(const QStringList& folders, const QString& temporaryRoot) {
 }
 
 QFuture<QStringList> start(Preferences& preferences) {
-    return QtConcurrent::run(QThreadPool::globalInstance(), sweep, foldersToSweep(preferences), QDir::tempPath());
+    return QtConcurrent::run(QThreadPool::globalInstance(),
+                             [places = readStoredPlaces(preferences), temporaryRoot = QDir::tempPath()] {
+                                 return sweep(foldersOf(places), temporaryRoot);
+                             });
 }
 
 } // namespace kv::leftoversweep

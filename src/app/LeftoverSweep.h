@@ -15,13 +15,13 @@ class Preferences;
 namespace leftoversweep {
 
 // The folders our temporaries may sit in: those of the stored lists' inputs and outputs, the chosen output
-// folders and the default one. Reads only the stored settings (main thread, no file is touched).
+// folders and the default one. Reads only the stored settings (main thread, no file is opened).
 QStringList foldersToSweep(Preferences& preferences);
 
 // Sweeps the folders and the temporary folder; returns what was removed. Any thread.
 QStringList sweep(const QStringList& folders, const QString& temporaryRoot);
 
-// Gathers the folders here and sweeps them away from the main thread.
+// Reads the settings here; decodes the stored lists and sweeps away from the main thread.
 QFuture<QStringList> start(Preferences& preferences);
 
 } // namespace leftoversweep

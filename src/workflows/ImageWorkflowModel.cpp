@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cmath>
 
@@ -141,14 +140,8 @@ void ImageWorkflowModel::markStarted(const QUuid& id, const QStringList& startLi
 }
 
 void ImageWorkflowModel::withdrawUnlisted() {
-    if (m_jobs.isEmpty())
-        return;
-    QSet<QUuid> listed;
-    listed.reserve(m_list.items().size());
-    for (const FileItem& item : m_list.items())
-        listed.insert(item.id);
     for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
-        if (!listed.contains(it.key()))
+        if (m_list.indexOf(it.key()) < 0)
             it->ticket->withdraw();
     }
 }

@@ -61,20 +61,24 @@ QString errorTypeName(const std::exception& error);
 // Message and type of whatever is in flight; call from a catch block.
 void describeCurrentException(QString& message, QString& type);
 
+// Runs `work` here and turns what it returns or throws into an outcome; no exception leaves it.
+template <typename Work>
+JobOutcome<std::invoke_result_t<Work&>> outcomeOf(Work& work) {
+    JobOutcome<std::invoke_result_t<Work&>> outcome;
+    try {
+        outcome.result.emplace(work());
+    } catch (...) {
+        describeCurrentException(outcome.errorMessage, outcome.errorType);
+    }
+    return outcome;
+}
+
 // Runs `work` (a callable holding only values) on the shared job pool and hands its outcome to `deliver` on
 // `context`'s thread. When `context` is gone by then, nothing is delivered.
 template <typename Work, typename Deliver>
 void runJob(QObject* context, Work work, Deliver deliver) {
-    using Result = std::invoke_result_t<Work&>;
-    QtConcurrent::run(&jobPool(), [work = std::move(work)]() mutable {
-        JobOutcome<Result> outcome;
-        try {
-            outcome.result.emplace(work());
-        } catch (...) {
-            describeCurrentException(outcome.errorMessage, outcome.errorType);
-        }
-        return outcome;
-    }).then(context, std::move(deliver));
+    QtConcurrent::run(&jobPool(), [work = std::move(work)]() mutable { return outcomeOf(work); })
+        .then(context, std::move(deliver));
 }
 
 // As runJob, for a job that may wait for a free worker: `started` runs on the channel's receiver when a worker
@@ -91,12 +95,7 @@ void runQueuedJob(QObject* context, std::shared_ptr<JobChannel> channel, std::sh
             return outcome;
         }
         channel->post(std::move(started));
-        try {
-            outcome.result.emplace(work());
-        } catch (...) {
-            describeCurrentException(outcome.errorMessage, outcome.errorType);
-        }
-        return outcome;
+        return outcomeOf(work);
     }).then(context, std::move(deliver));
 }
 

@@ -22,8 +22,6 @@ bool isFile(const QString& path) {
     return info.exists() && !info.isDir();
 }
 
-} // namespace
-
 // The path of a local file URL from its percent-encoded bytes, so that a name that is not UTF-8 stays the
 // file's name (QUrl's own decoding would turn those bytes into U+FFFD).
 QString localPath(const QUrl& url) {
@@ -31,6 +29,8 @@ QString localPath(const QUrl& url) {
         return url.toLocalFile(); // a share on another host: Qt's form
     return pathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
+
+} // namespace
 
 QStringList localPaths(const QList<QUrl>& urls) {
     QStringList paths;

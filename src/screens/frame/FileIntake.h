@@ -21,7 +21,6 @@ namespace intake {
 // The local file paths among URLs, in order; anything that is not a local file (a web address, say) cannot
 // be an input and is left out. Names that are not UTF-8 keep their bytes (PathBytes.h).
 QStringList localPaths(const QList<QUrl>& urls);
-QString localPath(const QUrl& url);
 
 // The paths of regular files and folders; FIFOs, sockets, devices and missing paths are left out (a FIFO would
 // block whoever opens it). Order is kept.

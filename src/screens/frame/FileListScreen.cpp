@@ -236,7 +236,7 @@ void FileListScreen::chooseFiles() {
 
 void FileListScreen::addDroppedFiles(const QList<QUrl>& urls) {
     if (m_config.intake && m_config.intake->addUrls) {
-        m_config.intake->addUrls(urls);
+        handOverUrls(urls);
         return;
     }
     // No type filter here: the tool turns unsupported files away itself, and says so in its log.
@@ -248,15 +248,19 @@ void FileListScreen::pasteFiles() {
         return;
     const QList<QUrl> urls = intake::clipboardUrls(QApplication::clipboard()->mimeData());
     if (m_config.intake->addUrls) {
-        QList<QUrl> local;
-        for (const QUrl& url : urls)
-            if (url.isLocalFile())
-                local.append(url);
-        if (!local.isEmpty())
-            m_config.intake->addUrls(local);
+        handOverUrls(urls);
         return;
     }
     handOver(intake::filterSupported(intake::localPaths(urls), m_config.intake->contentTypes));
+}
+
+void FileListScreen::handOverUrls(const QList<QUrl>& urls) {
+    QList<QUrl> local;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            local.append(url);
+    if (!local.isEmpty())
+        m_config.intake->addUrls(local);
 }
 
 void FileListScreen::handOver(QStringList paths) {

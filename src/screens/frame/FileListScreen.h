@@ -55,9 +55,9 @@ public:
         // Drops and pastes skip files that are the output of a listed entry.
         bool skipOutputs = true;
         std::function<void(const QStringList& paths)> addFiles;
-        // When set, drops and pastes hand their URLs over as they came, unfiltered and byte for byte (a tool
-        // that takes every kind of item, folders and names that are not UTF-8 included); the picker still
-        // uses addFiles.
+        // When set, drops and pastes hand over their local file URLs, otherwise unfiltered and byte for byte (a
+        // tool that takes every kind of item, folders and names that are not UTF-8 included); never an empty
+        // list. The picker still uses addFiles.
         std::function<void(const QList<QUrl>& urls)> addUrls;
     };
 
@@ -136,6 +136,8 @@ private:
     void settleFocusAfterDialog();
     // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
     void handOver(QStringList paths);
+    // Drop and paste for a tool that takes URLs: only local files go to it.
+    void handOverUrls(const QList<QUrl>& urls);
     void applyPanelVisibility(bool visible, bool animated);
 
     Config m_config;

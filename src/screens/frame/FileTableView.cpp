@@ -13,14 +13,14 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QResizeEvent>
-
-#include <algorithm>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace kv {
 namespace {

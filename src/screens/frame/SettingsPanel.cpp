@@ -267,8 +267,6 @@ QualityBlock::QualityBlock(const char* labelKey, std::function<void(double)> onC
 
 void QualityBlock::hideEndCaptions() { m_ends->hide(); }
 
-bool QualityBlock::endCaptionsShown() const { return !m_ends->isHidden(); }
-
 void QualityBlock::setValue(double value) {
     const int whole = std::isfinite(value) ? int(std::trunc(std::clamp(value, 0.0, 100.0))) : 0;
     m_updating = true;

@@ -84,7 +84,6 @@ public:
     QString valueText() const;
     // Leaves out the low and high captions under the slider (a title row and the slider only).
     void hideEndCaptions();
-    bool endCaptionsShown() const;
 
 private:
     std::function<void(double)> m_onChange;

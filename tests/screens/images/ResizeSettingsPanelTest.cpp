@@ -3,6 +3,7 @@
 // run (nothing is added here).
 #include "ScreenFixtures.h"
 
+#include "engine/resize/ResizeGeometry.h"
 #include "platform/Localization.h"
 #include "screens/images/resize/CustomSizeEditorView.h"
 #include "screens/images/resize/ResizePreviewGrid.h"
@@ -322,6 +323,52 @@ TEST(CustomSizeEditor, TheAddButtonFollowsTheFieldsAndAddsOnce) {
     ASSERT_EQ(model.customSizes().size(), 1);
     EXPECT_EQ(model.customSizes()[0].width, 64);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+// The editor says which field keeps Add Size off, and what that field takes.
+TEST(CustomSizeEditor, TheProblemNamesTheFieldAtFault) {
+    const auto s = [](const char* text) { return QString::fromUtf8(text); };
+    const QString width = kv::L("resize_custom_size_problem_width").arg(kv::maxOutputSide);
+    const QString height = kv::L("resize_custom_size_problem_height").arg(kv::maxOutputSide);
+    const QString scale = kv::L("resize_custom_size_problem_scale").arg(kv::maxSizeScale);
+    const struct {
+        const char* label;
+        CustomSizeEditorView::Entry entry;
+        QString problem;
+    } cases[] = {
+        {"usable", {s("Banner"), s("1200"), s("630"), s("")}, QString()},
+        {"no name", {s(""), s("64"), s(""), s("")}, kv::L("resize_custom_size_problem_name")},
+        {"blank name", {s("   "), s("64"), s(""), s("")}, kv::L("resize_custom_size_problem_name")},
+        {"name with a slash", {s("a/b"), s("64"), s(""), s("")}, kv::L("resize_custom_size_problem_name_unsafe")},
+        {"nothing to size by", {s("Icon"), s(""), s(" "), s("")}, kv::L("resize_custom_size_problem_missing")},
+        {"zero width", {s("Icon"), s("0"), s(""), s("")}, width},
+        {"width too large", {s("Icon"), s("100000"), s("64"), s("")}, width},
+        {"letters in height", {s("Icon"), s("64"), s("abc"), s("")}, height},
+        {"zero scale", {s("Icon"), s(""), s(""), s("0")}, scale},
+        {"sides with a negative scale", {s("Icon"), s("64"), s("64"), s("-1")}, scale},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CustomSizeEditorView::problem(c.entry), c.problem) << c.label;
+
+    // On screen: the text under the fields and the button's tooltip, gone once the entry is usable; Return in
+    // a field then adds the size.
+    kv::MemoryPreferences preferences;
+    ImageResizeViewModel model(preferences, std::make_shared<NoResizeService>());
+    CustomSizeEditorView editor(model);
+    editor.show();
+    QTest::keyClicks(editor.nameField(), QStringLiteral("Icon"));
+    QTest::keyClicks(editor.widthField(), QStringLiteral("0"));
+    EXPECT_TRUE(editor.problemText()->isVisible());
+    EXPECT_EQ(editor.problemText()->text(), width);
+    EXPECT_EQ(editor.addButton()->toolTip(), width);
+    QTest::keyClick(editor.widthField(), Qt::Key_Return);
+    EXPECT_TRUE(model.customSizes().isEmpty()) << "Return adds nothing while the entry is not usable";
+    QTest::keyClicks(editor.widthField(), QStringLiteral("4"));
+    EXPECT_FALSE(editor.problemText()->isVisible());
+    EXPECT_TRUE(editor.addButton()->toolTip().isEmpty());
+    QTest::keyClick(editor.widthField(), Qt::Key_Return);
+    ASSERT_EQ(model.customSizes().size(), 1);
+    EXPECT_EQ(model.customSizes()[0].width, 4);
 }
 
 } // namespace

@@ -5,21 +5,22 @@
 #include "widgets/Appearance.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
 
 namespace kv {
 namespace {
@@ -29,6 +30,16 @@ constexpr int kEditorMinHeight = 60;
 constexpr int kEditorMaxHeight = 160;
 // Focus may move to a suggestion row and back; the list closes only when focus stays away this long.
 constexpr int kFocusLossDelayMs = 150;
+
+// Where the unfinished (or last) placeholder of `text` lies: from its "{" through its "}", or to the end; an
+// empty span at the end when there is none.
+std::pair<qsizetype, qsizetype> unfinishedPlaceholder(const QString& text) {
+    const qsizetype brace = text.lastIndexOf(QLatin1Char('{'));
+    if (brace < 0)
+        return {text.size(), text.size()};
+    const qsizetype close = text.indexOf(QLatin1Char('}'), brace + 1);
+    return {brace, close < 0 ? text.size() : close + 1};
+}
 
 using renameui::monospaced;
 
@@ -194,12 +205,8 @@ QList<AutocompleteTextField::Placeholder> AutocompleteTextField::filter(const QL
 }
 
 QString AutocompleteTextField::insert(const QString& text, const QString& placeholder) {
-    const qsizetype brace = text.lastIndexOf(QLatin1Char('{'));
-    if (brace < 0)
-        return text + placeholder;
-    const qsizetype close = text.indexOf(QLatin1Char('}'), brace + 1);
-    const qsizetype end = close < 0 ? text.size() : close + 1;
-    return text.left(brace) + placeholder + text.mid(end);
+    const auto [start, end] = unfinishedPlaceholder(text);
+    return text.left(start) + placeholder + text.mid(end);
 }
 
 QString AutocompleteTextField::text() const { return m_editor->toPlainText(); }
@@ -226,17 +233,9 @@ QList<AutocompleteTextField::Placeholder> AutocompleteTextField::shownSuggestion
 }
 
 void AutocompleteTextField::choose(const QString& placeholder) {
-    // The unfinished placeholder (from the last "{" through its "}", or to the end) is replaced in one edit
-    // that undo takes back whole, and the caret stands right after the inserted placeholder.
-    const QString current = text();
-    const qsizetype brace = current.lastIndexOf(QLatin1Char('{'));
-    qsizetype start = current.size();
-    qsizetype end = current.size();
-    if (brace >= 0) {
-        const qsizetype close = current.indexOf(QLatin1Char('}'), brace + 1);
-        start = brace;
-        end = close < 0 ? current.size() : close + 1;
-    }
+    // The unfinished placeholder is replaced in one edit that undo takes back whole, and the caret stands right
+    // after the inserted placeholder.
+    const auto [start, end] = unfinishedPlaceholder(text());
     m_inserting = true;
     m_showSuggestions = false;
     m_highlighted = -1;

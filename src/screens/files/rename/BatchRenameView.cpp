@@ -20,7 +20,6 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTimer>
 
 namespace kv {
@@ -129,6 +128,8 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
         view->setObjectName(QStringLiteral("renameActions"));
         return view;
     };
+    // Return or Space on the current row opens its preview, as its eye button does.
+    config.activateRow = [screen](const FileItem& item) { screen->showPreview(item); };
 
     // Every kind of file, duplicates included; nothing here is an output of another entry.
     Intake intake;
@@ -141,14 +142,7 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
         model.addFiles(urls);
     };
     // A folder comes in the same way by drop and by paste, and a name keeps its bytes.
-    intake.addUrls = [&model](const QList<QUrl>& urls) {
-        QList<QUrl> local;
-        for (const QUrl& url : urls)
-            if (url.isLocalFile())
-                local.append(url);
-        if (!local.isEmpty())
-            model.addFiles(local);
-    };
+    intake.addUrls = [&model](const QList<QUrl>& urls) { model.addFiles(urls); };
     config.intake = intake;
 
     ToolbarButton renameAll;
@@ -213,7 +207,6 @@ void BatchRenameView::setUpTable() {
     // leaves the focus where it was, so Ctrl+V still pastes into the field being edited.
     view->setFocusPolicy(Qt::TabFocus);
     view->setTabKeyNavigation(false);
-    view->installEventFilter(this);
 }
 
 void BatchRenameView::scheduleRowHeights() { m_rowHeights->start(); }
@@ -223,19 +216,6 @@ void BatchRenameView::updateRowHeights() {
     if (view->model()->rowCount() > kGrowingRowsLimit)
         return;
     view->resizeRowsToContents();
-}
-
-bool BatchRenameView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (const FileItem* item = tableModel().entry(table()->currentIndex())) {
-                showPreview(*item);
-                return true;
-            }
-        }
-    }
-    return FileListScreen::eventFilter(watched, event);
 }
 
 QString BatchRenameView::newNameText(const FileItem& file) const { return newNameFor(m_model, file); }

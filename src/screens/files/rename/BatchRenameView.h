@@ -40,9 +40,6 @@ public:
     static constexpr int kStatusColumnWidth = 120;
     static constexpr int kActionsColumnWidth = 80;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void setUpTable();
     // Rows as tall as their wrapped names, worked out once after a burst of changes.

@@ -128,16 +128,16 @@ void WrappedNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     qreal lastLineWidth = 0;
     qreal lastLineTop = area.top();
     qreal lastLineHeight = metrics.height();
-    if (wrappedHeight(text, font, area.width()) > area.height() + 1) {
+    // Laid out once: the same lines tell whether the name fits, are drawn, and place the warning.
+    QTextLayout layout(text, font);
+    if (layOut(layout, area.width()) > area.height() + 1) {
         // A row kept at one line (a very long list): the name shortened in the middle, extension in sight.
         const QString shortened = metrics.elidedText(text, Qt::ElideMiddle, int(area.width()));
         painter->setFont(font);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shortened);
         lastLineWidth = metrics.horizontalAdvance(shortened);
     } else {
-        drawWrapped(painter, area, text, font);
-        QTextLayout layout(text, font);
-        layOut(layout, area.width());
+        layout.draw(painter, area.topLeft());
         const QTextLine last = layout.lineAt(layout.lineCount() - 1);
         lastLineWidth = last.naturalTextWidth();
         lastLineTop = area.top() + last.y();

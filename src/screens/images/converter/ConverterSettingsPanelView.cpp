@@ -2,19 +2,17 @@
 #include "screens/images/converter/ConverterSettingsPanelView.h"
 
 #include "platform/Localization.h"
-#include "widgets/Appearance.h"
 #include "screens/images/common/ImageToolWiring.h"
+#include "widgets/Appearance.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "workflows/ImageConverterViewModel.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLayout>
 #include <QVBoxLayout>
 
 namespace kv {
 namespace {
-
 
 QWidget* targetFormatPart(QComboBox*& picker, QWidget* parent) {
     auto* part = new QWidget(parent);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/converter/FormatBadge.h"
 
-#include "screens/frame/FileCells.h"
 #include "engine/ImageFormat.h"
+#include "screens/frame/FileCells.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 #include "workflows/FileItem.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/resize/CustomSizeEditorView.h"
 
-#include "platform/Localization.h"
 #include "engine/resize/ResizeGeometry.h"
+#include "platform/Localization.h"
 #include "widgets/Appearance.h"
 #include "workflows/ImageResizeViewModel.h"
 

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +41,6 @@ QWidget* pickerPart(const QString& objectName, const char* titleKey, QComboBox*&
     stack->addWidget(picker);
     return part;
 }
-
 
 } // namespace
 
