@@ -2,7 +2,6 @@
 #include "engine/compression/ImageCompressionService.h"
 
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
 #include "engine/conversion/PngChunks.h"
@@ -108,7 +107,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
-    return placeSmaller(input, readFileBytes(finished), output, settings);
+    return placeSmaller(input, userfiles::read(finished), output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
@@ -117,7 +116,7 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     const auto range = PngquantService::qualityRange(settings.quality);
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
-    QByteArray bytes = readFileBytes(finished);
+    QByteArray bytes = userfiles::read(finished);
     // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in.
     const auto source = ImageSource::open(input);
     const QByteArray icc = source ? source->properties().iccProfile : QByteArray();

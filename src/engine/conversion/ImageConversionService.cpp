@@ -2,7 +2,6 @@
 #include "engine/conversion/ImageConversionService.h"
 
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/FormatDetection.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
@@ -204,7 +203,7 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, cons
                                 ? images::uprightExifBlock(properties.metadata, image.size())
                                 : QByteArray();
     if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
-        const auto withMetadata = png::withMetadata(readFileBytes(quantised), exif, properties.iccProfile);
+        const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile);
         if (!withMetadata)
             throw ConversionError(ConversionError::Case::FailedToFinalize);
         return placeBytes(input, *withMetadata, output, settings);
@@ -264,7 +263,7 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     writeFile(intermediate, encodePlainPNG(image));
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
-    return placeBytes(input, ico::icoContainer(readFileBytes(quantised), side), output, settings);
+    return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
 }
 
 ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const QString &workingSource,
