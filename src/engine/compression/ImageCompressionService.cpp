@@ -66,9 +66,9 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
 
     if (type == types::webp || type == QLatin1String("public.webp")
         || QFileInfo(input).suffix().toLower() == QLatin1String("webp"))
-        return compressWebP(input, output, settings);
+        return compressWebP(input, *source, output, settings);
     if (type == types::png || type == QLatin1String("image/png"))
-        return compressPNG(input, output, settings);
+        return compressPNG(input, *source, output, settings);
     if (type == types::jpeg || type == QLatin1String("image/jpeg"))
         return compressJPEG(input, output, settings);
     return compressWithImageIO(input, *source, type, output, settings);
@@ -86,17 +86,17 @@ QString ImageCompressionService::outputPath(const QString& inputPath, const Comp
     return QDir(absoluteFolder).filePath(input.fileName());
 }
 
-ProcessingResult ImageCompressionService::compressWebP(const QString& input, const QString& output,
+ProcessingResult ImageCompressionService::compressWebP(const QString& input, const ImageSource& source,
+                                                       const QString& output,
                                                        const CompressionSettings& settings) const {
     // Decoded through the reader so that an EXIF orientation is applied: the output carries no EXIF, so its
     // pixels must already be upright. The colour profile travels.
-    const auto source = ImageSource::open(input);
-    if (!source || source->typeIdentifier() != types::webp)
+    if (source.typeIdentifier() != types::webp)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto image = source->decodeFirstImage();
+    const auto image = source.decodeFirstImage();
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source->properties().iccProfile);
+    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     return placeSmaller(input, *encoded, output, settings);
@@ -110,7 +110,8 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     return placeSmaller(input, userfiles::read(finished), output, settings);
 }
 
-ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
+ProcessingResult ImageCompressionService::compressPNG(const QString& input, const ImageSource& source,
+                                                      const QString& output,
                                                       const CompressionSettings& settings) const {
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const auto range = PngquantService::qualityRange(settings.quality);
@@ -118,8 +119,7 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
     QByteArray bytes = userfiles::read(finished);
     // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in.
-    const auto source = ImageSource::open(input);
-    const QByteArray icc = source ? source->properties().iccProfile : QByteArray();
+    const QByteArray& icc = source.properties().iccProfile;
     if (!icc.isEmpty()) {
         const auto tagged = png::withMetadata(bytes, {}, icc);
         if (!tagged)
