@@ -7,7 +7,6 @@
 #include "engine/conversion/PngChunks.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
-#include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -15,7 +14,6 @@
 #include "platform/images/WebPCoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>

@@ -9,15 +9,12 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QColorSpace>
 #include <QSysInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -25,11 +22,11 @@
 namespace kv {
 namespace {
 
-std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers, bool* damaged = nullptr) {
+std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers) {
     std::FILE* file = std::fopen(pathBytes(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
-    auto pixels = jpeg::decode(file, markers, damaged);
+    auto pixels = jpeg::decode(file, markers);
     std::fclose(file);
     return pixels;
 }
