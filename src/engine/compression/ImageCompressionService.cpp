@@ -130,7 +130,8 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
 ProcessingResult ImageCompressionService::placeSmaller(const QString& input, const QByteArray& compressed,
                                                        const QString& output,
                                                        const CompressionSettings& settings) const {
-    const qint64 inputSize = QFileInfo(input).size();
+    // By the name's bytes, as the result's size is: Qt's file classes cannot reach a name that is not UTF-8.
+    const qint64 inputSize = userfiles::regularFileSize(input).value_or(0);
     const bool smaller = inputSize <= 0 || qint64(compressed.size()) < inputSize;
     if (!smaller && settings.replaceOriginal) {
         ProcessingResult result = ProcessingResult::forWrittenFile(input);
