@@ -75,8 +75,9 @@ QString claimOutputFolder(const std::function<QString(int)>& candidate, const st
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
         if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)
             return folder;
-        if (errno != EEXIST)
-            throw PlatformError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), EACCES);
+        const int error = errno;
+        if (error != EEXIST)
+            throw PlatformError::fromErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), error);
     }
     throw PlatformError(QStringLiteral("No free folder name for \"%1\"").arg(candidate(1)), EEXIST);
 }

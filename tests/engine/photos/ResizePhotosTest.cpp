@@ -4,6 +4,7 @@
 #include "PhotoFixtures.h"
 #include "engine/Errors.h"
 #include "engine/resize/ImageResizeService.h"
+#include "platform/PlatformError.h"
 #include "platform/images/WebPCoder.h"
 #include "support/TestFiles.h"
 
@@ -143,6 +144,21 @@ TEST_F(ResizePhotosTest, APartialSetFailsNamingTheMissingSizes) {
         EXPECT_FALSE(error.message().contains("small")) << error.message().toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("out/logo-custom/logo_small.png")));
+}
+
+// A set folder the system will not make fails the job with the system's reason: here a name one byte too long
+// for a folder, though its files' names fit.
+TEST_F(ResizePhotosTest, ASetFolderThatCannotBeMadeSaysWhy) {
+    const QString base(249, QLatin1Char('n'));
+    const QString input = write(base + ".png", gammaPng(8, 4)); // "<base>-custom" is 256 bytes, "<base>_t.png" 255
+    ResizeSettings s = settings(ResizePreset::Custom);
+    s.customSizes = {size("t", 4, std::nullopt)};
+    try {
+        service.process(input, s);
+        FAIL() << "a set was made without its folder";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), ENAMETOOLONG) << error.message().toStdString();
+    }
 }
 
 // photo.tiff and photo.png into one custom set: each source gets its own folder; a re-run of an entry
