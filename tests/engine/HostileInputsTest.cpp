@@ -104,7 +104,6 @@ TEST_F(FifoInputTest, ResizeRefusesItForEveryPreset) {
             EXPECT_TRUE(refused) << name.toStdString() << " " << rawValue(preset).toStdString();
         }
     }
-    EXPECT_TRUE(test::folderEntries(scratch.path()).isEmpty()) << "a job folder was left behind";
 }
 
 // The engine bench command runs the services as the application does, each command once over every FIFO.
@@ -210,6 +209,13 @@ TEST_F(RawNameTest, ConvertAndResizeWriteUnderTheSameBytes) {
     ASSERT_TRUE(resized.success && resized.outputPaths && !resized.outputPaths->isEmpty());
     for (const QString& path : *resized.outputPaths)
         EXPECT_TRUE(readable(path)) << pathBytes(path).toStdString();
+    // The same entry again updates its own set rather than starting a numbered one.
+    settings.previousOutput = resized.outputPaths->first();
+    const ResizeResult again = ImageResizeService(WebPCoder::shared()).process(input, settings);
+    ASSERT_TRUE(again.outputPaths);
+    EXPECT_EQ(pathBytes(again.outputPaths->join('\n')).toStdString(),
+              pathBytes(resized.outputPaths->join('\n')).toStdString());
+    EXPECT_TRUE(test::folderEntries(scratch.path()).isEmpty()) << "a job folder was left behind";
 }
 
 } // namespace
