@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ TEST_F(FifoInputTest, ResizeRefusesItForEveryPreset) {
             EXPECT_TRUE(refused) << name.toStdString() << " " << rawValue(preset).toStdString();
         }
     }
+    EXPECT_TRUE(test::folderEntries(scratch.path()).isEmpty()) << "a job folder was left behind";
 }
 
 // The engine bench command runs the services as the application does, each command once over every FIFO.
@@ -139,6 +142,11 @@ TEST_F(FifoInputTest, EveryKvengineCommandReportsEachFifoAsFailed) {
 class RawNameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(work.isValid() && scratch.isValid()); }
+    // QTemporaryDir's own clean-up cannot reach names that are not UTF-8.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(work.path()).toStdString(), ignored);
+    }
 
     // Writes `bytes` under the folder's name plus `name` (raw bytes); returns the path as the system carries it.
     QString writeRaw(const QByteArray& name, const QByteArray& bytes) const {

@@ -77,6 +77,7 @@ TEST_F(CompressPhotosTest, ANotSmallerResultKeepsTheInputsBytes) {
     const QString raw = kv::pathFromBytes(rawName);
     EXPECT_TRUE(service.compress(raw, settings(80, true)).keptOriginal);
     EXPECT_EQ(kv::userfiles::read(raw), original);
+    ::unlink(rawName.constData()); // the temporary folder's own clean-up cannot reach the name
 
     tools.install("Tools/pngquant", "printf '\\211PNG\\r\\n\\032\\ntiny\\0\\0\\0\\0IEND\\256B`\\202' > \"$3\"\n");
     const QString input = write("c.png", original);
