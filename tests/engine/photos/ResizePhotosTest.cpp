@@ -14,21 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 
 using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // A plain 8-bit RGB PNG whose only colour statement is a gAMA chunk of 1/2.2, as many tools write it.
 QByteArray gammaPng(int width, int height) {
@@ -41,7 +32,7 @@ QByteArray gammaPng(int width, int height) {
         be32(quint32(data.size()));
         const QByteArray body = QByteArray(type, 4) + data;
         out += body;
-        be32(crc32Of(body));
+        be32(quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
         return out;
     };
     QByteArray header;
