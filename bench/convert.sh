@@ -69,10 +69,6 @@ wall() { # FOLDER command...: the median wall seconds of $rounds runs, each into
 }
 count() { find "$1" -type f 2>/dev/null | wc -l; }
 
-range() { # the pngquant range the engine uses for a quality
-  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
-                         else if (q >= 30) print "30-70"; else print "20-60" }'
-}
 cat > "$work/magick.sh" <<PEER
 #!/usr/bin/env bash
 # in, out folder, extension, quality
