@@ -67,13 +67,6 @@ StructureFile part(const QString& path, QByteArray data) {
     return StructureFile{std::move(data), path, size};
 }
 
-qint64 archiveSize(const QList<StructureFile>& parts) {
-    qint64 size = StoredZipWriter::endRecordSize;
-    for (const StructureFile& p : parts)
-        size += StoredZipWriter::entryOverhead(p.relativePath) + p.uncompressedSize;
-    return size;
-}
-
 } // namespace
 
 QList<StructureFile> buildStructureFiles(const QString& bodyText, const QDateTime& created) {
@@ -88,7 +81,12 @@ QList<StructureFile> buildStructureFiles(const QString& bodyText, const QDateTim
     };
 }
 
-qint64 minimumSize(const QList<StructureFile>& parts) { return archiveSize(parts); }
+qint64 minimumSize(const QList<StructureFile>& parts) {
+    qint64 size = StoredZipWriter::endRecordSize;
+    for (const StructureFile& p : parts)
+        size += StoredZipWriter::entryOverhead(p.relativePath) + p.uncompressedSize;
+    return size;
+}
 
 qint64 writePackage(const QList<StructureFile>& parts, qint64 targetSize, StreamingFile& file) {
     const qint64 paddingHeaders = StoredZipWriter::entryOverhead(paddingPath);

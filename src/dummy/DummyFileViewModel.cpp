@@ -3,7 +3,6 @@
 
 #include "dummy/DummyFileViewModelNaming.h"
 #include "engine/OutputLocations.h"
-#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "schema/SchemaLibrary.h"
 
@@ -12,7 +11,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +84,13 @@ void publish(DummyFileViewModel* model, T& member, const T& value, void (DummyFi
 bool isRegularFile(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What Clear All may delete: only what this tool wrote and finished, never an unfinished entry's path, a
+// folder, or the target of a link that took the file's place.
+bool hasDeletableOutput(const FileItem& item) {
+    return item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath &&
+           isRegularFile(*item.outputPath);
 }
 
 } // namespace
@@ -251,12 +256,7 @@ void DummyFileViewModel::removeNonExistentFiles() {
 }
 
 int DummyFileViewModel::deletableFileCount() const {
-    int count = 0;
-    for (const FileItem& item : files()) {
-        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath && isRegularFile(*item.outputPath))
-            ++count;
-    }
-    return count;
+    return int(std::count_if(files().cbegin(), files().cend(), hasDeletableOutput));
 }
 
 bool DummyFileViewModel::deleteAllFiles() {
@@ -264,11 +264,7 @@ bool DummyFileViewModel::deleteAllFiles() {
     if (m_isGenerating)
         return false;
     for (const FileItem& item : files()) {
-        // Only what this tool wrote and finished: never an unfinished entry's path, a folder, or the target
-        // of a link that took the file's place.
-        if (item.status.kind() != ProcessingStatus::Kind::Completed || !item.outputPath)
-            continue;
-        if (isRegularFile(*item.outputPath))
+        if (hasDeletableOutput(item))
             ::unlink(QFile::encodeName(*item.outputPath).constData()); // a failure leaves the file; the entry goes
     }
     m_list.replaceAll({});

@@ -119,8 +119,6 @@ public:
     // The pickers' default entry: nothing selected, here and in the library, and the format's default
     // fields as the working schema (CSV and JSON only).
     void selectDefaultSchema();
-    // The default fields of a format: the CSV default for CSV, the general default for the others.
-    static DocumentSchema defaultSchemaFor(DummyDocumentFormat format);
 
     // ---- Batch ------------------------------------------------------------------------------------------
     // Writes numberOfFiles files one after another, appending an entry for each. Returns at once (with a

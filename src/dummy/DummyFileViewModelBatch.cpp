@@ -32,10 +32,20 @@ bool inRange(std::optional<std::int64_t> number, std::int64_t low, std::int64_t 
     return number && *number >= low && *number <= high;
 }
 
-QString extensionOf(DummyFileType kind, DummyDocumentFormat document, DummyImageFormat image) {
-    if (kind == DummyFileType::Image)
-        return fileExtension(image);
-    return rawValue(document).toLower();
+// The names of one kind and format: an image's by its sides, a row document's by its rows, a sized
+// document's by its bytes; a part that is not given is left out.
+NamePattern namePatternFor(DummyFileType kind, DummyDocumentFormat document, DummyImageFormat image,
+                           std::optional<std::int64_t> byteCount, std::optional<std::int64_t> rows,
+                           std::optional<std::int64_t> width, std::optional<std::int64_t> height) {
+    NamePattern pattern;
+    if (kind == DummyFileType::Image) {
+        pattern.extension = fileExtension(image);
+        pattern.part = dummynames::imagePart(width, height);
+    } else {
+        pattern.extension = rawValue(document).toLower();
+        pattern.part = usesSchema(document) ? dummynames::rowsPart(rows) : dummynames::sizePart(byteCount);
+    }
+    return pattern;
 }
 
 } // namespace
@@ -59,27 +69,17 @@ std::optional<DummySettingsProblem> DummyFileViewModel::settingsProblem() const 
 QString DummyFileViewModel::fileName(std::int64_t number, std::int64_t paddingBound,
                                      std::optional<std::int64_t> byteCount, std::optional<std::int64_t> rowCount,
                                      std::optional<std::int64_t> width, std::optional<std::int64_t> height) const {
-    NamePattern pattern;
-    pattern.extension = extensionOf(m_fileType, m_documentFormat, m_imageFormat);
-    if (m_fileType == DummyFileType::Image)
-        pattern.part = dummynames::imagePart(width, height);
-    else if (usesSchema(m_documentFormat))
-        pattern.part = dummynames::rowsPart(rowCount);
-    else
-        pattern.part = dummynames::sizePart(byteCount);
-    return pattern.name(number, paddingBound);
+    return namePatternFor(m_fileType, m_documentFormat, m_imageFormat, byteCount, rowCount, width, height)
+        .name(number, paddingBound);
 }
 
 std::int64_t DummyFileViewModel::highestExistingIndex(const QString& folder) const {
-    NamePattern pattern;
-    pattern.extension = extensionOf(m_fileType, m_documentFormat, m_imageFormat);
-    if (m_fileType == DummyFileType::Image) {
-        pattern.part = dummynames::imagePart(positive(parseNumber(m_imageWidth)), positive(parseNumber(m_imageHeight)));
-    } else if (usesSchema(m_documentFormat)) {
-        pattern.part = dummynames::rowsPart(positive(parseNumber(m_numberOfRows)));
-    } else if (const std::optional<std::int64_t> size = positive(parseNumber(m_fileSize))) {
-        pattern.part = dummynames::sizePart(multiplied(*size, byteFactor(m_fileSizeUnit)));
-    }
+    std::optional<std::int64_t> byteCount;
+    if (const std::optional<std::int64_t> size = positive(parseNumber(m_fileSize)))
+        byteCount = multiplied(*size, byteFactor(m_fileSizeUnit));
+    const NamePattern pattern =
+        namePatternFor(m_fileType, m_documentFormat, m_imageFormat, byteCount, positive(parseNumber(m_numberOfRows)),
+                       positive(parseNumber(m_imageWidth)), positive(parseNumber(m_imageHeight)));
     return dummynames::highestNumberIn(folder, pattern);
 }
 
@@ -133,11 +133,8 @@ void DummyFileViewModel::writeNextFile() {
         const std::optional<std::int64_t> width = kind == DummyFileType::Image ? parseNumber(m_imageWidth) : std::nullopt;
         const std::optional<std::int64_t> height = kind == DummyFileType::Image ? parseNumber(m_imageHeight) : std::nullopt;
 
-        NamePattern pattern;
-        pattern.extension = extensionOf(kind, m_documentFormat, m_imageFormat);
-        pattern.part = kind == DummyFileType::Image ? dummynames::imagePart(width, height)
-                       : rowDocument                ? dummynames::rowsPart(rows)
-                                                    : dummynames::sizePart(byteCount);
+        const NamePattern pattern =
+            namePatternFor(kind, m_documentFormat, m_imageFormat, byteCount, rows, width, height);
 
         // A number near the top of the 64-bit range (from a name in the folder) leaves no number to give.
         const std::optional<std::int64_t> offset = added(m_batch->index + 1, m_batch->skipped);
@@ -177,8 +174,9 @@ void DummyFileViewModel::writeNextFile() {
             } else {
                 request.document.format = m_documentFormat;
                 request.document.rowCount = rows;
-                request.document.schema =
-                    m_documentSchema.fields.isEmpty() ? defaultSchemaFor(m_documentFormat) : m_documentSchema;
+                request.document.schema = m_documentSchema.fields.isEmpty()
+                                              ? DocumentSchema::defaultSchema(m_documentFormat)
+                                              : m_documentSchema;
             }
         } else if (!byteCount) {
             refusal = L("error_dummy_invalid_size");

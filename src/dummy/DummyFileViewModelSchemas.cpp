@@ -23,10 +23,6 @@ const SavedSchema* findSaved(const QList<SavedSchema>& schemas, const QUuid& id)
 
 } // namespace
 
-DocumentSchema DummyFileViewModel::defaultSchemaFor(DummyDocumentFormat format) {
-    return format == DummyDocumentFormat::csv ? DocumentSchema::defaultCSVSchema() : DocumentSchema::defaultSchema();
-}
-
 void DummyFileViewModel::setDocumentSchema(const DocumentSchema& schema) {
     const bool changed = !(schema == m_documentSchema);
     m_documentSchema = schema;
@@ -69,7 +65,7 @@ void DummyFileViewModel::loadDocumentSchema() {
         }
     }
     if (schemaFormat && m_documentSchema.fields.isEmpty())
-        setDocumentSchema(defaultSchemaFor(m_documentFormat));
+        setDocumentSchema(DocumentSchema::defaultSchema(m_documentFormat));
 }
 
 void DummyFileViewModel::switchSchemaForFormat() {
@@ -96,7 +92,7 @@ void DummyFileViewModel::switchSchemaForFormat() {
     // While the settings are read the stored working schema has not been restored yet; it must stay.
     if (m_loadingSettings)
         return;
-    setDocumentSchema(defaultSchemaFor(m_documentFormat));
+    setDocumentSchema(DocumentSchema::defaultSchema(m_documentFormat));
     setSelectedSchemaId(std::nullopt);
 }
 
@@ -137,7 +133,7 @@ void DummyFileViewModel::deleteSchema(const QUuid& id) {
         setSelectedSchemaId(std::nullopt);
         m_library.setSelectedSchemaId(std::nullopt, m_documentFormat);
         if (usesSchema(m_documentFormat))
-            setDocumentSchema(defaultSchemaFor(m_documentFormat));
+            setDocumentSchema(DocumentSchema::defaultSchema(m_documentFormat));
     }
     refreshSavedSchemas();
 }
@@ -179,7 +175,7 @@ void DummyFileViewModel::selectDefaultSchema() {
     setSelectedSchemaId(std::nullopt);
     m_library.setSelectedSchemaId(std::nullopt, m_documentFormat);
     if (usesSchema(m_documentFormat))
-        setDocumentSchema(defaultSchemaFor(m_documentFormat));
+        setDocumentSchema(DocumentSchema::defaultSchema(m_documentFormat));
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include "screens/frame/FileIntake.h"
 #include "screens/frame/PanelVisibility.h"
 #include "screens/frame/ScreenDialogs.h"
+#include "screens/frame/SettingsPanel.h"
 #include "widgets/Appearance.h"
 #include "widgets/PasteFilesModifier.h"
 #include "widgets/ScreenHeader.h"
@@ -17,6 +18,7 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -206,6 +208,18 @@ void FileListScreen::showEvent(QShowEvent* event) {
     m_appeared = true;
     if (m_config.onAppear)
         m_config.onAppear();
+}
+
+void FileListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Below this width (a window of about 1040 pixels with the sidebar) the table would scroll sideways.
+    constexpr int kNarrowScreen = 800;
+    auto* frame = qobject_cast<SettingsPanelFrame*>(m_panel);
+    if (!frame)
+        return;
+    frame->setNarrow(width() < kNarrowScreen);
+    if (!m_panelAnimation && m_panelShown)
+        m_panelHost->setMaximumWidth(m_panel->sizeHint().width() + 1);
 }
 
 void FileListScreen::chooseFiles() {

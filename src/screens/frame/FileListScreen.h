@@ -129,6 +129,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAction* addToolbarButton(const ToolbarButton& button);

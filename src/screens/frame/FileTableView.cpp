@@ -297,7 +297,9 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 void FileTableView::fitNameColumn() {
-    constexpr int kMinimumNameWidth = 160;
+    // Names give way down to this before the table scrolls sideways: room for the icon and a dozen letters,
+    // the rest elided in the middle.
+    constexpr int kMinimumNameWidth = 120;
     QHeaderView* header = horizontalHeader();
     if (header->count() == 0)
         return;

@@ -53,7 +53,8 @@ protected:
 
 } // namespace
 
-SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent) : QWidget(parent), m_width(width) {
+SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent)
+    : QWidget(parent), m_fullWidth(width), m_width(width) {
     setObjectName(QStringLiteral("settingsPanel"));
     setFixedWidth(width);
     setBackgroundRole(QPalette::Base);
@@ -148,6 +149,16 @@ void SettingsPanelFrame::addFormatsFooter(const char* formatsKey) {
     stack->addWidget(heading);
     stack->addWidget(list);
     m_column->addWidget(footer);
+}
+
+void SettingsPanelFrame::setNarrow(bool narrow) {
+    constexpr int kNarrowing = 60; // what the controls can spare: labels wrap a line sooner
+    const int width = narrow ? m_fullWidth - kNarrowing : m_fullWidth;
+    if (width == m_width)
+        return;
+    m_width = width;
+    setFixedWidth(width);
+    updateGeometry();
 }
 
 QSize SettingsPanelFrame::sizeHint() const { return {m_width, QWidget::sizeHint().height()}; }

@@ -30,6 +30,10 @@ public:
     // Divider, then "supported formats" and the literal list (a key that shows as it stands).
     void addFormatsFooter(const char* formatsKey);
 
+    // In a narrow window the panel gives up some of its width, so that the file list beside it keeps every
+    // column in view.
+    void setNarrow(bool narrow);
+
     QSize sizeHint() const override;
     // Inside a screen's own scroll area the panel leaves the scrolling to it and asks for its whole height.
     QSize minimumSizeHint() const override;
@@ -47,6 +51,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
+    const int m_fullWidth;
     int m_width;
 };
 

@@ -407,19 +407,30 @@ TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
     const FormatBadge::Parts widest = FormatBadge::parts(QStringLiteral("HEIC"), QStringLiteral("WebP"));
     EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
 
-    // However narrow the window, names stay readable; the table scrolls sideways instead.
-    screen->resize(700, 500);
+    // However narrow the window, names stay readable (the name gives way only down to 120 pixels); the table
+    // scrolls sideways instead.
+    screen->resize(500, 500);
     screen->show();
     QCoreApplication::processEvents();
     QHeaderView* header = screen->table()->horizontalHeader();
-    EXPECT_GE(header->sectionSize(0), 160);
+    EXPECT_GE(header->sectionSize(0), 120);
     EXPECT_EQ(header->sectionSize(column), width);
+    const auto columnsWidth = [header] {
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i)
+            total += header->sectionSize(i);
+        return total;
+    };
+    // What a 1000-pixel window and the smallest one leave the tool beside the sidebar: every column fits.
+    for (const int width : {760, 718}) {
+        screen->resize(width, 500);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(columnsWidth(), screen->table()->viewport()->width()) << width;
+        EXPECT_GE(header->sectionSize(0), 120) << width;
+    }
     screen->resize(1400, 500);
     QCoreApplication::processEvents();
-    int total = 0;
-    for (int i = 0; i < header->count(); ++i)
-        total += header->sectionSize(i);
-    EXPECT_EQ(total, screen->table()->viewport()->width()) << "a wide window gives the name the rest";
+    EXPECT_EQ(columnsWidth(), screen->table()->viewport()->width()) << "a wide window gives the name the rest";
 }
 
 TEST_F(ImageConverterViewTest, EachToolNamesItsOwnOutputInTheDragHint) {

@@ -3,6 +3,7 @@
 
 #include "dummy/DummyFileViewModel.h"
 #include "platform/Localization.h"
+#include "screens/files/dummy/SchemaPickerItems.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
@@ -321,14 +322,7 @@ void DocumentSchemaConfigSheet::updateToolbar() {
 }
 
 void DocumentSchemaConfigSheet::updatePicker() {
-    m_picker->clear();
-    m_picker->addItem(L("schema_default_name"), QString());
-    for (const SavedSchema& saved : m_model.savedSchemas())
-        if (saved.format == m_model.documentFormat())
-            m_picker->addItem(saved.name, saved.id.toString(QUuid::WithoutBraces));
-    const std::optional<QUuid>& selected = m_model.selectedSchemaId();
-    const int at = selected ? m_picker->findData(selected->toString(QUuid::WithoutBraces)) : 0;
-    m_picker->setCurrentIndex(std::max(at, 0));
+    fillSchemaPicker(*m_picker, m_model);
     updateToolbar();
 }
 

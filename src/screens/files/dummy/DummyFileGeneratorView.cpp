@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
 namespace kv {

@@ -5,8 +5,6 @@
 #include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
-class QScrollArea;
-
 namespace kv {
 
 class DummyFileViewModel;

@@ -37,10 +37,7 @@ QString pixelSizeLabel(int width, int height) {
     return text;
 }
 
-bool isRegularFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
-}
+bool isRegularFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "screens/files/dummy/ColourWell.h"
 #include "screens/files/dummy/DocumentSchemaConfigSheet.h"
+#include "screens/files/dummy/SchemaPickerItems.h"
 #include "widgets/Appearance.h"
 #include "widgets/NumericStepperField.h"
 #include "widgets/OutputFolderPickerView.h"
@@ -308,16 +309,7 @@ void DummySettingsPanelView::updateFromModel() {
     updateProblems();
 }
 
-void DummySettingsPanelView::updateSchemaPicker() {
-    m_schema->clear();
-    m_schema->addItem(L("schema_default_name"), QString());
-    for (const SavedSchema& saved : m_model.savedSchemas())
-        if (saved.format == m_model.documentFormat())
-            m_schema->addItem(saved.name, saved.id.toString(QUuid::WithoutBraces));
-    const std::optional<QUuid>& selected = m_model.selectedSchemaId();
-    const int at = selected ? m_schema->findData(selected->toString(QUuid::WithoutBraces)) : 0;
-    m_schema->setCurrentIndex(std::max(at, 0));
-}
+void DummySettingsPanelView::updateSchemaPicker() { fillSchemaPicker(*m_schema, m_model); }
 
 void DummySettingsPanelView::updateProblems() {
     std::optional<DummySettingsProblem> problem = m_model.settingsProblem();

@@ -64,7 +64,7 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     FileListScreen::Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     // Wide enough for "123.4 MB" over the output size; narrower cuts the figures off.
-    size.texts.idealWidth = 90;
+    size.texts.idealWidth = 80;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? formatByteCount(*item.outputSize) : QString();
@@ -75,7 +75,7 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 90;
+    actions.texts.idealWidth = 70; // two icons: the widest column of the table leaves the name little room
 
     config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
     config.actionsColumn = ActionsColumn;
