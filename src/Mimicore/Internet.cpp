@@ -40,11 +40,11 @@ std::string Faker::Internet::domainName(bool alphanumericOnly) const {
 }
 
 std::string Faker::Internet::email() const {
-    return username() + "@" + domainWord(true) + "." + valueForKey("internet.domain_suffix");
+    return username() + "@" + domainName(true);
 }
 
 std::string Faker::Internet::url() const {
-    return "https://" + domainWord(true) + "." + valueForKey("internet.domain_suffix") + "/" + username();
+    return "https://" + domainName(true) + "/" + username();
 }
 
 std::string Faker::Internet::password(long long minimumLength, long long maximumLength) const {

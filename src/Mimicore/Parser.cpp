@@ -109,25 +109,22 @@ void Parser::storeLocaleData(const std::string& locale, LocaleNode data) {
     refreshRoots();
 }
 
+const LocaleNode* Parser::fakerOf(const std::string& locale) const {
+    const auto found = m_data.find(locale);
+    if (found == m_data.end())
+        return nullptr;
+    const LocaleNode* faker = found->second.member("faker");
+    return faker && faker->kind == LocaleNode::Kind::Object ? faker : nullptr;
+}
+
 void Parser::refreshRoots() {
-    const auto fakerOf = [this](const std::string& locale) -> const LocaleNode* {
-        const auto found = m_data.find(locale);
-        if (found == m_data.end())
-            return nullptr;
-        const LocaleNode* faker = found->second.member("faker");
-        return faker && faker->kind == LocaleNode::Kind::Object ? faker : nullptr;
-    };
     m_root = fakerOf(m_locale);
     m_fallbackRoot = m_locale != Config::baseLocale ? fakerOf(Config::baseLocale) : nullptr;
     m_generation = nextGeneration.fetch_add(1);
 }
 
 const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale) const {
-    const auto found = m_data.find(locale);
-    if (found == m_data.end())
-        return nullptr;
-    const LocaleNode* faker = found->second.member("faker");
-    return faker && faker->kind == LocaleNode::Kind::Object ? walkKey(faker, key) : nullptr;
+    return walkKey(fakerOf(locale), key);
 }
 
 const LocaleNode* Parser::lookupWithFallback(std::string_view key) const {

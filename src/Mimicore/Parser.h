@@ -46,12 +46,13 @@ public:
     const std::map<std::string, LocaleNode>& data() const { return m_data; }
     Provider& provider() { return m_provider; }
     RandomSource& random() const { return *m_random; }
-    const std::shared_ptr<RandomSource>& sharedRandom() const { return m_random; }
 
 private:
     const LocaleText* textOf(const LocaleNode* value) const;
     void expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::string& out) const;
     const LocaleNode* resolve(const TemplateReference& reference, std::string_view space) const;
+    // The "faker" object of a loaded locale, or null.
+    const LocaleNode* fakerOf(const std::string& locale) const;
     void refreshRoots();
 
     std::string m_locale;

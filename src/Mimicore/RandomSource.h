@@ -24,8 +24,6 @@ public:
     std::uint64_t below(std::uint64_t bound);
     // Uniform in [low, high], both included; low when high < low.
     std::int64_t inRange(std::int64_t low, std::int64_t high);
-    // Uniform in [0, 1) with 53 random bits.
-    double unitDouble() { return static_cast<double>(next64() >> 11) * 0x1.0p-53; }
     bool coin() { return (next64() >> 63) != 0; }
 
     static std::shared_ptr<RandomSource> makeShared() { return std::make_shared<RandomSource>(); }

@@ -21,7 +21,8 @@ RowActionButtons::RowActionButtons(const FileItem& file, std::vector<Button> but
         auto* button = new QToolButton(this);
         button->setObjectName(spec.objectName);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches every row's actions; a click leaves the keyboard on the table.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
         QIcon icon;
         const QColor enabled = colors::accent();

@@ -320,6 +320,29 @@ TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
     EXPECT_NE(screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>(), nullptr);
 }
 
+// Tab reaches a finished row's actions (a click on them leaves the keyboard where it was) and Space runs them.
+TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActions) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    ASSERT_NE(actions, nullptr);
+    QToolButton* reveal = actions->button(QStringLiteral("revealButton"));
+    screen->table()->setFocus();
+    for (int step = 0; step < 40 && QApplication::focusWidget() != reveal; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), reveal);
+    QTest::keyClick(reveal, Qt::Key_Space);
+    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath});
+
+    screen->table()->setFocus();
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+}
+
 TEST_F(ImageConverterViewTest, AFailedReconversionOffersNeitherItsOldOutputNorAnAfterLabel) {
     auto screen = makeScreen();
     screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
