@@ -98,10 +98,6 @@ inputs=("$corpus"/in/*)
 input_bytes=$(du -cb "${inputs[@]}" | tail -1 | cut -f1)
 
 # ---- peers: the same tools with the same settings, all cores ------------------------------------------
-range() { # the pngquant range the engine uses for a quality
-  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
-                         else if (q >= 30) print "30-70"; else print "20-60" }'
-}
 cat > "$work/peer.sh" <<PEER
 #!/usr/bin/env bash
 set -euo pipefail

@@ -69,10 +69,6 @@ wall() { # FOLDER command...: the median wall seconds of $rounds runs, each into
 }
 count() { find "$1" -type f 2>/dev/null | wc -l; }
 
-range() { # the pngquant range the engine uses for a quality
-  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
-                         else if (q >= 30) print "30-70"; else print "20-60" }'
-}
 cat > "$work/magick.sh" <<PEER
 #!/usr/bin/env bash
 # in, out folder, extension, quality
@@ -84,8 +80,8 @@ case "\$3" in
   *) opts=() ;;
 esac
 $convert_im "\$1[0]" "\${opts[@]}" -quality "\$4" "\$out" 2>/dev/null || { rm -f "\$out"; exit 0; }
-# a PNG pngquant cannot bring within the range is a failure, as it is ours
-[ "\$3" = png ] && { pngquant --quality=$(range "$quality") --speed=3 --strip --force --output "\$out" "\$out" || rm -f "\$out"; }
+# a PNG pngquant cannot bring within the range stays lossless, as ours does
+[ "\$3" = png ] && { pngquant --quality=$(range "$quality") --speed=3 --strip --force --output "\$out" "\$out" || true; }
 exit 0
 PEER
 cat > "$work/vips.sh" <<PEER
@@ -97,7 +93,7 @@ case "\$3" in
   tiff) vips copy "\$1" "\$out[compression=lzw,predictor=horizontal]" 2>/dev/null || rm -f "\$out" ;;
   *) vips copy "\$1" "\$out" 2>/dev/null || rm -f "\$out" ;;
 esac
-[ "\$3" = png ] && [ -f "\$out" ] && { pngquant --quality=$(range "$quality") --speed=3 --strip --force --output "\$out" "\$out" || rm -f "\$out"; }
+[ "\$3" = png ] && [ -f "\$out" ] && { pngquant --quality=$(range "$quality") --speed=3 --strip --force --output "\$out" "\$out" || true; }
 exit 0
 PEER
 chmod +x "$work/magick.sh" "$work/vips.sh"

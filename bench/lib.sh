@@ -55,5 +55,11 @@ mean_psnr() {
   awk -v t="$total" -v n="$n" 'BEGIN { if (n) printf "%.1f", t / n; else print "-" }'
 }
 
+# range QUALITY: the pngquant quality range the engine asks for at that quality.
+range() {
+  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
+                         else if (q >= 30) print "30-70"; else print "20-60" }'
+}
+
 # ratio A B: A / B with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }

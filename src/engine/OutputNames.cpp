@@ -20,6 +20,12 @@ QString absolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// By the name's bytes: Qt's file classes cannot reach a name that is not UTF-8.
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(pathBytes(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool isPrevious(const QString& path, const std::optional<QString>& previous) {
     return previous && !previous->isEmpty() && absolute(*previous) == absolute(path);
 }
@@ -70,13 +76,14 @@ QString claimOutputFolder(const std::function<QString(int)>& candidate, const st
     const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
     for (int n = 1; n <= maxCandidates; ++n) {
         const QString folder = absolute(candidate(n));
-        if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && QFileInfo(folder).isDir())
+        if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && isFolder(folder))
             return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
         if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)
             return folder;
-        if (errno != EEXIST)
-            throw PlatformError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), EACCES);
+        const int error = errno;
+        if (error != EEXIST)
+            throw PlatformError::fromErrno(QStringLiteral("Cannot create the folder \"%1\"").arg(folder), error);
     }
     throw PlatformError(QStringLiteral("No free folder name for \"%1\"").arg(candidate(1)), EEXIST);
 }

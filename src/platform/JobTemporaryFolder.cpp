@@ -8,6 +8,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,7 +32,9 @@ JobTemporaryFolder::JobTemporaryFolder(const QString& purpose) {
 }
 
 JobTemporaryFolder::~JobTemporaryFolder() {
-    QDir(m_path).removeRecursively();
+    // By the names' bytes: QDir cannot reach a file named after a source whose name is not UTF-8.
+    std::error_code ignored;
+    std::filesystem::remove_all(pathBytes(m_path).toStdString(), ignored);
     if (m_lock >= 0)
         ::close(m_lock);
 }

@@ -4,10 +4,10 @@
 #include "platform/JobTemporaryFolder.h"
 #include "platform/PathBytes.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <ctime>
+#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -95,8 +95,13 @@ QStringList removeStaleJobFolders(const QString& temporaryRoot, std::chrono::sec
         if (fd < 0)
             continue;
         // Another user's folder in a shared temporary folder is theirs to clean.
-        if (info.st_uid == ::geteuid() && quietFor(info, quiet) && QDir(path).removeRecursively())
-            removed.append(path);
+        if (info.st_uid == ::geteuid() && quietFor(info, quiet)) {
+            // By the names' bytes, as the job wrote them.
+            std::error_code error;
+            std::filesystem::remove_all(pathBytes(path).toStdString(), error);
+            if (!error)
+                removed.append(path);
+        }
         ::close(fd);
     }
     return removed;

@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -140,6 +142,11 @@ TEST_F(FifoInputTest, EveryKvengineCommandReportsEachFifoAsFailed) {
 class RawNameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(work.isValid() && scratch.isValid()); }
+    // QTemporaryDir's own clean-up cannot reach names that are not UTF-8.
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(work.path()).toStdString(), ignored);
+    }
 
     // Writes `bytes` under the folder's name plus `name` (raw bytes); returns the path as the system carries it.
     QString writeRaw(const QByteArray& name, const QByteArray& bytes) const {
@@ -210,6 +217,13 @@ TEST_F(RawNameTest, ConvertAndResizeWriteUnderTheSameBytes) {
     ASSERT_TRUE(resized.success && resized.outputPaths && !resized.outputPaths->isEmpty());
     for (const QString& path : *resized.outputPaths)
         EXPECT_TRUE(readable(path)) << pathBytes(path).toStdString();
+    // The same entry again updates its own set rather than starting a numbered one.
+    settings.previousOutput = resized.outputPaths->first();
+    const ResizeResult again = ImageResizeService(WebPCoder::shared()).process(input, settings);
+    ASSERT_TRUE(again.outputPaths);
+    EXPECT_EQ(pathBytes(again.outputPaths->join('\n')).toStdString(),
+              pathBytes(resized.outputPaths->join('\n')).toStdString());
+    EXPECT_TRUE(test::folderEntries(scratch.path()).isEmpty()) << "a job folder was left behind";
 }
 
 } // namespace

@@ -104,6 +104,10 @@ TEST_F(JobFolderSweep, ALiveJobsFolderStaysAndAnAbandonedOneGoes) {
     const QString abandoned = path(QStringLiteral("kestrovane-resize-a1B2c3"));
     ASSERT_TRUE(QDir().mkpath(abandoned + QStringLiteral("/0")));
     writeFile(abandoned + QStringLiteral("/0/AppIcon.png"), "left by a killed job");
+    // A name that is not UTF-8 inside it (a resized file named after its source) goes with it.
+    const QByteArray raw = QFile::encodeName(abandoned) + "/0/bad\xFF.png";
+    ::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644));
+    ASSERT_EQ(::access(raw.constData(), F_OK), 0);
     const QString unrelated = path(QStringLiteral("other-app-a1B2c3"));
     ASSERT_TRUE(QDir().mkpath(unrelated));
 

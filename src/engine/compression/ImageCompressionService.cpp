@@ -2,13 +2,11 @@
 #include "engine/compression/ImageCompressionService.h"
 
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
 #include "engine/conversion/PngChunks.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
-#include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -16,7 +14,6 @@
 #include "platform/images/WebPCoder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -67,9 +64,9 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
 
     if (type == types::webp || type == QLatin1String("public.webp")
         || QFileInfo(input).suffix().toLower() == QLatin1String("webp"))
-        return compressWebP(input, output, settings);
+        return compressWebP(input, *source, output, settings);
     if (type == types::png || type == QLatin1String("image/png"))
-        return compressPNG(input, output, settings);
+        return compressPNG(input, *source, output, settings);
     if (type == types::jpeg || type == QLatin1String("image/jpeg"))
         return compressJPEG(input, output, settings);
     return compressWithImageIO(input, *source, type, output, settings);
@@ -87,17 +84,17 @@ QString ImageCompressionService::outputPath(const QString& inputPath, const Comp
     return QDir(absoluteFolder).filePath(input.fileName());
 }
 
-ProcessingResult ImageCompressionService::compressWebP(const QString& input, const QString& output,
+ProcessingResult ImageCompressionService::compressWebP(const QString& input, const ImageSource& source,
+                                                       const QString& output,
                                                        const CompressionSettings& settings) const {
     // Decoded through the reader so that an EXIF orientation is applied: the output carries no EXIF, so its
     // pixels must already be upright. The colour profile travels.
-    const auto source = ImageSource::open(input);
-    if (!source || source->typeIdentifier() != types::webp)
+    if (source.typeIdentifier() != types::webp)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto image = source->decodeFirstImage();
+    const auto image = source.decodeFirstImage();
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source->properties().iccProfile);
+    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     return placeSmaller(input, *encoded, output, settings);
@@ -108,19 +105,19 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
-    return placeSmaller(input, readFileBytes(finished), output, settings);
+    return placeSmaller(input, userfiles::read(finished), output, settings);
 }
 
-ProcessingResult ImageCompressionService::compressPNG(const QString& input, const QString& output,
+ProcessingResult ImageCompressionService::compressPNG(const QString& input, const ImageSource& source,
+                                                      const QString& output,
                                                       const CompressionSettings& settings) const {
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const auto range = PngquantService::qualityRange(settings.quality);
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
-    QByteArray bytes = readFileBytes(finished);
+    QByteArray bytes = userfiles::read(finished);
     // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in.
-    const auto source = ImageSource::open(input);
-    const QByteArray icc = source ? source->properties().iccProfile : QByteArray();
+    const QByteArray& icc = source.properties().iccProfile;
     if (!icc.isEmpty()) {
         const auto tagged = png::withMetadata(bytes, {}, icc);
         if (!tagged)
@@ -133,7 +130,8 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
 ProcessingResult ImageCompressionService::placeSmaller(const QString& input, const QByteArray& compressed,
                                                        const QString& output,
                                                        const CompressionSettings& settings) const {
-    const qint64 inputSize = QFileInfo(input).size();
+    // By the name's bytes, as the result's size is: Qt's file classes cannot reach a name that is not UTF-8.
+    const qint64 inputSize = userfiles::regularFileSize(input).value_or(0);
     const bool smaller = inputSize <= 0 || qint64(compressed.size()) < inputSize;
     if (!smaller && settings.replaceOriginal) {
         ProcessingResult result = ProcessingResult::forWrittenFile(input);

@@ -32,11 +32,12 @@ public:
     // input's file name. Throws CompressionError CannotCreateDestinationData or PlatformError.
     virtual QString outputPath(const QString& inputPath, const CompressionSettings& settings) const;
 
-    virtual ProcessingResult compressWebP(const QString& input, const QString& output,
+    // The routes get the input already opened by compress(), so that it is read once.
+    virtual ProcessingResult compressWebP(const QString& input, const ImageSource& source, const QString& output,
                                           const CompressionSettings& settings) const;
     virtual ProcessingResult compressJPEG(const QString& input, const QString& output,
                                           const CompressionSettings& settings) const;
-    virtual ProcessingResult compressPNG(const QString& input, const QString& output,
+    virtual ProcessingResult compressPNG(const QString& input, const ImageSource& source, const QString& output,
                                          const CompressionSettings& settings) const;
     virtual ProcessingResult compressWithImageIO(const QString& input, const ImageSource& source,
                                                  const QString& typeIdentifier, const QString& output,

@@ -2,7 +2,6 @@
 #include "engine/conversion/ImageConversionService.h"
 
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/FormatDetection.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
@@ -95,8 +94,9 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage);
     // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
+    std::optional<ImageSource> original;
     if (settings.replaceOriginal) {
-        const auto original = ImageSource::open(input);
+        original = ImageSource::open(input);
         if (original && original->properties().frameCount > 1)
             throw ConversionError(ConversionError::Case::MultiframeNotSupported);
     }
@@ -112,7 +112,8 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
         writeFile(working, encodePlainPNG(image));
         rendered = true;
     }
-    const auto source = ImageSource::open(working);
+    // The input opened above is not read again.
+    const auto source = original && !rendered ? std::move(original) : ImageSource::open(working);
     if (!source || source->typeIdentifier().isEmpty())
         throw ConversionError(ConversionError::Case::CannotReadImage);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
@@ -137,7 +138,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
         // By content: a PNG that merely carries a .webp name is read like any PNG.
         const QString sourceType = source->typeIdentifier();
         if (sourceType == types::webp || sourceType == QLatin1String("public.webp"))
-            return convertWebPSource(input, working, output, type, settings);
+            return convertWebPSource(input, *source, output, type, settings);
         return convertWithImageIO(input, *source, output, type, settings, rendered);
     }
     }
@@ -204,7 +205,7 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, cons
                                 ? images::uprightExifBlock(properties.metadata, image.size())
                                 : QByteArray();
     if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
-        const auto withMetadata = png::withMetadata(readFileBytes(quantised), exif, properties.iccProfile);
+        const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile);
         if (!withMetadata)
             throw ConversionError(ConversionError::Case::FailedToFinalize);
         return placeBytes(input, *withMetadata, output, settings);
@@ -264,18 +265,17 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     writeFile(intermediate, encodePlainPNG(image));
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
-    return placeBytes(input, ico::icoContainer(readFileBytes(quantised), side), output, settings);
+    return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
 }
 
-ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const QString &workingSource,
+ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const ImageSource &source,
                                                            const QString &output, const QString &typeIdentifier,
                                                            const ConversionSettings &settings) const {
     // Through the reader, so that the file's EXIF orientation is applied like any other source's; its metadata
     // travels like theirs too.
-    const auto source = ImageSource::open(workingSource);
-    if (!source || source->typeIdentifier() != types::webp)
+    if (source.typeIdentifier() != types::webp)
         throw ConversionError(ConversionError::Case::CannotReadImage);
-    return encodeAndPlace(input, decodeFirst(*source), &*source, output, typeIdentifier, settings);
+    return encodeAndPlace(input, decodeFirst(source), &source, output, typeIdentifier, settings);
 }
 
 ProcessingResult ImageConversionService::convertWithImageIO(const QString &input, const ImageSource &source,

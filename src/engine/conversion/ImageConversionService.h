@@ -53,7 +53,7 @@ public:
                                            const ConversionSettings &settings, bool rendered) const;
     virtual ProcessingResult convertToICO(const QString &input, const ImageSource &source, const QString &output,
                                           const ConversionSettings &settings) const;
-    virtual ProcessingResult convertWebPSource(const QString &input, const QString &workingSource,
+    virtual ProcessingResult convertWebPSource(const QString &input, const ImageSource &source,
                                                const QString &output, const QString &typeIdentifier,
                                                const ConversionSettings &settings) const;
     virtual ProcessingResult convertWithImageIO(const QString &input, const ImageSource &source, const QString &output,

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -115,6 +114,17 @@ void startEncoder(jpeg_compress_struct& info, std::FILE* file, int width, int he
                           unsigned(exifSegment.size()));
     if (!icc.isEmpty())
         jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+}
+
+// The rest of a stream, nothing on a read error.
+std::optional<QByteArray> readAll(std::FILE* file) {
+    QByteArray bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    if (std::ferror(file))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<Pixels> decodeBytes(const QByteArray& bytes, Markers* markers, bool* damaged,
@@ -305,16 +315,6 @@ std::optional<Transcoded> streamTranscode(const QByteArray& bytes, std::FILE* ou
 }
 
 } // namespace
-
-std::optional<QByteArray> readAll(std::FILE* file) {
-    QByteArray bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.append(buffer, qsizetype(n));
-    if (std::ferror(file))
-        return std::nullopt;
-    return bytes;
-}
 
 QByteArray profileFitting(const QByteArray& icc, int components) {
     if (icc.size() < 20)

@@ -85,9 +85,6 @@ enum class Transcoded {
 Transcoded transcode(const QByteArray& jpeg, std::FILE* out, int quality, bool keepIcc,
                      std::chrono::milliseconds timeLimit = std::chrono::minutes(5));
 
-// The rest of a stream, nothing on a read error.
-std::optional<QByteArray> readAll(std::FILE* file);
-
 // `icc` when it describes samples of `components` (an RGB profile for 3, a gray one for 1), empty otherwise: a
 // CMYK source's profile would misdescribe the RGB it was turned into.
 QByteArray profileFitting(const QByteArray& icc, int components);

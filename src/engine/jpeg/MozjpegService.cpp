@@ -5,19 +5,17 @@
 #include "engine/jpeg/JpegCodec.h"
 #include "platform/PathBytes.h"
 #include "platform/SafeWrite.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QColorSpace>
 #include <QSysInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
@@ -25,11 +23,11 @@
 namespace kv {
 namespace {
 
-std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers, bool* damaged = nullptr) {
+std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* markers) {
     std::FILE* file = std::fopen(pathBytes(path).constData(), "rbe");
     if (!file)
         return std::nullopt;
-    auto pixels = jpeg::decode(file, markers, damaged);
+    auto pixels = jpeg::decode(file, markers);
     std::fclose(file);
     return pixels;
 }
@@ -114,10 +112,7 @@ jpeg::RowSource rowsOf(QImage& image, std::vector<unsigned char>& scratch) {
 QString MozjpegService::compress(const QString& input, const QString& output, int quality) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
-    std::FILE* file = std::fopen(pathBytes(input).constData(), "rbe");
-    const auto bytes = file ? jpeg::readAll(file) : std::nullopt;
-    if (file)
-        std::fclose(file);
+    const std::optional<QByteArray> bytes = userfiles::tryRead(input);
     if (!bytes)
         throw CompressionError(CompressionError::Case::CannotReadImage);
     // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.

@@ -28,7 +28,7 @@ struct ResizePlan {
         QString refusal;            // why the size cannot be made (an unsafe name, say); empty when fine
     };
     ResizeSettings settings;      // what each size is drawn and encoded with
-    QString folder;               // the set folder as planned; a job may take a numbered one (folderNamed)
+    QString folder;               // the set folder as planned; a job may take a numbered one (OutputNames.h)
     QString outputFolder;         // where the set folder goes
     QString baseName;             // the source's base name the set folder is named after
     QList<Row> rows;              // in table order

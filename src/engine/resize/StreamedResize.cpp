@@ -62,6 +62,7 @@ std::optional<StreamedSource> StreamedSource::open(const QString& path,
     std::optional<QByteArray> bytes = userfiles::tryRead(path);
     if (!bytes)
         return std::nullopt;
+    QSize full;
     QSize needed;
     {
         const std::optional<ImageSource> image = ImageSource::fromData(*bytes);
@@ -75,16 +76,14 @@ std::optional<StreamedSource> StreamedSource::open(const QString& path,
             if (space.isValid() && !isEffectivelySRgb(space))
                 return std::nullopt; // the whole picture is brought into sRGB first
         }
-        needed = detailNeeded ? detailNeeded(QSizeF(properties.pixelSize)) : QSize();
+        full = properties.pixelSize; // a JPEG's stored size, upright as checked above
+        needed = detailNeeded ? detailNeeded(QSizeF(full)) : QSize();
     }
     StreamedSource source;
     source.m_reader = images::JpegRowReader::open(*bytes, needed);
     if (!source.m_reader)
         return std::nullopt;
-    const std::optional<QSize> full = images::jpegPixelSize(*bytes);
-    if (!full)
-        return std::nullopt;
-    source.m_fullSize = *full;
+    source.m_fullSize = full;
     return source;
 }
 

@@ -127,13 +127,15 @@ public:
     mutable QString route;
     mutable QString output;
 
-    kv::ProcessingResult compressWebP(const QString&, const QString& out, const CompressionSettings&) const override {
+    kv::ProcessingResult compressWebP(const QString&, const kv::ImageSource&, const QString& out,
+                                      const CompressionSettings&) const override {
         return record("webp", out);
     }
     kv::ProcessingResult compressJPEG(const QString&, const QString& out, const CompressionSettings&) const override {
         return record("jpeg", out);
     }
-    kv::ProcessingResult compressPNG(const QString&, const QString& out, const CompressionSettings&) const override {
+    kv::ProcessingResult compressPNG(const QString&, const kv::ImageSource&, const QString& out,
+                                     const CompressionSettings&) const override {
         return record("png", out);
     }
     kv::ProcessingResult compressWithImageIO(const QString&, const kv::ImageSource&, const QString& type, const QString& out,

@@ -4,6 +4,8 @@
 #include "PhotoFixtures.h"
 #include "engine/Errors.h"
 #include "engine/compression/ImageCompressionService.h"
+#include "platform/PathBytes.h"
+#include "platform/UserFiles.h"
 #include "platform/images/WebPCoder.h"
 #include "support/FakeTools.h"
 #include "support/TestFiles.h"
@@ -14,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Fixtures name only the fields a case cares about; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -63,6 +68,17 @@ TEST_F(CompressPhotosTest, ANotSmallerResultKeepsTheInputsBytes) {
         EXPECT_EQ(*result.outputSize, original.size());
         EXPECT_EQ(readFile(input), original);
     }
+    // A name that is not UTF-8 is measured by its bytes too: its larger result is not kept either.
+    const QByteArray rawName = QFile::encodeName(dir.path()) + "/raw\xFF.png";
+    const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, original.constData(), size_t(original.size())), original.size());
+    ::close(fd);
+    const QString raw = kv::pathFromBytes(rawName);
+    EXPECT_TRUE(service.compress(raw, settings(80, true)).keptOriginal);
+    EXPECT_EQ(kv::userfiles::read(raw), original);
+    ::unlink(rawName.constData()); // the temporary folder's own clean-up cannot reach the name
+
     tools.install("Tools/pngquant", "printf '\\211PNG\\r\\n\\032\\ntiny\\0\\0\\0\\0IEND\\256B`\\202' > \"$3\"\n");
     const QString input = write("c.png", original);
     const auto smaller = service.compress(input, settings(80, true));

@@ -4,6 +4,7 @@
 #include "PhotoFixtures.h"
 #include "engine/Errors.h"
 #include "engine/resize/ImageResizeService.h"
+#include "platform/PlatformError.h"
 #include "platform/images/WebPCoder.h"
 #include "support/TestFiles.h"
 
@@ -13,21 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 
 using namespace kv;
 using namespace kv::test;
 
 namespace {
-
-quint32 crc32Of(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
 
 // A plain 8-bit RGB PNG whose only colour statement is a gAMA chunk of 1/2.2, as many tools write it.
 QByteArray gammaPng(int width, int height) {
@@ -40,7 +32,7 @@ QByteArray gammaPng(int width, int height) {
         be32(quint32(data.size()));
         const QByteArray body = QByteArray(type, 4) + data;
         out += body;
-        be32(crc32Of(body));
+        be32(quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
         return out;
     };
     QByteArray header;
@@ -143,6 +135,21 @@ TEST_F(ResizePhotosTest, APartialSetFailsNamingTheMissingSizes) {
         EXPECT_FALSE(error.message().contains("small")) << error.message().toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("out/logo-custom/logo_small.png")));
+}
+
+// A set folder the system will not make fails the job with the system's reason: here a name one byte too long
+// for a folder, though its files' names fit.
+TEST_F(ResizePhotosTest, ASetFolderThatCannotBeMadeSaysWhy) {
+    const QString base(249, QLatin1Char('n'));
+    const QString input = write(base + ".png", gammaPng(8, 4)); // "<base>-custom" is 256 bytes, "<base>_t.png" 255
+    ResizeSettings s = settings(ResizePreset::Custom);
+    s.customSizes = {size("t", 4, std::nullopt)};
+    try {
+        service.process(input, s);
+        FAIL() << "a set was made without its folder";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.code(), ENAMETOOLONG) << error.message().toStdString();
+    }
 }
 
 // photo.tiff and photo.png into one custom set: each source gets its own folder; a re-run of an entry
