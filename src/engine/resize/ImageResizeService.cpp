@@ -305,11 +305,8 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     const JobTemporaryFolder work(QStringLiteral("resize"));
     QList<Drawn> drawn;
     std::optional<StreamedSource> streamed;
-    if (StreamedSource::writes(plan.settings.outputFormat)) {
-        streamed = StreamedSource::open(sourcePath, detailNeeded);
-        if (streamed && !drawsInOnePass(streamed->decodedSize()))
-            streamed.reset();
-    }
+    if (StreamedSource::writes(plan.settings.outputFormat))
+        streamed = StreamedSource::open(sourcePath, detailNeeded, [this](QSize pixels) { return drawsInOnePass(pixels); });
     if (!streamed || !drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures))
         drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
     if (drawn.isEmpty())

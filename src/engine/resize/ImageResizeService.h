@@ -98,7 +98,7 @@ public:
 protected:
     // Draws every planned size into a private folder, then commits them into the set under the folder's lock.
     QStringList execute(const QString& sourcePath, const ResizePlan& plan) const;
-    // Whether a photo decoded at `pixels` is drawn a row at a time rather than held whole (where its kind
+    // Whether a photo of `pixels` (as stored) is drawn a row at a time rather than held whole (where its kind
     // allows): large ones, whose decoded pixels would dwarf everything else the job holds. Such a set goes
     // straight to its encoders, past resize() and writeImage().
     virtual bool drawsInOnePass(QSize pixels) const;

@@ -55,9 +55,14 @@ struct Output {
 } // namespace
 
 std::optional<StreamedSource> StreamedSource::open(const QString& path,
-                                                   const std::function<QSize(QSizeF)>& detailNeeded) {
-    // Only a JPEG is read whole here: anything else is left to the other way, which reads it once.
+                                                   const std::function<QSize(QSizeF)>& detailNeeded,
+                                                   const std::function<bool(QSize)>& wanted) {
+    // Only a JPEG this way wants is read whole here, known from its first bytes: anything else is left to the
+    // other way, which reads it once.
     if (!userfiles::readHead(path, 3).startsWith(QByteArray("\xFF\xD8\xFF", 3)))
+        return std::nullopt;
+    const std::optional<QSize> stored = images::jpegPixelSize(userfiles::readHead(path, qint64(1) << 18));
+    if (!stored || (wanted && !wanted(*stored)))
         return std::nullopt;
     std::optional<QByteArray> bytes = userfiles::tryRead(path);
     if (!bytes)
@@ -140,7 +145,7 @@ void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, ImageF
 
     std::vector<uchar> row(std::size_t(pixels.width()) * 4);
     bool readable = true;
-    for (int y = 0; y < pixels.height() && readable; ++y) {
+    for (int y = 0; y < pixels.height(); ++y) {
         readable = m_reader->readRow(row.data());
         if (!readable)
             break;

@@ -27,8 +27,10 @@ class JpegRowReader;
 // written as PNG or JPEG onto canvases the picture covers completely.
 class StreamedSource {
 public:
-    // Nothing when the file is not such a photo; `detailNeeded` as for ResizeSource::load.
-    static std::optional<StreamedSource> open(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded);
+    // Nothing when the file is not such a photo, or `wanted` refuses its stored size (told from its header
+    // before the file is read whole); `detailNeeded` as for ResizeSource::load.
+    static std::optional<StreamedSource> open(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded,
+                                              const std::function<bool(QSize)>& wanted = {});
     StreamedSource(StreamedSource&&) noexcept;
     StreamedSource& operator=(StreamedSource&&) noexcept;
     ~StreamedSource();

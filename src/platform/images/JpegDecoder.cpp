@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/images/JpegReadGuard.h"
