@@ -17,9 +17,6 @@ QImage quadrants(int width = 400, int height = 300);
 // Whether `image` is the upright form of sidewaysWebP() (size and the colour of each quadrant).
 bool isUprightQuadrants(const QImage& image);
 
-// An animated WebP of two 4 x 2 frames (red, then blue).
-QByteArray animatedWebP();
-
 // The image as PNG file bytes (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
 
