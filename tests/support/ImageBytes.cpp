@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/ImageBytes.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 
@@ -38,6 +39,14 @@ QByteArray animatedWebP(QSize frameSize) {
     WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder);
     return file;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace kv::test

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/PngChunks.h"
+#include "support/ImageBytes.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
@@ -11,13 +11,7 @@
 
 namespace {
 
-QByteArray pngOf(const QImage &image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using kv::test::pngOf;
 
 QStringList chunkTypes(const QByteArray &png) {
     QStringList types;

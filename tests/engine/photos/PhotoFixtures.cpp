@@ -5,7 +5,6 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/WebPCoder.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -53,14 +52,6 @@ bool isUprightQuadrants(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     return near(rgb.pixel(40, 40), QColor(0, 0, 220)) && near(rgb.pixel(260, 40), QColor(220, 0, 0))
            && near(rgb.pixel(40, 360), QColor(255, 255, 255)) && near(rgb.pixel(260, 360), QColor(0, 200, 0));
-}
-
-QByteArray pngOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QImage noisyPhoto(int width, int height) {
