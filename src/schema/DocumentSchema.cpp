@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "schema/DocumentSchema.h"
 
+#include "platform/UuidText.h"
 #include "schema/CanonicalText.h"
 #include "schema/SchemaJson.h"
 
@@ -20,7 +21,7 @@ bool FieldSchema::operator==(const FieldSchema& other) const {
 
 QJsonObject FieldSchema::toJson() const {
     QJsonObject object;
-    object.insert(QStringLiteral("id"), schemajson::uuidText(id));
+    object.insert(QStringLiteral("id"), uuidText(id));
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("dataType"), encodeFieldDataType(dataType));
     return object;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "schema/SavedSchema.h"
 
+#include "platform/UuidText.h"
 #include "schema/CanonicalText.h"
 #include "schema/SchemaJson.h"
 
@@ -32,7 +33,7 @@ QJsonObject SavedSchema::toJson() const {
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {QStringLiteral("createdDate")},
                                 QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
     QJsonObject object;
-    object.insert(QStringLiteral("id"), schemajson::uuidText(id));
+    object.insert(QStringLiteral("id"), uuidText(id));
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("schema"), schema.toJson());
     object.insert(QStringLiteral("format"), encodeDummyDocumentFormat(format));
