@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "schema/SavedSchema.h"
 
+#include "platform/CanonicalText.h"
 #include "platform/UuidText.h"
-#include "schema/CanonicalText.h"
 #include "schema/SchemaJson.h"
 
 namespace kv {

@@ -4,8 +4,8 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/CanonicalText.h"
 #include "platform/UuidText.h"
-#include "schema/CanonicalText.h"
 #include "schema/SchemaJson.h"
 
 #include <QJsonArray>

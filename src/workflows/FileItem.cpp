@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/FileItem.h"
 
+#include "platform/CanonicalText.h"
 #include "platform/UuidText.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ bool ProcessingStatus::operator==(const ProcessingStatus& other) const {
         return false;
     if (m_kind != Kind::Failed)
         return true;
-    return m_error.normalized(QString::NormalizationForm_D) == other.m_error.normalized(QString::NormalizationForm_D);
+    return canonicallyEqual(m_error, other.m_error);
 }
 
 FileItem FileItem::forFile(const QString& absolutePath, std::int64_t size) {
