@@ -10,8 +10,8 @@
 
 #include "platform/Error.h"
 #include "platform/JobPool.h"
+#include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
-#include "rename/NativePath.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -100,7 +100,7 @@ int runRename(const QStringList &arguments) {
     for (qsizetype i = 0; i < line->inputs.size(); ++i) {
         const QString &path = line->inputs[i];
         struct stat st {};
-        if (::lstat(nativePathOf(path).constData(), &st) != 0)
+        if (::lstat(pathBytes(path).constData(), &st) != 0)
             continue;
         FileItem item;
         item.name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -16,6 +16,7 @@
 #include "Mimicore/Name.h"
 #include "Mimicore/Number.h"
 #include "Mimicore/PhoneNumber.h"
+#include "platform/UuidText.h"
 
 #include <QSet>
 #include <QUuid>
@@ -31,8 +32,6 @@ QString floatText(float value) { return QString::fromLatin1(documenttext::shorte
 
 // Kinds whose every cell must be its own: the row number and a fresh identifier.
 bool neverCached(Kind kind) { return kind == Kind::integerAutoIncrement || kind == Kind::uuid; }
-
-QString newUuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
 QString isoDateTime(const QDateTime& when) {
     return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
@@ -74,7 +73,7 @@ QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) 
     switch (field.dataType) {
     case Kind::integerAutoIncrement: return QString::number(row);
     case Kind::boolean: return f.random().coin() ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::uuid: return newUuidText();
+    case Kind::uuid: return uuidText(QUuid::createUuid());
     case Kind::datetimeDate: return randomDate().toString(QStringLiteral("yyyy-MM-dd"));
     case Kind::datetimeTime: return randomDate().toString(QStringLiteral("HH:mm:ss"));
     case Kind::datetimeDateTime: return randomDateTimeString();

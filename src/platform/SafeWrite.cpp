@@ -74,21 +74,6 @@ private:
     QByteArray m_path;
 };
 
-void writeAll(const SafeWrite::WriteFunction& write, int fd, const char* data, qint64 size, const QString& path) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
-        }
-        if (n == 0)
-            throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), ENOSPC);
-        data += n;
-        size -= n;
-    }
-}
-
 int renameNoReplace(const char* from, const char* to) {
     return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 }
@@ -116,7 +101,7 @@ QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteA
     if (::stat(modeSource.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
         takeOwnershipAndMode(fd, existing);
     else
-        ::fchmod(fd, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
+        ::fchmod(fd, newFileMode());
 
     if (bytes) {
         writeAll(m_write, fd, bytes->constData(), bytes->size(), destination);
@@ -210,6 +195,27 @@ void SafeWrite::moveNoReplace(const QString& from, const QString& to) {
     if (::link(src.constData(), dst.constData()) != 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to), errno);
     ::unlink(src.constData());
+}
+
+void SafeWrite::writeAll(const WriteFunction& write, int fd, const char* data, qint64 size, const QString& path) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
+        }
+        if (n == 0)
+            throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), ENOSPC);
+        data += n;
+        size -= n;
+    }
+}
+
+mode_t SafeWrite::newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
 }
 
 void SafeWrite::makeFolder(const QString& path) {

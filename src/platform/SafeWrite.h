@@ -44,6 +44,12 @@ public:
     // Creates the folder and any missing parents.
     static void makeFolder(const QString& path);
 
+    // Writes all `size` bytes at the descriptor's position, again after EINTR; a write that takes nothing means
+    // the disk is full (ENOSPC). Failures throw PlatformError naming `path`.
+    static void writeAll(const WriteFunction& write, int fd, const char* data, qint64 size, const QString& path);
+    // The permissions a new file gets under this process's umask, for files that mkstemp made private.
+    static mode_t newFileMode();
+
 private:
     // Writes `bytes` (or the contents of `sourceFile`) into a new temporary file beside `destination`;
     // returns its path. It takes the permissions of the file at `modeFrom` (default: `destination`) when

@@ -3,7 +3,6 @@
 
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
-#include "platform/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +15,6 @@
 #include <unistd.h>
 
 namespace kv {
-namespace {
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0644 & ~mask;
-}
-
-} // namespace
 
 StreamingFile::StreamingFile(const QString& folder, WriteFunction write)
     : m_write(write ? std::move(write) : WriteFunction(&::write)) {
@@ -37,7 +27,7 @@ StreamingFile::StreamingFile(const QString& folder, WriteFunction write)
     ::flock(m_fd, LOCK_EX | LOCK_NB);
     m_temporaryPath = pathFromBytes(pattern);
     // mkstemp makes a private file; the finished file gets the usual permissions of a new one.
-    ::fchmod(m_fd, newFileMode());
+    ::fchmod(m_fd, SafeWrite::newFileMode());
 }
 
 StreamingFile::~StreamingFile() {
@@ -48,20 +38,8 @@ StreamingFile::~StreamingFile() {
 }
 
 void StreamingFile::write(QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = m_write(m_fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(m_temporaryPath), error);
-        }
-        data += n;
-        left -= n;
-        m_position += n;
-    }
+    SafeWrite::writeAll(m_write, m_fd, bytes.data(), bytes.size(), m_temporaryPath);
+    m_position += bytes.size();
     m_size = std::max(m_size, m_position);
     m_synced = false;
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/SafeWrite.h"
+
 #include <QByteArrayView>
 #include <QString>
 
-#include <functional>
-#include <sys/types.h>
 
 namespace kv {
 
@@ -16,7 +16,7 @@ namespace kv {
 class StreamingFile {
 public:
     // The write(2) used for contents; tests substitute one that fails (a full disk, say).
-    using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+    using WriteFunction = SafeWrite::WriteFunction;
 
     // Creates the temporary file in `folder` (which must exist).
     explicit StreamingFile(const QString& folder, WriteFunction write = {});

@@ -5,6 +5,7 @@
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "rename/NativePath.h"
 
@@ -44,7 +45,7 @@ const QString kLegacyCustomTextPattern = QStringLiteral("custom_text");
 
 bool itemExists(const QString& path) {
     struct stat st {};
-    return ::lstat(nativePathOf(path).constData(), &st) == 0;
+    return ::lstat(pathBytes(path).constData(), &st) == 0;
 }
 
 // The item a URL names, byte for byte, without a trailing slash ("/photos/" is the folder "photos").
@@ -240,7 +241,7 @@ void BatchRenameViewModel::addFiles(const QList<QUrl>& urls) {
         const QString path = localPath(url);
         log::debug(Marker::Step, "addFiles", QStringLiteral("processing URL: ") + path);
         struct stat st {};
-        if (path.isEmpty() || ::lstat(nativePathOf(path).constData(), &st) != 0) {
+        if (path.isEmpty() || ::lstat(pathBytes(path).constData(), &st) != 0) {
             log::debug(Marker::Failure, "addFiles", QStringLiteral("cannot read attributes for: ") + path);
             continue;
         }
@@ -663,7 +664,7 @@ QList<FileItem> BatchRenameViewModel::loadFiles() {
 }
 
 bool BatchRenameViewModel::validateRestoredFile(const FileItem& item) const {
-    const QByteArray path = nativePathOf(item.path);
+    const QByteArray path = pathBytes(item.path);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
         log::debug(Marker::Skipped, "validateRestoredFile",

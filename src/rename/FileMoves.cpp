@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rename/FileMoves.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "rename/NativePath.h"
 
@@ -44,8 +45,8 @@ const FileMoveCalls& FileMoveCalls::system() {
 }
 
 void moveWithoutReplacing(const QString& from, const QString& to, const FileMoveCalls& calls) {
-    const QByteArray src = nativePathOf(from);
-    const QByteArray dst = nativePathOf(to);
+    const QByteArray src = pathBytes(from);
+    const QByteArray dst = pathBytes(to);
     if (calls.renameNoReplace(src.constData(), dst.constData()) == 0)
         return;
     int error = errno;

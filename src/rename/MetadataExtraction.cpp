@@ -5,6 +5,7 @@
 
 #include "platform/ContentTypes.h"
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -16,7 +17,6 @@
 #pragma GCC diagnostic pop
 #include "platform/images/HeifSupport.h"
 #include "platform/images/ImageTypes.h"
-#include "rename/NativePath.h"
 
 #include <cerrno>
 #include <climits>
@@ -247,7 +247,7 @@ std::optional<ImageMetadata> BatchRenameService::extractMetadata(const QString& 
 
     // The item itself, a symbolic link included: renaming moves the link, not what it points to.
     struct statx st {};
-    const QByteArray nativePath = nativePathOf(path);
+    const QByteArray nativePath = pathBytes(path);
     if (::statx(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW,
                 STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) {
         log::typed(log::Marker::Skipped, "BatchRenameService",

@@ -27,10 +27,6 @@ template <typename Replacement> QString replacingRawBytes(const QString& text, R
 
 } // namespace
 
-QByteArray nativePathOf(const QString& path) { return pathBytes(path); }
-
-QString pathFromNative(const QByteArray& bytes) { return pathFromBytes(bytes); }
-
 QString pathOfUrl(const QUrl& url) {
     if (!url.isLocalFile())
         return {};
@@ -40,8 +36,6 @@ QString pathOfUrl(const QUrl& url) {
         path.prepend(QStringLiteral("//") + url.host());
     return path;
 }
-
-bool hasRawBytes(const QString& path) { return carriesRawBytes(path); }
 
 QString withRawBytesAsLatin1(const QString& name) {
     return replacingRawBytes(name, [](uchar byte) { return QChar(char16_t(byte)); });

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -9,17 +8,11 @@ namespace kv {
 
 // File names on Linux are bytes. Names written by older systems or cameras may hold bytes that are not UTF-8
 // (café.jpg in Latin-1), and those are the names people most want to fix. The platform's path bytes keep each
-// such byte as one unpaired surrogate, so a name survives the trip into text and back, through the stored file
-// list as well; these are the rename tool's uses of them.
+// such byte as one unpaired surrogate (platform/PathBytes.h), so a name survives the trip into text and back,
+// through the stored file list as well; these are what the rename tool adds to them.
 
-// The bytes of a path as the system calls need them.
-QByteArray nativePathOf(const QString& path);
-// A path the system gave as bytes, as text.
-QString pathFromNative(const QByteArray& bytes);
 // The path of a local file URL, byte for byte as the URL encodes it; empty for other URLs.
 QString pathOfUrl(const QUrl& url);
-// Whether a path holds bytes that are not UTF-8 (shown as U+FFFD, renamed to a valid name).
-bool hasRawBytes(const QString& path);
 // The name with each raw byte read as Latin-1 (0xE9 as "é"): what those bytes most often meant, and valid
 // text for a new name.
 QString withRawBytesAsLatin1(const QString& name);

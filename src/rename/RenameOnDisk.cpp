@@ -2,9 +2,9 @@
 // Moving a file to its new name without ever replacing another item.
 #include "rename/BatchRenameService.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "rename/FileMoves.h"
-#include "rename/NativePath.h"
 
 #include <QUuid>
 
@@ -20,13 +20,11 @@ constexpr qsizetype kMaxNameBytes = 255;
 // How often a move is retried when its free name is taken at the last moment by someone else.
 constexpr int kMaxMoveAttempts = 64;
 
-QByteArray native(const QString& path) { return nativePathOf(path); }
-
 // Whether any item (a dangling symbolic link included) holds the name. A name we cannot even look at counts
 // as taken: the no-replace move is the final judge anyway.
 bool itemExists(const QString& path) {
     struct stat st {};
-    if (::lstat(native(path).constData(), &st) == 0)
+    if (::lstat(pathBytes(path).constData(), &st) == 0)
         return true;
     return errno != ENOENT && errno != ENOTDIR;
 }
@@ -43,7 +41,7 @@ QString joinPath(const QString& folder, const QString& name) {
 }
 
 void checkNameLength(const QString& path) {
-    if (native(nameOf(path)).size() > kMaxNameBytes)
+    if (pathBytes(nameOf(path)).size() > kMaxNameBytes)
         throw RenameError(RenameError::Case::InvalidFileName);
 }
 
@@ -123,7 +121,7 @@ QString BatchRenameService::uniqueURL(const QString& target) { return freeName(t
 
 QString BatchRenameService::renameFile(const QString& source, const QString& target) const {
     struct stat sourceStat {};
-    if (::lstat(native(source).constData(), &sourceStat) != 0) {
+    if (::lstat(pathBytes(source).constData(), &sourceStat) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             throw RenameError(RenameError::Case::FileNotFound);
@@ -137,7 +135,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
     checkNameLength(target);
 
     struct stat targetStat {};
-    if (::lstat(native(target).constData(), &targetStat) == 0) {
+    if (::lstat(pathBytes(target).constData(), &targetStat) == 0) {
         const bool sameItem = targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
         if (sameItem && sameNameIgnoringCaseAndForm(nameOf(source), nameOf(target))) {
             // A file system that ignores letter case (or normalisation) shows the new spelling as the file

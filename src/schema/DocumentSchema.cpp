@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "schema/DocumentSchema.h"
 
-#include "schema/CanonicalText.h"
+#include "platform/CanonicalText.h"
+#include "platform/UuidText.h"
 #include "schema/SchemaJson.h"
 
 #include <QJsonArray>
@@ -20,7 +21,7 @@ bool FieldSchema::operator==(const FieldSchema& other) const {
 
 QJsonObject FieldSchema::toJson() const {
     QJsonObject object;
-    object.insert(QStringLiteral("id"), schemajson::uuidText(id));
+    object.insert(QStringLiteral("id"), uuidText(id));
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("dataType"), encodeFieldDataType(dataType));
     return object;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "schema/SavedSchema.h"
 
-#include "schema/CanonicalText.h"
+#include "platform/CanonicalText.h"
+#include "platform/UuidText.h"
 #include "schema/SchemaJson.h"
 
 namespace kv {
@@ -32,7 +33,7 @@ QJsonObject SavedSchema::toJson() const {
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {QStringLiteral("createdDate")},
                                 QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
     QJsonObject object;
-    object.insert(QStringLiteral("id"), schemajson::uuidText(id));
+    object.insert(QStringLiteral("id"), uuidText(id));
     object.insert(QStringLiteral("name"), name);
     object.insert(QStringLiteral("schema"), schema.toJson());
     object.insert(QStringLiteral("format"), encodeDummyDocumentFormat(format));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "schema/SchemaJson.h"
 
+#include "platform/UuidText.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -72,24 +74,14 @@ QJsonValue requireMember(const QJsonObject& object, const QString& key, const QS
     return value;
 }
 
-std::optional<QUuid> parseUuid(const QString& text) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
-
 QUuid requireUuid(const QJsonValue& value, const QStringList& codingPath) {
     const QString text = requireString(value, codingPath);
-    const std::optional<QUuid> id = parseUuid(text);
+    const std::optional<QUuid> id = uuidFromText(text);
     if (!id)
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, codingPath,
                                 QStringLiteral("Attempted to decode UUID from invalid UUID string."));
     return *id;
 }
-
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::optional<QDateTime> parseInternetDateTime(const QString& text) {
     // Qt's own ISO reader also takes fractions, bare dates and missing zones; stored dates are stricter.

@@ -26,11 +26,8 @@ QString requireString(const QJsonValue& value, const QStringList& codingPath);
 // The member `key` of `object`; missing (or null) throws a key-not-found error.
 QJsonValue requireMember(const QJsonObject& object, const QString& key, const QStringList& codingPath);
 
-// The 36-character hyphenated text, either case; nothing for any other text (braces included).
-std::optional<QUuid> parseUuid(const QString& text);
+// A UUID in its stored text (platform/UuidText.h), either case; any other text throws a data-corrupted error.
 QUuid requireUuid(const QJsonValue& value, const QStringList& codingPath);
-// The stored form of a UUID: hyphenated, upper-case hexadecimal.
-QString uuidText(const QUuid& id);
 
 // ISO 8601 internet date-time: "2024-05-01T10:00:00Z" or with a "+02:00" style offset, whole seconds.
 std::optional<QDateTime> parseInternetDateTime(const QString& text);

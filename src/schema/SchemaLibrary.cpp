@@ -4,7 +4,8 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
-#include "schema/CanonicalText.h"
+#include "platform/CanonicalText.h"
+#include "platform/UuidText.h"
 #include "schema/SchemaJson.h"
 
 #include <QJsonArray>
@@ -52,7 +53,7 @@ std::optional<QUuid> SchemaLibrary::selectedSchemaId(DummyDocumentFormat format)
     const std::optional<QString> text = m_preferences.stringValue(selectionKey(format));
     if (!text)
         return std::nullopt;
-    const std::optional<QUuid> id = schemajson::parseUuid(*text);
+    const std::optional<QUuid> id = uuidFromText(*text);
     if (!id)
         return std::nullopt;
     const bool named = std::any_of(m_schemas.cbegin(), m_schemas.cend(), [&](const SavedSchema& saved) {
@@ -63,7 +64,7 @@ std::optional<QUuid> SchemaLibrary::selectedSchemaId(DummyDocumentFormat format)
 
 void SchemaLibrary::setSelectedSchemaId(const std::optional<QUuid>& id, DummyDocumentFormat format) {
     if (id)
-        m_preferences.setString(selectionKey(format), schemajson::uuidText(*id));
+        m_preferences.setString(selectionKey(format), uuidText(*id));
     else
         m_preferences.remove(selectionKey(format));
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/FileItem.h"
 
+#include "platform/CanonicalText.h"
+#include "platform/UuidText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,7 @@ bool ProcessingStatus::operator==(const ProcessingStatus& other) const {
         return false;
     if (m_kind != Kind::Failed)
         return true;
-    return m_error.normalized(QString::NormalizationForm_D) == other.m_error.normalized(QString::NormalizationForm_D);
+    return canonicallyEqual(m_error, other.m_error);
 }
 
 FileItem FileItem::forFile(const QString& absolutePath, std::int64_t size) {
@@ -50,8 +52,6 @@ QJsonObject encodeStatus(const ProcessingStatus& status) {
     return object;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
-
 // Strict readers: each answers nothing when the value is missing, null or of the wrong kind.
 std::optional<QString> readString(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
@@ -79,13 +79,9 @@ std::optional<std::int64_t> readByteCount(const QJsonValue& value) {
 bool isAbsolutePath(const QString& path) { return !path.isEmpty() && QDir::isAbsolutePath(path); }
 
 std::optional<QUuid> readUuid(const QJsonObject& object) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     const std::optional<QString> text = readString(object, QStringLiteral("id"));
-    if (!text || !pattern.match(*text).hasMatch())
-        return std::nullopt;
-    const QUuid id(*text);
-    if (id.isNull()) // the nil UUID identifies nothing
+    const std::optional<QUuid> id = text ? uuidFromText(*text) : std::nullopt;
+    if (!id || id->isNull()) // the nil UUID identifies nothing
         return std::nullopt;
     return id;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "rename/NativePath.h"
 
+#include "platform/PathBytes.h"
+
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -25,19 +27,19 @@ TEST(NativePath, BytesSurviveTheTripThroughText) {
         {"/x/\xff\xfe\x80", true},
     };
     for (const Case& c : cases) {
-        const QString text = pathFromNative(c.bytes);
-        EXPECT_EQ(nativePathOf(text), c.bytes) << c.bytes.toHex().toStdString();
-        EXPECT_EQ(hasRawBytes(text), c.rawBytes) << c.bytes.toHex().toStdString();
+        const QString text = pathFromBytes(c.bytes);
+        EXPECT_EQ(pathBytes(text), c.bytes) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(carriesRawBytes(text), c.rawBytes) << c.bytes.toHex().toStdString();
         if (!c.rawBytes) {
             EXPECT_EQ(text, QString::fromUtf8(c.bytes));
         }
     }
-    EXPECT_EQ(withRawBytesAsLatin1(pathFromNative("caf\xe9")), QString::fromUtf8("caf\u00e9"));
-    EXPECT_EQ(shownName(pathFromNative("caf\xe9")), QString::fromUtf8("caf\ufffd"));
+    EXPECT_EQ(withRawBytesAsLatin1(pathFromBytes("caf\xe9")), QString::fromUtf8("caf\u00e9"));
+    EXPECT_EQ(shownName(pathFromBytes("caf\xe9")), QString::fromUtf8("caf\ufffd"));
 }
 
 TEST(NativePath, UrlsKeepTheirBytes) {
-    EXPECT_EQ(nativePathOf(pathOfUrl(QUrl(QStringLiteral("file:///tmp/caf%E9.jpg")))), QByteArray("/tmp/caf\xe9.jpg"));
+    EXPECT_EQ(pathBytes(pathOfUrl(QUrl(QStringLiteral("file:///tmp/caf%E9.jpg")))), QByteArray("/tmp/caf\xe9.jpg"));
     EXPECT_EQ(pathOfUrl(QUrl::fromLocalFile(QString::fromUtf8("/tmp/100% caf\u00e9 #1.jpg"))),
               QString::fromUtf8("/tmp/100% caf\u00e9 #1.jpg"));
     EXPECT_EQ(pathOfUrl(QUrl(QStringLiteral("https://example.com/a.jpg"))), QString());

@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "rename/NativePath.h"
+#include "platform/PathBytes.h"
 
 using namespace kv;
 using namespace kv::test;
@@ -641,7 +641,7 @@ TEST_F(RenameModel, OddNamesAreListedAndRenamed) {
     m.addFiles({QUrl::fromEncoded("file://" + latin1.toPercentEncoding("/")),
                 QUrl::fromLocalFile(at("Holiday") + "/")});
     ASSERT_EQ(m.files().size(), 2);
-    EXPECT_EQ(nativePathOf(m.files()[0].path), latin1);
+    EXPECT_EQ(pathBytes(m.files()[0].path), latin1);
     EXPECT_EQ(m.files()[1].name, QStringLiteral("Holiday"));
     EXPECT_EQ(m.previewNames(), (QStringList{QString::fromUtf8("new_caf\u00e9.jpg"), "new_Holiday"}));
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
 #include "rename/BatchRenameService.h"
-#include "rename/NativePath.h"
+#include "platform/PathBytes.h"
 
 #include "support/TestFiles.h"
 
@@ -248,8 +248,8 @@ TEST_F(RenameOnDisk, NameThatIsNotUtf8) {
     ASSERT_EQ(::write(fd, "photo", 5), 5);
     ::close(fd);
 
-    const QString source = pathFromNative(latin1);
-    EXPECT_EQ(nativePathOf(source), latin1);
+    const QString source = pathFromBytes(latin1);
+    EXPECT_EQ(pathBytes(source), latin1);
     FileItem item;
     item.path = source;
     item.name = source.mid(source.lastIndexOf('/') + 1);

@@ -262,6 +262,21 @@ TEST_F(BatchRenameViewTest, FirstNameCollidingTurnsTheExampleRed) {
     EXPECT_TRUE(panel().example()->property("duplicate").toBool());
 }
 
+// A long name without spaces wraps anywhere in the example instead of pushing the panel past its column.
+TEST_F(BatchRenameViewTest, ALongExampleNameKeepsThePanelItsWidth) {
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    const int width = panel().width();
+    const QString name = QString(120, QLatin1Char('x')) + QStringLiteral(".txt");
+    add({file(name)});
+    choosePattern(RenamePattern::OriginalName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel().example()->text(), name);
+    EXPECT_EQ(panel().width(), width);
+    EXPECT_LE(panel().example()->width(), width);
+    EXPECT_GT(panel().example()->height(), 2 * QFontMetrics(panel().example()->font()).height()) << "wrapped";
+}
+
 TEST_F(BatchRenameViewTest, RenameAllRenamesTheFilesWhereTheyAre) {
     const QString a = file("a.txt", "first");
     const QString b = file("b.txt", "second");

@@ -59,6 +59,14 @@ WrappedNameLabel::WrappedNameLabel(const QString& text, QWidget* parent) : QWidg
     setSizePolicy(policy);
 }
 
+void WrappedNameLabel::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 int WrappedNameLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();

@@ -27,6 +27,7 @@ class WrappedNameLabel : public QWidget {
 public:
     WrappedNameLabel(const QString& text, QWidget* parent = nullptr);
     QString text() const { return m_text; }
+    void setText(const QString& text);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

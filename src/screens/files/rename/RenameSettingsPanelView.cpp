@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "screens/files/rename/RenameSettingsPanelView.h"
 
+#include "screens/files/rename/RenameCells.h"
+
 #include "platform/Localization.h"
 #include "rename/BatchRenameViewModel.h"
 #include "screens/files/rename/AutocompleteTextField.h"
 #include "screens/files/rename/Fonts.h"
+#include "screens/files/rename/RenameCells.h"
 #include "widgets/Appearance.h"
 #include "widgets/NumericStepperField.h"
 #include "widgets/SymbolIcons.h"
@@ -114,7 +117,9 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
     QLabel* heading = label(L("rename_preview_example"), medium(textStyles::caption()), footer);
     colors::setTextColour(heading, colors::secondary());
     footerStack->addWidget(heading);
-    m_example = label(QString(), monospaced(textStyles::caption()), footer, true);
+    // Broken anywhere, as the table breaks names: a long name without spaces must not widen the panel.
+    m_example = new renameui::WrappedNameLabel(QString(), footer);
+    m_example->setFont(monospaced(textStyles::caption()));
     m_example->setObjectName(QStringLiteral("exampleName"));
     m_example->setContentsMargins(8, 8, 8, 8);
     m_example->setAutoFillBackground(true);

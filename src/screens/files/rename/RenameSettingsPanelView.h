@@ -18,6 +18,10 @@ class QVBoxLayout;
 
 namespace kv {
 
+namespace renameui {
+class WrappedNameLabel;
+}
+
 class BatchRenameViewModel;
 
 // The Batch Rename settings: the naming pattern and that pattern's own fields, then the new name of the
@@ -49,7 +53,7 @@ public:
     QLabel* includeIndexValue() const { return m_includeIndexValue; }
     AutocompleteTextField* templateField() const { return m_template; }
     QWidget* loadingRow() const { return m_loadingRow; }
-    QLabel* example() const { return m_example; }
+    renameui::WrappedNameLabel* example() const { return m_example; }
     QLabel* noFilesText() const { return m_noFiles; }
     QWidget* duplicateWarning() const { return m_warning; }
 
@@ -78,7 +82,7 @@ private:
     QPointer<QLabel> m_includeIndexValue;
     QPointer<AutocompleteTextField> m_template;
     QPointer<QWidget> m_loadingRow;
-    QLabel* m_example = nullptr;
+    renameui::WrappedNameLabel* m_example = nullptr;
     QLabel* m_noFiles = nullptr;
     QWidget* m_warning = nullptr;
 };

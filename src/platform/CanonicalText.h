@@ -5,8 +5,8 @@
 
 namespace kv {
 
-// Names typed on different systems may arrive composed or decomposed ("é" as one or two code points); both
-// spell the same name.
+// Texts typed or stored on different systems may arrive composed or decomposed ("é" as one or two code points);
+// both spell the same text (schema names, the error of a failed file).
 inline bool canonicallyEqual(const QString& a, const QString& b) {
     return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
 }
