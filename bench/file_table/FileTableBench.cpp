@@ -22,63 +22,55 @@ std::vector<kv::FileColumnTexts> columns() {
     return {{"table_column_name", 200, [](const kv::FileItem& item) { return item.name; }, {}, {}}};
 }
 
-// One entry after another turns completed, as jobs finish.
-void jobFinishes(benchmark::State& state) {
+// One entry after another turns completed, as jobs finish; `tell` is how the table hears of each one.
+void jobsFinish(benchmark::State& state, void (*tell)(kv::FileTableModel& model, int row)) {
     QList<kv::FileItem> list = makeList(int(state.range(0)));
     kv::FileTableModel model([&] { return list; }, columns());
     qsizetype next = 0;
     for (auto _ : state) {
         list[next].status = kv::ProcessingStatus::completed();
         list[next].outputSize = 1000;
-        model.refresh();
+        tell(model, int(next));
         next = (next + 1) % list.size();
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// Told nothing: the whole list is compared.
+void jobFinishes(benchmark::State& state) {
+    jobsFinish(state, [](kv::FileTableModel& model, int) { model.refresh(); });
 }
 BENCHMARK(jobFinishes)->Arg(500)->Arg(5000)->Arg(20000);
 
 // The same, told which row changed.
 void jobFinishesOneRow(benchmark::State& state) {
-    QList<kv::FileItem> list = makeList(int(state.range(0)));
-    kv::FileTableModel model([&] { return list; }, columns());
-    qsizetype next = 0;
-    for (auto _ : state) {
-        list[next].status = kv::ProcessingStatus::completed();
-        list[next].outputSize = 1000;
-        model.refreshRow(int(next));
-        next = (next + 1) % list.size();
-    }
-    state.SetItemsProcessed(state.iterations());
+    jobsFinish(state, [](kv::FileTableModel& model, int row) { model.refreshRow(row); });
 }
 BENCHMARK(jobFinishesOneRow)->Arg(500)->Arg(5000)->Arg(20000);
 
-// Files arrive at the end of a list that is already long.
-void fileAdded(benchmark::State& state) {
+// Files arrive at the end of a list that is already long; `tell` is how the table hears of each one.
+void fileArrives(benchmark::State& state, void (*tell)(kv::FileTableModel& model)) {
     QList<kv::FileItem> list = makeList(int(state.range(0)));
     kv::FileTableModel model([&] { return list; }, columns());
     for (auto _ : state) {
         list.append(kv::FileItem::forFile(QStringLiteral("/photos/new.jpg"), 1));
-        model.refresh();
+        tell(model);
         state.PauseTiming();
         list.removeLast();
         model.refresh();
         state.ResumeTiming();
     }
+}
+
+// Told nothing: the whole list is compared.
+void fileAdded(benchmark::State& state) {
+    fileArrives(state, [](kv::FileTableModel& model) { model.refresh(); });
 }
 BENCHMARK(fileAdded)->Arg(500)->Arg(5000)->Arg(20000);
 
 // The same, told that entries were appended.
 void fileAppended(benchmark::State& state) {
-    QList<kv::FileItem> list = makeList(int(state.range(0)));
-    kv::FileTableModel model([&] { return list; }, columns());
-    for (auto _ : state) {
-        list.append(kv::FileItem::forFile(QStringLiteral("/photos/new.jpg"), 1));
-        model.refreshAppended();
-        state.PauseTiming();
-        list.removeLast();
-        model.refresh();
-        state.ResumeTiming();
-    }
+    fileArrives(state, [](kv::FileTableModel& model) { model.refreshAppended(); });
 }
 BENCHMARK(fileAppended)->Arg(500)->Arg(5000)->Arg(20000);
 

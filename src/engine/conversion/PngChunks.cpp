@@ -3,7 +3,7 @@
 
 #include <QtEndian>
 
-#include <array>
+#include <zlib.h>
 
 namespace kv::png {
 
@@ -11,31 +11,16 @@ namespace {
 
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 
-quint32 crc32(const QByteArray &bytes) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (char byte : bytes)
-        c = table[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 QByteArray chunk(const char *type, const QByteArray &data) {
     QByteArray typeAndData = QByteArray(type, 4) + data;
     QByteArray out;
     out.resize(4);
     qToBigEndian(quint32(data.size()), out.data());
     out.append(typeAndData);
+    // PNG checksums a chunk's type and data with the same CRC-32 as zlib.
+    const auto *bytes = reinterpret_cast<const Bytef *>(typeAndData.constData());
     QByteArray crc(4, '\0');
-    qToBigEndian(crc32(typeAndData), crc.data());
+    qToBigEndian(quint32(crc32_z(0, bytes, size_t(typeAndData.size()))), crc.data());
     out.append(crc);
     return out;
 }

@@ -10,10 +10,10 @@
 #include "platform/images/WebPCoder.h"
 #include "support/FakeTools.h"
 #include "support/FullFolder.h"
+#include "support/ImageBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -51,11 +51,7 @@ QImage flatPicture() {
 }
 
 QByteArray pngBytes(const QImage& image = picture()) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngOf(image);
 }
 
 QByteArray encoded(const QString& type, double quality = 0.9) {

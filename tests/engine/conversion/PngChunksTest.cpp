@@ -1,23 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/PngChunks.h"
+#include "support/ImageBytes.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
-QByteArray pngOf(const QImage &image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using kv::test::pngOf;
 
 QStringList chunkTypes(const QByteArray &png) {
     QStringList types;
@@ -27,6 +22,21 @@ QStringList chunkTypes(const QByteArray &png) {
         at += 12 + qsizetype(length);
     }
     return types;
+}
+
+// The chunks whose stored checksum is not the CRC-32 of their type and data.
+QStringList badChecksums(const QByteArray &png) {
+    QStringList bad;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (length > quint32(png.size() - at - 12))
+            return bad << QStringLiteral("(cut short)");
+        const auto *typeAndData = reinterpret_cast<const Bytef *>(png.constData() + at + 4);
+        if (qFromBigEndian<quint32>(png.constData() + at + 8 + length) != crc32(0, typeAndData, 4 + length))
+            bad << QString::fromLatin1(png.mid(at + 4, 4));
+        at += 12 + qsizetype(length);
+    }
+    return bad;
 }
 
 TEST(PngChunks, AddsProfileAndExifThatReadersAccept) {
@@ -46,8 +56,10 @@ TEST(PngChunks, AddsProfileAndExifThatReadersAccept) {
     EXPECT_FALSE(types.contains(QStringLiteral("sRGB")));
     EXPECT_EQ(types.last(), QStringLiteral("IEND"));
     EXPECT_TRUE(result->contains(exif));
+    const QStringList wrong = badChecksums(*result);
+    EXPECT_TRUE(wrong.isEmpty()) << "wrong checksum: " << wrong.join(' ').toStdString();
 
-    // libpng drops an ancillary chunk whose checksum is wrong: the profile arriving proves it is whole.
+    // Qt keeps an ancillary chunk whose checksum is wrong, so the checksums are checked above.
     QImage back;
     ASSERT_TRUE(back.loadFromData(*result, "PNG"));
     EXPECT_EQ(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));

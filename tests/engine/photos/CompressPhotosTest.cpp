@@ -8,6 +8,7 @@
 #include "platform/UserFiles.h"
 #include "platform/images/WebPCoder.h"
 #include "support/FakeTools.h"
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>

@@ -9,6 +9,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -133,13 +134,14 @@ TEST_F(ConvertPhotosTest, TiffLayoutTagsStayInTheTiff) {
 }
 
 TEST_F(ConvertPhotosTest, MultiFrameSourcesAreNeverReplacedByOneFrame) {
-    const QString gif = write("anim.webp", animatedWebP());
+    const QByteArray animation = animatedWebP({4, 2});
+    const QString gif = write("anim.webp", animation);
     ASSERT_GT(ImageSource::open(gif)->properties().frameCount, 1);
     for (const ImageFormat target : {ImageFormat::Png, ImageFormat::WebP, ImageFormat::Svg}) {
         SCOPED_TRACE(rawValue(target).toStdString());
         EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(gif, settings(target, true)); }),
                   ConversionError::Case::MultiframeNotSupported);
-        EXPECT_EQ(readFile(gif), animatedWebP());
+        EXPECT_EQ(readFile(gif), animation);
     }
     const auto firstFrame = realService().convert(gif, settings(ImageFormat::WebP));
     EXPECT_EQ(readUpright(*firstFrame.outputPath).size(), QSize(4, 2));

@@ -5,11 +5,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/WebPCoder.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
-
-#include <webp/encode.h>
-#include <webp/mux.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -56,44 +52,6 @@ bool isUprightQuadrants(const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     return near(rgb.pixel(40, 40), QColor(0, 0, 220)) && near(rgb.pixel(260, 40), QColor(220, 0, 0))
            && near(rgb.pixel(40, 360), QColor(255, 255, 255)) && near(rgb.pixel(260, 360), QColor(0, 200, 0));
-}
-
-QByteArray animatedWebP() {
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(4, 2, &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    int timestamp = 0;
-    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255)}) {
-        QImage frame(4, 2, QImage::Format_RGBA8888);
-        frame.fill(colour);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.use_argb = 1;
-        picture.width = 4;
-        picture.height = 2;
-        WebPPictureImportRGBA(&picture, frame.constBits(), int(frame.bytesPerLine()));
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    const QByteArray file(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return file;
-}
-
-QByteArray pngOf(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QImage noisyPhoto(int width, int height) {

@@ -17,12 +17,6 @@ QImage quadrants(int width = 400, int height = 300);
 // Whether `image` is the upright form of sidewaysWebP() (size and the colour of each quadrant).
 bool isUprightQuadrants(const QImage& image);
 
-// An animated WebP of two 4 x 2 frames (red, then blue).
-QByteArray animatedWebP();
-
-// The image as PNG file bytes (its colour space as an iCCP chunk).
-QByteArray pngOf(const QImage& image);
-
 // A photo-like picture (smooth gradients and noise) that no palette of 256 colours reaches quality 80 on.
 QImage noisyPhoto(int width = 320, int height = 240);
 // Saturated flat colours, tagged with `space`: their look depends on the profile.

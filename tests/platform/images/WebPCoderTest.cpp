@@ -2,13 +2,12 @@
 #include "ImageFixtures.h"
 
 #include "platform/images/WebPCoder.h"
+#include "support/ImageBytes.h"
 
 #include <QColorSpace>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
-#include <webp/encode.h>
-#include <webp/mux.h>
 
 #include <atomic>
 
@@ -62,40 +61,8 @@ TEST(WebPCoder, IccProfileAndExifTravelInTheirChunks) {
     EXPECT_TRUE(WebPCoder::iccProfileOf(*plain).isEmpty());
 }
 
-// An animation of two frames: the first red, the second blue.
-QByteArray makeAnimation() {
-    WebPAnimEncoderOptions options;
-    WebPAnimEncoderOptionsInit(&options);
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(20, 10, &options);
-    WebPConfig config;
-    WebPConfigInit(&config);
-    config.lossless = 1;
-    int timestamp = 0;
-    for (const QColor colour : {QColor(Qt::red), QColor(Qt::blue)}) {
-        QImage frame(20, 10, QImage::Format_RGBA8888);
-        frame.fill(colour);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.use_argb = 1;
-        picture.width = 20;
-        picture.height = 10;
-        WebPPictureImportRGBA(&picture, frame.constBits(), int(frame.bytesPerLine()));
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    WebPAnimEncoderAssemble(encoder, &data);
-    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
-    WebPDataClear(&data);
-    WebPAnimEncoderDelete(encoder);
-    return bytes;
-}
-
 TEST(WebPCoder, AnimationDecodesToItsFirstFrame) {
-    const QByteArray animation = makeAnimation();
+    const QByteArray animation = test::animatedWebP({20, 10});
     ASSERT_FALSE(animation.isEmpty());
     const auto decoded = WebPCoder::shared().decode(animation);
     ASSERT_TRUE(decoded);
