@@ -82,16 +82,15 @@ TEST_F(ConversionTest, RouteTable) {
     struct Source {
         const char *name;
         QByteArray bytes;
-        QSize size;          // what a raster target holds
-        bool tracedDirectly; // the tracer gets the input itself
+        QSize size; // what a raster target holds, and what the tracer is given
     };
     const Source sources[] = {
-        {"photo.png", encodedAs(raster, "PNG"), {64, 48}, true},
-        {"photo.jpg", encodedAs(raster, "JPEG"), {64, 48}, true},
-        {"photo.bmp", encodedAs(raster, "BMP"), {64, 48}, true},
-        {"photo.webp", *webp, {64, 48}, false},
-        {"drawing.svg", wideSvg(), {1024, 512}, false},
-        {"misnamed.webp", encodedAs(raster, "PNG"), {64, 48}, true}, // the content decides
+        {"photo.png", encodedAs(raster, "PNG"), {64, 48}},
+        {"photo.jpg", encodedAs(raster, "JPEG"), {64, 48}},
+        {"photo.bmp", encodedAs(raster, "BMP"), {64, 48}},
+        {"photo.webp", *webp, {64, 48}},
+        {"drawing.svg", wideSvg(), {1024, 512}},
+        {"misnamed.webp", encodedAs(raster, "PNG"), {64, 48}}, // the content decides
     };
     struct Target {
         ImageFormat format;
@@ -129,13 +128,10 @@ TEST_F(ConversionTest, RouteTable) {
             if (target.format == ImageFormat::Svg) {
                 const QString traced = QString::fromUtf8(readFile(tools.filePath(QStringLiteral("Tools/input-path"))));
                 const QByteArray given = readFile(tools.filePath(QStringLiteral("Tools/input-copy")));
-                if (source.tracedDirectly) {
-                    EXPECT_EQ(traced, path) << label;
-                } else {
-                    EXPECT_NE(traced, path) << label;
-                    EXPECT_TRUE(traced.endsWith(QLatin1String(".png"))) << label;
-                    EXPECT_EQ(pngSize(given), source.size) << label << ": prepared as PNG";
-                }
+                // Every source reaches the tracer as pixels the engine decoded, never as the user's file.
+                EXPECT_NE(traced, path) << label;
+                EXPECT_TRUE(traced.endsWith(QLatin1String(".png"))) << label;
+                EXPECT_EQ(pngSize(given), source.size) << label << ": prepared as PNG";
                 EXPECT_TRUE(written.startsWith("<svg")) << label;
                 continue;
             }
