@@ -291,6 +291,14 @@
             <source>dummy_type_image</source>
             <translation>Image</translation>
         </message>
+        <message id="duration_minutes">
+            <source>duration_minutes</source>
+            <translation>%1 min</translation>
+        </message>
+        <message id="duration_seconds">
+            <source>duration_seconds</source>
+            <translation>%1 s</translation>
+        </message>
         <message id="empty_state_support_label">
             <source>empty_state_support_label</source>
             <translation>Supported formats</translation>
@@ -498,6 +506,86 @@
         <message id="preview_title">
             <source>preview_title</source>
             <translation>Preview</translation>
+        </message>
+        <message id="reason_damaged_data">
+            <source>reason_damaged_data</source>
+            <translation>Its image data is damaged or incomplete.</translation>
+        </message>
+        <message id="reason_damaged_header">
+            <source>reason_damaged_header</source>
+            <translation>Its header is damaged or incomplete.</translation>
+        </message>
+        <message id="reason_dangling_link">
+            <source>reason_dangling_link</source>
+            <translation>“%1” is a symbolic link to “%2”, which does not exist.</translation>
+        </message>
+        <message id="reason_file_too_large">
+            <source>reason_file_too_large</source>
+            <translation>“%1” is %2; files larger than 4 GiB are not read.</translation>
+        </message>
+        <message id="reason_is_device">
+            <source>reason_is_device</source>
+            <translation>“%1” is a device, not a file.</translation>
+        </message>
+        <message id="reason_is_fifo">
+            <source>reason_is_fifo</source>
+            <translation>“%1” is a FIFO (named pipe), not a file.</translation>
+        </message>
+        <message id="reason_is_folder">
+            <source>reason_is_folder</source>
+            <translation>“%1” is a folder, not a file.</translation>
+        </message>
+        <message id="reason_is_socket">
+            <source>reason_is_socket</source>
+            <translation>“%1” is a socket, not a file.</translation>
+        </message>
+        <message id="reason_name_too_long">
+            <source>reason_name_too_long</source>
+            <translation>It is %1 bytes long; a file name can be at most %2 bytes.</translation>
+        </message>
+        <message id="reason_not_a_drawing">
+            <source>reason_not_a_drawing</source>
+            <translation>Its content is not an SVG drawing that can be read.</translation>
+        </message>
+        <message id="reason_not_an_image">
+            <source>reason_not_an_image</source>
+            <translation>Its content is not an image in a format this app reads.</translation>
+        </message>
+        <message id="reason_over_pixel_limits">
+            <source>reason_over_pixel_limits</source>
+            <translation>It is %1 × %2 pixels; images are read up to %3 pixels on a side and %4 pixels in all (16,384 × 16,384).</translation>
+        </message>
+        <message id="reason_program_crashed">
+            <source>reason_program_crashed</source>
+            <translation>%1 stopped unexpectedly.</translation>
+        </message>
+        <message id="reason_program_not_started">
+            <source>reason_program_not_started</source>
+            <translation>%1 could not be started: %2.</translation>
+        </message>
+        <message id="reason_program_status">
+            <source>reason_program_status</source>
+            <translation>%1 ended with status %2.</translation>
+        </message>
+        <message id="reason_program_timed_out">
+            <source>reason_program_timed_out</source>
+            <translation>%1 was stopped after running for %2.</translation>
+        </message>
+        <message id="reason_symlink_loop">
+            <source>reason_symlink_loop</source>
+            <translation>“%1” is a symbolic link that leads back to itself (a loop of links).</translation>
+        </message>
+        <message id="reason_system">
+            <source>reason_system</source>
+            <translation>“%1”: %2.</translation>
+        </message>
+        <message id="reason_temporary_folder">
+            <source>reason_temporary_folder</source>
+            <translation>The temporary folder %1 cannot be written: %2.</translation>
+        </message>
+        <message id="reason_webp_too_large">
+            <source>reason_webp_too_large</source>
+            <translation>WebP images can be at most %1 pixels on a side; this one is %2 × %3 pixels.</translation>
         </message>
         <message id="rename_custom_text">
             <source>rename_custom_text</source>

@@ -2,6 +2,7 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/JobTemporaryFolder.h"
+#include "platform/Localization.h"
 #include "platform/PathBytes.h"
 
 #include <QDeadlineTimer>
@@ -56,6 +57,24 @@ std::optional<QString> ChildProcess::Result::errorOutputText() const {
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+QString ChildProcess::Result::whyFailed(const QString& program, std::chrono::milliseconds timeLimit) const {
+    switch (outcome) {
+    case Outcome::FailedToStart:
+        return L("reason_program_not_started").arg(program, errorText);
+    case Outcome::TimedOut: {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
+        const QString limit = seconds % 60 == 0 ? L("duration_minutes").arg(seconds / 60)
+                                                : L("duration_seconds").arg(seconds);
+        return L("reason_program_timed_out").arg(program, limit);
+    }
+    case Outcome::Crashed:
+        return L("reason_program_crashed").arg(program);
+    case Outcome::Exited:
+        break;
+    }
+    return L("reason_program_status").arg(program).arg(exitCode);
 }
 
 ChildProcess::Result ChildProcess::run(const QString& program, const QStringList& arguments, const Options& options) {

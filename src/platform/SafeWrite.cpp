@@ -174,14 +174,23 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
         return;
     }
     const QString temp = writeTemporaryBeside(out, nullptr, &source, &in);
+    struct stat placed {};
+    ::stat(native(temp).constData(), &placed);
     try {
         moveNoReplace(temp, out);
     } catch (...) {
         ::unlink(native(temp).constData());
         throw;
     }
-    if (::unlink(native(in).constData()) != 0 && errno != ENOENT)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), errno);
+    if (::unlink(native(in).constData()) != 0 && errno != ENOENT) {
+        // The input stays (another user's file in a sticky folder, say): the new file goes again, so the
+        // entry fails whole instead of leaving a second copy beside the original. Only the file placed here.
+        const int error = errno;
+        struct stat now {};
+        if (::lstat(native(out).constData(), &now) == 0 && now.st_dev == placed.st_dev && now.st_ino == placed.st_ino)
+            ::unlink(native(out).constData());
+        throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), error);
+    }
 }
 
 void SafeWrite::moveNoReplace(const QString& from, const QString& to) {

@@ -8,7 +8,6 @@
 #include "platform/PathBytes.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QTimeZone>
 
 #pragma GCC diagnostic push
@@ -16,6 +15,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 #include "platform/images/HeifSupport.h"
+#include "platform/images/ImageHeader.h"
 #include "platform/images/ImageTypes.h"
 
 #include <cerrno>
@@ -188,13 +188,16 @@ ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
     } catch (...) {
     }
     if ((!facts.width || !facts.height) && !contentType.isEmpty()) {
-        // Image formats exiv2 does not size (ICO, SVG, ...): the image reader's header, no pixels decoded.
-        // Only for content known to be an image, so no reader guesses a size for other bytes.
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 0 && size.height() > 0) {
-            facts.width = size.width();
-            facts.height = size.height();
+        // Image formats exiv2 does not size (ICO, SVG, ...) and files it gives up on: the engine's own header
+        // reader, which decodes no pixels, skips the segments it does not need in one pass and refuses sizes
+        // over its limits. Only for content known to be an image, so no reader guesses a size for other bytes.
+        if (const std::optional<images::ImageHeader> header = images::readImageHeader(path)) {
+            const QSize size = header->pixelSize;
+            if (size.width() > 0 && size.height() > 0) {
+                facts.width = size.width();
+                facts.height = size.height();
+                orientation = header->orientation;
+            }
         }
     }
     applyOrientation(facts, orientation);

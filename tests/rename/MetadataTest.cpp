@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
+#include "platform/UserFiles.h"
 #include "platform/images/HeifEncoder.h"
 #include "rename/BatchRenameService.h"
 #include "rename/RenameTypes.h"
 
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -194,6 +197,22 @@ TEST_F(RenameMetadata, SizesAndOrientations) {
         EXPECT_EQ(metadata->height, c.height) << c.name;
         EXPECT_EQ(metadata->orientation, c.orientation) << c.name;
     }
+}
+
+// A header of countless segments: exiv2 gives up on it, and the engine's header reader sizes it in one pass.
+// Qt's JPEG reader needs minutes for it (its work grows with the square of the segments), so a regression
+// shows as this test's time-out; the bytes counted say that the engine's reader read the file.
+TEST_F(RenameMetadata, AHeaderOfCountlessSegmentsIsSizedInOnePass) {
+    const QString plain = at("plain.jpg");
+    writeImage(plain, 64, 48, "JPEG");
+    const QString path = at("segments.jpg");
+    kv::test::writeFile(path, kv::test::jpegWithManySegments(kv::test::readFile(plain), 400000));
+    const qint64 before = kv::userfiles::bytesReadOnThisThread();
+    const auto metadata = m_service.extractMetadata(path);
+    EXPECT_GE(kv::userfiles::bytesReadOnThisThread() - before, QFileInfo(path).size());
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->width, 64);
+    EXPECT_EQ(metadata->height, 48);
 }
 
 TEST_F(RenameMetadata, NonImagesAndMissingFiles) {

@@ -489,7 +489,9 @@ TEST_F(RenameModel, SameNewNameForTwoEntriesAndOverlongNames) {
     m.setPattern(RenamePattern::OriginalName);
     m.setPrefix(QString(300, 'p'));
     ASSERT_TRUE(await(m.renameAll()));
-    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed(L("error_rename_invalid_file_name")));
+    // The category, then how long the name is: the 300-letter prefix joined to "z.txt".
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed(L("error_rename_invalid_file_name") + QLatin1Char(' ')
+                                                            + L("reason_name_too_long").arg(306).arg(255)));
     EXPECT_TRUE(QFile::exists(at("z.txt")));
 }
 
