@@ -5,6 +5,7 @@
 #include "app/SidebarView.h"
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,6 +95,12 @@ void MainWindow::showScreen() {
     m_detail->layout()->addWidget(m_screen);
     m_screen->show();
     setWindowTitle(title(m_selected));
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    if (focusorder::moveFocus(centralWidget(), next, true))
+        return true;
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::buildMenus() {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMenu;
+
 namespace kv {
 
 class FileTableModel;
@@ -55,13 +57,16 @@ private:
 };
 
 // The per-row action buttons of a file table. A table keeps one per row and hands it the row's entry again
-// whenever the entry changes.
+// whenever the entry changes. The buttons are for the pointer; the keyboard reaches the same actions in the
+// row's menu (the menu key on the table's current row).
 class RowActionsView : public QWidget {
     Q_OBJECT
 public:
     explicit RowActionsView(QWidget* parent = nullptr) : QWidget(parent) {}
     virtual void setFile(const FileItem& file) = 0;
     virtual const FileItem& file() const = 0;
+    // Adds the actions the row offers now to its menu.
+    virtual void addActionsTo(QMenu& menu) const { static_cast<void>(menu); }
 };
 
 } // namespace kv

@@ -320,23 +320,46 @@ TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
     EXPECT_NE(screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>(), nullptr);
 }
 
-// Tab reaches a finished row's actions (a click on them leaves the keyboard where it was) and Space runs them.
-TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActions) {
+// The list is one Tab stop: Tab leaves it for the panel instead of walking every row's buttons. The row's
+// actions are in its menu (the menu key on the current row), where Return runs them; a click on a row button
+// leaves the keyboard on the list.
+TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActionsThroughItsMenu) {
     auto screen = makeScreen();
-    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("a.png"))});
     finishJobs();
     screen->show();
     QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(1));
     ASSERT_NE(actions, nullptr);
     QToolButton* reveal = actions->button(QStringLiteral("revealButton"));
-    screen->table()->setFocus();
-    for (int step = 0; step < 40 && QApplication::focusWidget() != reveal; ++step)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), reveal);
-    QTest::keyClick(reveal, Qt::Key_Space);
-    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath});
+    EXPECT_FALSE(reveal->focusPolicy() & Qt::TabFocus);
+
+    screen->table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->table(), Qt::Key_Down);
+    // The menu key, as the system delivers it.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(screen->table(), &menuKey);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList offered;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            offered << action->objectName();
+    EXPECT_EQ(offered, (QStringList{"previewButton", "revealButton", "copyAction"}));
+    menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("revealButton")));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[1].outputPath});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    // Shift+F10 opens the same menu.
+    QTest::keyClick(screen->table(), Qt::Key_F10, Qt::ShiftModifier);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+
+    screen->table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->table(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("targetFormatPicker"));
 
     screen->table()->setFocus();
     QTest::mouseClick(reveal, Qt::LeftButton);

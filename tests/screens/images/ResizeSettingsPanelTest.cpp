@@ -243,15 +243,27 @@ TEST(SizePreviewGrid, ALongNameStaysOnOneShortenedLine) {
     EXPECT_EQ(card->dimensionsText(), QStringLiteral("1024×1024")) << "short enough to show whole";
 }
 
-TEST(SizePreviewGrid, ManySizesScrollWithinTheHeightLimit) {
+// At the panel's width (320 less its padding) the cards of at least 70 points, 8 apart, stand in three
+// columns, and the grid is as tall as its rows: all nine iOS icon sizes show, none scrolled away.
+TEST(SizePreviewGrid, ThreeColumnsInThePanelAndEveryCardInSight) {
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(280, false), 3);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(280, true), 3);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(70 + 16, false), 1);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(10, true), 1);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(4 * 70 + 3 * 8 + 16, false), 4);
+
     kv::ResizePreviewGrid grid;
-    grid.resize(280, 400);
+    grid.resize(280, 100);
     grid.setSizes(kv::presetSizes(ResizePreset::IosAppIcon), false, {});
     grid.show();
     QCoreApplication::processEvents();
-    EXPECT_LE(grid.height(), kv::ResizePreviewGrid::kMaxHeight);
-    EXPECT_GT(grid.widget()->height(), grid.viewport()->height()) << "the rest is reached by scrolling";
-    EXPECT_GE(grid.columnCount(), 2);
+    ASSERT_EQ(grid.columnCount(), 3);
+    const int rows = int((grid.cards().size() + 2) / 3);
+    EXPECT_GE(grid.height(), rows * grid.cards()[0]->height());
+    for (const kv::SizePreviewCard* card : grid.cards())
+        EXPECT_TRUE(grid.rect().contains(QRect(card->mapTo(&grid, QPoint(0, 0)), card->QWidget::size())))
+            << card->nameText().toStdString();
+    EXPECT_FALSE(grid.focusPolicy() & Qt::TabFocus) << "the grid is no Tab stop; its remove buttons are";
 }
 
 struct EditorCase {
