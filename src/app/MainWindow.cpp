@@ -15,6 +15,15 @@
 #include <QVBoxLayout>
 
 namespace kv {
+namespace {
+
+// A menu title or item the keyboard reaches with Alt and its first letter, unless its text names a letter
+// of its own ("&").
+QString withMnemonic(const QString& text) {
+    return text.contains(QLatin1Char('&')) ? text : QLatin1Char('&') + text;
+}
+
+} // namespace
 
 MainWindow::MainWindow(const ScreenContext& context, const ScreenFactory& screens, SelectionMemory::Clock clock,
                        Commands commands, QWidget* parent)
@@ -104,24 +113,24 @@ bool MainWindow::focusNextPrevChild(bool next) {
 }
 
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(L("menu_file"));
-    QAction* newWindow = file->addAction(L("menu_new_window"));
+    QMenu* file = menuBar()->addMenu(withMnemonic(L("menu_file")));
+    QAction* newWindow = file->addAction(withMnemonic(L("menu_new_window")));
     newWindow->setShortcut(QKeySequence::New);
     connect(newWindow, &QAction::triggered, this, [this] {
         if (m_commands.newWindow)
             m_commands.newWindow();
     });
-    QAction* closeWindow = file->addAction(L("menu_close_window"));
+    QAction* closeWindow = file->addAction(withMnemonic(L("menu_close_window")));
     closeWindow->setShortcut(QKeySequence::Close);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     file->addSeparator();
-    QAction* quit = file->addAction(L("menu_quit"));
+    QAction* quit = file->addAction(withMnemonic(L("menu_quit")));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
-    QMenu* help = menuBar()->addMenu(L("menu_help"));
-    QAction* about = help->addAction(L("about_window_title"));
+    QMenu* help = menuBar()->addMenu(withMnemonic(L("menu_help")));
+    QAction* about = help->addAction(withMnemonic(L("about_window_title")));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] {
         if (m_commands.showAbout)

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
 
 #include <algorithm>
 
@@ -46,6 +47,11 @@ private:
     void visitChildrenOf(QWidget* parent) {
         if (auto* view = qobject_cast<QAbstractItemView*>(parent)) {
             visitCells(view);
+            return;
+        }
+        if (auto* splitter = qobject_cast<QSplitter*>(parent)) {
+            for (int i = 0; i < splitter->count(); ++i)
+                visit(splitter->widget(i));
             return;
         }
         if (QLayout* layout = parent->layout())

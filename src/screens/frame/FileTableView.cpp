@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -306,6 +307,7 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
             const FileItem entry = *item;
             m_behaviour.activate(entry);
         }
+        tellFailureOfCurrentRow();
         event->accept();
         return;
     }
@@ -339,6 +341,8 @@ void FileTableView::focusInEvent(QFocusEvent* event) {
     updateRow(currentIndex().row());
     if (m_model.rowCount() == 0)
         viewport()->update();
+    if (event->reason() != Qt::MouseFocusReason)
+        tellFailureOfCurrentRow();
 }
 
 void FileTableView::focusOutEvent(QFocusEvent* event) {
@@ -352,6 +356,25 @@ void FileTableView::currentChanged(const QModelIndex& current, const QModelIndex
     QTableView::currentChanged(current, previous);
     updateRow(previous.row());
     updateRow(current.row());
+    if (hasFocus() && current.row() != previous.row())
+        tellFailureOfCurrentRow();
+}
+
+QModelIndex FileTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void FileTableView::tellFailureOfCurrentRow() {
+    const FileItem* item = m_model.entry(currentIndex());
+    if (!item || item->status.kind() != ProcessingStatus::Kind::Failed || item->status.errorMessage().isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QRect cell = visualRect(m_model.index(currentIndex().row(), 0));
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)), item->status.errorMessage(),
+                       viewport());
 }
 
 void FileTableView::updateRow(int row) {

@@ -215,8 +215,8 @@ TEST_F(ImageConverterViewTest, RowsShowSourceAndTargetFormatAndBothSizesWithoutA
     EXPECT_EQ(table.index(0, 2).data().toString(), kv::formatByteCount(item.size));
     EXPECT_EQ(table.index(0, 2).data(kv::FileTableModel::DetailRole).toString(),
               kv::formatByteCount(*item.outputSize));
-    // The drag-out hint is on the name only.
-    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("converter_drag_to_export"));
+    // The name's tooltip is the whole name, then the drag-out hint; the other cells have none.
+    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), item.name + "\n" + kv::L("converter_drag_to_export"));
     EXPECT_TRUE(table.index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
@@ -300,6 +300,32 @@ TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
     EXPECT_FALSE(world->dialogs.lastNameFilters.join(' ').contains(QLatin1String("heif")));
     ASSERT_EQ(screen->tableModel().rowCount(), 1);
     EXPECT_EQ(screen->tableModel().index(0, 1).data().toString(), QStringLiteral("WEBP → PNG"));
+}
+
+// Space on Convert All starts a pass and disables the button; the keyboard waits on the list, where the pass
+// shows, so a second Space neither hides the panel nor clears the list, and the button has the keyboard back
+// once the pass has ended.
+TEST_F(ImageConverterViewTest, SpaceOnConvertAllThenSpaceAgainKeepsThePanel) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    service->close();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QToolButton* convertAll = screen->header()->buttonFor(screen->action(QStringLiteral("convertAllButton")));
+    ASSERT_NE(convertAll, nullptr);
+    convertAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(convertAll, Qt::Key_Space);
+    ASSERT_TRUE(model().isConvertingAll());
+    EXPECT_FALSE(convertAll->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(model().files().size(), 1);
+    finishJobs();
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(QApplication::focusWidget(), convertAll);
 }
 
 TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
@@ -387,8 +413,8 @@ TEST_F(ImageConverterViewTest, AFailedReconversionOffersNeitherItsOldOutputNorAn
     actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
     EXPECT_FALSE(actions->button(QStringLiteral("previewButton"))->isEnabled());
     EXPECT_FALSE(actions->button(QStringLiteral("revealButton"))->isEnabled());
-    EXPECT_TRUE(screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString().isEmpty())
-        << "no drag hint on a failed row";
+    EXPECT_EQ(screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString(), "a.png")
+        << "no drag hint on a failed row, only the name";
 
     // Return on the row opens nothing, and a sheet built for the failed entry shows no output as its result.
     screen->table()->setFocus();
@@ -484,6 +510,6 @@ TEST_F(ImageConverterViewTest, EachToolNamesItsOwnOutputInTheDragHint) {
     screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
     finishJobs();
     const QString hint = screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString();
-    EXPECT_EQ(hint, kv::L("converter_drag_to_export"));
-    EXPECT_NE(hint, kv::L("action_drag_to_export"));
+    EXPECT_TRUE(hint.endsWith(kv::L("converter_drag_to_export"))) << hint.toStdString();
+    EXPECT_FALSE(hint.contains(kv::L("action_drag_to_export")));
 }

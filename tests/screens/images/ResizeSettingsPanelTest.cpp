@@ -214,6 +214,37 @@ TEST_F(ResizeSettingsPanelTest, CustomSizesAreAddedThroughTheEditorAndRemovedFro
     EXPECT_EQ(model.customSizes().size(), 1);
 }
 
+// The remove buttons are reached with Tab, ringed while focused, and pressed with Space; the keyboard then
+// stays in the grid on the card that took the removed one's place, and goes to the add button once no size
+// is left.
+TEST_F(ResizeSettingsPanelTest, RemovingSizesFromTheKeyboardKeepsItInTheGrid) {
+    model.setSelectedPreset(ResizePreset::Custom);
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(model.addCustomSize(customSize(QString::fromLatin1(name), 100, 100)));
+    panel.resize(kv::ResizeSettingsPanelView::kWidth, 900);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QToolButton* first = panel.sizeGrid()->removeButton(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);
+    const QImage plain = first->grab().toImage();
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(first->grab().toImage(), plain) << "the focused button shows it";
+
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_EQ(cardNames(), (QStringList{"B", "C"}));
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(cardNames(), QStringList{"B"});
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(0)) << "the new last card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(model.customSizes().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), panel.addSizeButton());
+}
+
 TEST(SizePreviewGrid, RemoveButtonsNeedCustomModeAndAnAction) {
     const QList<ImageSize> sizes{customSize(QStringLiteral("A"), 10, std::nullopt),
                                  customSize(QStringLiteral("B"), std::nullopt, std::nullopt)};
