@@ -95,10 +95,15 @@ void MainWindow::select(SidebarItem item) {
 }
 
 void MainWindow::showScreen() {
-    // Each selection gets a new screen; the one shown before goes.
+    // Each selection gets a new screen; the one shown before goes. The keyboard it held goes to the sidebar,
+    // where the tool was chosen, rather than nowhere.
     if (m_screen) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool heldFocus = focus && m_screen->isAncestorOf(focus);
         m_screen->hide();
         m_screen->deleteLater();
+        if (heldFocus)
+            m_sidebar->setFocus(Qt::OtherFocusReason);
     }
     m_screen = m_screens.create(m_selected, m_context, m_detail);
     m_detail->layout()->addWidget(m_screen);
@@ -109,6 +114,15 @@ void MainWindow::showScreen() {
 bool MainWindow::focusNextPrevChild(bool next) {
     if (focusorder::moveFocus(centralWidget(), next, true))
         return true;
+    // Nothing has the keyboard yet: Tab starts at the sidebar, Shift+Tab at the last control.
+    if (!QApplication::focusWidget() || QApplication::focusWidget() == this) {
+        const QList<QWidget*> stops = focusorder::tabStops(centralWidget());
+        if (!stops.isEmpty()) {
+            QWidget* first = next ? stops.first() : stops.last();
+            first->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return QMainWindow::focusNextPrevChild(next);
 }
 

@@ -58,8 +58,10 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
                            wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
                            wheel->inverted(), wheel->source(), wheel->pointingDevice());
         passed.setAccepted(true);
-        QCoreApplication::sendEvent(area, &passed);
-        if (passed.isAccepted() || area->isWindow())
+        // Taken only when handled and accepted, as Qt passes a wheel on (a scrolling area's frame answers
+        // false and leaves the scrolling to its viewport).
+        const bool handled = QCoreApplication::sendEvent(area, &passed);
+        if ((handled && passed.isAccepted()) || area->isWindow())
             break;
     }
     wheel->accept();

@@ -203,6 +203,22 @@ TEST_F(KeyboardTest, TabFollowsEveryToolAsItReads) {
     EXPECT_EQ(rename().templateString(), templateBefore) << "passing through the template changes nothing";
 }
 
+// Choosing another tool with Ctrl and a digit while the keyboard is in a screen leaves it on the sidebar, from
+// where Tab enters the new screen; it is never lost with the old screen.
+TEST_F(KeyboardTest, TheKeyboardOutlivesTheScreenItWasIn) {
+    open();
+    show(SidebarItem::ImageCompress);
+    window->sidebar()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->sidebar(), Qt::Key_Tab);
+    ASSERT_EQ(stopName(QApplication::focusWidget()), QStringLiteral("addFilesAction"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(window->selectedItem(), SidebarItem::ImageConverter);
+    EXPECT_EQ(QApplication::focusWidget(), window->sidebar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(stopName(QApplication::focusWidget()), QStringLiteral("addFilesAction"));
+    EXPECT_TRUE(window->currentScreen()->isAncestorOf(QApplication::focusWidget()));
+}
+
 // However long the list, and whenever its rows arrived, Tab leaves it in one step; the arrows move through
 // it and the row the keyboard is on is in sight.
 TEST_F(KeyboardTest, TheListIsOneStopHoweverLong) {

@@ -224,8 +224,9 @@ void FileListScreen::setActionEnabled(QAction* action, bool enabled) {
 }
 
 bool FileListScreen::focusNextPrevChild(bool next) {
-    // Alone in a window the screen goes round; inside the main window the focus moves on to the sidebar.
-    if (focusorder::moveFocus(this, next, isWindow()))
+    // Alone in a window the screen goes round; inside the main window the focus moves on to the sidebar. A
+    // screen being hidden keeps nothing.
+    if (isVisible() && focusorder::moveFocus(this, next, isWindow()))
         return true;
     return QWidget::focusNextPrevChild(next);
 }

@@ -458,6 +458,26 @@ TEST_F(DummyScreenTest, RemovingAFieldKeepsTheKeyboardInTheTable) {
     sheet->cancel();
 }
 
+// In a short window the panel scrolls inside its scroller: the wheel over the document format scrolls it on
+// and leaves the format as it was.
+TEST_F(DummyScreenTest, TheWheelScrollsThePanelPastItsMenus) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    screen->resize(485, 420);
+    QApplication::processEvents();
+    auto* scroller = screen->findChild<QScrollArea*>(QStringLiteral("panelScroller"));
+    ASSERT_TRUE(scroller);
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    screen->table()->setFocus();
+    QComboBox* format = panel().documentFormatPicker();
+    const QPointF at(format->width() / 2.0, format->height() / 2.0);
+    QWheelEvent event(at, format->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(format, &event);
+    EXPECT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+}
+
 // The wheel over a kind menu of the schema table scrolls the table and leaves the kind as it was; a menu the
 // keyboard is on takes the wheel.
 TEST_F(DummyScreenTest, TheWheelScrollsTheSchemaTablePastItsKindMenus) {
