@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/WheelGuard.h"
 
+#include "widgets/NumericStepperField.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -30,7 +32,8 @@ bool hasFocusWithin(const QWidget* control) {
 } // namespace
 
 bool WheelGuard::changesValueOnWheel(const QWidget* widget) {
-    if (qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+    if (qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const NumericStepperField*>(widget))
         return true;
     return qobject_cast<const QAbstractSlider*>(widget) && !qobject_cast<const QScrollBar*>(widget);
 }
