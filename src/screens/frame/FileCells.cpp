@@ -38,8 +38,26 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
-NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {}
+NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent, int maxLines)
+    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)), m_maxLines(std::max(1, maxLines)) {}
+
+QStringList NameCellDelegate::nameLines(const QString& name, const QFont& font, int width, int maxLines) {
+    const QFontMetrics metrics(font);
+    if (maxLines <= 1 || width <= 0 || metrics.horizontalAdvance(name) <= width)
+        return {metrics.elidedText(name, Qt::ElideMiddle, std::max(width, 0))};
+    // Filled line by line, breaking anywhere; whatever does not fit the last line gives way in its middle.
+    QStringList lines;
+    QString rest = name;
+    while (lines.size() < maxLines - 1 && metrics.horizontalAdvance(rest) > width) {
+        qsizetype fits = 1;
+        while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
+            ++fits;
+        lines << rest.left(fits);
+        rest = rest.mid(fits);
+    }
+    lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
+    return lines;
+}
 
 void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintCellBackground(painter, option, index);
@@ -58,8 +76,15 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(textColour(option));
     const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
                          content.height());
-    const QString text = QFontMetrics(font).elidedText(item->name, Qt::ElideMiddle, textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const int lineHeight = QFontMetrics(font).height();
+    const int maxLines = std::max(1, std::min(m_maxLines, textRect.height() / lineHeight));
+    const QStringList lines = nameLines(item->name, font, textRect.width(), maxLines);
+    int y = textRect.top() + (textRect.height() - int(lines.size()) * lineHeight) / 2;
+    for (const QString& line : lines) {
+        painter->drawText(QRect(textRect.left(), y, textRect.width(), lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
     painter->restore();
 }
 
@@ -112,6 +137,10 @@ void TwoLineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
     }
     painter->restore();
+}
+
+int TwoLineCellDelegate::widthFor(const QString& text) {
+    return QFontMetrics(monospaced(textStyles::body())).horizontalAdvance(text) + 2 * kHorizontalPadding + 2;
 }
 
 QSize TwoLineCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

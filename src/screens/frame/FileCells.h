@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMenu;
+
 namespace kv {
 
 class FileTableModel;
@@ -19,13 +21,16 @@ inline constexpr int kCellVerticalPadding = 4;
 // Draws the cell's own background (alternating rows, hover) without text, as every custom cell starts.
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-// The name cell: a symbol in the accent colour, then the entry's name on one line (shortened in the middle
-// when the column is narrow, so the extension stays visible).
+// The name cell: a symbol in the accent colour, then the entry's name on up to `maxLines` lines, broken
+// anywhere in a long word (shortened in the middle when even those lines are too narrow, so the start and
+// the extension stay visible).
 class NameCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using SymbolOf = std::function<QString(const FileItem&)>;
-    NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent = nullptr);
+    NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent = nullptr, int maxLines = 1);
+    // The lines a name is shown on in a text area of this width, at most `maxLines` of them.
+    static QStringList nameLines(const QString& name, const QFont& font, int width, int maxLines);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -33,6 +38,7 @@ public:
 private:
     const FileTableModel& m_model;
     SymbolOf m_symbol;
+    int m_maxLines;
 };
 
 // A cell of two lines: the display text in monospaced body type, and under it, when the model gives one,
@@ -46,6 +52,8 @@ public:
         bool monospacedDigits = false;
     };
     TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
+    // The column width that shows this display text whole.
+    static int widthFor(const QString& text);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -55,13 +63,16 @@ private:
 };
 
 // The per-row action buttons of a file table. A table keeps one per row and hands it the row's entry again
-// whenever the entry changes.
+// whenever the entry changes. The buttons are for the pointer; the keyboard reaches the same actions in the
+// row's menu (the menu key on the table's current row).
 class RowActionsView : public QWidget {
     Q_OBJECT
 public:
     explicit RowActionsView(QWidget* parent = nullptr) : QWidget(parent) {}
     virtual void setFile(const FileItem& file) = 0;
     virtual const FileItem& file() const = 0;
+    // Adds the actions the row offers now to its menu.
+    virtual void addActionsTo(QMenu& menu) const { static_cast<void>(menu); }
 };
 
 } // namespace kv

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -170,14 +171,25 @@ void FileTableView::resizeEvent(QResizeEvent* event) {
 
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
     const FileItem* item = m_model.entry(index);
-    if (!item || !m_behaviour.copy)
+    if (!item)
         return nullptr;
     auto* menu = new QMenu(parent);
-    QAction* copy = menu->addAction(SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
-                                    L("action_copy"));
-    copy->setObjectName(QStringLiteral("copyAction"));
-    const FileItem entry = *item;
-    connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
+    // The row's own buttons first, so the keyboard reaches everything a click on the row could do.
+    if (RowActionsView* actions = actionsView(index.row()))
+        actions->addActionsTo(*menu);
+    if (m_behaviour.copy) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QAction* copy = menu->addAction(
+            SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)), L("action_copy"));
+        copy->setObjectName(QStringLiteral("copyAction"));
+        const FileItem entry = *item;
+        connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
     return menu;
 }
 
@@ -279,6 +291,13 @@ void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void FileTableView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the current row's menu, as the menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -288,6 +307,7 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
             const FileItem entry = *item;
             m_behaviour.activate(entry);
         }
+        tellFailureOfCurrentRow();
         event->accept();
         return;
     }
@@ -315,18 +335,46 @@ void FileTableView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!currentIndex().isValid() && m_model.rowCount() > 0)
         setCurrentIndex(m_model.index(0, 0));
+    // The row the keyboard is on comes into sight, also one scrolled away since.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
     updateRow(currentIndex().row());
+    if (m_model.rowCount() == 0)
+        viewport()->update();
+    if (event->reason() != Qt::MouseFocusReason)
+        tellFailureOfCurrentRow();
 }
 
 void FileTableView::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     updateRow(currentIndex().row());
+    if (m_model.rowCount() == 0)
+        viewport()->update();
 }
 
 void FileTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     updateRow(previous.row());
     updateRow(current.row());
+    if (hasFocus() && current.row() != previous.row())
+        tellFailureOfCurrentRow();
+}
+
+QModelIndex FileTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void FileTableView::tellFailureOfCurrentRow() {
+    const FileItem* item = m_model.entry(currentIndex());
+    if (!item || item->status.kind() != ProcessingStatus::Kind::Failed || item->status.errorMessage().isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QRect cell = visualRect(m_model.index(currentIndex().row(), 0));
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)), item->status.errorMessage(),
+                       viewport());
 }
 
 void FileTableView::updateRow(int row) {
@@ -347,6 +395,13 @@ void FileTableView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(colors::accent(), 2));
         painter.setBrush(colors::withOpacity(colors::accent(), 0.08));
         painter.drawRoundedRect(row, 5, 5);
+    } else if (hasFocus() && m_model.rowCount() == 0) {
+        // An empty list with the keyboard on it is outlined as a whole.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(2, 2, -2, -2), 5, 5);
     }
     if (m_model.rowCount() > 0 || m_behaviour.emptyTitle.isEmpty())
         return;

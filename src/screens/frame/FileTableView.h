@@ -18,8 +18,10 @@ class FileTableModel;
 class RowActionsView;
 
 // The table of a file-list screen: one row per entry, no selection, no sorting, alternating row backgrounds.
-// It takes keyboard focus: the arrow keys move the current row (outlined while the table has focus), Return
-// or Space runs the row's main action and the menu key opens the row's menu.
+// It takes keyboard focus as one Tab stop: the arrow keys move the current row (outlined while the table has
+// focus, and scrolled into sight), Return or Space runs the row's main action and the menu key (or
+// Shift+F10) opens the row's menu with its actions. On a failed row the keyboard is told why it failed, as
+// the pointer is by the badge's tooltip.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
 // actions column holds a RowActionsView for each row in or near sight (made as rows come into view), kept in
@@ -66,9 +68,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A list of rows: Home and End go to the first and the last row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows why the current row failed beside it; nothing for a row that did not fail.
+    void tellFailureOfCurrentRow();
     void makeActionViewsInSight();
     RowActionsView* makeActionView(int row);
     RowActionsView* existingActionsView(int row) const;

@@ -31,10 +31,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,17 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void waitForBatch() { ASSERT_TRUE(eventually([this] { return !model().isGenerating(); })); }
+    // The schema editor of a CSV document, opened from the panel and active; nullptr when it did not open.
+    DocumentSchemaConfigSheet* openCsvSchemaSheet() {
+        chooseWithKeys(panel().fileTypePicker(), 1);
+        chooseWithKeys(panel().documentFormatPicker(), 1);
+        QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+        DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
+        if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+            return nullptr;
+        sheet->activateWindow();
+        return QTest::qWaitForWindowActive(sheet) ? sheet : nullptr;
+    }
     void setNumberOfFiles(int count) { typeInto(panel().numberOfFilesField()->textField(), QString::number(count)); }
 
     QTemporaryDir folder;
@@ -388,6 +401,109 @@ TEST_F(DummyScreenTest, EveryPanelControlIsReachableAtEverySize) {
             }
         }
     }
+}
+
+// Space on Generate starts a batch and disables the button; the keyboard waits on the list where the batch
+// shows, so a second Space neither hides the panel nor clears anything, and the button has the keyboard back
+// when the batch has ended.
+TEST_F(DummyScreenTest, SpaceOnGenerateThenSpaceAgainKeepsThePanel) {
+    gated = std::make_shared<kv::test::GatedDummyWriter>();
+    makeScreen();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QToolButton* button = toolbarButton(*screen, "generateAction");
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(gated->waitForCalls(1));
+    ASSERT_TRUE(model().isGenerating());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(screen->isPanelShown());
+    gated->open();
+    waitForBatch();
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(model().files().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+// Removing a field from the keyboard keeps the keyboard in the table, on the row that moved up (or the last
+// one), and on the button that adds a first field once none is left; a second Space never reaches Cancel.
+TEST_F(DummyScreenTest, RemovingAFieldKeepsTheKeyboardInTheTable) {
+    DocumentSchemaConfigSheet* sheet = openCsvSchemaSheet();
+    ASSERT_TRUE(sheet);
+    const QList<kv::FieldSchema> fields = model().documentSchema().fields;
+    ASSERT_GE(fields.size(), 3);
+
+    QToolButton* remove = sheet->removeButton(fields[1].id);
+    ASSERT_TRUE(remove);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    ASSERT_EQ(model().documentSchema().fields.size(), fields.size() - 1);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->removeButton(fields[2].id)) << "the row that moved up";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_EQ(model().documentSchema().fields.size(), fields.size() - 2);
+
+    const QUuid last = model().documentSchema().fields.last().id;
+    sheet->removeButton(last)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->removeButton(model().documentSchema().fields.last().id))
+        << "the new last row";
+    for (int left = int(model().documentSchema().fields.size()); left > 0; --left)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->showsEmptyState());
+    EXPECT_EQ(QApplication::focusWidget(), sheet->addFirstFieldButton());
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->cancel();
+}
+
+// In a short window the panel scrolls inside its scroller: the wheel over the document format scrolls it on
+// and leaves the format as it was.
+TEST_F(DummyScreenTest, TheWheelScrollsThePanelPastItsMenus) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    screen->resize(485, 420);
+    QApplication::processEvents();
+    auto* scroller = screen->findChild<QScrollArea*>(QStringLiteral("panelScroller"));
+    ASSERT_TRUE(scroller);
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    screen->table()->setFocus();
+    QComboBox* format = panel().documentFormatPicker();
+    const QPointF at(format->width() / 2.0, format->height() / 2.0);
+    QWheelEvent event(at, format->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(format, &event);
+    EXPECT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+}
+
+// The wheel over a kind menu of the schema table scrolls the table and leaves the kind as it was; a menu the
+// keyboard is on takes the wheel.
+TEST_F(DummyScreenTest, TheWheelScrollsTheSchemaTablePastItsKindMenus) {
+    DocumentSchemaConfigSheet* sheet = openCsvSchemaSheet();
+    ASSERT_TRUE(sheet);
+    const kv::FieldSchema first = model().documentSchema().fields.first();
+    QComboBox* kind = sheet->typeEditor(first.id);
+    ASSERT_TRUE(kind);
+    sheet->cancelButton()->setFocus();
+    QScrollBar* bar = sheet->table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto wheel = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+    };
+    wheel(kind);
+    EXPECT_EQ(model().documentSchema().fields.first().dataType, first.dataType);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NE(QApplication::focusWidget(), kind);
+
+    kind->setFocus(Qt::MouseFocusReason);
+    wheel(kind);
+    EXPECT_NE(model().documentSchema().fields.first().dataType, first.dataType);
+    sheet->cancel();
 }
 
 } // namespace

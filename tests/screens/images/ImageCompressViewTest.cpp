@@ -282,13 +282,15 @@ TEST_F(ImageCompressViewTest, PreviewAndRevealWaitForAnOutput) {
     QToolButton* reveal = okActions->button(QStringLiteral("revealButton"));
     EXPECT_FALSE(preview->isEnabled());
     EXPECT_FALSE(reveal->isEnabled());
-    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), QString());
+    const QString name = model().files()[0].name;
+    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), name);
 
     service->open();
     ASSERT_TRUE(eventually([&] { return model().files()[0].status.kind() == Kind::Completed; }));
     EXPECT_TRUE(preview->isEnabled());
     EXPECT_TRUE(reveal->isEnabled());
-    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("action_drag_to_export"));
+    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(),
+              name + "\n" + kv::L("action_drag_to_export"));
 
     QTest::mouseClick(reveal, Qt::LeftButton);
     EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath}) << "the output, never the input";

@@ -5,8 +5,10 @@
 #include "platform/Localization.h"
 #include "screens/files/dummy/SchemaPickerItems.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/SymbolIcons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -196,6 +198,10 @@ void DocumentSchemaConfigSheet::showEvent(QShowEvent* event) {
     writeSchema(m_model.documentSchema());
 }
 
+bool DocumentSchemaConfigSheet::focusNextPrevChild(bool next) {
+    return focusorder::moveFocus(this, next, true) || QDialog::focusNextPrevChild(next);
+}
+
 void DocumentSchemaConfigSheet::writeSchema(const DocumentSchema& schema) { m_model.setDocumentSchema(schema); }
 
 // ---- Rows ---------------------------------------------------------------------------------------------------
@@ -269,6 +275,12 @@ QLineEdit* DocumentSchemaConfigSheet::nameEditor(const QUuid& id) const {
     return row < 0 ? nullptr : qobject_cast<QLineEdit*>(m_table->cellWidget(int(row), NameColumn));
 }
 
+QToolButton* DocumentSchemaConfigSheet::removeButton(const QUuid& id) const {
+    const qsizetype row = m_rowIds.indexOf(id);
+    QWidget* holder = row < 0 ? nullptr : m_table->cellWidget(int(row), RemoveColumn);
+    return holder ? holder->findChild<QToolButton*>(QStringLiteral("removeField")) : nullptr;
+}
+
 QComboBox* DocumentSchemaConfigSheet::typeEditor(const QUuid& id) const {
     const qsizetype row = m_rowIds.indexOf(id);
     return row < 0 ? nullptr : qobject_cast<QComboBox*>(m_table->cellWidget(int(row), TypeColumn));
@@ -290,9 +302,21 @@ void DocumentSchemaConfigSheet::addColumn() {
 }
 
 void DocumentSchemaConfigSheet::removeField(const QUuid& id) {
+    const qsizetype row = m_rowIds.indexOf(id);
+    const bool hadFocus = m_table->isAncestorOf(QApplication::focusWidget());
     DocumentSchema changed = schema();
     changed.fields.removeIf([&id](const FieldSchema& field) { return field.id == id; });
     writeSchema(changed);
+    if (!hadFocus)
+        return;
+    // The keyboard stays where it was in the table (on the row that moved up, else the new last row), or goes
+    // to the button that adds a first field; never to Cancel or Done.
+    if (m_rowIds.isEmpty()) {
+        m_addFirst->setFocus(Qt::OtherFocusReason);
+    } else if (QToolButton* next = removeButton(m_rowIds.at(std::clamp<qsizetype>(row, 0, m_rowIds.size() - 1)))) {
+        next->setFocus(Qt::OtherFocusReason);
+        focusorder::ensureVisible(next);
+    }
 }
 
 void DocumentSchemaConfigSheet::changeField(const QUuid& id, const std::function<void(FieldSchema&)>& change) {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,15 +68,21 @@ public:
     FittingScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {
         setMaximumHeight(maxHeight);
     }
+    int minimumWidth() const {
+        const int content = widget() ? widget()->minimumSizeHint().width() : 0;
+        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
+        return content + bar + 2 * frameWidth();
+    }
     void setContent(QWidget* content) {
         setWidget(content);
         content->installEventFilter(this);
     }
     QSize sizeHint() const override {
         const int content = widget() ? widget()->sizeHint().height() : 0;
-        return {QScrollArea::sizeHint().width(), std::min(content + 2 * frameWidth(), m_maxHeight)};
+        return {minimumWidth(), std::min(content + 2 * frameWidth(), m_maxHeight)};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as its content can be: the panel's width decides, and the content wraps to it.
+    QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -207,6 +214,7 @@ NumericStepperField* RenameSettingsPanelView::startNumberStepper(const QString& 
         text, {[this] { return std::int64_t(m_model.startNumber()); }, [this](std::int64_t v) { m_model.setStartNumber(int(v)); }},
         {BatchRenameViewModel::minStartNumber, BatchRenameViewModel::maxStartNumber},
         NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
+    field->setObjectName(QStringLiteral("startNumberField"));
     m_numberFields.append(field);
     return field;
 }
@@ -249,6 +257,7 @@ void RenameSettingsPanelView::buildSection() {
             {[this] { return std::int64_t(m_model.padding()); }, [this](std::int64_t v) { m_model.setPadding(int(v)); }},
             {BatchRenameViewModel::minPadding, BatchRenameViewModel::maxPadding},
             NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
+        m_padding->setObjectName(QStringLiteral("paddingField"));
         m_numberFields.append(m_padding);
         into->addWidget(m_padding);
     };
@@ -345,15 +354,6 @@ void RenameSettingsPanelView::buildSection() {
     m_section = section;
     m_sectionHost->addWidget(section);
     section->show(); // at once, not on the next turn of the event loop, so the very next Tab finds it
-    // A new section's controls come right after the pattern picker for Tab, as they stand on screen, not
-    // at the end of the window's focus chain where newly made widgets land.
-    QWidget* previous = m_pattern;
-    for (QWidget* control : section->findChildren<QWidget*>()) {
-        if (control->focusPolicy() & Qt::TabFocus && control->isVisibleTo(section)) {
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
-    }
     updateFromModel();
 }
 
