@@ -152,6 +152,25 @@ QByteArray OpenFile::readAll() {
     return bytes;
 }
 
+QByteArray OpenFile::readAt(qint64 offset, qint64 length) {
+    QByteArray bytes(qsizetype(std::clamp<qint64>(std::min(length, m_size - offset), 0, m_limit)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(m_fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(offset + filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PlatformError::fromErrno(cannotRead(m_path), errno);
+        }
+        if (n == 0)
+            break; // the file shrank while it was read
+        bytesReadHere += n;
+        filled += n;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 qint64 bytesReadOnThisThread() { return bytesReadHere; }
 
 QString whyUnreadable(const QString& path, int error) {
