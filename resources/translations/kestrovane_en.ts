@@ -521,7 +521,7 @@
         </message>
         <message id="reason_file_too_large">
             <source>reason_file_too_large</source>
-            <translation>“%1” is %2; files larger than 4 GiB are not read.</translation>
+            <translation>“%1” is %2; files larger than %3 are not read.</translation>
         </message>
         <message id="reason_is_device">
             <source>reason_is_device</source>
@@ -1383,6 +1383,10 @@
         <message id="sidebar_subtitle_resize">
             <source>sidebar_subtitle_resize</source>
             <translation>Scale images and app icons</translation>
+        </message>
+        <message id="size_in_bytes">
+            <source>size_in_bytes</source>
+            <translation>%1 bytes</translation>
         </message>
         <message id="status_completed">
             <source>status_completed</source>

@@ -6,6 +6,8 @@
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -68,6 +70,19 @@ bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& out) {
 }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// A file over the limit beside the limit, both in the same units: rounded as file sizes are everywhere, or to
+// the byte when rounding would show the two alike.
+QString tooLargeReason(const QString& name, qint64 size) {
+    QString sizeText = formatByteCount(size);
+    QString limitText = formatByteCount(largestInput);
+    if (sizeText == limitText) {
+        const QLocale locale;
+        sizeText = L("size_in_bytes").arg(locale.toString(size));
+        limitText = L("size_in_bytes").arg(locale.toString(largestInput));
+    }
+    return L("reason_file_too_large").arg(name, sizeText, limitText);
+}
 
 } // namespace
 
@@ -152,6 +167,25 @@ QByteArray OpenFile::readAll() {
     return bytes;
 }
 
+QByteArray OpenFile::readAt(qint64 offset, qint64 length) {
+    QByteArray bytes(qsizetype(std::clamp<qint64>(std::min(length, m_size - offset), 0, m_limit)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(m_fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(offset + filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PlatformError::fromErrno(cannotRead(m_path), errno);
+        }
+        if (n == 0)
+            break; // the file shrank while it was read
+        bytesReadHere += n;
+        filled += n;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 qint64 bytesReadOnThisThread() { return bytesReadHere; }
 
 QString whyUnreadable(const QString& path, int error) {
@@ -179,7 +213,7 @@ QString whyUnreadable(const QString& path, int error) {
         if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
             return L("reason_is_device").arg(name);
         if (error == EFBIG || qint64(target.st_size) > largestInput)
-            return L("reason_file_too_large").arg(name, formatByteCount(qint64(target.st_size)));
+            return tooLargeReason(name, qint64(target.st_size));
     }
     return L("reason_system").arg(name, QString::fromLocal8Bit(std::strerror(error)));
 }

@@ -46,6 +46,9 @@ public:
     const QByteArray& head(qint64 length);
     // The whole file: the head already read and the rest. Throws PlatformError.
     QByteArray readAll();
+    // Up to `length` bytes from `offset` (fewer at the end of the file), for readers that walk a file's
+    // structure and skip what they do not need. Throws PlatformError.
+    QByteArray readAt(qint64 offset, qint64 length);
 
 private:
     QString m_path;

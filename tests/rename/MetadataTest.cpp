@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
-#include "platform/UserFiles.h"
+#include "platform/images/MetadataLibrary.h"
 #include "platform/images/HeifEncoder.h"
 #include "rename/BatchRenameService.h"
 #include "rename/RenameTypes.h"
@@ -199,20 +199,21 @@ TEST_F(RenameMetadata, SizesAndOrientations) {
     }
 }
 
-// A header of countless segments: exiv2 gives up on it, and the engine's header reader sizes it in one pass.
-// Qt's JPEG reader needs minutes for it (its work grows with the square of the segments), so a regression
-// shows as this test's time-out; the bytes counted say that the engine's reader read the file.
-TEST_F(RenameMetadata, AHeaderOfCountlessSegmentsIsSizedInOnePass) {
+// exiv2 gathers an ICC profile's chunks again for each further chunk: 400,000 of them held it for 15 s. It is
+// handed only the segments the metadata is in, and the photo keeps its size, orientation and capture date.
+TEST_F(RenameMetadata, AHeaderOfCountlessSegmentsKeepsItsMetadata) {
     const QString plain = at("plain.jpg");
     writeImage(plain, 64, 48, "JPEG");
+    writeExif(plain, {{"Exif.Photo.DateTimeOriginal", "2024:06:01 14:30:00"}, {"Exif.Image.Orientation", "6"}});
     const QString path = at("segments.jpg");
     kv::test::writeFile(path, kv::test::jpegWithManySegments(kv::test::readFile(plain), 400000));
-    const qint64 before = kv::userfiles::bytesReadOnThisThread();
+    const qint64 before = kv::images::exiv2InputBytesOnThisThread();
     const auto metadata = m_service.extractMetadata(path);
-    EXPECT_GE(kv::userfiles::bytesReadOnThisThread() - before, QFileInfo(path).size());
+    EXPECT_LT(kv::images::exiv2InputBytesOnThisThread() - before, QFileInfo(plain).size());
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->width, 64);
-    EXPECT_EQ(metadata->height, 48);
+    EXPECT_EQ(metadata->width, 48);
+    EXPECT_EQ(metadata->height, 64);
+    EXPECT_EQ(metadata->creationDate, local(2024, 6, 1, 14, 30));
 }
 
 TEST_F(RenameMetadata, NonImagesAndMissingFiles) {

@@ -50,8 +50,9 @@ QByteArray pngOf(const QImage& image) {
 }
 
 QByteArray jpegWithManySegments(const QByteArray& jpeg, int count) {
-    // Marker, length 20, "ICC_PROFILE\0", chunk 1 of 1, four bytes of profile.
-    static const QByteArray segment("\xFF\xE2\x00\x14" "ICC_PROFILE\x00" "\x01\x01" "abcd", 22);
+    // Marker, length 20, "ICC_PROFILE\0", chunk 1 of 2, four bytes of profile: a profile that never completes,
+    // which exiv2 gathers again for every further chunk.
+    static const QByteArray segment("\xFF\xE2\x00\x14" "ICC_PROFILE\x00" "\x01\x02" "abcd", 22);
     return jpeg.left(2) + segment.repeated(count) + jpeg.mid(2);
 }
 

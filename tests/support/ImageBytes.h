@@ -14,7 +14,8 @@ QByteArray animatedWebP(QSize frameSize);
 QByteArray pngOf(const QImage& image);
 
 // Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
-// `count` small ICC segments right after the start marker, before the frame header;
+// `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
+// header;
 QByteArray jpegWithManySegments(const QByteArray& jpeg, int count);
 // a progressive JPEG (`progressiveJpeg`) whose last scan is repeated `count` more times.
 QByteArray jpegWithRepeatedScan(const QByteArray& progressiveJpeg, int count);

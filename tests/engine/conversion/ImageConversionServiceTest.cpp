@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/MetadataLibrary.h"
 #include "platform/images/WebPCoder.h"
 #include "support/ImageBytes.h"
 #include "support/ScopedEnvironment.h"
@@ -197,12 +198,15 @@ TEST_F(ConversionTest, DamagedInputIsRefusedBeforeTracing) {
     }
 }
 
-// The tracer is handed what the engine read of the header in one pass; Qt's JPEG reader needs minutes for
-// these segments (its work grows with their square), so a regression shows as this test's time-out.
+// Readers whose work grows with the square of these segments (Qt's JPEG reader, exiv2's ICC chunks) take
+// minutes over them: the tracer is handed the pixels the engine decoded, never the file, and exiv2 only the
+// segments the metadata is in.
 TEST_F(ConversionTest, AHeaderOfCountlessSegmentsIsTracedFromTheEnginesPixels) {
-    const QString path = input(QStringLiteral("segments.jpg"),
-                               jpegWithManySegments(encodedAs(twoColourImage(64, 48), "JPEG"), 400000));
+    const QByteArray plain = encodedAs(twoColourImage(64, 48), "JPEG");
+    const QString path = input(QStringLiteral("segments.jpg"), jpegWithManySegments(plain, 400000));
+    const qint64 before = images::exiv2InputBytesOnThisThread();
     const ProcessingResult result = service().convert(path, settings(ImageFormat::Svg));
+    EXPECT_LT(images::exiv2InputBytesOnThisThread() - before, plain.size());
     EXPECT_TRUE(result.success);
     EXPECT_EQ(pngSize(readFile(tools.filePath(QStringLiteral("Tools/input-copy")))), QSize(64, 48));
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ImageFixtures.h"
 
-#include "platform/ByteCountFormat.h"
 #include "platform/Localization.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
@@ -186,6 +185,8 @@ TEST(ImageSourceBadInput, EveryRefusalSaysWhy) {
     ASSERT_EQ(::chmod(QFile::encodeName(at("locked.png")).constData(), 0), 0);
     test::writeFile(at("huge.png"), encoded(types::png));
     ASSERT_TRUE(QFile::resize(at("huge.png"), (qint64(5) << 30))); // sparse: nothing of it is on disk
+    test::writeFile(at("just-over.png"), encoded(types::png));
+    ASSERT_TRUE(QFile::resize(at("just-over.png"), (qint64(4) << 30) + 1));
     test::writeFile(at("vast.png"), pngClaiming(70000, 70000));
     test::writeFile(at("cut.png"), encoded(types::png).left(20));
 
@@ -202,7 +203,11 @@ TEST(ImageSourceBadInput, EveryRefusalSaysWhy) {
         {"dangling.png", L("reason_dangling_link").arg(QStringLiteral("dangling.png"), at("nowhere.png"))},
         {"loop-a.png", L("reason_symlink_loop").arg(QStringLiteral("loop-a.png"))},
         {"locked.png", L("reason_system").arg(QStringLiteral("locked.png"), QString::fromLocal8Bit(std::strerror(EACCES)))},
-        {"huge.png", L("reason_file_too_large").arg(QStringLiteral("huge.png"), formatByteCount(qint64(5) << 30))},
+        // The size and the limit in the same units, to the byte where rounding would show them alike.
+        {"huge.png", QStringLiteral("“huge.png” is %1 GB; files larger than %2 GB are not read.")
+                         .arg(locale.toString(5.37, 'f', 2), locale.toString(4.29, 'f', 2))},
+        {"just-over.png", QStringLiteral("“just-over.png” is %1 bytes; files larger than %2 bytes are not read.")
+                              .arg(locale.toString(qint64(4294967297)), locale.toString(qint64(4294967296)))},
         {"vast.png", L("reason_over_pixel_limits").arg(locale.toString(70000), locale.toString(70000),
                                                        locale.toString(65535), locale.toString(268435456))},
         {"cut.png", L("reason_damaged_header")},
