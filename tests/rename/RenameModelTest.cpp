@@ -45,9 +45,7 @@ protected:
             m_model = std::make_unique<Model>(m_preferences, m_service);
         return *m_model;
     }
-    QList<FileItem> stored() const {
-        return decodeFileList(m_preferences.bytesValue(Model::filesListKey).value_or(QByteArray())).value_or(QList<FileItem>());
-    }
+    QList<FileItem> stored() { return StoredFileList(m_preferences, Model::filesListKey).read().items; }
     QStringList names() const {
         QStringList list;
         for (const FileItem& item : m_model->files())
@@ -265,11 +263,11 @@ TEST_F(RenameModel, RestoringTheStoredList) {
     EXPECT_EQ(stored().size(), 2); // not rewritten until the next save
 
     // An unreadable stored list is dropped.
-    m_preferences.setBytes(Model::filesListKey, "[{\"id\": 3}]");
+    m_preferences.setJournalBytes(Model::filesListKey, "[{\"id\": 3}]");
     const Model broken(m_preferences, m_service);
     EXPECT_TRUE(broken.files().isEmpty());
     EXPECT_TRUE(broken.previewNames().isEmpty());
-    EXPECT_FALSE(m_preferences.contains(Model::filesListKey));
+    EXPECT_FALSE(m_preferences.journalBytes(Model::filesListKey));
 }
 
 TEST_F(RenameModel, ImageTest) {
