@@ -144,6 +144,7 @@ bool TemporaryLedger::keepRecordIn(const QString& folder) {
         ::close(m_record);
     m_record = fd;
     m_recordPath = named;
+    m_recordSize = 0;
     for (auto it = m_noted.cbegin(); it != m_noted.cend(); ++it) {
         writeLine(line('+', it.key()));
         if (it->identity)
@@ -162,7 +163,13 @@ void TemporaryLedger::writeLine(const QByteArray& text) {
         return;
     // One write per line: a process killed half-way leaves at most its last line torn, which a reader skips.
     // A record that cannot be written only means a later start cleans less.
-    (void)::write(m_record, text.constData(), size_t(text.size()));
+    if (::write(m_record, text.constData(), size_t(text.size())) > 0)
+        m_recordSize += text.size();
+}
+
+void TemporaryLedger::startRecordAfresh() {
+    if (m_record >= 0 && ::ftruncate(m_record, 0) == 0)
+        m_recordSize = 0;
 }
 
 QByteArray TemporaryLedger::noteBeforeMaking(const QByteArray& folder, const QString& prefix) {
@@ -193,9 +200,11 @@ void TemporaryLedger::forget(const QByteArray& path) {
     if (!m_noted.remove(path))
         return;
     writeLine(line('-', path));
-    // Nothing left to clean: the record starts afresh, so it never grows beyond what is in use at once.
-    if (m_noted.isEmpty() && m_record >= 0)
-        (void)::ftruncate(m_record, 0);
+    // Nothing left to clean: once it has grown a little, the record starts afresh, so it stays about as long as
+    // what is in use at once.
+    constexpr qint64 longRecord = 64 * 1024;
+    if (m_noted.isEmpty() && m_recordSize > longRecord)
+        startRecordAfresh();
 }
 
 int TemporaryLedger::makeFile(const QString& folder, const QString& prefix, QString& path, bool evenWhileQuitting) {
@@ -262,8 +271,7 @@ QStringList TemporaryLedger::removeAll() {
             removed.append(pathFromBytes(it.key()));
     }
     m_noted.clear();
-    if (m_record >= 0)
-        (void)::ftruncate(m_record, 0);
+    startRecordAfresh();
     return removed;
 }
 

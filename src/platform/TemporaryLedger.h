@@ -78,6 +78,7 @@ private:
         std::optional<FileIdentity> identity; // none until made
     };
     void writeLine(const QByteArray& line);
+    void startRecordAfresh();
     QByteArray noteBeforeMaking(const QByteArray& folder, const QString& prefix);
     void noteMade(const QByteArray& path, int fd);
     void forget(const QByteArray& path);
@@ -85,6 +86,7 @@ private:
     mutable std::mutex m_mutex;
     QHash<QByteArray, Noted> m_noted;
     int m_record = -1;
+    qint64 m_recordSize = 0;
     QByteArray m_recordPath;
 };
 
