@@ -75,10 +75,16 @@ QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
     return noted;
 }
 
-// Removes the temporary when it is still the very file or folder that was made.
+// Removes the temporary when it is still the very file or folder that was made. A folder whose process died
+// between making it and noting what it is can only be told by its name: it goes only if it is empty (rmdir
+// takes nothing else), so nothing in it can be lost.
 bool removeIfSame(const QByteArray& path, const Identity& identity) {
     struct stat info {};
-    if (!identity || FileIdentity::at(path) != identity || ::lstat(path.constData(), &info) != 0)
+    if (!identity) {
+        return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+               && ::rmdir(path.constData()) == 0;
+    }
+    if (FileIdentity::at(path) != identity || ::lstat(path.constData(), &info) != 0)
         return false;
     if (S_ISDIR(info.st_mode)) {
         std::error_code error;

@@ -172,14 +172,17 @@ void TemporaryLedger::startRecordAfresh() {
         m_recordSize = 0;
 }
 
-QByteArray TemporaryLedger::noteBeforeMaking(const QByteArray& folder, const QString& prefix) {
+QByteArray TemporaryLedger::noteBeforeMaking(const QByteArray& folder, const QString& prefix,
+                                             const std::optional<FileIdentity>& identity) {
     std::lock_guard lock(m_mutex);
     QByteArray path;
     do
         path = folder + '/' + pathBytes(prefix) + randomLetters(6);
     while (m_noted.contains(path));
-    m_noted.insert(path, Noted{});
+    m_noted.insert(path, Noted{identity});
     writeLine(line('+', path));
+    if (identity)
+        writeLine(line('=', path, identity->text()));
     return path;
 }
 
@@ -212,6 +215,25 @@ int TemporaryLedger::makeFile(const QString& folder, const QString& prefix, QStr
     if (quitting::writingStopped() && !evenWhileQuitting)
         throw PlatformError::fromErrno(failure, ECANCELED);
     const QByteArray dir = pathBytes(folder);
+    // Where the file system allows, the file is made without a name first and noted with what it is before it
+    // is given its name, so that no moment exists in which a kill leaves it named but not known to be ours.
+    const int unnamed = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        const std::optional<FileIdentity> identity = FileIdentity::of(unnamed);
+        const QByteArray handle = "/proc/self/fd/" + QByteArray::number(unnamed);
+        for (int attempt = 0; identity && attempt < attempts; ++attempt) {
+            const QByteArray candidate = noteBeforeMaking(dir, prefix, identity);
+            if (::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                path = pathFromBytes(candidate);
+                return unnamed;
+            }
+            const int error = errno;
+            forget(candidate);
+            if (error != EEXIST)
+                break; // named the usual way below
+        }
+        ::close(unnamed);
+    }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const QByteArray candidate = noteBeforeMaking(dir, prefix);
         const int fd =

@@ -79,7 +79,9 @@ private:
     };
     void writeLine(const QByteArray& line);
     void startRecordAfresh();
-    QByteArray noteBeforeMaking(const QByteArray& folder, const QString& prefix);
+    // Notes a new name in `folder` (and what will be there, when that is known already) and returns it.
+    QByteArray noteBeforeMaking(const QByteArray& folder, const QString& prefix,
+                                const std::optional<FileIdentity>& identity = std::nullopt);
     void noteMade(const QByteArray& path, int fd);
     void forget(const QByteArray& path);
 

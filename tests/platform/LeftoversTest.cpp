@@ -130,9 +130,10 @@ TEST_F(LeftoversTest, ARunningProcessKeepsItsTemporariesUntilItEnds) {
     EXPECT_EQ(recordFiles(), QStringList{QFileInfo(second.recordPath()).fileName()});
 }
 
-// A temporary struck off (it took its name, or another step removed it) is not the sweep's any more; a line the
-// kill tore is passed over.
-TEST_F(LeftoversTest, StruckOffTemporariesStayAndATornLineIsPassedOver) {
+// A temporary struck off (it took its name, or another step removed it) is not the sweep's any more. One noted
+// by name only (its process died between making it and noting what it is) goes only if it is an empty folder,
+// where nothing can be lost. A line the kill tore is passed over.
+TEST_F(LeftoversTest, StruckOffOrUnprovenTemporariesStayAndATornLineIsPassedOver) {
     TemporaryLedger killed;
     ASSERT_TRUE(killed.keepRecordIn(records));
     const QString struckOff = makeFile(killed, photos, QStringLiteral(".d.png.kv-"));
@@ -140,13 +141,22 @@ TEST_F(LeftoversTest, StruckOffTemporariesStayAndATornLineIsPassedOver) {
     const QString noted = makeFile(killed, photos, QStringLiteral(".e.png.kv-"));
     const QString recordPath = killed.recordPath();
     killed.abandon();
+    const QString emptyFolder = folder(QStringLiteral("tmp/kestrovane-convert-Ab12Cd"));
+    const QString fullFolder = folder(QStringLiteral("tmp/kestrovane-convert-Ef34Gh"));
+    writeFile(fullFolder + QStringLiteral("/keep.txt"), "something");
+    const QString namedFile = photos + QStringLiteral("/.f.png.kv-Ij56Kl");
+    writeFile(namedFile, "");
     QFile record(recordPath);
     ASSERT_TRUE(record.open(QIODevice::Append));
+    for (const QString& unproven : {emptyFolder, fullFolder, namedFile})
+        record.write("+ " + QFile::encodeName(unproven).toHex() + '\n');
     record.write("= 2049 123");
     record.close();
 
-    EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{noted});
+    EXPECT_EQ(sorted(kv::leftovers::removeAbandoned(records)), sorted({noted, emptyFolder}));
     EXPECT_TRUE(QFileInfo::exists(struckOff));
+    EXPECT_EQ(readFile(fullFolder + QStringLiteral("/keep.txt")), "something");
+    EXPECT_TRUE(QFileInfo::exists(namedFile));
 }
 
 // Quitting removes what is still noted (a folder with what is in it); a clean end leaves no record, and one that

@@ -445,6 +445,28 @@ TEST_F(RenameModel, RenameAllRenamesInOrderAndRecordsTheOutcome) {
     EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
 }
 
+// Each rename stores the one entry it changed: what it costs the store does not grow with the list.
+TEST_F(RenameModel, EachRenameStoresAboutOneEntryHoweverLongTheList) {
+    Model& m = model();
+    for (const int count : {50, 1000}) {
+        SCOPED_TRACE(count);
+        m.clearAll();
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls << make(QStringLiteral("list%1/photo_%2.jpg").arg(count).arg(i));
+        m.addFiles(urls);
+        m.setPrefix(QStringLiteral("trip"));
+        const qint64 before = m_preferences.journalBytesWritten(Model::filesListKey);
+        ASSERT_TRUE(await(m.renameAll()));
+        const double perFile = double(m_preferences.journalBytesWritten(Model::filesListKey) - before) / count;
+        EXPECT_LT(perFile, 4.0 * double(encodeFileItem(m.files().last()).size()));
+        const QList<FileItem> saved = stored();
+        ASSERT_EQ(saved.size(), count);
+        EXPECT_EQ(saved.last().path, m.files().last().path);
+        EXPECT_EQ(saved.last().status, ProcessingStatus::completed());
+    }
+}
+
 TEST_F(RenameModel, RenameAllEdgeCases) {
     Model& m = model();
     ASSERT_TRUE(await(m.renameAll())); // empty list: nothing, progress untouched
