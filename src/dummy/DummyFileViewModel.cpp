@@ -261,14 +261,33 @@ int DummyFileViewModel::deletableFileCount() const {
 
 bool DummyFileViewModel::deleteAllFiles() {
     // The batch owns the entries it is still writing; clearing under it would lose track of its files.
-    if (m_isGenerating)
+    if (m_isGenerating || m_isDeleting)
         return false;
+    QStringList outputs;
     for (const FileItem& item : files()) {
-        if (hasDeletableOutput(item))
-            ::unlink(QFile::encodeName(*item.outputPath).constData()); // a failure leaves the file; the entry goes
+        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath)
+            outputs.append(*item.outputPath);
     }
+    // The list empties at once; the stored list names the files until they are gone, so a kill meanwhile
+    // leaves no generated file unlisted.
     m_list.replaceAll({});
-    saveFiles();
+    m_isDeleting = true;
+    runJob(
+        this,
+        [outputs] {
+            for (const QString& output : outputs) {
+                if (isRegularFile(output))
+                    ::unlink(QFile::encodeName(output).constData()); // a failure leaves the file; the entry goes
+            }
+            return true;
+        },
+        [this](const JobOutcome<bool>& outcome) {
+            m_isDeleting = false;
+            // Passed over by a quitting process: the files are still there, and so is their stored list.
+            if (!outcome.withdrawn)
+                saveFiles();
+            Q_EMIT deletionFinished();
+        });
     return true;
 }
 

@@ -144,9 +144,12 @@ public:
     FileListStore& fileList() { return m_list; }
     // How many files Clear All would delete: the outputs of completed entries that are regular files.
     int deletableFileCount() const;
-    // Deletes the output file of every completed entry (regular files only, never through a link) and
-    // empties the list. Refused (false, nothing happens) while a batch runs.
+    // Empties the list and deletes the output file of every completed entry (regular files only, never through
+    // a link) away from the main thread, however many and however large they are; the emptied list is stored
+    // once they are gone (deletionFinished). Refused (false, nothing happens) while a batch runs or files are
+    // still being deleted.
     bool deleteAllFiles();
+    bool isDeleting() const { return m_isDeleting; }
     // Drops entries whose file is gone; an entry whose file is being written stays.
     void removeNonExistentFiles();
     void saveFiles();
@@ -173,6 +176,8 @@ Q_SIGNALS:
     void sizeRefusalChanged();
     // A file of the batch has been handled (written, failed, or dropped because its entry was gone).
     void fileFinished(const QUuid& id);
+    // The files Clear All deleted are gone, and the emptied list is stored.
+    void deletionFinished();
 
 private:
     // One running batch: where it writes, the numbers it started from, and how far it has come.
@@ -221,6 +226,7 @@ private:
     int m_numberOfFiles = 1;
     std::optional<QString> m_outputFolder;
     bool m_isGenerating = false;
+    bool m_isDeleting = false;
     std::optional<DummySettingsProblem> m_sizeRefusal;
     std::unique_ptr<Batch> m_batch;
 };

@@ -6,6 +6,7 @@
 #include "dummy/DummyFileViewModelNaming.h"
 #include "dummy/DummyFileError.h"
 #include "platform/Localization.h"
+#include "platform/Quitting.h"
 #include "workflows/Jobs.h"
 
 #include <QDir>
@@ -119,7 +120,8 @@ QFuture<void> DummyFileViewModel::generateFiles() {
 }
 
 void DummyFileViewModel::writeNextFile() {
-    while (m_batch && m_batch->index < m_batch->count) {
+    // A quitting process starts no more files; the batch ends with those written.
+    while (m_batch && m_batch->index < m_batch->count && !quitting::started()) {
         // Every file reads the settings as they are now: they stay editable while the batch waits.
         const DummyFileType kind = m_fileType;
         const bool rowDocument = kind == DummyFileType::Document && usesSchema(m_documentFormat);
@@ -207,6 +209,13 @@ void DummyFileViewModel::writeNextFile() {
 void DummyFileViewModel::fileWritten(const QUuid& id, const JobOutcome<DummyFileResult>& outcome) {
     if (!m_batch)
         return;
+    // Quitting stopped the file before it was whole (its temporary is gone) or before it began: the entry is
+    // stored as pending with no file, which the next start drops, and the batch ends.
+    if (outcome.withdrawn || (outcome.cutShort && !outcome.result)) {
+        Q_EMIT fileFinished(id);
+        finishBatch();
+        return;
+    }
     ++m_batch->index;
     if (outcome.result && outcome.result->number > m_batch->askedNumber)
         m_batch->skipped += outcome.result->number - m_batch->askedNumber;

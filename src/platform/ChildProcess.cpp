@@ -3,6 +3,7 @@
 
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
+#include "platform/Quitting.h"
 #include "platform/PathBytes.h"
 
 #include <QDeadlineTimer>
@@ -105,7 +106,8 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     };
 
     while (process.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
+        // A quitting process stops its children too, rather than leave them writing into folders it removes.
+        if (deadline.hasExpired() || quitting::writingStopped()) {
             process.kill();
             process.waitForFinished(-1);
             drain();

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
+#include "platform/Quitting.h"
 #include "rename/NativePath.h"
 
 #include <QFileInfo>
@@ -104,7 +105,8 @@ struct BatchRenameViewModel::RenameRun {
 
 BatchRenameViewModel::BatchRenameViewModel(Preferences& preferences,
                                            std::shared_ptr<const BatchRenameService> service, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_service(std::move(service)) {
+    : QObject(parent), m_preferences(preferences), m_service(std::move(service)),
+      m_stored(preferences, filesListKey) {
     if (!m_service)
         m_service = std::make_shared<BatchRenameService>();
     loadSettings();
@@ -223,11 +225,13 @@ void BatchRenameViewModel::setFiles(QList<FileItem> files) {
     m_rows.reserve(m_files.size());
     for (qsizetype row = m_files.size() - 1; row >= 0; --row) // the first entry with an id wins
         m_rows.insert(m_files[row].id, row);
+    m_stored.replaced(m_files);
     Q_EMIT filesChanged();
 }
 
 void BatchRenameViewModel::updateEntry(qsizetype row, const FileItem& entry) {
     m_files[row] = entry;
+    m_stored.changed(row, entry);
     Q_EMIT fileUpdated(entry.id);
     Q_EMIT filesChanged();
 }
@@ -447,6 +451,9 @@ void BatchRenameViewModel::mergeMetadata(const QList<LoadResult>& results) {
 // ---- Renaming ---------------------------------------------------------------------------------------------------
 
 QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
+    // A quitting process moves no more files; the entry stays as it is stored.
+    if (quitting::started())
+        return QtFuture::makeReadyFuture();
     const qsizetype row = rowOf(file.id);
     if (row < 0) {
         log::debug(Marker::Failure, "renameFile", QStringLiteral("could not find index for file: ") + file.name);
@@ -640,27 +647,25 @@ void BatchRenameViewModel::removeNonExistentFiles() {
 // ---- Stored list ------------------------------------------------------------------------------------------------
 
 void BatchRenameViewModel::saveFiles() {
-    m_preferences.setBytes(filesListKey, encodeFileList(m_files));
-    // On disk at once: the stored list must name every file where it is, even if the tool is killed next.
-    m_preferences.sync();
+    // The change alone is written, at once: the stored list names every file where it is, even if the tool is
+    // killed next.
+    m_stored.save(m_files);
     log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_files.size()));
 }
 
 QList<FileItem> BatchRenameViewModel::loadFiles() {
-    const auto data = m_preferences.bytesValue(filesListKey);
-    if (!data) {
+    StoredFileList::Reading reading = m_stored.read();
+    if (reading.found == StoredFileList::Found::Nothing) {
         log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
         return {};
     }
-    const auto decoded = decodeFileList(*data);
-    if (!decoded) {
+    if (reading.found == StoredFileList::Found::Unreadable) {
         log::debug(Marker::Failure, "loadFiles",
                    QStringLiteral("failed to decode files: the stored list is not in the expected form"));
-        m_preferences.remove(filesListKey);
         return {};
     }
-    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(decoded->size()));
-    return *decoded;
+    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
+    return reading.items;
 }
 
 bool BatchRenameViewModel::validateRestoredFile(const FileItem& item) const {

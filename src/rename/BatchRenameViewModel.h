@@ -4,6 +4,7 @@
 #include "rename/BatchRenameService.h"
 #include "rename/RenameTypes.h"
 #include "workflows/FileItem.h"
+#include "workflows/StoredFileList.h"
 
 #include <QFuture>
 #include <QHash>
@@ -189,6 +190,7 @@ private:
 
     QList<FileItem> m_files;
     QHash<QUuid, qsizetype> m_rows;
+    StoredFileList m_stored;
     RenameSettings m_settings;
     QStringList m_previewNames;
     QSet<QString> m_duplicateNames;

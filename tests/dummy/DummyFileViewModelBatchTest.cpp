@@ -172,7 +172,7 @@ TEST_F(BatchFixture, ABatchContinuesAfterTheFoldersHighestNumber) {
     EXPECT_EQ(request.image.height, 600);
     EXPECT_EQ(kv::test::readFile(folder.filePath("dummy_800x600_1.png")), "old");
     // The stored list has them all, done.
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(kv::DummyFileViewModel::filesListKey))->size(), 5);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, kv::DummyFileViewModel::filesListKey).size(), 5);
 }
 
 TEST_F(BatchFixture, SettingsThatAreNotValidStartNothing) {
@@ -251,7 +251,9 @@ TEST_F(BatchFixture, TheListIsKeptInStepWithARunningBatch) {
     ASSERT_TRUE(kv::test::waitFor(run));
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_800x600_2.png"}));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("dummy_800x600_1.png")));
+    QSignalSpy deleted(model.get(), &kv::DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
+    ASSERT_TRUE(deleted.wait(30000));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("dummy_800x600_2.png")));
 }
 

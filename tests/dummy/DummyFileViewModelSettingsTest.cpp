@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ TEST(DummyFileViewModelList, RestoringKeepsEntriesWhoseFileExistsAndStoresTheRes
     auto model = world.makeModel();
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_1.txt", "dummy_3.txt"}));
     EXPECT_EQ(model->files()[1].status.kind(), ProcessingStatus::Kind::Pending);
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(Model::filesListKey))->size(), 2);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, Model::filesListKey).size(), 2);
 }
 
 TEST(DummyFileViewModelList, AnUnreadableStoredListIsRemoved) {
@@ -258,9 +259,11 @@ TEST(DummyFileViewModelList, ClearAllDeletesOnlyFinishedOutputFiles) {
     auto model = world.makeModel();
     ASSERT_EQ(model->files().size(), 4);
     EXPECT_EQ(model->deletableFileCount(), 1);
+    QSignalSpy deleted(model.get(), &Model::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
-    EXPECT_EQ(world.preferences.bytesValue(Model::filesListKey), QByteArray("[]"));
+    ASSERT_TRUE(deleted.wait(30000));
+    EXPECT_TRUE(kv::test::storedFiles(world.preferences, Model::filesListKey).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(done));
     EXPECT_TRUE(QFileInfo::exists(failedPath));
     EXPECT_TRUE(QFileInfo(folderPath).isDir());
@@ -281,7 +284,7 @@ TEST(DummyFileViewModelList, PruningDropsEntriesWhoseFileIsGone) {
     ASSERT_TRUE(QFile::remove(gone));
     model->removeNonExistentFiles();
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_1.png"}));
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(Model::filesListKey))->size(), 1);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, Model::filesListKey).size(), 1);
 }
 
 } // namespace

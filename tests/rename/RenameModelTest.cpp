@@ -45,9 +45,7 @@ protected:
             m_model = std::make_unique<Model>(m_preferences, m_service);
         return *m_model;
     }
-    QList<FileItem> stored() const {
-        return decodeFileList(m_preferences.bytesValue(Model::filesListKey).value_or(QByteArray())).value_or(QList<FileItem>());
-    }
+    QList<FileItem> stored() { return StoredFileList(m_preferences, Model::filesListKey).read().items; }
     QStringList names() const {
         QStringList list;
         for (const FileItem& item : m_model->files())
@@ -265,11 +263,11 @@ TEST_F(RenameModel, RestoringTheStoredList) {
     EXPECT_EQ(stored().size(), 2); // not rewritten until the next save
 
     // An unreadable stored list is dropped.
-    m_preferences.setBytes(Model::filesListKey, "[{\"id\": 3}]");
+    m_preferences.setJournalBytes(Model::filesListKey, "[{\"id\": 3}]");
     const Model broken(m_preferences, m_service);
     EXPECT_TRUE(broken.files().isEmpty());
     EXPECT_TRUE(broken.previewNames().isEmpty());
-    EXPECT_FALSE(m_preferences.contains(Model::filesListKey));
+    EXPECT_FALSE(m_preferences.journalBytes(Model::filesListKey));
 }
 
 TEST_F(RenameModel, ImageTest) {
@@ -445,6 +443,28 @@ TEST_F(RenameModel, RenameAllRenamesInOrderAndRecordsTheOutcome) {
     ASSERT_TRUE(await(m.renameAll()));
     EXPECT_EQ(names(), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
     EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
+}
+
+// Each rename stores the one entry it changed: what it costs the store does not grow with the list.
+TEST_F(RenameModel, EachRenameStoresAboutOneEntryHoweverLongTheList) {
+    Model& m = model();
+    for (const int count : {50, 1000}) {
+        SCOPED_TRACE(count);
+        m.clearAll();
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls << make(QStringLiteral("list%1/photo_%2.jpg").arg(count).arg(i));
+        m.addFiles(urls);
+        m.setPrefix(QStringLiteral("trip"));
+        const qint64 before = m_preferences.journalBytesWritten(Model::filesListKey);
+        ASSERT_TRUE(await(m.renameAll()));
+        const double perFile = double(m_preferences.journalBytesWritten(Model::filesListKey) - before) / count;
+        EXPECT_LT(perFile, 4.0 * double(encodeFileItem(m.files().last()).size()));
+        const QList<FileItem> saved = stored();
+        ASSERT_EQ(saved.size(), count);
+        EXPECT_EQ(saved.last().path, m.files().last().path);
+        EXPECT_EQ(saved.last().status, ProcessingStatus::completed());
+    }
 }
 
 TEST_F(RenameModel, RenameAllEdgeCases) {

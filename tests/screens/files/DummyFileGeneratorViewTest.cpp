@@ -243,7 +243,8 @@ TEST_F(DummyScreenTest, ClearAllWaitsForTheBatchAndSaysHowManyFilesItDeletes) {
     EXPECT_EQ(dialogs.confirmations, 1);
     EXPECT_TRUE(dialogs.lastMessage.contains(QLatin1String("2"))) << dialogs.lastMessage.toStdString();
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
-    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+    // The files go away from the window.
+    EXPECT_TRUE(eventually([this] { return kv::test::folderEntries(folder.path()).isEmpty(); }));
 }
 
 // A CSV document with a schema edited in the sheet: a column added, its kind changed, saved under a new

@@ -238,10 +238,10 @@ TEST_F(ImageCompressViewTest, ClearAllAsksFirstAndEmptiesTheStoredListOnlyWhenCo
     EXPECT_EQ(world->dialogs.confirmations, 2);
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_FALSE(clear->isEnabled());
-    const auto stored = kv::decodeFileList(
-        world->preferences.bytesValue(ImageCompressViewModel::filesListKey).value_or(QByteArray("x")));
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->isEmpty());
+    const kv::StoredFileList::Reading stored =
+        kv::StoredFileList(world->preferences, ImageCompressViewModel::filesListKey).read();
+    EXPECT_EQ(stored.found, kv::StoredFileList::Found::List);
+    EXPECT_TRUE(stored.items.isEmpty());
 }
 
 TEST_F(ImageCompressViewTest, PanelVisibilityIsSharedByScreensAndKeptAfterARestart) {

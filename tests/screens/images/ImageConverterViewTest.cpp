@@ -281,10 +281,10 @@ TEST_F(ImageConverterViewTest, ClearAllEmptiesTheStoredListAndResetsTheProgress)
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_DOUBLE_EQ(model().batchProgress(), 0.0);
     EXPECT_FALSE(screen->action(QStringLiteral("convertAllButton"))->isEnabled());
-    const auto stored = kv::decodeFileList(
-        world->preferences.bytesValue(ImageConverterViewModel::filesListKey).value_or(QByteArray("x")));
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->isEmpty());
+    const kv::StoredFileList::Reading stored =
+        kv::StoredFileList(world->preferences, ImageConverterViewModel::filesListKey).read();
+    EXPECT_EQ(stored.found, kv::StoredFileList::Found::List);
+    EXPECT_TRUE(stored.items.isEmpty());
 }
 
 TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
