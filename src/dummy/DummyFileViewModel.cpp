@@ -214,6 +214,8 @@ void DummyFileViewModel::loadSettings() {
         setNumberOfRows(*rows);
     refreshSavedSchemas();
     loadDocumentSchema();
+    if (usesSchema(m_documentFormat))
+        m_schemaFormat = m_documentFormat; // what was restored is this format's working schema
     if (const std::int64_t count = m_preferences.intValue(numberOfFilesKey).value_or(0); count > 0)
         setNumberOfFiles(count);
     m_outputFolder = resolveOutputFolder();

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QMap>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -216,6 +217,14 @@ private:
     DocumentSchema m_documentSchema;
     std::optional<QUuid> m_selectedSchemaId;
     QList<SavedSchema> m_savedSchemas;
+    // The format the working schema belongs to (none until a format with schemas has been in use), and
+    // what each format held when it was left for the other, so that coming back finds it as it was.
+    struct LeftSchema {
+        DocumentSchema schema;
+        std::optional<QUuid> selected;
+    };
+    std::optional<DummyDocumentFormat> m_schemaFormat;
+    QMap<DummyDocumentFormat, LeftSchema> m_leftSchemas;
     bool m_isLoadingSchema = false;
     bool m_loadingSettings = false;
     int m_numberOfFiles = 1;
