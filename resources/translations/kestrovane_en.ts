@@ -259,13 +259,17 @@
             <source>dummy_image_format_label</source>
             <translation>Image Format</translation>
         </message>
-        <message id="dummy_invalid_dimensions_hint">
-            <source>dummy_invalid_dimensions_hint</source>
-            <translation>Enter a width and a height from 1 to 10,000 pixels.</translation>
+        <message id="dummy_invalid_docx_size_hint">
+            <source>dummy_invalid_docx_size_hint</source>
+            <translation>A DOCX document needs at least 3 KB: enter a size from %1 to 1,000 %2.</translation>
+        </message>
+        <message id="dummy_invalid_height_hint">
+            <source>dummy_invalid_height_hint</source>
+            <translation>Enter a height from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_invalid_number_of_files_hint">
             <source>dummy_invalid_number_of_files_hint</source>
-            <translation>Choose from 1 to 9,999 files.</translation>
+            <translation>Enter a number of files from 1 to 9,999.</translation>
         </message>
         <message id="dummy_invalid_rows_hint">
             <source>dummy_invalid_rows_hint</source>
@@ -273,7 +277,11 @@
         </message>
         <message id="dummy_invalid_size_hint">
             <source>dummy_invalid_size_hint</source>
-            <translation>Enter a size from 1 to 1,000.</translation>
+            <translation>Enter a size from 1 to 1,000 %1.</translation>
+        </message>
+        <message id="dummy_invalid_width_hint">
+            <source>dummy_invalid_width_hint</source>
+            <translation>Enter a width from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_number_files_label">
             <source>dummy_number_files_label</source>
@@ -531,9 +539,21 @@
             <source>rename_include_index</source>
             <translation>Numbering starts at</translation>
         </message>
+        <message id="rename_invalid_padding_hint">
+            <source>rename_invalid_padding_hint</source>
+            <translation>Enter a padding from 1 to 10 digits.</translation>
+        </message>
+        <message id="rename_invalid_start_number_hint">
+            <source>rename_invalid_start_number_hint</source>
+            <translation>Enter a start number from 1 to 9,999.</translation>
+        </message>
         <message id="rename_no_files_added">
             <source>rename_no_files_added</source>
             <translation>No files added yet</translation>
+        </message>
+        <message id="rename_no_names_until_numbers_fixed">
+            <source>rename_no_names_until_numbers_fixed</source>
+            <translation>No new names until the numbers above are set right.</translation>
         </message>
         <message id="rename_original_name_hint">
             <source>rename_original_name_hint</source>

@@ -28,6 +28,15 @@ TextPagePdf dummyPdfPage() {
     return TextPagePdf(page);
 }
 
+// The text without its last sentence (its last word when only one sentence is left).
+QString withoutLastSentence(const QString& text) {
+    const qsizetype sentenceEnd = text.lastIndexOf(QLatin1String(". "));
+    if (sentenceEnd > 0)
+        return text.left(sentenceEnd + 1);
+    const qsizetype space = text.lastIndexOf(u' ');
+    return space > 0 ? text.left(space) : QString();
+}
+
 } // namespace
 
 DummyDocumentGenerator::DummyDocumentGenerator(std::unique_ptr<mimicore::Faker> faker)
@@ -73,9 +82,16 @@ QList<docx::StructureFile> DummyDocumentGenerator::docxStructureFiles() {
 }
 
 QList<docx::StructureFile> DummyDocumentGenerator::buildDOCXStructureFiles() {
-    // Three paragraphs of lorem text as one: the line feeds between them become spaces.
-    const QString body = QString::fromStdString(m_faker->lorem().paragraphs(3)).replace(u'\n', u' ');
-    return docx::buildStructureFiles(body, QDateTime::currentDateTimeUtc());
+    // Three paragraphs of lorem text as one: the line feeds between them become spaces. Long words can make
+    // the text too long for a 3 KB document; then it ends a sentence or two earlier.
+    QString body = QString::fromStdString(m_faker->lorem().paragraphs(3)).replace(u'\n', u' ');
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+    QList<docx::StructureFile> parts = docx::buildStructureFiles(body, created);
+    while (docx::minimumSize(parts) > minimumDummyDocxTarget && !body.isEmpty()) {
+        body = withoutLastSentence(body);
+        parts = docx::buildStructureFiles(body, created);
+    }
+    return parts;
 }
 
 DummyFileResult DummyDocumentGenerator::writeDOCX(qint64 targetSize, const DummyOutputTarget& target) {

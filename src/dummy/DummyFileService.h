@@ -52,6 +52,9 @@ struct DummyDocumentSettings {
 inline constexpr qint64 maxDummyDocumentSize = 1'048'576'000; // 1000 MiB
 inline constexpr qint64 maxDummyRowCount = 1'000'000;
 inline constexpr int maxDummyImageSide = 10'000;
+// Every DOCX package the writer makes fits in this many bytes, so any target from here on is reached exactly;
+// below it the smallest package may not fit.
+inline constexpr qint64 minimumDummyDocxTarget = 3000;
 
 // A written file.
 struct DummyFileResult {

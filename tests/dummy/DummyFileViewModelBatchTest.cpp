@@ -262,10 +262,6 @@ TEST_F(BatchFixture, AFailedFileIsRecordedAndTheBatchGoesOn) {
     const QFuture<void> run = model->generateFiles();
     ASSERT_TRUE(world.writer->waitForCalls(1));
     releaseOne();
-    // Too small a size is named beside the size until the size changes.
-    ASSERT_TRUE(model->sizeRefusal());
-    EXPECT_EQ(model->sizeRefusal()->field, kv::DummySettingsProblem::Field::FileSize);
-    EXPECT_TRUE(model->canGenerate());
     world.writer->failWith.reset();
     ASSERT_TRUE(world.writer->waitForCalls(2));
     model->setFileSize(""); // no size at this file's turn
@@ -279,7 +275,6 @@ TEST_F(BatchFixture, AFailedFileIsRecordedAndTheBatchGoesOn) {
     EXPECT_EQ(model->files()[2].name, "dummy_3.txt");
     EXPECT_EQ(model->files()[2].status, ProcessingStatus::failed(kv::L("error_dummy_invalid_size")));
     EXPECT_EQ(world.writer->calls().size(), 2);
-    EXPECT_FALSE(model->sizeRefusal());
 }
 
 // A number at the top of the 64-bit range in the folder leaves no number: the file fails, the batch ends.

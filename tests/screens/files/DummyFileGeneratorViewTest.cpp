@@ -174,42 +174,67 @@ TEST_F(DummyScreenTest, GeneratesFivePngImagesIntoTheChosenFolder) {
                            "dummy_800x600_4.png", "dummy_800x600_5.png"}));
 }
 
-TEST_F(DummyScreenTest, SettingsThatAreNotValidAreNamedBesideTheirField) {
-    typeInto(panel().widthField(), "");
-    EXPECT_FALSE(panel().dimensionsProblem()->isHidden());
-    EXPECT_EQ(panel().dimensionsProblem()->text(), kv::L("dummy_invalid_dimensions_hint"));
+// A value out of range stays as typed; Generate then starts nothing and names the field and what it takes.
+TEST_F(DummyScreenTest, OutOfRangeValuesStartNothingAndAreNamedBesideTheirField) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::txt);
+    typeInto(panel().sizeField(), "5000");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden()); // typing alone names nothing
     generate();
     EXPECT_FALSE(model().isGenerating());
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
-    typeInto(panel().widthField(), "0");
-    EXPECT_EQ(panel().widthField()->text(), "1"); // brought into range once typing is done
-    EXPECT_TRUE(panel().dimensionsProblem()->isHidden());
+    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+    EXPECT_EQ(panel().sizeField()->text(), "5000");
+    EXPECT_EQ(model().fileSize(), "5000");
+    ASSERT_FALSE(panel().sizeProblem()->isHidden());
+    EXPECT_EQ(panel().sizeProblem()->text(), "Enter a size from 1 to 1,000 KB.");
+    typeInto(panel().sizeField(), "500");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden());
 
-    chooseWithKeys(panel().fileTypePicker(), 1);
-    EXPECT_EQ(model().fileType(), DummyFileType::Document);
-    EXPECT_TRUE(panel().imageSection()->isHidden());
-    typeInto(panel().sizeField(), "big");
-    EXPECT_FALSE(panel().sizeProblem()->isHidden());
+    // An image whose sides and count are all wrong: each is named; a side read with its group separator counts.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    chooseWithKeys(panel().fileTypePicker(), 0);
+    typeInto(panel().widthField(), "20000");
+    typeInto(panel().heightField(), "tall");
+    setNumberOfFiles(12000);
+    EXPECT_EQ(panel().numberOfFilesField()->textField()->text(), "12000");
+    generate();
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    EXPECT_EQ(panel().dimensionsProblem()->text(),
+              kv::L("dummy_invalid_width_hint") + "\n" + kv::L("dummy_invalid_height_hint"));
+    EXPECT_FALSE(panel().numberOfFilesProblem()->isHidden());
+    EXPECT_EQ(panel().numberOfFilesProblem()->text(), "Enter a number of files from 1 to 9,999.");
+    typeInto(panel().widthField(), "1,000");
+    typeInto(panel().heightField(), "10");
+    EXPECT_TRUE(panel().dimensionsProblem()->isHidden());
+    setNumberOfFiles(1);
+    EXPECT_TRUE(panel().numberOfFilesProblem()->isHidden());
+    generate();
+    waitForBatch();
+    ASSERT_EQ(screen->tableModel().rowCount(), 1);
+    EXPECT_EQ(screen->tableModel().entry(0)->name, "dummy_1000x10_1.png");
+    EXPECT_EQ(QImage(*screen->tableModel().entry(0)->outputPath).size(), QSize(1000, 10));
+    QLocale::setDefault(before);
 }
 
-// A DOCX needs more than 1 KB; only the writer knows how much, and the panel says so beside the size.
-TEST_F(DummyScreenTest, ASizeTheWriterRefusesIsNamedBesideTheSize) {
+// A DOCX package needs 3 KB; a smaller size is named beside the size before anything is written.
+TEST_F(DummyScreenTest, ADocxSizeTooSmallForItsPackageIsNamedBesideTheSize) {
     chooseWithKeys(panel().fileTypePicker(), 1);
     chooseWithKeys(panel().documentFormatPicker(), 3);
     ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::docx);
-    typeInto(panel().sizeField(), "1");
+    typeInto(panel().sizeField(), "2");
     generate();
-    waitForBatch();
-    ASSERT_EQ(model().files().size(), 1);
-    EXPECT_EQ(model().files().first().status.kind(), ProcessingStatus::Kind::Failed);
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_FALSE(panel().sizeProblem()->isHidden());
-    EXPECT_EQ(panel().sizeProblem()->text(), model().files().first().status.errorMessage());
-    typeInto(panel().sizeField(), "50");
+    EXPECT_EQ(panel().sizeProblem()->text(), kv::L("dummy_invalid_docx_size_hint").arg(3).arg("KB"));
+    typeInto(panel().sizeField(), "3");
     EXPECT_TRUE(panel().sizeProblem()->isHidden());
     generate();
     waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
     EXPECT_EQ(model().files().last().status.kind(), ProcessingStatus::Kind::Completed);
-    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 50000);
+    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 3000);
 }
 
 // Clear All deletes files, so it waits for the batch; its question says how many files go.
