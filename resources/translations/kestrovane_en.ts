@@ -363,6 +363,22 @@
             <source>error_dummy_no_free_number</source>
             <translation>No free file number is left for this name.</translation>
         </message>
+        <message id="error_dummy_reason_docx_minimum">
+            <source>error_dummy_reason_docx_minimum</source>
+            <translation>A DOCX document needs at least %1 bytes.</translation>
+        </message>
+        <message id="error_dummy_reason_no_fields">
+            <source>error_dummy_reason_no_fields</source>
+            <translation>The schema has no fields.</translation>
+        </message>
+        <message id="error_dummy_reason_rows">
+            <source>error_dummy_reason_rows</source>
+            <translation>The row count must be from 1 to %1.</translation>
+        </message>
+        <message id="error_dummy_reason_size">
+            <source>error_dummy_reason_size</source>
+            <translation>The size must be from 1 to %1 bytes.</translation>
+        </message>
         <message id="error_dummy_target_size_too_small">
             <source>error_dummy_target_size_too_small</source>
             <translation>The target size is too small for this document format.</translation>

@@ -141,11 +141,11 @@ DummyFileResult DummyImageGenerator::generateImage(const DummyImageSettings& set
         throw DummyFileError(DummyFileError::Case::CannotSaveImage);
 
     try {
-        StreamingFile file(target.folder);
+        StreamingFile file(target.folder, target.write);
         file.write(*bytes);
         return placeOutput(file, target);
-    } catch (const PlatformError&) {
-        throw DummyFileError(DummyFileError::Case::CannotSaveImage);
+    } catch (const PlatformError& error) {
+        throw writeFailure(DummyFileError::Case::CannotSaveImage, target, error);
     }
 }
 
