@@ -199,6 +199,10 @@
             <source>dummy_clear_all_confirmation_message</source>
             <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
         </message>
+        <message id="dummy_clear_all_tooltip">
+            <source>dummy_clear_all_tooltip</source>
+            <translation>Delete the generated files from disk and empty the list</translation>
+        </message>
         <message id="dummy_dimensions_label">
             <source>dummy_dimensions_label</source>
             <translation>Dimensions</translation>
@@ -226,6 +230,10 @@
         <message id="dummy_document_format_txt">
             <source>dummy_document_format_txt</source>
             <translation>TXT</translation>
+        </message>
+        <message id="dummy_drag_to_export">
+            <source>dummy_drag_to_export</source>
+            <translation>Drag to export the generated file</translation>
         </message>
         <message id="dummy_empty_message">
             <source>dummy_empty_message</source>

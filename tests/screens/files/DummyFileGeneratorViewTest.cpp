@@ -172,6 +172,11 @@ TEST_F(DummyScreenTest, GeneratesFivePngImagesIntoTheChosenFolder) {
     EXPECT_EQ(kv::test::folderEntries(chosen.path()),
               QStringList({"dummy_800x600_1.png", "dummy_800x600_2.png", "dummy_800x600_3.png",
                            "dummy_800x600_4.png", "dummy_800x600_5.png"}));
+    // The tooltips say what this tool does: the whole name and a generated file to drag; Clear All deletes.
+    const QString nameTip = screen->tableModel().index(0, DummyFileGeneratorView::NameColumn).data(Qt::ToolTipRole).toString();
+    EXPECT_EQ(nameTip, "dummy_800x600_1.png\nDrag to export the generated file");
+    EXPECT_EQ(screen->action("clearAllAction")->toolTip(), kv::L("dummy_clear_all_tooltip"));
+    EXPECT_TRUE(screen->action("clearAllAction")->toolTip().contains("disk"));
 }
 
 // A value out of range stays as typed; Generate then starts nothing and names the field and what it takes.

@@ -84,9 +84,10 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.idealWidth = 220;
     name.texts.text = [](const FileItem& item) { return item.name; };
-    // Only a finished file that is still there can be dragged out, and only then does the row say so.
+    // The whole name, which a narrow column may shorten; only a finished file that is still there can be
+    // dragged out, and only then does the row say so.
     name.texts.toolTip = [](const FileItem& item) {
-        return dragFile(item) ? L("action_drag_to_export") : QString();
+        return dragFile(item) ? item.name + QLatin1Char('\n') + L("dummy_drag_to_export") : item.name;
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new NameCellDelegate(table, &DummyFileGeneratorView::nameSymbol, parent);
@@ -94,7 +95,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 80;
+    size.texts.idealWidth = 72;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -102,9 +103,10 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 70;
+    actions.texts.idealWidth = 64;
 
-    config.columns = {name, size, statusColumn(120), actions};
+    // Snug columns, so that at the smallest window the name keeps room for two readable lines.
+    config.columns = {name, size, statusColumn(112), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         auto* view = new RowActionButtons(
@@ -134,6 +136,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     // Clearing deletes files, so it waits until the batch that writes them has ended.
     config.clearAll = [&model] { model.deleteAllFiles(); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
+    config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
     config.clearAllMessage = [&model] {
         return L("dummy_clear_all_confirmation_message").arg(model.deletableFileCount());
     };
