@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -324,6 +325,84 @@ TEST_F(DummyScreenTest, ACsvWithASchemaEditedInTheSheet) {
     EXPECT_EQ(file.name, "dummy_10rows_1.csv");
     const QList<QByteArray> lines = kv::test::readFile(*file.outputPath).split('\n');
     EXPECT_TRUE(lines.first().endsWith("Nickname")) << lines.first().toStdString();
+}
+
+// The schema row's background under the name field of a row of the editor's table.
+QColor nameCellBackground(DocumentSchemaConfigSheet& sheet, int row) {
+    QTableWidget* table = sheet.table();
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
+    const QImage shot = table->viewport()->grab(cell).toImage();
+    return shot.pixelColor(shot.width() - 3, shot.height() / 2);
+}
+
+// With a saved CSV schema selected, switching to JSON shows JSON's own schema; editing, saving and deleting
+// there never reach the CSV schema, which is there again on the way back.
+TEST_F(DummyScreenTest, ASavedSchemaOfOneFormatIsNeverEditedFromTheOther) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    const auto saveAs = [](DocumentSchemaConfigSheet* sheet, const QString& name) {
+        QTest::mouseClick(sheet->saveAsButton(), Qt::LeftButton);
+        QDialog* dialog = sheet->nameDialog();
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("schemaName")), name);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    };
+    QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+    DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    saveAs(sheet, "My CSV");
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    ASSERT_EQ(panel().schemaPicker()->currentText(), "My CSV");
+    const QByteArray csvStored = *preferences.bytesValue(kv::SchemaLibrary::libraryKey);
+
+    chooseWithKeys(panel().documentFormatPicker(), 2);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::json);
+    EXPECT_EQ(panel().schemaPicker()->currentText(), kv::L("schema_default_name"));
+    EXPECT_EQ(panel().schemaPicker()->count(), 1);
+    EXPECT_EQ(model().documentSchema().fields.size(), 13);
+
+    QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+    sheet = panel().schemaEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->savedSchemaPicker()->currentText(), kv::L("schema_default_name"));
+    EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    EXPECT_FALSE(sheet->renameButton()->isVisible());
+    EXPECT_EQ(sheet->table()->rowCount(), 13);
+    // The rows alternate, also under the name fields.
+    EXPECT_NE(nameCellBackground(*sheet, 0), nameCellBackground(*sheet, 1));
+    QTest::mouseClick(sheet->addColumnButton(), Qt::LeftButton);
+    EXPECT_EQ(model().documentSchema().fields.size(), 14);
+    saveAs(sheet, "My JSON");
+    EXPECT_EQ(model().selectedSchemaName(), "My JSON");
+    // Choosing another schema shows it from its first row, wherever the last one was scrolled to.
+    QScrollBar* scroll = sheet->table()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    chooseWithKeys(sheet->savedSchemaPicker(), 0);
+    EXPECT_EQ(model().documentSchema().fields.size(), 13);
+    EXPECT_EQ(scroll->value(), 0);
+    chooseWithKeys(sheet->savedSchemaPicker(), 1);
+    ASSERT_EQ(model().selectedSchemaName(), "My JSON");
+    ASSERT_TRUE(sheet->deleteButton()->isVisible());
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->deleteConfirmation());
+    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDelete")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(model().selectedSchemaId());
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    // Only the JSON schema came and went: the library holds the CSV schema exactly as it was.
+    EXPECT_EQ(*preferences.bytesValue(kv::SchemaLibrary::libraryKey), csvStored);
+
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    EXPECT_EQ(panel().schemaPicker()->currentText(), "My CSV");
+    EXPECT_EQ(model().documentSchema().fields.size(), 11);
+    generate();
+    waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
+    EXPECT_TRUE(model().files().first().name.endsWith(".csv"));
 }
 
 TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {

@@ -333,7 +333,8 @@ void DummySettingsPanelView::updateProblems() {
 }
 
 void DummySettingsPanelView::openSchemaEditor() {
-    if (m_sheet) {
+    // A sheet that was just closed may not have been deleted yet; it is not the one to show.
+    if (m_sheet && m_sheet->isVisible()) {
         m_sheet->raise();
         m_sheet->activateWindow();
         return;
