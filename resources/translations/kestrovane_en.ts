@@ -195,6 +195,10 @@
             <source>dummy_background_color_label</source>
             <translation>Background Color</translation>
         </message>
+        <message id="dummy_batch_progress">
+            <source>dummy_batch_progress</source>
+            <translation>Generating file %1 of %2</translation>
+        </message>
         <message id="dummy_clear_all_confirmation_message">
             <source>dummy_clear_all_confirmation_message</source>
             <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>

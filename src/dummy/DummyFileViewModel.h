@@ -126,6 +126,13 @@ public:
     // batch has ended.
     QFuture<void> generateFiles();
     bool isGenerating() const { return m_isGenerating; }
+    // How far the running batch has come: files handled (written, failed or dropped) of the files asked for.
+    // None while no batch runs.
+    struct BatchProgress {
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+    };
+    std::optional<BatchProgress> batchProgress() const;
     bool canGenerate() const { return settingsProblems().isEmpty(); }
     // Every setting of the current kind that keeps Generate from running, with the text to show beside it.
     QList<DummySettingsProblem> settingsProblems() const;
@@ -174,6 +181,8 @@ Q_SIGNALS:
     void shownProblemsChanged();
     // A file of the batch has been handled (written, failed, or dropped because its entry was gone).
     void fileFinished(const QUuid& id);
+    // batchProgress changed: a batch started, a file was handled, or the batch ended.
+    void batchProgressChanged();
 
 private:
     // One running batch: where it writes, the numbers it started from, and how far it has come.

@@ -119,6 +119,12 @@ std::int64_t DummyFileViewModel::highestExistingIndex(const QString& folder) con
     return dummynames::highestNumberIn(folder, pattern);
 }
 
+std::optional<DummyFileViewModel::BatchProgress> DummyFileViewModel::batchProgress() const {
+    if (!m_batch)
+        return std::nullopt;
+    return BatchProgress{m_batch->index, m_batch->count};
+}
+
 void DummyFileViewModel::setGenerating(bool generating) {
     if (generating == m_isGenerating)
         return;
@@ -149,6 +155,7 @@ QFuture<void> DummyFileViewModel::generateFiles() {
     m_batch->start = highestExistingIndex(*folder);
     m_batch->count = m_numberOfFiles;
     QFuture<void> future = m_batch->promise.future();
+    Q_EMIT batchProgressChanged();
     writeNextFile();
     return future;
 }
@@ -224,6 +231,7 @@ void DummyFileViewModel::writeNextFile() {
             saveFiles();
             ++m_batch->index;
             Q_EMIT fileFinished(id);
+            Q_EMIT batchProgressChanged();
             continue;
         }
 
@@ -271,14 +279,17 @@ void DummyFileViewModel::fileWritten(const QUuid& id, const JobOutcome<DummyFile
         saveFiles();
     }
     Q_EMIT fileFinished(id);
+    Q_EMIT batchProgressChanged();
     writeNextFile();
 }
 
 void DummyFileViewModel::finishBatch() {
     std::unique_ptr<Batch> batch = std::move(m_batch);
     setGenerating(false);
-    if (batch)
+    if (batch) {
+        Q_EMIT batchProgressChanged();
         batch->promise.finish();
+    }
 }
 
 } // namespace kv

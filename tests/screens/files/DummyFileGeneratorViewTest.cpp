@@ -10,6 +10,7 @@
 #include "screens/files/dummy/DummySettingsPanelView.h"
 #include "platform/ByteCountFormat.h"
 #include "screens/frame/FileCells.h"
+#include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "screens/frame/ScreenDialogs.h"
@@ -427,6 +428,53 @@ TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {
     EXPECT_EQ(sheet->previewArea()->pixelSizeText(), QString::fromUtf8("40 × 30"));
     EXPECT_EQ(sheet->previewArea()->fileSizeText(), kv::formatByteCount(*entry.outputSize));
     EXPECT_EQ(screen->previewWindows().window()->windowTitle(), kv::L("preview_title"));
+}
+
+// A long batch keeps the file being written in view and says under the rows how far it has come, unless the
+// person scrolls away from the end; going back to the end follows the batch again.
+TEST_F(DummyScreenTest, ALongBatchKeepsTheRunningRowInViewAndShowsItsProgress) {
+    gated = std::make_shared<kv::test::GatedDummyWriter>();
+    makeScreen();
+    setNumberOfFiles(40);
+    kv::FileTableView* table = screen->table();
+    const auto lastRowInView = [&] {
+        const int last = screen->tableModel().rowCount() - 1;
+        const QRect row = table->visualRect(screen->tableModel().index(last, 0));
+        return row.isValid() && row.top() >= 0 && row.bottom() <= table->viewport()->height();
+    };
+    // Lets the running file finish and waits (with the event loop running) until the next one is written.
+    const auto releaseUpTo = [&](int calls) {
+        gated->release();
+        ASSERT_TRUE(eventually([&] { return screen->tableModel().rowCount() == calls; }));
+    };
+    EXPECT_TRUE(screen->progressText().isEmpty());
+    generate();
+    for (int calls = 2; calls <= 30; ++calls)
+        releaseUpTo(calls);
+    ASSERT_GT(table->verticalScrollBar()->maximum(), 0); // more rows than the window shows
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_EQ(screen->tableModel().entry(29)->status.kind(), ProcessingStatus::Kind::Processing);
+    EXPECT_EQ(screen->progressText(), "Generating file 30 of 40");
+    // The strip takes its own room under the rows: it covers none of them.
+    EXPECT_GE(screen->progressView()->geometry().top(), table->viewport()->geometry().bottom());
+
+    // Scrolled away to the top: the batch goes on without moving the view.
+    QScrollBar* scroll = table->verticalScrollBar();
+    QTest::keyClick(scroll, Qt::Key_Home);
+    ASSERT_EQ(scroll->value(), 0);
+    for (int calls = 31; calls <= 34; ++calls)
+        releaseUpTo(calls);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_FALSE(lastRowInView());
+    // Back at the end, the view follows again.
+    QTest::keyClick(scroll, Qt::Key_End);
+    releaseUpTo(35);
+    EXPECT_TRUE(lastRowInView());
+    gated->open();
+    waitForBatch();
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_TRUE(screen->progressText().isEmpty());
+    EXPECT_TRUE(screen->progressView()->isHidden());
 }
 
 TEST(DummyPreviewSheet, AMissingFileShowsTheErrorWithTheSizeLine) {

@@ -10,10 +10,18 @@
 #include "screens/frame/FileCells.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/images/common/ImageColumns.h"
+#include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStyle>
 
@@ -45,6 +53,50 @@ public:
         setFixedWidth(panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     QSize sizeHint() const override { return {maximumWidth(), widget()->sizeHint().height()}; }
+};
+
+// Under the rows while a batch runs: which file of how many is being made, and a bar of the whole.
+class BatchProgressFooter final : public QWidget {
+public:
+    explicit BatchProgressFooter(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("batchProgress"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        m_text = new QLabel(this);
+        m_text->setObjectName(QStringLiteral("batchProgressText"));
+        m_text->setFont(textStyles::caption());
+        m_bar = new QProgressBar(this);
+        m_bar->setTextVisible(false);
+        m_bar->setFixedHeight(6);
+        row->addWidget(m_text);
+        row->addWidget(m_bar, 1);
+        hide();
+    }
+
+    void show(const DummyFileViewModel::BatchProgress& progress) {
+        const QLocale locale;
+        const std::int64_t current = std::min(progress.done + 1, progress.total);
+        m_text->setText(L("dummy_batch_progress")
+                            .arg(locale.toString(qlonglong(current)), locale.toString(qlonglong(progress.total))));
+        // The bar counts in parts of a thousand, so any count fits its integer range.
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(progress.total > 0 ? int(progress.done * 1000 / progress.total) : 0);
+        setVisible(true);
+    }
+    QString text() const { return m_text->text(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(colors::withOpacity(palette().color(QPalette::WindowText), 0.14));
+        painter.drawLine(0, 0, width(), 0);
+    }
+
+private:
+    QLabel* m_text;
+    QProgressBar* m_bar;
 };
 
 } // namespace
@@ -158,7 +210,45 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));
+    m_progress = new BatchProgressFooter(table());
+    table()->setFooter(m_progress);
+    connect(&m_model, &DummyFileViewModel::batchProgressChanged, this, &DummyFileGeneratorView::updateProgress);
+    followBatch();
     refresh();
+    updateProgress();
+}
+
+void DummyFileGeneratorView::followBatch() {
+    // The file being written is the newest row. It is kept in view while the batch runs, unless the person
+    // scrolls away from the end of the list; scrolling back to the end follows the batch again.
+    QScrollBar* scroll = table()->verticalScrollBar();
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
+        if (m_model.isGenerating())
+            m_following = true;
+    });
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (!m_scrollingToRun && m_model.isGenerating())
+            m_following = value >= scroll->maximum() - table()->verticalHeader()->defaultSectionSize() / 2;
+    });
+    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_model.isGenerating() || !m_following || tableModel().rowCount() == 0)
+            return;
+        m_scrollingToRun = true;
+        table()->scrollTo(tableModel().index(tableModel().rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+        m_scrollingToRun = false;
+    });
+}
+
+void DummyFileGeneratorView::updateProgress() {
+    auto* footer = static_cast<BatchProgressFooter*>(m_progress);
+    if (const std::optional<DummyFileViewModel::BatchProgress> progress = m_model.batchProgress())
+        footer->show(*progress);
+    else
+        footer->hide();
+}
+
+QString DummyFileGeneratorView::progressText() const {
+    return m_progress->isHidden() ? QString() : static_cast<const BatchProgressFooter*>(m_progress)->text();
 }
 
 void DummyFileGeneratorView::generate() {
