@@ -569,7 +569,7 @@
         </message>
         <message id="rename_invalid_padding_hint">
             <source>rename_invalid_padding_hint</source>
-            <translation>Enter a padding from 1 to 10 digits.</translation>
+            <translation>Enter a number of digits from 1 to 10.</translation>
         </message>
         <message id="rename_invalid_start_number_hint">
             <source>rename_invalid_start_number_hint</source>
