@@ -195,9 +195,17 @@
             <source>dummy_background_color_label</source>
             <translation>Background Color</translation>
         </message>
+        <message id="dummy_batch_progress">
+            <source>dummy_batch_progress</source>
+            <translation>Generating file %1 of %2</translation>
+        </message>
         <message id="dummy_clear_all_confirmation_message">
             <source>dummy_clear_all_confirmation_message</source>
             <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
+        </message>
+        <message id="dummy_clear_all_tooltip">
+            <source>dummy_clear_all_tooltip</source>
+            <translation>Delete the generated files from disk and empty the list</translation>
         </message>
         <message id="dummy_dimensions_label">
             <source>dummy_dimensions_label</source>
@@ -226,6 +234,10 @@
         <message id="dummy_document_format_txt">
             <source>dummy_document_format_txt</source>
             <translation>TXT</translation>
+        </message>
+        <message id="dummy_drag_to_export">
+            <source>dummy_drag_to_export</source>
+            <translation>Drag to export the generated file</translation>
         </message>
         <message id="dummy_empty_message">
             <source>dummy_empty_message</source>
@@ -259,13 +271,17 @@
             <source>dummy_image_format_label</source>
             <translation>Image Format</translation>
         </message>
-        <message id="dummy_invalid_dimensions_hint">
-            <source>dummy_invalid_dimensions_hint</source>
-            <translation>Enter a width and a height from 1 to 10,000 pixels.</translation>
+        <message id="dummy_invalid_docx_size_hint">
+            <source>dummy_invalid_docx_size_hint</source>
+            <translation>A DOCX document needs at least 3 KB: enter a size from %1 to 1,000 %2.</translation>
+        </message>
+        <message id="dummy_invalid_height_hint">
+            <source>dummy_invalid_height_hint</source>
+            <translation>Enter a height from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_invalid_number_of_files_hint">
             <source>dummy_invalid_number_of_files_hint</source>
-            <translation>Choose from 1 to 9,999 files.</translation>
+            <translation>Enter a number of files from 1 to 9,999.</translation>
         </message>
         <message id="dummy_invalid_rows_hint">
             <source>dummy_invalid_rows_hint</source>
@@ -273,7 +289,11 @@
         </message>
         <message id="dummy_invalid_size_hint">
             <source>dummy_invalid_size_hint</source>
-            <translation>Enter a size from 1 to 1,000.</translation>
+            <translation>Enter a size from 1 to 1,000 %1.</translation>
+        </message>
+        <message id="dummy_invalid_width_hint">
+            <source>dummy_invalid_width_hint</source>
+            <translation>Enter a width from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_number_files_label">
             <source>dummy_number_files_label</source>
@@ -362,6 +382,22 @@
         <message id="error_dummy_no_free_number">
             <source>error_dummy_no_free_number</source>
             <translation>No free file number is left for this name.</translation>
+        </message>
+        <message id="error_dummy_reason_docx_minimum">
+            <source>error_dummy_reason_docx_minimum</source>
+            <translation>A DOCX document needs at least %1 bytes.</translation>
+        </message>
+        <message id="error_dummy_reason_no_fields">
+            <source>error_dummy_reason_no_fields</source>
+            <translation>The schema has no fields.</translation>
+        </message>
+        <message id="error_dummy_reason_rows">
+            <source>error_dummy_reason_rows</source>
+            <translation>The row count must be from 1 to %1.</translation>
+        </message>
+        <message id="error_dummy_reason_size">
+            <source>error_dummy_reason_size</source>
+            <translation>The size must be from 1 to %1 bytes.</translation>
         </message>
         <message id="error_dummy_target_size_too_small">
             <source>error_dummy_target_size_too_small</source>
@@ -619,9 +655,21 @@
             <source>rename_include_index</source>
             <translation>Numbering starts at</translation>
         </message>
+        <message id="rename_invalid_padding_hint">
+            <source>rename_invalid_padding_hint</source>
+            <translation>Enter a number of digits from 1 to 10.</translation>
+        </message>
+        <message id="rename_invalid_start_number_hint">
+            <source>rename_invalid_start_number_hint</source>
+            <translation>Enter a start number from 1 to 9,999.</translation>
+        </message>
         <message id="rename_no_files_added">
             <source>rename_no_files_added</source>
             <translation>No files added yet</translation>
+        </message>
+        <message id="rename_no_names_until_numbers_fixed">
+            <source>rename_no_names_until_numbers_fixed</source>
+            <translation>No new names until the numbers above are set right.</translation>
         </message>
         <message id="rename_original_name_hint">
             <source>rename_original_name_hint</source>

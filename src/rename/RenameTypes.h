@@ -55,8 +55,8 @@ struct RenameSettings {
     RenamePattern pattern = RenamePattern::Sequence;
     QString prefix;
     QString suffix;
-    int startNumber = 1;
-    int padding = 3;
+    std::int64_t startNumber = 1;
+    std::int64_t padding = 3;
     QString customText;
     DateFormat dateFormat = DateFormat::YyyyMmDd;
     bool keepExtension = true;

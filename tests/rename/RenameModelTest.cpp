@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <functional>
@@ -141,15 +142,16 @@ TEST_F(RenameModel, LoadingStoredSettings) {
              EXPECT_FALSE(m.keepExtension());
              EXPECT_EQ(m.templateString(), "{index}");
          }},
-        {"numbers out of range",
+        {"numbers out of range come back as they were typed",
          [](auto& p) {
              p.setInt(Model::renamePaddingKey, 25);
              p.setInt(Model::renameStartNumberKey, 1'000'000'000'000LL);
          },
          [](const Model& m, const auto& p) {
-             EXPECT_EQ(m.padding(), 10);
-             EXPECT_EQ(m.startNumber(), 9999);
-             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 9999);
+             EXPECT_EQ(m.padding(), 25);
+             EXPECT_EQ(m.startNumber(), 1'000'000'000'000LL);
+             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 1'000'000'000'000LL);
+             EXPECT_TRUE(m.numberProblems().any());
          }},
         {"numbers not above zero keep the defaults",
          [](auto& p) {
@@ -195,15 +197,9 @@ TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
     m.setPrefix("x");
     EXPECT_EQ(m.previewNames(), (QStringList{"x_001.jpg", "x_002.jpg"}));
     EXPECT_EQ(m_preferences.stringValue(Model::renamePrefixKey), "x");
-    m.setStartNumber(0);
-    EXPECT_EQ(m.startNumber(), 1);
-    m.setStartNumber(123456);
-    EXPECT_EQ(m.startNumber(), 9999);
+    m.setStartNumber(9999);
     EXPECT_EQ(m_preferences.intValue(Model::renameStartNumberKey), 9999);
-    m.setPadding(11);
-    EXPECT_EQ(m.padding(), 10);
-    m.setPadding(-1);
-    EXPECT_EQ(m.padding(), 1);
+    m.setPadding(1);
     EXPECT_EQ(m.previewNames(), (QStringList{"x_9999.jpg", "x_10000.jpg"}));
     m.setKeepExtension(false);
     EXPECT_EQ(m_preferences.boolValue(Model::renameKeepExtensionKey), false);
@@ -220,6 +216,60 @@ TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
     EXPECT_EQ(again.pattern(), RenamePattern::Date);
     EXPECT_EQ(again.padding(), 1);
     EXPECT_FALSE(again.keepExtension());
+}
+
+// A start number or padding out of range is kept as typed, but makes no names while the pattern uses it:
+// the preview is empty (each row shows a dash) and Rename All renames nothing.
+TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
+    Model& m = model();
+    const QUrl a = make("a.jpg");
+    m.addFiles({a, make("b.jpg")});
+    struct Case {
+        RenamePattern pattern;
+        const char* customText;
+        const char* templateString;
+        std::int64_t start;
+        std::int64_t padding;
+        bool startWrong;
+        bool paddingWrong;
+    };
+    const Case cases[] = {
+        {RenamePattern::Sequence, "", "", 12000, 3, true, false},
+        {RenamePattern::Sequence, "", "", 0, 3, true, false},
+        {RenamePattern::Sequence, "", "", 5, 11, false, true},
+        {RenamePattern::Sequence, "", "", -1, 0, true, true},
+        {RenamePattern::Sequence, "", "", 9999, 10, false, false},
+        {RenamePattern::Date, "", "", 12000, 3, false, false}, // no number without a custom text
+        {RenamePattern::Date, "trip", "", 12000, 3, true, false},
+        {RenamePattern::OriginalName, "", "", 12000, 30, false, false},
+        {RenamePattern::Template, "", "{original_name}", 12000, 3, false, false},
+        {RenamePattern::Template, "", "{original_name}_{index}", 12000, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.pattern)) + " " + c.customText + c.templateString + " " +
+                     std::to_string(c.start) + "/" + std::to_string(c.padding));
+        m.setPattern(c.pattern);
+        m.setCustomText(QString::fromLatin1(c.customText));
+        m.setTemplateString(QString::fromLatin1(c.templateString));
+        m.setStartNumber(c.start);
+        m.setPadding(c.padding);
+        QTest::qWaitFor([&m] { return !m.isLoadingMetadata(); });
+        EXPECT_EQ(m.startNumber(), c.start);
+        EXPECT_EQ(m.padding(), c.padding);
+        const Model::NumberProblems problems = m.numberProblems();
+        EXPECT_EQ(problems.startNumber.isEmpty(), !c.startWrong);
+        EXPECT_EQ(problems.padding.isEmpty(), !c.paddingWrong);
+        EXPECT_EQ(m.previewNames().isEmpty(), c.startWrong || c.paddingWrong);
+    }
+    m.setPattern(RenamePattern::Sequence);
+    m.setStartNumber(12000);
+    m.setPadding(3);
+    EXPECT_EQ(m.numberProblems().startNumber, kv::L("rename_invalid_start_number_hint"));
+    EXPECT_FALSE(m.previewName(m.files().first().id));
+    EXPECT_TRUE(m.renameAll().isFinished());
+    EXPECT_TRUE(QFileInfo::exists(a.toLocalFile()));
+    for (const FileItem& file : m.files())
+        EXPECT_EQ(file.status.kind(), ProcessingStatus::Kind::Pending);
 }
 
 // ---- The list ---------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 namespace kv {
 namespace {
@@ -38,26 +39,46 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
-NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent, int maxLines)
-    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)), m_maxLines(std::max(1, maxLines)) {}
-
-QStringList NameCellDelegate::nameLines(const QString& name, const QFont& font, int width, int maxLines) {
-    const QFontMetrics metrics(font);
-    if (maxLines <= 1 || width <= 0 || metrics.horizontalAdvance(name) <= width)
-        return {metrics.elidedText(name, Qt::ElideMiddle, std::max(width, 0))};
-    // Filled line by line, breaking anywhere; whatever does not fit the last line gives way in its middle.
-    QStringList lines;
-    QString rest = name;
-    while (lines.size() < maxLines - 1 && metrics.horizontalAdvance(rest) > width) {
+QStringList NameCellDelegate::nameLines(const QString& name, const QFontMetrics& metrics, int width) {
+    const qsizetype n = name.size();
+    if (metrics.horizontalAdvance(name) <= width || n < 2)
+        return {name};
+    // The longest start and the longest end that fit, found by halving.
+    const auto longest = [&](auto&& part) {
         qsizetype fits = 1;
-        while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
-            ++fits;
-        lines << rest.left(fits);
-        rest = rest.mid(fits);
+        for (qsizetype low = 1, high = n - 1; low <= high;) {
+            const qsizetype middle = (low + high) / 2;
+            if (metrics.horizontalAdvance(part(middle)) <= width) {
+                fits = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        return fits;
+    };
+    const qsizetype head = longest([&](qsizetype length) { return name.left(length); });
+    const qsizetype tail = longest([&](qsizetype length) { return name.right(length); });
+    const auto isBreak = [&name](qsizetype at) {
+        const QChar c = name.at(at - 1);
+        return c == u'_' || c == u'-' || c == u'.' || c == u' ';
+    };
+    // Both lines fit when the break lies between n - tail and head.
+    if (n - tail <= head) {
+        qsizetype at = head;
+        for (qsizetype i = head; i >= n - tail && i >= 1; --i) {
+            if (isBreak(i)) {
+                at = i;
+                break;
+            }
+        }
+        return {name.left(at), name.mid(at)};
     }
-    lines << metrics.elidedText(rest, Qt::ElideMiddle, width);
-    return lines;
+    return {metrics.elidedText(name.left(n - tail), Qt::ElideMiddle, width), name.right(tail)};
 }
+
+NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {}
 
 void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintCellBackground(painter, option, index);
@@ -76,10 +97,14 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(textColour(option));
     const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
                          content.height());
-    const int lineHeight = QFontMetrics(font).height();
-    const int maxLines = std::max(1, std::min(m_maxLines, textRect.height() / lineHeight));
-    const QStringList lines = nameLines(item->name, font, textRect.width(), maxLines);
-    int y = textRect.top() + (textRect.height() - int(lines.size()) * lineHeight) / 2;
+    // A long name wraps onto a second line rather than losing its middle: the number and the extension are
+    // what tells generated files apart.
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
+    QStringList lines = nameLines(item->name, metrics, textRect.width());
+    if (lines.size() > 1 && lines.size() * lineHeight > textRect.height()) // a row too low for two lines
+        lines = {metrics.elidedText(item->name, Qt::ElideMiddle, textRect.width())};
+    int y = textRect.top() + (textRect.height() - lineHeight * int(lines.size())) / 2;
     for (const QString& line : lines) {
         painter->drawText(QRect(textRect.left(), y, textRect.width(), lineHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);

@@ -4,6 +4,8 @@
 #include "workflows/FileItem.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -21,24 +23,26 @@ inline constexpr int kCellVerticalPadding = 4;
 // Draws the cell's own background (alternating rows, hover) without text, as every custom cell starts.
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-// The name cell: a symbol in the accent colour, then the entry's name on up to `maxLines` lines, broken
-// anywhere in a long word (shortened in the middle when even those lines are too narrow, so the start and
-// the extension stay visible).
+// The name cell: a symbol in the accent colour, then the entry's name: on one line when it fits, otherwise
+// wrapped onto a second (after an underscore, dash, dot or space where it can), shortened in the middle only
+// when two lines are not enough.
 class NameCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using SymbolOf = std::function<QString(const FileItem&)>;
-    NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent = nullptr, int maxLines = 1);
-    // The lines a name is shown on in a text area of this width, at most `maxLines` of them.
-    static QStringList nameLines(const QString& name, const QFont& font, int width, int maxLines);
+    NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The name as the cell lays it out in `width`: one line, or two broken after an "_", "-", "." or space
+    // where both then fit (anywhere otherwise); a name too long for two keeps its end whole on the second line
+    // (the number and extension that tell files apart) and loses the middle of the first.
+    static QStringList nameLines(const QString& name, const QFontMetrics& metrics, int width);
+
 private:
     const FileTableModel& m_model;
     SymbolOf m_symbol;
-    int m_maxLines;
 };
 
 // A cell of two lines: the display text in monospaced body type, and under it, when the model gives one,

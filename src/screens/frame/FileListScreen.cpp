@@ -115,7 +115,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     clear.objectName = QStringLiteral("clearAllAction");
     clear.titleKey = "toolbar_clear_all";
     clear.symbol = QStringLiteral("trash");
-    clear.helpKey = "tooltip_clear_all";
+    clear.helpKey = m_config.clearAllHelpKey;
     clear.needsFiles = true;
     clear.enabledWhen = m_config.clearAllEnabledWhen;
     clear.action = [this] { requestClearAll(); };

@@ -72,6 +72,8 @@ public:
         // message (none: the generic one).
         std::function<bool()> clearAllEnabledWhen;
         std::function<QString()> clearAllMessage;
+        // What Clear All's tooltip says (a tool that deletes files says so).
+        const char* clearAllHelpKey = "tooltip_clear_all";
         std::function<std::optional<QString>(const FileItem&)> dragFile; // none: rows are not dragged
         bool copyMenu = true;
         // What a copy puts on the clipboard; none: the entry's output, else its input (intake::copySource).

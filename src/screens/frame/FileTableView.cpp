@@ -165,8 +165,41 @@ int FileTableView::rowOfActionsView(const QObject* view) const {
 
 void FileTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    placeFooter();
     fitNameColumn();
     makeActionViewsInSight();
+}
+
+void FileTableView::setFooter(QWidget* footer) {
+    if (m_footer)
+        m_footer->removeEventFilter(this);
+    m_footer = footer;
+    if (footer) {
+        footer->setParent(this);
+        footer->installEventFilter(this);
+    }
+    placeFooter();
+}
+
+void FileTableView::updateGeometries() {
+    // The table sets its margins for the header here, which would take the footer's room away again.
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void FileTableView::placeFooter() {
+    const bool shown = m_footer && !m_footer->isHidden();
+    const int height = shown ? m_footer->sizeHint().height() : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
+    if (shown) {
+        const QRect view = viewport()->geometry();
+        m_footer->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+        m_footer->raise();
+    }
 }
 
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
@@ -241,6 +274,12 @@ void FileTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_footer) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest)
+            placeFooter();
+        return QTableView::eventFilter(watched, event);
+    }
     // The actions views cover their cells; they still offer the row's menu and drag.
     if (qobject_cast<RowActionsView*>(watched)) {
         auto* view = static_cast<QWidget*>(watched);

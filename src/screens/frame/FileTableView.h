@@ -53,6 +53,11 @@ public:
     // Starts dragging the row's file; false when the row has nothing to drag. Blocks until the drop ends.
     bool startRowDrag(int row);
 
+    // A strip under the rows (the progress of a long run, say) that takes its own room rather than covering
+    // the last rows; it takes the table's full width and its own height while it is shown.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
+
 Q_SIGNALS:
     // A drag left this table (for tests and diagnostics).
     void dragStarted(const QString& path);
@@ -63,6 +68,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -85,11 +91,13 @@ private:
     // The name column takes the room the others leave, but never less than a readable name; below that the
     // table scrolls sideways.
     void fitNameColumn();
+    void placeFooter();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;
     int m_pressedRow = -1;
     QPoint m_pressPosition;
+    QPointer<QWidget> m_footer;
 };
 
 } // namespace kv

@@ -517,6 +517,40 @@ TEST_F(BatchRenameScreenInWindow, TypedStartNumberReachesRenameAll) {
     EXPECT_EQ(kv::test::readFile(dir.filePath("101.txt")), "B");
 }
 
+// A start number out of range stays as typed: the new names give way to a dash, the panel says why beside the
+// field, and Rename All renames nothing until it is set right.
+TEST_F(BatchRenameScreenInWindow, AStartNumberOutOfRangeRenamesNothingAndSaysWhy) {
+    add({file("a.txt", "A"), file("b.txt", "B")});
+    choosePattern(RenamePattern::Sequence);
+    kv::NumericStepperField* field = panel().startNumberField();
+    QLineEdit* start = field->textField();
+    QTest::mouseClick(start, Qt::LeftButton);
+    start->selectAll();
+    QTest::keyClicks(start, "12000");
+    EXPECT_EQ(start->text(), "12000");
+    EXPECT_EQ(model().startNumber(), 12000);
+    EXPECT_EQ(newNamesShown(), (QStringList{kv::L("\u2014"), kv::L("\u2014")}));
+    EXPECT_FALSE(field->problemLabel()->isHidden());
+    EXPECT_EQ(field->problemLabel()->text(), "Enter a start number from 1 to 9,999.");
+    EXPECT_FALSE(panel().noNamesText()->isHidden());
+    EXPECT_TRUE(panel().example()->isHidden());
+
+    QToolButton* renameAll = toolbarButton("renameAllButton");
+    ASSERT_NE(renameAll, nullptr);
+    QTest::mouseClick(renameAll, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(kv::test::readFile(dir.filePath("a.txt")), "A");
+    EXPECT_EQ(kv::test::readFile(dir.filePath("b.txt")), "B");
+    EXPECT_EQ(model().files().first().status.kind(), kv::ProcessingStatus::Kind::Pending);
+    EXPECT_EQ(start->text(), "12000");
+
+    start->selectAll();
+    QTest::keyClicks(start, "9998");
+    EXPECT_TRUE(field->problemLabel()->isHidden());
+    EXPECT_TRUE(panel().noNamesText()->isHidden());
+    EXPECT_EQ(newNamesShown(), (QStringList{"9998.txt", "9999.txt"}));
+}
+
 // A long name without spaces wraps inside its cell at the default width; the row grows to hold it.
 TEST_F(BatchRenameScreenInWindow, LongNamesWrapInsideTheirCells) {
     const QString longName = QString(156, QLatin1Char('x')) + ".jpg";

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace kv {
 namespace {
 
@@ -208,7 +211,11 @@ void DocumentSchemaConfigSheet::writeSchema(const DocumentSchema& schema) { m_mo
 
 void DocumentSchemaConfigSheet::rebuildRows() {
     const DocumentSchema& current = schema();
-    m_rowIds = idsOf(current);
+    // Another schema altogether (one chosen, the default, a deleted one's replacement) starts at its first row;
+    // a column added or removed keeps the place the person is looking at.
+    const QList<QUuid> previous = std::exchange(m_rowIds, idsOf(current));
+    const bool anotherSchema =
+        std::none_of(m_rowIds.cbegin(), m_rowIds.cend(), [&previous](const QUuid& id) { return previous.contains(id); });
     m_table->setRowCount(0);
     m_table->setRowCount(int(current.fields.size()));
     for (int row = 0; row < current.fields.size(); ++row) {
@@ -225,6 +232,10 @@ void DocumentSchemaConfigSheet::rebuildRows() {
         name->setFrame(false);
         name->setPlaceholderText(L("schema_field_name_placeholder"));
         name->setTextMargins(8, 4, 8, 4);
+        // The row's own background (alternating) shows through the name.
+        QPalette clear = name->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        name->setPalette(clear);
         connect(name, &QLineEdit::textEdited, this, [this, id](const QString& value) { setFieldName(id, value); });
         m_table->setCellWidget(row, NameColumn, name);
 
@@ -253,6 +264,8 @@ void DocumentSchemaConfigSheet::rebuildRows() {
         m_table->setCellWidget(row, RemoveColumn, holder);
     }
     m_pages->setCurrentIndex(current.fields.isEmpty() ? 1 : 0);
+    if (anotherSchema)
+        m_table->scrollToTop();
     updateToolbar();
 }
 

@@ -134,6 +134,10 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
     m_noFiles = label(L("rename_no_files_added"), italic(textStyles::caption()), footer, true);
     colors::setTextColour(m_noFiles, colors::secondary());
     footerStack->addWidget(m_noFiles);
+    m_noNames = label(L("rename_no_names_until_numbers_fixed"), italic(textStyles::caption()), footer, true);
+    m_noNames->setObjectName(QStringLiteral("noNamesText"));
+    colors::setTextColour(m_noNames, colors::red());
+    footerStack->addWidget(m_noNames);
     m_warning = new QWidget(footer);
     m_warning->setObjectName(QStringLiteral("duplicateWarning"));
     auto* warningRow = new QHBoxLayout(m_warning);
@@ -211,7 +215,7 @@ QWidget* RenameSettingsPanelView::dateFormatBlock(QWidget* parent) {
 
 NumericStepperField* RenameSettingsPanelView::startNumberStepper(const QString& text, QWidget* parent) {
     auto* field = new NumericStepperField(
-        text, {[this] { return std::int64_t(m_model.startNumber()); }, [this](std::int64_t v) { m_model.setStartNumber(int(v)); }},
+        text, {[this] { return m_model.startNumber(); }, [this](std::int64_t v) { m_model.setStartNumber(v); }},
         {BatchRenameViewModel::minStartNumber, BatchRenameViewModel::maxStartNumber},
         NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
     field->setObjectName(QStringLiteral("startNumberField"));
@@ -254,7 +258,7 @@ void RenameSettingsPanelView::buildSection() {
     auto addPadding = [&](QWidget* parent, QVBoxLayout* into) {
         m_padding = new NumericStepperField(
             L("rename_padding"),
-            {[this] { return std::int64_t(m_model.padding()); }, [this](std::int64_t v) { m_model.setPadding(int(v)); }},
+            {[this] { return m_model.padding(); }, [this](std::int64_t v) { m_model.setPadding(v); }},
             {BatchRenameViewModel::minPadding, BatchRenameViewModel::maxPadding},
             NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
         m_padding->setObjectName(QStringLiteral("paddingField"));
@@ -386,13 +390,25 @@ void RenameSettingsPanelView::updateFromModel() {
     }
     if (m_loadingRow)
         m_loadingRow->setVisible(m_model.isLoadingMetadata());
+    updateNumberProblems();
+}
+
+void RenameSettingsPanelView::updateNumberProblems() {
+    const BatchRenameViewModel::NumberProblems problems = m_model.numberProblems();
+    if (m_startNumber)
+        m_startNumber->setProblem(problems.startNumber);
+    if (m_padding)
+        m_padding->setProblem(problems.padding);
+    updateExample();
 }
 
 void RenameSettingsPanelView::updateExample() {
     const QStringList& names = m_model.previewNames();
     const bool hasExample = !names.isEmpty() && !names.first().isEmpty();
+    const bool noNames = !hasExample && !m_model.files().isEmpty() && m_model.numberProblems().any();
     m_example->setVisible(hasExample);
-    m_noFiles->setVisible(!hasExample);
+    m_noFiles->setVisible(!hasExample && !noNames);
+    m_noNames->setVisible(noNames);
     if (hasExample) {
         m_example->setText(names.first());
         QPalette palette = m_example->palette();

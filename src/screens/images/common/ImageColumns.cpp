@@ -17,7 +17,7 @@ FileListScreen::Column imageNameColumn(const char* dragHintKey) {
         return dragHintKey && item.currentOutput() ? item.name + QLatin1Char('\n') + L(dragHintKey) : item.name;
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent, 2);
+        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
     };
     return name;
 }
