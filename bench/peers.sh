@@ -1,142 +1,188 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The engine beside the best Debian peer for each kind of work, in one table: our wall time against the peer's
-# (median of paired, alternating runs), the ratio, bytes written, peak memory, and PSNR against the source (or,
-# for resizes, of our image against the peer's). Both sides do the same work with the same settings: batches
-# run on all cores with one thread per file on each side; single files run one process each.
-#   bench/peers.sh [ROUNDS] [PATTERN]   (default 3 rounds; PATTERN, a grep -E pattern, picks rows by their work;
-#   the corpus is kept in $BUILD_DIR/bench-corpus/peers)
+# The engine beside the best Debian peer for every kind of work the tools do, in one table (bench/lib.sh): the
+# median of paired, alternating rounds' time ratios, each side's summed process-tree memory, bytes and PSNR.
+# Both sides do the same work with the same settings: batches run one file per core on each side (our job pool,
+# xargs -P for the peers), with one thread per file (pngquant's OpenMP and libvips' workers held to one, as our
+# jobs run); JPEG at 4:2:0, progressive and Huffman-optimised on both sides; PNG written with every filter.
+#   bench/peers.sh [ROUNDS] [PATTERN]
+# ROUNDS defaults to 3 (HUGE_ROUNDS, default 2, for the 16384 x 16384 rows); PATTERN, a grep -E pattern, picks
+# rows by their work, e.g. "resize" or "HEIC". The corpus is made in a temporary folder and removed at the end
+# (set BENCH_CORPUS to a folder outside the checkout to keep it for the next run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds="${1:-3}"
-only="${2:-}"
+ROUNDS="${1:-3}"
+ONLY="${2:-}"
+HUGE_ROUNDS="${HUGE_ROUNDS:-2}"
 build="${BUILD_DIR:-build}"
-jobs="$(nproc)"
 
 bash scripts/bootstrap.sh --bench
-[ -x "$build/bench/kvengine" ] || bash scripts/build.sh
+[ -x "$build/bench/kvengine" ] && [ -x "$build/bench/kv_tree_peak" ] || bash scripts/build.sh
 . bench/lib.sh
-kv="$(realpath "$build/bench/kvengine")"
-corpus="$(realpath -m "$build/bench-corpus/peers")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1
+bench_init "$build"
+VTRACER="$(realpath "$build/Resources/Tools/vtracer")"
+export VTRACER
 
-# ---- corpus: photos with grain, screenshots with text, an icon and a logo ---------------------------------
-make_corpus() {
-  rm -rf "$corpus"
-  mkdir -p "$corpus/png" "$corpus/jpeg"
-  photo() { "$convert_im" -size "$1" -seed "$2" plasma:fractal -blur 0x2 -attenuate 0.1 +noise Gaussian -depth 8 "$3"; }
-  text="$(for i in $(seq 40); do echo "Row $i  Settings  Output folder  Quality 80  Resize mode: fit  1,234 KB"; done)"
-  for i in 0 1 2 3 4 5 6 7; do
-    photo 1600x1200 "$i" "$corpus/raw$i.png"
-    "$convert_im" "$corpus/raw$i.png" -quality 92 "$corpus/photo$i.jpg"
-    "$convert_im" -size 1440x900 xc:'#f4f4f4' -font DejaVu-Sans -fill "#2b6cb$i" -draw 'rectangle 0,0 1440,60' -fill '#1a202c' \
-      -pointsize 15 -annotate "+$((40 + i * 9))+100" "$text" -fill '#e53e3e' -draw "circle 1100,500 1100,$((380 + i * 10))" \
-      "$corpus/shot$i.png"
-    rm -f "$corpus/raw$i.png"
+echo "bench/peers.sh: $ROUNDS rounds ($HUGE_ROUNDS for 16384 px sources), $CORES cores, load $(load) at the start"
+row_header
+
+# ---- compress: our quality 80 --------------------------------------------------------------------------------
+row "compress 40 PNG screenshots, all cores" "pngquant 70-90 --speed 3 --strip, xargs" \
+  '"$KV" compress "$C"/png/*.png --quality 80 --out "$O"' 'each compress-png "$P" 70-90 "$C"/png/*.png' \
+  needs=shots ours_out=shot00.png ref="$C/png/shot00.png"
+row "compress 40 JPEG photos, all cores" "djpeg | cjpeg -progressive -optimize, xargs" \
+  '"$KV" compress "$C"/jpeg/*.jpg --quality 80 --out "$O"' 'each compress-jpeg "$P" 80 "$C"/jpeg/*.jpg' \
+  needs=photos ours_out=photo00.jpg ref="$C/jpeg/photo00.jpg"
+row "compress one 12 MP JPEG" "djpeg | cjpeg -progressive -optimize" \
+  '"$KV" compress "$C/photo12.jpg" --quality 80 --out "$O"' 'compress-jpeg "$C/photo12.jpg" "$P" 80' \
+  needs=photo12 ours_out=photo12.jpg ref="$C/photo12.jpg"
+row "compress one 64 px JPEG (start-up)" "djpeg | cjpeg -progressive -optimize" \
+  '"$KV" compress "$C/tiny.jpg" --quality 80 --out "$O"' 'compress-jpeg "$C/tiny.jpg" "$P" 80' \
+  needs=tiny ours_out=tiny.jpg ref="$C/tiny.jpg"
+row "compress 12 WebP photos, all cores" "dwebp | cwebp -q 80 (method 4), xargs" \
+  '"$KV" compress "$C"/webp/*.webp --quality 80 --out "$O"' 'each compress-webp "$P" 80 "$C"/webp/*.webp' \
+  needs=photos ours_out=photo00.webp ref="$C/webp/photo00.webp"
+row "compress 8 HEIC photos, all cores" "vips heifsave Q80 (libheif, x265), xargs" \
+  '"$KV" compress "$C"/heic/photo0[0-7].heic --quality 80 --out "$O"' 'each compress-heic "$P" 80 "$C"/heic/photo0[0-7].heic' \
+  needs=photos ours_out=photo00.heic ref="$C/heic/photo00.heic"
+
+# ---- convert: our quality 90 unless named ---------------------------------------------------------------------
+jpeg_peer="vips jpegsave Q90 4:2:0 progr. optimised"
+row "convert 40 PNG screenshots -> JPEG, all cores" "$jpeg_peer, xargs" \
+  '"$KV" convert "$C"/png/*.png --to JPEG --quality 90 --no-metadata --out "$O"' 'each to-jpeg "$P" 90 "$C"/png/*.png' \
+  needs=shots ours_out=shot00.jpeg ref="$C/png/shot00.png"
+row "convert 12 MP photo PNG -> JPEG" "$jpeg_peer" \
+  '"$KV" convert "$C/photo12.png" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/photo12.png" "$P" 90' \
+  needs=photo12 ours_out=photo12.jpeg ref="$C/photo12.png"
+row "convert 12 MP photo PNG -> TIFF (LZW)" "vips tiffsave lzw, horizontal predictor" \
+  '"$KV" convert "$C/photo12.png" --to TIFF --no-metadata --out "$O"' \
+  'vips tiffsave "$C/photo12.png" "$P/photo12.tiff" --compression lzw --predictor horizontal --strip' \
+  needs=photo12 ours_out='photo12.tif*' ref="$C/photo12.png"
+row "convert 12 MP photo PNG -> BMP" "vips copy (PNG load, BMP save)" \
+  '"$KV" convert "$C/photo12.png" --to BMP --no-metadata --out "$O"' 'vips copy "$C/photo12.png" "$P/photo12.bmp"' \
+  needs=photo12 ours_out=photo12.bmp ref="$C/photo12.png"
+row "convert 12 MP photo PNG -> WebP" "cwebp -q 90 (method 4, one thread)" \
+  '"$KV" convert "$C/photo12.png" --to WebP --quality 90 --no-metadata --out "$O"' \
+  'cwebp -quiet -q 90 "$C/photo12.png" -o "$P/photo12.webp"' needs=photo12 ours_out=photo12.webp ref="$C/photo12.png"
+row "convert 12 MP photo PNG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
+  '"$KV" convert "$C/photo12.png" --to HEIC --quality 90 --no-metadata --out "$O"' \
+  'heif-enc -q 90 -o "$P/photo12.heic" "$C/photo12.png"' needs=photo12 ours_out=photo12.heic ref="$C/photo12.png"
+row "convert 12 MP HEIC -> JPEG" "$jpeg_peer" \
+  '"$KV" convert "$C/photo12.heic" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/photo12.heic" "$P" 90' \
+  needs=photo12 ours_out=photo12.jpeg ref="$C/photo12.heic"
+row "convert 12 MP WebP -> PNG" "vips pngsave + pngquant 80-100 (or lossless)" \
+  '"$KV" convert "$C/photo12.webp" --to PNG --quality 90 --no-metadata --out "$O"' 'to-png "$C/photo12.webp" "$P" 80-100' \
+  needs=photo12 ours_out=photo12.png ref="$C/photo12.webp"
+row "convert 12 MP JPEG -> PNG, quality 60" "vips pngsave + pngquant 50-80" \
+  '"$KV" convert "$C/photo12.jpg" --to PNG --quality 60 --no-metadata --out "$O"' 'to-png "$C/photo12.jpg" "$P" 50-80' \
+  needs=photo12 ours_out=photo12.png ref="$C/photo12.jpg"
+row "convert 10 JPEGs -> PNG, quality 60, all cores" "vips pngsave + pngquant 50-80, xargs" \
+  '"$KV" convert "$C"/jpeg/photo0?.jpg --to PNG --quality 60 --no-metadata --out "$O"' \
+  'each to-png "$P" 50-80 "$C"/jpeg/photo0?.jpg' needs=photos ours_out=photo00.png ref="$C/jpeg/photo00.jpg"
+row "convert 1024 px PNG -> ICO" "ImageMagick convert -resize 256x256 to ICO" \
+  '"$KV" convert "$C/icon.png" --to ICO --quality 90 --no-metadata --out "$O"' \
+  'convert-im6.q16 "$C/icon.png" -resize 256x256 "$P/icon.ico"' needs=photo12 ours_out=icon.ico ref=peer
+row "convert two-colour PNG logo -> SVG (floor)" "vtracer alone, the same parameters" \
+  '"$KV" convert "$C/mark.png" --to SVG --quality 90 --out "$O"' \
+  '"$VTRACER" --input "$C/mark.png" --output "$P/mark.svg" --filter_speckle 2 --color_precision 8 --mode spline --hierarchical stacked --corner_threshold 70 --segment_length 3.5 --splice_threshold 50 --path_precision 6 --gradient_step 6' \
+  needs=logo ours_out=mark.svg svg="$C/mark.png"
+row "convert SVG logo -> PNG" "rsvg-convert 1024 px + pngquant 80-100" \
+  '"$KV" convert "$C/logo.svg" --to PNG --quality 90 --out "$O"' \
+  'rsvg-convert -w 1024 -h 1024 -o "$P/t.png" "$C/logo.svg" && quantise "$P/t.png" "$P/logo.png" 80-100 && rm "$P/t.png"' \
+  needs=logo ours_out=logo.png ref=peer
+row "convert 16384 px photo PNG -> JPEG" "$jpeg_peer" \
+  '"$KV" convert "$C/huge.png" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/huge.png" "$P" 90' \
+  needs=huge rounds="$HUGE_ROUNDS" ours_out=huge.jpeg ref="$C/huge.png"
+
+# ---- resize: the peer makes each size in a run of its own, as its command line does --------------------------
+png_options="[compression=6,filter=all,strip]"
+jpeg_options="[Q=90,optimize_coding,interlace,subsample_mode=on,strip]"
+thumbs() { # SOURCE EXTENSION+OPTIONS WxH...: the peer's command for those sizes, into $P/<index>_<size>.<ext>
+  local source="$1" ext="$2" s out="" i=0
+  shift 2
+  for s in "$@"; do
+    out+="vipsthumbnail \"$source\" -s '$s!' -o \"\$P/${i}_$s.$ext\" && "
+    i=$((i + 1))
   done
-  for n in $(seq -w 0 39); do # 40 files of each kind; contents repeat every eight
-    cp "$corpus/shot$((10#$n % 8)).png" "$corpus/png/shot$n.png"
-    cp "$corpus/photo$((10#$n % 8)).jpg" "$corpus/jpeg/photo$n.jpg"
-  done
-  photo 4000x3000 11 "$corpus/p12.png"; "$convert_im" "$corpus/p12.png" -quality 92 "$corpus/photo12.jpg"
-  photo 6000x4000 24 "$corpus/photo24.png"; "$convert_im" "$corpus/photo24.png" -quality 92 "$corpus/photo24.jpg"
-  "$convert_im" "$corpus/p12.png" -resize 1024x1024! "$corpus/icon.png"; rm -f "$corpus/p12.png"
-  cat >"$corpus/logo.svg" <<'SVG'
-<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 512 512">
-  <rect x="16" y="16" width="480" height="480" rx="96" fill="#ff6a00"/>
-  <circle cx="256" cy="230" r="120" fill="none" stroke="#fff" stroke-width="28"/>
-  <path d="M150 420 L256 300 L362 420 Z" fill="#fff" opacity="0.85"/></svg>
-SVG
+  echo "${out}true"
 }
-[ -f "$corpus/logo.svg" ] || make_corpus
-pngs=("$corpus"/png/*.png)
-jpegs=("$corpus"/jpeg/*.jpg)
+row "resize 24 MP JPEG -> responsive JPEGs" "vipsthumbnail Q90 4:2:0, a run per size" \
+  '"$KV" resize "$C/photo24.jpg" --preset web_responsive --format JPEG --quality 90 --out "$O"' \
+  "$(thumbs '$C/photo24.jpg' "jpeg$jpeg_options" 2000x1333 4000x2666 6000x4000)" \
+  needs=photo24 ours_out='*1x.jpeg' peer_out='*_2000x1333.jpeg' ref=peer
+row "resize 24 MP JPEG -> responsive PNGs" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/photo24.jpg" --preset web_responsive --format PNG --out "$O"' \
+  "$(thumbs '$C/photo24.jpg' "png$png_options" 2000x1333 4000x2666 6000x4000)" \
+  needs=photo24 ours_out='*1x.png' peer_out='*_2000x1333.png' ref=peer
+icons=(40x40 60x60 58x58 87x87 80x80 120x120 120x120 180x180 1024x1024)
+row "resize 1024 px PNG -> iOS icon set" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/icon.png" --preset ios_app_icon --out "$O"' "$(thumbs '$C/icon.png' "png$png_options" "${icons[@]}")" \
+  needs=photo12 ours_out='AppIcon-20pt@2x.png' peer_out='*_40x40.png' ref=peer
+row "resize SVG logo -> iOS icon set" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/logo.svg" --preset ios_app_icon --out "$O"' "$(thumbs '$C/logo.svg' "png$png_options" "${icons[@]}")" \
+  needs=logo ours_out='AppIcon-20pt@2x.png' peer_out='*_40x40.png' ref=peer
+row "resize 1024 px PNG -> macOS icon set" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/icon.png" --preset macos_app_icon --out "$O"' \
+  "$(thumbs '$C/icon.png' "png$png_options" 16x16 32x32 32x32 64x64 128x128 256x256 256x256 512x512 512x512 1024x1024)" \
+  needs=photo12 ours_out='icon_512x512.png' peer_out='*_512x512.png' ref=peer
+row "resize 1024 px PNG -> Android app icons" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/icon.png" --preset android_app_icon --out "$O"' \
+  "$(thumbs '$C/icon.png' "png$png_options" 48x48 72x72 96x96 144x144 192x192)" \
+  needs=photo12 ours_out='ic_launcher.png' peer_out='*_72x72.png' ref=peer
+row "resize screenshot PNG -> Android drawables" "vips pngsave once, copied to 5 folders" \
+  '"$KV" resize "$C/shot0.png" --preset android_drawable --out "$O"' \
+  'vips copy "$C/shot0.png" "$P/d.png'"$png_options"'" && for d in mdpi hdpi xhdpi xxhdpi xxxhdpi; do mkdir -p "$P/drawable-$d"; cp "$P/d.png" "$P/drawable-$d/shot0.png"; done && rm "$P/d.png"' \
+  needs=shots ours_out=shot0.png ref="$C/shot0.png"
+row "resize screenshot PNG -> iOS image set" "vipsthumbnail, a run per size" \
+  '"$KV" resize "$C/shot0.png" --preset ios_image_set --out "$O"' \
+  "$(thumbs '$C/shot0.png' "png$png_options" 480x300 960x600 1440x900)" \
+  needs=shots ours_out='shot0@1x.png' peer_out='*_480x300.png' ref=peer
+# image-set SCREENSHOT OUT -: its iOS image set, a run per size
+helper image-set <<EOF
+b="\${1##*/}"
+b="\$2/\${b%.*}"
+for s in 480x300 960x600 1440x900; do vipsthumbnail "\$1" -s "\$s!" -o "\$b-\$s.png$png_options"; done
+EOF
+row "resize 40 screenshots -> iOS image sets, all cores" "vipsthumbnail, a run per size, xargs" \
+  '"$KV" resize "$C"/png/*.png --preset ios_image_set --out "$O"' 'each image-set "$P" - "$C"/png/*.png' \
+  needs=shots ours_out='shot00@1x.png' peer_out=shot00-480x300.png ref=peer
+row "resize 16384 px photo PNG -> one 1024 px PNG" "vipsthumbnail" \
+  '"$KV" resize "$C/huge.png" --preset custom --size one:1024x1024 --out "$O"' \
+  "$(thumbs '$C/huge.png' "png$png_options" 1024x1024)" \
+  needs=huge rounds="$HUGE_ROUNDS" ours_out='huge_one.png' peer_out='*_1024x1024.png' ref=peer
 
-# Peer programs, one file each, run by xargs on all cores for batches.
-cat >"$work/pngquant.sh" <<'EOF2'
-#!/usr/bin/env bash
-pngquant --quality="$3" --speed=3 --strip --force --output "$2/$(basename "$1")" "$1"
-EOF2
-cat >"$work/cjpeg.sh" <<'EOF2'
-#!/usr/bin/env bash
-djpeg "$1" | cjpeg -progressive -optimize -quality "$3" -outfile "$2/$(basename "$1")"
-EOF2
-cat >"$work/quantised.sh" <<'EOF2'
-#!/usr/bin/env bash
-b="$(basename "${1%.*}")"; vips pngsave "$1" "$2/$b.t.png" && pngquant --quality="$3" --speed=3 --strip --force --output "$2/$b.png" "$2/$b.t.png"; rm -f "$2/$b.t.png"
-EOF2
-cat >"$work/jpegsave.sh" <<'EOF2'
-#!/usr/bin/env bash
-b="$(basename "${1%.*}")"; vips jpegsave "$1" "$2/$b.jpeg" --Q "$3" --optimize-coding --interlace --strip
-EOF2
-chmod +x "$work"/*.sh
-batch() { # script, out folder, third argument, files...: the script over the files on all cores
-  local script="$1" out="$2" arg="$3"; shift 3
-  printf '%s\0' "$@" | xargs -0 -P "$jobs" -I{} "$script" {} "$out" "$arg"
-}
-export -f batch
-export jobs
+# ---- rename: 1000 dated JPEGs, linked back into place before every run ----------------------------------------
+# renumber FOLDER: its JPEGs renamed IMG_001.jpg... in name order by one process (a rename(2) for each)
+helper renumber <<'EOF'
+perl -e 'my $i = 1; for (sort glob("$ARGV[0]/*.jpg")) { rename($_, sprintf("%s/IMG_%03d.jpg", $ARGV[0], $i++)) or die "$_: $!\n" }' "$1"
+EOF
+row "rename 1000 files by sequence (floor)" "one perl process renaming in a loop" \
+  '"$KV" rename "$O"/*.jpg --pattern sequence --prefix IMG_' \
+  'renumber "$P"' \
+  needs=dated setup_ours='cp -l "$C"/dated/*.jpg "$O"' setup_peer='cp -l "$C"/dated/*.jpg "$P"'
+row "rename 1000 JPEGs by capture date" "exiftool '-FileName<DateTimeOriginal'" \
+  '"$KV" rename "$O"/*.jpg --template "IMG_{creation_date}_{index}"' \
+  'exiftool -q -d "IMG_%Y-%m-%d_%H%M%S%%-c.%%e" "-FileName<DateTimeOriginal" "$P"' \
+  needs=dated setup_ours='cp -l "$C"/dated/*.jpg "$O"' setup_peer='cp -l "$C"/dated/*.jpg "$P"'
 
-printf '%-44s %-30s %8s %8s %6s %11s %11s %8s %8s %7s %7s\n' work peer ours_s peer_s ratio ours_bytes peer_bytes \
-  ours_MB peer_MB q_ours q_peer
-# row WORK PEER OURS_CMD PEER_CMD QUALITY_OURS_CMD QUALITY_PEER_CMD: outputs go to $work/o and $work/p.
-row() {
-  [ -z "$only" ] || echo "$1" | grep -qE -- "$only" || return 0
-  paired "$rounds" "rm -rf '$work/o'; mkdir -p '$work/o'" "$3" "rm -rf '$work/p'; mkdir -p '$work/p'" "$4"
-  local qo qp
-  qo=$(eval "$5"); qp=$(eval "$6")
-  printf '%-44s %-30s %8s %8s %6s %11s %11s %8d %8d %7s %7s\n' "$1" "$2" "$PAIRED_OURS_S" "$PAIRED_PEER_S" \
-    "$(ratio "$PAIRED_OURS_S" "$PAIRED_PEER_S")" "$(bytes "$work/o")" "$(bytes "$work/p")" \
-    "$((PAIRED_OURS_KIB / 1024))" "$((PAIRED_PEER_KIB / 1024))" "$qo" "$qp"
-}
-first() { find "$1" -type f -name "$2" | sort | head -1; }
-
-row "compress 40 PNGs, all cores" "pngquant via xargs -P$jobs" \
-  "'$kv' compress ${pngs[*]} --quality 80 --out '$work/o'" \
-  "batch '$work/pngquant.sh' '$work/p' 70-90 ${pngs[*]}" \
-  'psnr "$(first "$work/o" "shot00*")" "${pngs[0]}"' 'psnr "$work/p/shot00.png" "${pngs[0]}"'
-row "compress 40 JPEGs, all cores" "djpeg|cjpeg -progressive -optimize" \
-  "'$kv' compress ${jpegs[*]} --quality 80 --out '$work/o'" \
-  "batch '$work/cjpeg.sh' '$work/p' 80 ${jpegs[*]}" \
-  'psnr "$(first "$work/o" "photo00*")" "${jpegs[0]}"' 'psnr "$work/p/photo00.jpg" "${jpegs[0]}"'
-row "compress one 12 MP JPEG" "djpeg|cjpeg -progressive -optimize" \
-  "'$kv' compress '$corpus/photo12.jpg' --quality 80 --out '$work/o'" \
-  "'$work/cjpeg.sh' '$corpus/photo12.jpg' '$work/p' 80" \
-  'psnr "$(first "$work/o" "*")" "$corpus/photo12.jpg"' 'psnr "$work/p/photo12.jpg" "$corpus/photo12.jpg"'
-row "convert 40 PNG -> JPEG, all cores" "vips jpegsave (progressive, optimised)" \
-  "'$kv' convert ${pngs[*]} --to JPEG --quality 90 --no-metadata --out '$work/o'" \
-  "batch '$work/jpegsave.sh' '$work/p' 90 ${pngs[*]}" \
-  'psnr "$(first "$work/o" "shot00*")" "${pngs[0]}"' 'psnr "$work/p/shot00.jpeg" "${pngs[0]}"'
-row "convert one JPEG -> PNG (quantised)" "vips pngsave + pngquant 50-80" \
-  "'$kv' convert '$corpus/photo12.jpg' --to PNG --quality 60 --no-metadata --out '$work/o'" \
-  "vips pngsave '$corpus/photo12.jpg' '$work/p/t.png' && pngquant --quality=50-80 --speed=3 --strip --force --output '$work/p/photo12.png' '$work/p/t.png'; rm -f '$work/p/t.png'" \
-  'psnr "$(first "$work/o" "*")" "$corpus/photo12.jpg"' 'psnr "$(first "$work/p" "*")" "$corpus/photo12.jpg"'
-row "convert 10 JPEG -> PNG (quantised), all cores" "vips pngsave + pngquant 50-80 via xargs -P$jobs" \
-  "'$kv' convert ${jpegs[*]:0:10} --to PNG --quality 60 --no-metadata --out '$work/o'" \
-  "batch '$work/quantised.sh' '$work/p' 50-80 ${jpegs[*]:0:10}" \
-  'psnr "$(first "$work/o" "photo00*")" "${jpegs[0]}"' 'psnr "$work/p/photo00.png" "${jpegs[0]}"'
-row "convert PNG -> TIFF (LZW)" "vips tiffsave lzw, predictor" \
-  "'$kv' convert '${pngs[0]}' --to TIFF --no-metadata --out '$work/o'" \
-  "vips tiffsave '${pngs[0]}' '$work/p/t.tiff' --compression lzw --predictor horizontal --strip" \
-  'psnr "$(first "$work/o" "*")" "${pngs[0]}"' 'psnr "$work/p/t.tiff" "${pngs[0]}"'
-sizes24=(2000x1333 4000x2666 6000x4000)
-for format in JPEG PNG; do
-  ext=$(echo "$format" | tr A-Z a-z)
-  options="" # our JPEGs: quality 90, progressive, optimised
-  [ "$format" = JPEG ] && options="[Q=90,optimize_coding,interlace]"
-  row "resize 24 MP to responsive sizes, $format" "vipsthumbnail, one run per size" \
-    "'$kv' resize '$corpus/photo24.jpg' --preset web_responsive --format $format --quality 90 --out '$work/o'" \
-    "for s in ${sizes24[*]}; do vipsthumbnail '$corpus/photo24.jpg' -s \${s}! -o '$work/p/'\$s.$ext'$options'; done" \
-    'psnr "$(first "$work/o" "*1x.*")" "$work/p/2000x1333.'"$ext"'"' 'echo ref'
+# ---- dummy files: against the plainest writer of as many bytes, flushed to disk as ours are -------------------
+size=$((256 * 1024 * 1024))
+for format in TXT DOCX PDF; do
+  row "dummy $format of 256 MiB (floor)" "head -c from /dev/zero, sync" \
+    "\"\$KV\" dummy --format $format --size $size --out \"\$O\"" \
+    "head -c $size /dev/zero >\"\$P/dummy_1.${format,,}\" && sync \"\$P/dummy_1.${format,,}\""
 done
-icons=(40 60 58 87 80 120 120 180 1024)
-for src in icon.png logo.svg; do
-  row "iOS icon set from ${src}" "vipsthumbnail, one run per size" \
-    "'$kv' resize '$corpus/$src' --preset ios_app_icon --out '$work/o'" \
-    "for s in ${icons[*]}; do vipsthumbnail '$corpus/$src' -s \${s}x\${s}! -o '$work/p/'\$s.png; done" \
-    'psnr "$(first "$work/o" "AppIcon-20pt@2x.png")" "$work/p/40.png"' 'echo ref'
+for format in CSV JSON; do
+  [ -z "$ONLY" ] || echo "dummy $format" | grep -qE -- "$ONLY" || continue
+  mkdir -p "$W/rows" && "$KV" dummy --format "$format" --rows 1000000 --out "$W/rows" >/dev/null 2>&1
+  rows_bytes="$(bytes "$W/rows")"; rm -rf "$W/rows"
+  row "dummy $format of 1,000,000 rows (floor)" "head -c as many bytes, sync" \
+    "\"\$KV\" dummy --format $format --rows 1000000 --out \"\$O\"" \
+    "head -c $rows_bytes /dev/zero >\"\$P/dummy_1.${format,,}\" && sync \"\$P/dummy_1.${format,,}\""
 done
-echo "Ratios below 1: ours is faster. Memory is the peak resident size of our process and of the peer's largest"
-echo "process. q_ours, q_peer: PSNR (dB) of the first output against its source; for resizes, ours against the peer's."
+row "dummy PNG placeholder 4000 x 3000" "ImageMagick convert xc: + the size as text" \
+  '"$KV" dummy --format PNG --width 4000 --height 3000 --background "#3366cc" --out "$O"' \
+  'convert-im6.q16 -size 4000x3000 xc:"#3366cc" -gravity center -fill white -pointsize 200 -annotate 0 "4000 × 3000" "$P/dummy_1.png"'
+
+row_footer
+echo "Load at the end: $(load) (load averages over 1, 5 and 15 minutes; $CORES cores)."
