@@ -35,6 +35,23 @@ first() { find "$1" -type f -name "$2" 2>/dev/null | sort | head -1; }
 
 # ---- setup ---------------------------------------------------------------------------------------------------
 
+# bench_prepare BUILD_DIR: installs the peer tools, builds when kvengine or the meter is missing, then bench_init.
+bench_prepare() {
+  bash scripts/bootstrap.sh --bench
+  [ -x "$1/bench/kvengine" ] && [ -x "$1/bench/kv_tree_peak" ] || bash scripts/build.sh
+  bench_init "$1"
+}
+
+# bench_begin TITLE: the title with the rounds, cores and load, then the table's header. bench_end: its notes.
+bench_begin() {
+  echo "$1: $ROUNDS rounds, $CORES cores, load $(load) at the start (averages over 1, 5 and 15 minutes)"
+  row_header
+}
+bench_end() {
+  row_footer
+  echo "Load at the end: $(load)."
+}
+
 # bench_init BUILD_DIR: checks the build and the tools, makes the work folder (removed at exit) and the corpus
 # folder ($BENCH_CORPUS when set, kept for the next run; otherwise inside the work folder), and holds every
 # library's own threads to what ours use: one per file (pngquant's OpenMP, libvips' worker threads).
@@ -166,6 +183,9 @@ need() {
         cwebp -quiet -q 90 "$C/photo12.png" -o "$C/photo12.webp"
         heif-enc -q 90 -o "$C/photo12.heic" "$C/photo12.png" >/dev/null
         vips thumbnail "$C/photo12.png" "$C/icon.png[strip]" 1024 --height 1024 --size force ;;
+      photo4096) # the 12 MP photo as a 4096 x 4096 PNG
+        need photo12
+        vips thumbnail "$C/photo12.png" "$C/photo4096.png[strip]" 4096 --height 4096 --size force ;;
       photo24) # one 24 MP JPEG
         photo 6000x4000 24 "$C/photo24.png"
         jpeg92 "$C/photo24.png" "$C/photo24.jpg"
@@ -207,6 +227,15 @@ SVG
     esac
     touch "$C/.made-$item"
   done
+}
+
+# item_of FILE: the corpus item that makes FILE.
+item_of() {
+  case "${1##*/}" in
+    icon.png | photo12.*) echo photo12 ;; photo24.*) echo photo24 ;; photo4096.png) echo photo4096 ;;
+    logo.svg | mark.png) echo logo ;; shot*) echo shots ;; huge.png) echo huge ;; tiny.jpg) echo tiny ;;
+    *) echo "no corpus item makes $1" >&2; exit 2 ;;
+  esac
 }
 
 # ---- quality -------------------------------------------------------------------------------------------------
@@ -299,7 +328,7 @@ paired() {
   PAIRED_MEM="$(median $(ratios "$ours_k" "$peer_k"))"
 }
 
-ROW_FORMAT='%-50s %-48s %7s %7s %6s %-11s %7s %7s %5s %11s %11s %6s %6s\n'
+ROW_FORMAT='%-56s %-46s %7s %7s %6s %-11s %7s %7s %5s %11s %11s %6s %6s\n'
 row_header() {
   printf "$ROW_FORMAT" work peer ours_s peer_s ratio range ours_MB peer_MB mem ours_bytes peer_bytes q_ours q_peer
 }
@@ -317,7 +346,8 @@ EOF
 
 # row WORK PEER OURS_COMMAND PEER_COMMAND [KEY=VALUE...]: one line of the table. Keys:
 #   needs="ITEM..."     corpus parts (see need)          rounds=N         instead of $ROUNDS
-#   ours_out=GLOB peer_out=GLOB                           the outputs whose PSNR is shown (first match)
+#   ours_out=GLOB peer_out=GLOB                           the outputs whose PSNR is shown (first match;
+#                                                         ours_out=@json: the first output kvengine printed)
 #   ref=FILE            the source they are compared with; ref=peer compares ours with the peer's output
 #   svg=FILE            the outputs are SVG, drawn at the size of FILE and compared with it
 #   setup_ours=CMD setup_peer=CMD                         untimed, after the side's folder is emptied
@@ -340,13 +370,18 @@ row() {
   need $needs
   paired "$rounds" "$ours_command" "$peer_command"
   if [ -n "$PAIRED_FAILED" ]; then
-    printf '%-50s %-48s FAILED (%s)\n' "$work" "$peer" "$PAIRED_FAILED"
+    printf '%-56s %-46s FAILED (%s)\n' "$work" "$peer" "$PAIRED_FAILED"
     return 0
   fi
   ob="$(bytes "$O")" pb="$(bytes "$P")"
   if [ -n "$ours_out" ]; then
     local o p
-    o="$(first "$O" "$ours_out")" p="$(first "$P" "${peer_out:-$ours_out}")"
+    if [ "$ours_out" = @json ]; then
+      o="$(grep -o '"output":"[^"]*"' "$W/ours.out" | head -1 | cut -d'"' -f4)"
+    else
+      o="$(first "$O" "$ours_out")"
+    fi
+    p="$(first "$P" "${peer_out:-$ours_out}")"
     if [ -n "$svg" ]; then
       qo="$(svg_psnr "$o" "$svg")" qp="$(svg_psnr "$p" "$svg")"
     elif [ "$ref" = peer ]; then

@@ -43,10 +43,11 @@ expect "a failure inside a pipeline" "ours exit 1" "$PAIRED_FAILED"
 paired 1 "echo '{\"ok\":false,\"error\":\"no space left\"}'; exit 1" "true"
 expect "our own error line" 'ours exit 1: "error":"no space left"' "$PAIRED_FAILED"
 
-# Memory is the whole tree's at once: two 80 MB processes side by side weigh about twice one of them.
-grow='python3 -c "import time; b = bytearray(80 << 20); time.sleep(0.6)"'
+# Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
+# (tail keeps the last bytes it was asked for until its input ends).
+grow='{ head -c 48M /dev/zero; sleep 0.5; } | tail -c 48M >/dev/null'
 paired 1 "$grow & $grow; wait" "$grow"
-[ "$PAIRED_OURS_MB" -ge 150 ] && [ "$PAIRED_PEER_MB" -ge 75 ] && [ "$PAIRED_PEER_MB" -lt 120 ] ||
+[ "$PAIRED_OURS_MB" -ge 90 ] && [ "$PAIRED_PEER_MB" -ge 45 ] && [ "$PAIRED_PEER_MB" -lt 70 ] ||
   { echo "FAIL: tree memory: two processes $PAIRED_OURS_MB MB, one $PAIRED_PEER_MB MB" >&2; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ] && echo "bench harness: all checks passed"
