@@ -84,9 +84,9 @@ resize_main() {
     local w=4096
     [ "$source" = logo.svg ] && w=1024
     for preset in ios_app_icon macos_app_icon android_app_icon ios_image_set android_drawable web_responsive; do
-      for tool in vips magick; do
-        preset_row "\$C/$source" "$w" "$w" "$preset" PNG "$tool"
-      done
+      preset_row "\$C/$source" "$w" "$w" "$preset" PNG vips
+      # five copies of the source's size are no resize for ImageMagick, which writes each in a run of its own
+      [ "$preset" = android_drawable ] || preset_row "\$C/$source" "$w" "$w" "$preset" PNG magick
     done
   done
   bench_end
