@@ -32,7 +32,6 @@ bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { 
 # first FOLDER NAME: the first file below FOLDER whose name matches the glob NAME.
 first() { find "$1" -type f -name "$2" 2>/dev/null | sort | head -1; }
 
-
 # ---- setup ---------------------------------------------------------------------------------------------------
 
 # bench_prepare BUILD_DIR: installs the peer tools, builds when kvengine or the meter is missing, then bench_init.
@@ -60,7 +59,7 @@ bench_init() {
   KV="$(realpath "$build/bench/kvengine" 2>/dev/null || true)"
   METER="$(realpath "$build/bench/kv_tree_peak" 2>/dev/null || true)"
   [ -x "$KV" ] && [ -x "$METER" ] || { echo "no kvengine or kv_tree_peak in $build/bench: build the project first" >&2; exit 2; }
-  for tool in vips vipsthumbnail pngquant cjpeg djpeg cwebp dwebp heif-enc heif-convert rsvg-convert exiftool \
+  for tool in vips vipsthumbnail pngquant cjpeg djpeg cwebp dwebp heif-enc rsvg-convert exiftool \
     convert-im6.q16; do
     command -v "$tool" >/dev/null || { echo "$tool missing: bash scripts/bootstrap.sh --bench" >&2; exit 2; }
   done
@@ -77,9 +76,21 @@ bench_init() {
   write_peer_helpers
 }
 
+# The functions every helper starts with (as functions, so that a helper costs one shell per file):
+#   smaller IN OUT: keeps IN in OUT's place when OUT is not smaller (the compressor keeps the original then);
+#   quantise IN OUT RANGE: pngquant with our settings; a PNG it cannot bring within the range stays lossless.
+HELPER_PRELUDE='#!/usr/bin/env bash
+set -euo pipefail
+smaller() { local sizes; sizes=($(stat -c %s "$1" "$2")); [ "${sizes[1]}" -lt "${sizes[0]}" ] || cp "$1" "$2"; }
+quantise() {
+  local status=0
+  pngquant --quality="$3" --speed=3 --strip --force --output "$2" "$1" || status=$?
+  case $status in 0) ;; 98 | 99) cp "$1" "$2" ;; *) return "$status" ;; esac
+}'
+
 # helper NAME: writes the script on standard input as the peer helper NAME (strict bash, on PATH).
 helper() {
-  { printf '#!/usr/bin/env bash\nset -euo pipefail\n'; cat; } >"$W/bin/$1"
+  { echo "$HELPER_PRELUDE"; cat; } >"$W/bin/$1"
   chmod +x "$W/bin/$1"
 }
 
@@ -96,15 +107,8 @@ tool="$1" out="$2" arg="$3"
 shift 3
 printf '%s\0' "$@" | xargs -0 -P "$CORES" -I{} "$tool" {} "$out" "$arg"
 EOF
-  # smaller IN OUT: keeps IN in OUT's place when OUT is not smaller (the compressor keeps the original then).
-  helper smaller <<'EOF'
-[ "$(stat -c %s "$2")" -lt "$(stat -c %s "$1")" ] || cp "$1" "$2"
-EOF
-  # quantise IN OUT RANGE: pngquant with our settings; a PNG it cannot bring within the range stays lossless.
   helper quantise <<'EOF'
-status=0
-pngquant --quality="$3" --speed=3 --strip --force --output "$2" "$1" || status=$?
-case $status in 0) ;; 98 | 99) cp "$1" "$2" ;; *) exit "$status" ;; esac
+quantise "$@"
 EOF
   # compress-png|jpeg|webp|heic IN OUT QUALITY (a range for PNG): the compressor's work on one file, into OUT.
   helper compress-png <<'EOF'
@@ -297,7 +301,8 @@ measure() {
 }
 
 # paired ROUNDS OURS PEER: both commands ROUNDS times, in turn, the first of each round alternating from round
-# to round and row to row. Sets PAIRED_FAILED (empty when every run exited 0), PAIRED_RATIO (median of the
+# to round and row to row; a row whose first two rounds took more than $ROW_BUDGET seconds (default 60) stops
+# there, each order run once. Sets PAIRED_FAILED (empty when every run exited 0), PAIRED_RATIO (median of the
 # per-round time ratios), PAIRED_LOW and PAIRED_HIGH (their extremes), PAIRED_OURS_S and PAIRED_PEER_S (each
 # side's median, for reading), PAIRED_OURS_MB, PAIRED_PEER_MB (median tree peaks) and PAIRED_MEM (median of the
 # per-round memory ratios).
@@ -315,6 +320,10 @@ paired() {
       fi
       if [ "$side" = ours ]; then ours_s+="$RUN_S " ours_k+="$RUN_KIB "; else peer_s+="$RUN_S " peer_k+="$RUN_KIB "; fi
     done
+    if [ "$round" -eq 2 ] && awk -v t="$ours_s $peer_s" -v b="${ROW_BUDGET:-60}" \
+      'BEGIN { n = split(t, x, " "); for (i = 1; i <= n; i++) s += x[i]; exit !(s > b) }'; then
+      break
+    fi
   done
   local time_ratios
   time_ratios="$(ratios "$ours_s" "$peer_s")"

@@ -6,8 +6,9 @@
 # xargs -P for the peers), with one thread per file (pngquant's OpenMP and libvips' workers held to one, as our
 # jobs run); JPEG at 4:2:0, progressive and Huffman-optimised on both sides; PNG written with every filter.
 #   bench/peers.sh [ROUNDS] [PATTERN]
-# ROUNDS defaults to 3 (HUGE_ROUNDS, default 2, for the 16384 x 16384 rows); PATTERN, a grep -E pattern, picks
-# rows by their work, e.g. "resize" or "HEIC". The corpus is made in a temporary folder and removed at the end
+# ROUNDS defaults to 3 (HUGE_ROUNDS, default 2, for the 16384 x 16384 rows; a row whose first two rounds took
+# over ROW_BUDGET seconds, default 60, stops there); PATTERN, a grep -E pattern, picks rows by their work, e.g.
+# "resize" or "HEIC". The corpus is made in a temporary folder and removed at the end
 # (set BENCH_CORPUS to a folder outside the checkout to keep it for the next run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,9 +47,9 @@ row "convert 12 MP photo PNG -> BMP" "vips copy (PNG load, BMP save)" \
 row "convert 12 MP photo PNG -> WebP" "cwebp -q 90 (method 4, one thread)" \
   '"$KV" convert "$C/photo12.png" --to WebP --quality 90 --no-metadata --out "$O"' \
   'cwebp -quiet -q 90 "$C/photo12.png" -o "$P/photo12.webp"' needs=photo12 ours_out=photo12.webp ref="$C/photo12.png"
-row "convert 12 MP photo PNG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
-  '"$KV" convert "$C/photo12.png" --to HEIC --quality 90 --no-metadata --out "$O"' \
-  'heif-enc -q 90 -o "$P/photo12.heic" "$C/photo12.png"' needs=photo12 ours_out=photo12.heic ref="$C/photo12.png"
+row "convert 2 MP photo PNG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
+  '"$KV" convert "$C/photo0.png" --to HEIC --quality 90 --no-metadata --out "$O"' \
+  'heif-enc -q 90 -o "$P/photo0.heic" "$C/photo0.png"' needs=photos ours_out=photo0.heic ref="$C/photo0.png"
 row "convert 12 MP HEIC -> JPEG" "$jpeg_peer" \
   '"$KV" convert "$C/photo12.heic" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/photo12.heic" "$P" 90' \
   needs=photo12 ours_out=photo12.jpeg ref="$C/photo12.heic"
@@ -91,8 +92,9 @@ b="\${1##*/}"
 b="\$2/\${b%.*}"
 for s in 480x300 960x600 1440x900; do vipsthumbnail "\$1" -s "\$s!" -o "\$b-\$s.png$PNG_OPTIONS"; done
 EOF
-row "resize 40 screenshots -> iOS image sets, all cores" "vipsthumbnail, a run per size, xargs" \
-  '"$KV" resize "$C"/png/*.png --preset ios_image_set --out "$O"' 'each image-set "$P" - "$C"/png/*.png' \
+row "resize 16 screenshots -> iOS image sets, all cores" "vipsthumbnail, a run per size, xargs" \
+  '"$KV" resize "$C"/png/shot0?.png "$C"/png/shot1[0-5].png --preset ios_image_set --out "$O"' \
+  'each image-set "$P" - "$C"/png/shot0?.png "$C"/png/shot1[0-5].png' \
   needs=shots ours_out='shot00@1x.png' peer_out=shot00-480x300.png ref=peer
 row "resize 16384 px photo PNG -> one 1024 px PNG" "vipsthumbnail" \
   '"$KV" resize "$C/huge.png" --preset custom --size one:1024x1024 --out "$O"' \

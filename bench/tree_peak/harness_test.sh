@@ -33,6 +33,9 @@ expect "first row's order" "ours peer peer ours ours peer" "$(tr '\n' ' ' <"$log
 paired 2 "echo ours >>'$log'" "echo peer >>'$log'"
 expect "second row's order" "peer ours ours peer" "$(tr '\n' ' ' <"$log" | sed 's/ $//')"
 expect "runs that worked" "" "$PAIRED_FAILED"
+: >"$log"
+ROW_BUDGET=0 paired 3 "echo ours >>'$log'" "echo peer >>'$log'"
+expect "a row over its time budget stops after two rounds" 4 "$(wc -l <"$log")"
 
 # A failed run stops the row and is reported with its status and reason, whichever side and wherever in a
 # pipeline it fails.
