@@ -246,7 +246,22 @@ TEST_F(KeyboardTest, TheListIsOneStopHoweverLong) {
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("togglePanelAction"));
 }
 
-// Every stop of every tool looks different while the keyboard is on it.
+// Pixels that changed enough for an eye to see it (a faint tint does not count).
+int clearlyChangedPixels(const QImage& before, const QImage& after) {
+    if (before.size() != after.size())
+        return before.width() * before.height();
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = after.pixelColor(x, y);
+            changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 60;
+        }
+    }
+    return changed;
+}
+
+// Every stop of every tool looks clearly different while the keyboard is on it.
 TEST_F(KeyboardTest, EveryStopShowsTheFocus) {
     models.model<kv::ImageResizeViewModel>()->setSelectedPreset(kv::ResizePreset::Custom);
     kv::ImageSize size;
@@ -265,7 +280,7 @@ TEST_F(KeyboardTest, EveryStopShowsTheFocus) {
             const QImage focused = window->grab(area).toImage();
             QTest::keyClick(stop, Qt::Key_Tab);
             const QImage unfocused = window->grab(area).toImage();
-            EXPECT_NE(focused, unfocused) << stopName(stop).toStdString() << " shows no focus";
+            EXPECT_GE(clearlyChangedPixels(focused, unfocused), 12) << stopName(stop).toStdString() << " shows no focus";
             if (QApplication::focusWidget() == window->sidebar())
                 break;
         }
