@@ -255,7 +255,9 @@ int clearlyChangedPixels(const QImage& before, const QImage& after) {
         for (int x = 0; x < before.width(); ++x) {
             const QColor a = before.pixelColor(x, y);
             const QColor b = after.pixelColor(x, y);
-            changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 60;
+            const int delta = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                              + std::abs(a.blue() - b.blue());
+            changed += delta >= 60;
         }
     }
     return changed;
@@ -280,7 +282,8 @@ TEST_F(KeyboardTest, EveryStopShowsTheFocus) {
             const QImage focused = window->grab(area).toImage();
             QTest::keyClick(stop, Qt::Key_Tab);
             const QImage unfocused = window->grab(area).toImage();
-            EXPECT_GE(clearlyChangedPixels(focused, unfocused), 12) << stopName(stop).toStdString() << " shows no focus";
+            EXPECT_GE(clearlyChangedPixels(focused, unfocused), 12)
+                << stopName(stop).toStdString() << " shows no focus";
             if (QApplication::focusWidget() == window->sidebar())
                 break;
         }
