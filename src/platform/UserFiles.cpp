@@ -116,4 +116,9 @@ QByteArray readHead(const QString& path, qint64 length) {
     return bytes;
 }
 
+int openForReading(const QString& path) {
+    struct stat info {};
+    return openRegular(path, info);
+}
+
 } // namespace kv::userfiles

@@ -8,6 +8,7 @@
 #include "engine/conversion/IcoWriter.h"
 #include "engine/conversion/PngChunks.h"
 #include "engine/conversion/SvgSource.h"
+#include "engine/jpeg/PngRowsToJpeg.h"
 #include "platform/ContentTypes.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
@@ -93,6 +94,10 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     // Only a regular file goes on: a FIFO handed to the tracer would keep it waiting for a writer.
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage);
+    // A large PNG (one image) becomes a JPEG a row at a time (MozjpegService), its file never read whole: it
+    // is not opened here.
+    if (settings.targetFormat == ImageFormat::Jpeg && !isSVGFile(input) && jpeg::encodesPngRowByRow(input))
+        return convertToJPEG(input, input, outputPath(input, ImageFormat::Jpeg, settings), settings);
     // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
     std::optional<ImageSource> original;
     if (settings.replaceOriginal) {

@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/jpeg/JpegCodec.h"
+#include "engine/jpeg/PngRowsToJpeg.h"
 #include "platform/PathBytes.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
@@ -132,10 +133,23 @@ QString MozjpegService::compress(const QString& input, const QString& output, in
 QString MozjpegService::convertToJPEG(const QString& input, const QString& output, int quality,
                                       bool keepMetadata) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
+    quality = std::clamp(quality, 0, 100);
+    // A large PNG goes to the encoder a row at a time, read straight from its file.
+    if (jpeg::encodesPngRowByRow(input)) {
+        auto result = jpeg::Transcoded::WriteFailed;
+        const bool written = writeAtomically(output, [&](std::FILE* out) {
+            result = jpeg::encodePngRows(input, out, quality, keepMetadata).value_or(jpeg::Transcoded::NotTaken);
+            return result == jpeg::Transcoded::Written;
+        });
+        if (result == jpeg::Transcoded::Unreadable || result == jpeg::Transcoded::NotTaken)
+            throw ConversionError(ConversionError::Case::CannotReadImage);
+        if (!written)
+            throw ConversionError(ConversionError::Case::FailedToFinalize);
+        return output;
+    }
     const auto source = ImageSource::open(input);
     if (!source)
         throw ConversionError(ConversionError::Case::CannotReadImage);
-    quality = std::clamp(quality, 0, 100);
 
     std::optional<jpeg::Pixels> pixels;
     jpeg::Markers markers;

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+#include "engine/jpeg/PngRowsToJpeg.h"
+
+#include "engine/LargePictures.h"
+#include "engine/jpeg/RowPipe.h"
+#include "platform/DecodeBudget.h"
+#include "platform/images/MetadataIo.h"
+#include "platform/images/PngReader.h"
+
+#include <thread>
+#include <vector>
+
+namespace kv::jpeg {
+namespace {
+
+// The reader of such a PNG and what its chunks say; nothing for any other file.
+struct Opened {
+    std::unique_ptr<images::PngRowReader> reader;
+    images::MetadataReading metadata;
+};
+
+std::optional<Opened> openLargeUprightPng(const QString& path) {
+    Opened opened;
+    opened.reader = images::PngRowReader::open(path, images::PngRowReader::Rows::Fewest);
+    if (!opened.reader || !worksRowByRow(opened.reader->size()))
+        return std::nullopt;
+    // What the general reader would make of the file's metadata, from the chunks alone.
+    opened.metadata = images::readMetadata(opened.reader->facts().withoutPixels);
+    if (opened.metadata.orientation != 1)
+        return std::nullopt; // turned: its rows arrive in the wrong order
+    return opened;
+}
+
+// Straight RGBA over white, as a decoded image's transparency is flattened for JPEG: premultiplied the way Qt
+// premultiplies, then the white the pixel lets through added.
+void overWhite(const uchar* rgba, uchar* rgb, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        const uint a = rgba[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint t = rgba[c] * a;
+            rgb[c] = uchar(((t + (t >> 8) + 0x80) >> 8) + (255 - a));
+        }
+    }
+}
+
+// The encoder's side of the pipe: one row at a time from the bands the reading thread fills.
+class PipedRows {
+public:
+    PipedRows(RowPipe& pipe, std::size_t rowBytes) : m_pipe(pipe), m_blank(rowBytes, 0) {}
+    const unsigned char* next() {
+        if (m_band && m_next == m_rows) {
+            m_pipe.consumed();
+            m_band = nullptr;
+        }
+        if (!m_band && !m_ended) {
+            m_band = m_pipe.nextBand(m_rows);
+            m_next = 0;
+            m_ended = m_band == nullptr;
+        }
+        if (m_ended)
+            return m_blank.data(); // the reader stopped short; the caller learns it from the pipe
+        return m_band + std::size_t(m_next++) * m_pipe.rowBytes();
+    }
+
+private:
+    RowPipe& m_pipe;
+    std::vector<unsigned char> m_blank;
+    const unsigned char* m_band = nullptr;
+    int m_rows = 0;
+    int m_next = 0;
+    bool m_ended = false;
+};
+
+} // namespace
+
+bool encodesPngRowByRow(const QString& path) {
+    return openLargeUprightPng(path).has_value();
+}
+
+std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int quality, bool keepMetadata) {
+    std::optional<Opened> opened = openLargeUprightPng(path);
+    if (!opened)
+        return std::nullopt;
+    images::PngRowReader& reader = *opened->reader;
+    const QSize size = reader.size();
+    const int channels = reader.channels();
+    const int components = channels == 1 ? 1 : 3;
+
+    RowSource rows;
+    rows.width = size.width();
+    rows.height = size.height();
+    rows.layout = components == 1 ? RowSource::Layout::Gray : RowSource::Layout::Rgb;
+    Markers markers;
+    markers.icc = profileFitting(opened->metadata.iccProfile, components);
+    markers.exif = keepMetadata ? images::uprightExifBlock(opened->metadata.metadata, size) : QByteArray();
+
+    // The encoder keeps the coefficients of the whole picture for its progressive scans: two bytes for each
+    // of about 1.5 samples a pixel.
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(qint64(size.width()) * size.height() * 3);
+    // Rows are read, and flattened, on a thread of their own while this one encodes them.
+    const std::size_t rowBytes = std::size_t(size.width()) * std::size_t(components);
+    RowPipe pipe(rowBytes, 16, 4);
+    std::thread reading([&] {
+        std::vector<uchar> rgba(channels == 4 ? std::size_t(size.width()) * 4 : 0);
+        int y = 0;
+        bool readable = true;
+        while (readable && y < size.height()) {
+            unsigned char* band = pipe.emptyBand();
+            if (!band)
+                break; // the encoder gave up
+            int filled = 0;
+            for (; filled < pipe.bandRows() && y < size.height(); ++filled, ++y) {
+                unsigned char* row = band + std::size_t(filled) * rowBytes;
+                readable = reader.readRow(channels == 4 ? rgba.data() : row);
+                if (!readable)
+                    break;
+                if (channels == 4)
+                    overWhite(rgba.data(), row, size.width());
+            }
+            pipe.filled(filled);
+        }
+        pipe.close(readable && y == size.height());
+    });
+    PipedRows piped(pipe, rowBytes);
+    rows.row = [&piped](int) { return piped.next(); };
+    const bool encoded = encode(out, rows, quality, markers);
+    pipe.stop();
+    reading.join();
+    if (!encoded)
+        return Transcoded::WriteFailed;
+    return pipe.complete() ? Transcoded::Written : Transcoded::Unreadable;
+}
+
+} // namespace kv::jpeg
