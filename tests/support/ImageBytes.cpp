@@ -4,6 +4,11 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QtEndian>
+
+#include <cmath>
+
+#include <zlib.h>
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -47,6 +52,49 @@ QByteArray pngOf(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+namespace {
+
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& contents) {
+    const QByteArray body = type + contents;
+    return bigEndian(quint32(contents.size())) + body
+           + bigEndian(quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+} // namespace
+
+QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray rows;
+    for (int y = 0; y < rgb.height(); ++y) {
+        rows.append('\0'); // no filter
+        rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    }
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += chunk("IHDR", bigEndian(quint32(rgb.width())) + bigEndian(quint32(rgb.height()))
+                             + QByteArray("\x08\x02\x00\x00\x00", 5));
+    for (const auto& [type, contents] : chunks)
+        out += chunk(type, contents);
+    out += chunk("IDAT", qCompress(rows).mid(4)); // a zlib stream after Qt's length prefix
+    return out + chunk("IEND", {});
+}
+
+QByteArray gammaChunk(double fileGamma) {
+    return bigEndian(quint32(std::lround(fileGamma * 100000)));
+}
+
+QByteArray chromaticitiesChunk(const std::array<double, 8>& points) {
+    QByteArray contents;
+    for (const double point : points)
+        contents += bigEndian(quint32(std::lround(point * 100000)));
+    return contents;
 }
 
 } // namespace kv::test
