@@ -21,7 +21,7 @@ struct Opened {
 
 std::optional<Opened> openLargeUprightPng(const QString& path) {
     Opened opened;
-    opened.reader = images::PngRowReader::open(path, images::PngRowReader::Rows::Fewest);
+    opened.reader = images::PngRowReader::open(path, images::PngRowReader::Rows::FlatOnWhite);
     if (!opened.reader || !worksRowByRow(opened.reader->size()))
         return std::nullopt;
     // What the general reader would make of the file's metadata, from the chunks alone.
@@ -29,18 +29,6 @@ std::optional<Opened> openLargeUprightPng(const QString& path) {
     if (opened.metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
     return opened;
-}
-
-// Straight RGBA over white, as a decoded image's transparency is flattened for JPEG: premultiplied the way Qt
-// premultiplies, then the white the pixel lets through added.
-void overWhite(const uchar* rgba, uchar* rgb, int width) {
-    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
-        const uint a = rgba[3];
-        for (int c = 0; c < 3; ++c) {
-            const uint t = rgba[c] * a;
-            rgb[c] = uchar(((t + (t >> 8) + 0x80) >> 8) + (255 - a));
-        }
-    }
 }
 
 // The encoder's side of the pipe: one row at a time from the bands the reading thread fills.
@@ -83,8 +71,7 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
         return std::nullopt;
     images::PngRowReader& reader = *opened->reader;
     const QSize size = reader.size();
-    const int channels = reader.channels();
-    const int components = channels == 1 ? 1 : 3;
+    const int components = reader.channels();
 
     RowSource rows;
     rows.width = size.width();
@@ -97,11 +84,10 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
     // The encoder keeps the coefficients of the whole picture for its progressive scans: two bytes for each
     // of about 1.5 samples a pixel.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(qint64(size.width()) * size.height() * 3);
-    // Rows are read, and flattened, on a thread of their own while this one encodes them.
+    // Rows are read (and flattened) on a thread of their own while this one encodes them.
     const std::size_t rowBytes = std::size_t(size.width()) * std::size_t(components);
     RowPipe pipe(rowBytes, 16, 4);
     std::thread reading([&] {
-        std::vector<uchar> rgba(channels == 4 ? std::size_t(size.width()) * 4 : 0);
         int y = 0;
         bool readable = true;
         while (readable && y < size.height()) {
@@ -110,12 +96,9 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
                 break; // the encoder gave up
             int filled = 0;
             for (; filled < pipe.bandRows() && y < size.height(); ++filled, ++y) {
-                unsigned char* row = band + std::size_t(filled) * rowBytes;
-                readable = reader.readRow(channels == 4 ? rgba.data() : row);
+                readable = reader.readRow(band + std::size_t(filled) * rowBytes);
                 if (!readable)
                     break;
-                if (channels == 4)
-                    overWhite(rgba.data(), row, size.width());
             }
             pipe.filled(filled);
         }

@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace kv {
 namespace {
@@ -276,49 +275,20 @@ void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, const 
                                                  [&out](int y, const QRgb* line) { out.write(y, line); });
     }
 
-    // Rows are read on a thread of their own while this one draws them, a band at a time.
-    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
-    jpeg::RowPipe pipe(rowBytes, 16, 4);
-    std::thread reading([&] {
-        int y = 0;
-        bool readable = true;
-        while (readable && y < pixels.height()) {
-            uchar* band = pipe.emptyBand();
-            if (!band)
-                break; // the drawing gave up
-            int rows = 0;
-            for (; rows < pipe.bandRows() && y < pixels.height(); ++rows, ++y) {
-                readable = m_rows->read(band + std::size_t(rows) * rowBytes);
-                if (!readable)
-                    break;
+    // Rows are read on a thread of their own while this one draws them.
+    const bool readable = jpeg::pumpRows(
+        pixels.height(), std::size_t(pixels.width()) * 4, [this](uchar* row) { return m_rows->read(row); },
+        [&](const uchar* row) {
+            for (Output& out : outputs) {
+                if (out.failed)
+                    continue;
+                if (out.scaler)
+                    out.scaler->push(row);
+                else
+                    out.passOn(row, sourceOpaque);
             }
-            pipe.filled(rows);
-        }
-        pipe.close(readable && y == pixels.height());
-    });
-    try {
-        int rows = 0;
-        while (const uchar* band = pipe.nextBand(rows)) {
-            for (int r = 0; r < rows; ++r) {
-                const uchar* row = band + std::size_t(r) * rowBytes;
-                for (Output& out : outputs) {
-                    if (out.failed)
-                        continue;
-                    if (out.scaler)
-                        out.scaler->push(row);
-                    else
-                        out.passOn(row, sourceOpaque);
-                }
-            }
-            pipe.consumed();
-        }
-    } catch (...) {
-        pipe.stop();
-        reading.join();
-        throw;
-    }
-    reading.join();
-    const bool readable = pipe.complete();
+            return true;
+        });
     for (Output& out : outputs) {
         if (readable && out.scaler && !out.failed)
             out.scaler->finish();

@@ -145,6 +145,11 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 colour.hasChromaticities = true;
                 for (int i = 0; i < 8; ++i)
                     colour.chromaticities[i] = qFromBigEndian<quint32>(data.constData() + 4 * i);
+            } else if (type == "pHYs" && length == 9 && data.at(8) == 1) {
+                const quint32 x = qFromBigEndian<quint32>(data.constData());
+                const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
+                if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
+                    facts.dotsPerMeter = QSize(int(x), int(y));
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
                 const qsizetype name = data.indexOf('\0');
                 if (name > 0 && name + 2 <= data.size())
@@ -190,6 +195,18 @@ struct Context {
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 };
+
+// Straight RGBA over white, as QPainter draws a decoded image onto white: premultiplied as Qt premultiplies,
+// plus the white the pixel lets through.
+void flattenOnWhite(const uchar* rgba, uchar* rgb, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        const uint a = rgba[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint t = rgba[c] * a;
+            rgb[c] = uchar(((t + (t >> 8) + 0x80) >> 8) + (255 - a));
+        }
+    }
+}
 
 // Decodes every row of a progressive decode into the image, interlaced passes included.
 bool decodeRows(spng_ctx* ctx, QImage& image, size_t rowBytes) {
@@ -239,11 +256,9 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes) {
         return std::nullopt;
     if (facts->colourSpace.isValid())
         image.setColorSpace(facts->colourSpace);
-    spng_phys phys{};
-    if (spng_get_phys(context.ctx, &phys) == 0 && phys.unit_specifier == 1 && phys.ppu_x > 0 && phys.ppu_y > 0
-        && phys.ppu_x <= 0x7fffffffu && phys.ppu_y <= 0x7fffffffu) {
-        image.setDotsPerMeterX(int(phys.ppu_x));
-        image.setDotsPerMeterY(int(phys.ppu_y));
+    if (!facts->dotsPerMeter.isEmpty()) {
+        image.setDotsPerMeterX(facts->dotsPerMeter.width());
+        image.setDotsPerMeterY(facts->dotsPerMeter.height());
     }
     return image;
 }
@@ -255,6 +270,7 @@ struct PngRowReader::State {
     PngFacts facts;
     size_t rowBytes = 0;
     int channels = 4;
+    std::vector<uchar> flatten; // the RGBA row that becomes RGB over white
     int rowsRead = 0;
     bool failed = false;
 
@@ -300,7 +316,7 @@ std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows)
         int channels;
     };
     std::vector<Choice> choices{{SPNG_FMT_RGBA8, 4}};
-    if (rows == Rows::Fewest && !s.facts.hasAlpha) {
+    if (rows != Rows::Rgba8 && !s.facts.hasAlpha) {
         choices.insert(choices.begin(), {SPNG_FMT_RGB8, 3});
         if (s.facts.colourType == 0)
             choices.insert(choices.begin(), {SPNG_FMT_G8, 1});
@@ -311,6 +327,10 @@ std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows)
             continue;
         s.channels = choice.channels;
         s.rowBytes = size_t(s.facts.size.width()) * size_t(choice.channels);
+        if (rows == Rows::FlatOnWhite && choice.channels == 4) {
+            s.flatten.resize(s.rowBytes); // read here, handed out as RGB
+            s.channels = 3;
+        }
         if (spng_decode_image(s.context.ctx, nullptr, 0, choice.format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
             return nullptr;
         return reader;
@@ -330,11 +350,13 @@ bool PngRowReader::readRow(uchar* into) {
     State& s = *m_state;
     if (s.failed || s.rowsRead >= s.facts.size.height())
         return false;
-    const int status = spng_decode_row(s.context.ctx, into, s.rowBytes);
+    const int status = spng_decode_row(s.context.ctx, s.flatten.empty() ? into : s.flatten.data(), s.rowBytes);
     if (status != 0 && status != SPNG_EOI) {
         s.failed = true;
         return false;
     }
+    if (!s.flatten.empty())
+        flattenOnWhite(s.flatten.data(), into, s.facts.size.width());
     ++s.rowsRead;
     // The end of the image comes with its last row, never before.
     if (status == SPNG_EOI && s.rowsRead != s.facts.size.height()) {

@@ -24,6 +24,7 @@ struct PngFacts {
     // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
+    QSize dotsPerMeter; // from a pHYs chunk in metres; empty without one
 };
 
 // The facts of a whole PNG file's bytes; nothing when it is no PNG or its header is unreadable.
@@ -40,8 +41,9 @@ class PngRowReader {
 public:
     // Samples are 8 bits (16-bit ones cut to 8), alpha straight.
     enum class Rows {
-        Rgba8,  // 4 bytes a pixel (alpha 255 where the file has none)
-        Fewest, // as few as hold the file's pixels: 1 (gray), 3 (RGB) or 4 (RGBA) bytes a pixel
+        Rgba8,      // 4 bytes a pixel (alpha 255 where the file has none)
+        Fewest,     // as few as hold the file's pixels: 1 (gray), 3 (RGB) or 4 (RGBA) bytes a pixel
+        FlatOnWhite // 1 (gray) or 3 (RGB) bytes a pixel, transparency shown over white as Qt draws it
     };
     // Nothing when the file cannot be opened, is no PNG, is over the decode limits, or is interlaced (its rows
     // arrive in passes).

@@ -8,12 +8,16 @@
 
 namespace kv::images {
 
-TIFF* MemoryTiff::open(const char* mode) {
+void MemoryTiff::silenceMessages() {
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFSetWarningHandler(nullptr);
         TIFFSetErrorHandler(nullptr);
     });
+}
+
+TIFF* MemoryTiff::open(const char* mode) {
+    silenceMessages();
     return TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
 }
 
