@@ -8,7 +8,10 @@
 
 #include <cmath>
 
+#include <png.h>
 #include <zlib.h>
+
+#include <vector>
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -69,6 +72,32 @@ QByteArray chunk(const QByteArray& type, const QByteArray& contents) {
 }
 
 } // namespace
+
+QByteArray pngByLibpng(const QImage& image, bool interlaced) {
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(size));
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < pixels.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(pixels.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
 
 QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);

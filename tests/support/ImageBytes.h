@@ -17,6 +17,10 @@ QByteArray animatedWebP(QSize frameSize);
 // The image as PNG file bytes, as Qt writes them (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
 
+// The image as an 8-bit RGB PNG (RGBA when it has alpha) written by libpng at a low compression level, with
+// Adam7 interlacing when asked (Qt writes none).
+QByteArray pngByLibpng(const QImage& image, bool interlaced);
+
 // The image's colours as a plain 8-bit RGB PNG (alpha dropped) with the given chunks, type and contents,
 // between its header and its pixels: colour statements the way other programs write them.
 QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks);

@@ -268,9 +268,14 @@ struct PngRowReader::State {
     std::FILE* file = nullptr;
     Context context;
     PngFacts facts;
-    size_t rowBytes = 0;
-    int channels = 4;
-    std::vector<uchar> flatten; // the RGBA row that becomes RGB over white
+    // What libspng decodes: rows of `decodedChannels` samples of 8 or 16 bits. When they are not what is handed
+    // out, they are decoded into `decoded` and turned into it here.
+    int decodedChannels = 4;
+    bool deep = false;
+    size_t decodedRowBytes = 0;
+    std::vector<uchar> decoded;
+    int channels = 4;      // handed out
+    bool flatten = false;  // RGBA handed out as RGB over white
     int rowsRead = 0;
     bool failed = false;
 
@@ -279,6 +284,26 @@ struct PngRowReader::State {
             std::fclose(file); // closes fd as well
         else if (fd >= 0)
             ::close(fd);
+    }
+
+    // The decoded row as handed out: 16-bit samples cut to 8 as Qt cuts them (rounded), alpha dropped where
+    // the file has none, or shown over white.
+    void handOut(uchar* into) {
+        const int width = facts.size.width();
+        uchar* eight = decoded.data();
+        if (deep) {
+            const auto* wide = reinterpret_cast<const quint16*>(decoded.data());
+            for (int i = 0, n = width * decodedChannels; i < n; ++i)
+                eight[i] = uchar((wide[i] - (wide[i] >> 8) + 0x80) >> 8);
+        }
+        if (flatten) {
+            flattenOnWhite(eight, into, width);
+        } else if (decodedChannels == 4 && channels == 3) {
+            for (int x = 0; x < width; ++x)
+                std::copy_n(eight + 4 * x, 3, into + 3 * x);
+        } else {
+            std::copy_n(eight, size_t(width) * size_t(channels), into);
+        }
     }
 };
 
@@ -310,32 +335,32 @@ std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows)
     if (!s.file || !s.context.ctx || spng_set_png_file(s.context.ctx, s.file) != 0)
         return nullptr;
     std::setvbuf(s.file, nullptr, _IOFBF, 1 << 18);
-    // The narrowest layout libspng makes of this file (it makes gray only of some gray depths).
-    struct Choice {
-        int format;
-        int channels;
-    };
-    std::vector<Choice> choices{{SPNG_FMT_RGBA8, 4}};
-    if (rows != Rows::Rgba8 && !s.facts.hasAlpha) {
-        choices.insert(choices.begin(), {SPNG_FMT_RGB8, 3});
-        if (s.facts.colourType == 0)
-            choices.insert(choices.begin(), {SPNG_FMT_G8, 1});
-    }
-    for (const Choice& choice : choices) {
+
+    const bool gray = s.facts.colourType == 0 && !s.facts.hasAlpha;
+    s.deep = s.facts.bitDepth == 16;
+    s.channels = rows == Rows::Rgba8 || s.facts.hasAlpha ? 4 : gray ? 1 : 3;
+    s.flatten = rows == Rows::FlatOnWhite && s.channels == 4;
+    if (s.flatten)
+        s.channels = 3;
+    int format = SPNG_FMT_RGBA8;
+    s.decodedChannels = 4;
+    if (s.deep) {
+        // libspng cuts 16-bit samples to 8 differently from Qt: they come whole and are cut here.
+        format = gray && s.channels == 1 ? SPNG_FMT_PNG : SPNG_FMT_RGBA16;
+        s.decodedChannels = format == SPNG_FMT_PNG ? 1 : 4;
+    } else if (!s.flatten && (s.channels == 1 || s.channels == 3)) {
         size_t bytes = 0;
-        if (spng_decoded_image_size(s.context.ctx, choice.format, &bytes) != 0)
-            continue;
-        s.channels = choice.channels;
-        s.rowBytes = size_t(s.facts.size.width()) * size_t(choice.channels);
-        if (rows == Rows::FlatOnWhite && choice.channels == 4) {
-            s.flatten.resize(s.rowBytes); // read here, handed out as RGB
-            s.channels = 3;
-        }
-        if (spng_decode_image(s.context.ctx, nullptr, 0, choice.format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
-            return nullptr;
-        return reader;
+        const bool makesGray = s.channels == 1 && spng_decoded_image_size(s.context.ctx, SPNG_FMT_G8, &bytes) == 0;
+        format = makesGray ? SPNG_FMT_G8 : SPNG_FMT_RGB8; // gray of the depths libspng makes gray of
+        s.decodedChannels = makesGray ? 1 : 3;
+        s.channels = s.decodedChannels;
     }
-    return nullptr;
+    s.decodedRowBytes = size_t(s.facts.size.width()) * size_t(s.decodedChannels) * (s.deep ? 2 : 1);
+    if (s.deep || s.flatten || s.decodedChannels != s.channels)
+        s.decoded.resize(s.decodedRowBytes);
+    if (spng_decode_image(s.context.ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+        return nullptr;
+    return reader;
 }
 
 int PngRowReader::channels() const {
@@ -350,13 +375,13 @@ bool PngRowReader::readRow(uchar* into) {
     State& s = *m_state;
     if (s.failed || s.rowsRead >= s.facts.size.height())
         return false;
-    const int status = spng_decode_row(s.context.ctx, s.flatten.empty() ? into : s.flatten.data(), s.rowBytes);
+    const int status = spng_decode_row(s.context.ctx, s.decoded.empty() ? into : s.decoded.data(), s.decodedRowBytes);
     if (status != 0 && status != SPNG_EOI) {
         s.failed = true;
         return false;
     }
-    if (!s.flatten.empty())
-        flattenOnWhite(s.flatten.data(), into, s.facts.size.width());
+    if (!s.decoded.empty())
+        s.handOut(into);
     ++s.rowsRead;
     // The end of the image comes with its last row, never before.
     if (status == SPNG_EOI && s.rowsRead != s.facts.size.height()) {
