@@ -31,4 +31,11 @@ QByteArray chromaticitiesChunk(const std::array<double, 8>& points);
 // The points of sRGB (D65 white) as a cHRM chunk gives them.
 inline constexpr std::array<double, 8> srgbChromaticities{0.3127, 0.329, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 
+// Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
+// `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
+// header;
+QByteArray jpegWithManySegments(const QByteArray& jpeg, int count);
+// a progressive JPEG (`progressiveJpeg`) whose last scan is repeated `count` more times.
+QByteArray jpegWithRepeatedScan(const QByteArray& progressiveJpeg, int count);
+
 } // namespace kv::test

@@ -5,8 +5,10 @@
 #include "engine/LargePictures.h"
 #include "engine/jpeg/RowPipe.h"
 #include "platform/PathBytes.h"
+#include "platform/WriteReasons.h"
 #include "platform/images/BmpEncoder.h"
 #include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageSource.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/TiffEncoder.h"
@@ -14,6 +16,7 @@
 #include <QColorSpace>
 #include <QImage>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +77,8 @@ void PngRowConversion::write(const QString& output) {
     images::PngRowReader& reader = *m_reader;
     const QSize size = reader.size();
     const OutputFile file(output);
+    if (file.fd < 0)
+        throw ConversionError(ConversionError::Case::FailedToFinalize, whyNotWritten(output, errno));
     std::unique_ptr<images::TiffRowWriter> tiff;
     std::unique_ptr<images::BmpRowWriter> bmp;
     if (m_target == ImageFormat::Tiff) {
@@ -88,20 +93,28 @@ void PngRowConversion::write(const QString& output) {
     if (!tiff && !bmp)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     bool written = true;
+    int writeError = 0;
     // Rows are read on a thread of their own while this one encodes them.
     const bool read = jpeg::pumpRows(
         size.height(), std::size_t(size.width()) * std::size_t(reader.channels()),
         [&reader](unsigned char* row) { return reader.readRow(row); },
         [&](const unsigned char* row) {
+            errno = 0;
             written = tiff ? tiff->writeRow(row) : bmp->writeRow(row);
+            writeError = written ? 0 : errno;
             return written;
         });
+    const auto notWritten = [&](int error) {
+        return ConversionError(ConversionError::Case::FailedToFinalize,
+                                error != 0 ? whyNotWritten(output, error) : QString());
+    };
     if (!written)
-        throw ConversionError(ConversionError::Case::FailedToFinalize);
+        throw notWritten(writeError);
     if (!read)
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+        throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+    errno = 0;
     if (!(tiff ? tiff->finish() : bmp->finish()))
-        throw ConversionError(ConversionError::Case::FailedToFinalize);
+        throw notWritten(errno);
 }
 
 } // namespace kv

@@ -299,7 +299,7 @@ void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, const 
             out.canvas->gathered = QImage();
     }
     if (!readable)
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
 }
 
 } // namespace kv
