@@ -31,28 +31,29 @@ std::optional<Opened> openLargeUprightPng(const QString& path) {
     return opened;
 }
 
-// The encoder's side of the pipe: one row at a time from the bands the reading thread fills.
+// The encoder's side of the pipe: one row at a time from the bands the reading thread fills; nullptr once the
+// reader has stopped short of the last row.
 class PipedRows {
 public:
-    PipedRows(RowPipe& pipe, std::size_t rowBytes) : m_pipe(pipe), m_blank(rowBytes, 0) {}
+    explicit PipedRows(RowPipe& pipe) : m_pipe(pipe) {}
     const unsigned char* next() {
-        if (m_band && m_next == m_rows) {
-            m_pipe.consumed();
-            m_band = nullptr;
-        }
-        if (!m_band && !m_ended) {
+        // A band may hold no rows at all (the reader failed on its first).
+        while (!m_ended && (!m_band || m_next == m_rows)) {
+            if (m_band)
+                m_pipe.consumed();
             m_band = m_pipe.nextBand(m_rows);
             m_next = 0;
             m_ended = m_band == nullptr;
         }
         if (m_ended)
-            return m_blank.data(); // the reader stopped short; the caller learns it from the pipe
+            return nullptr;
         return m_band + std::size_t(m_next++) * m_pipe.rowBytes();
     }
+    // Whether the encoder asked for a row the reader never delivered.
+    bool ranOut() const { return m_ended; }
 
 private:
     RowPipe& m_pipe;
-    std::vector<unsigned char> m_blank;
     const unsigned char* m_band = nullptr;
     int m_rows = 0;
     int m_next = 0;
@@ -104,14 +105,14 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
         }
         pipe.close(readable && y == size.height());
     });
-    PipedRows piped(pipe, rowBytes);
+    PipedRows piped(pipe);
     rows.row = [&piped](int) { return piped.next(); };
     const bool encoded = encode(out, rows, quality, markers);
     pipe.stop();
     reading.join();
-    if (!encoded)
-        return Transcoded::WriteFailed;
-    return pipe.complete() ? Transcoded::Written : Transcoded::Unreadable;
+    if (piped.ranOut())
+        return Transcoded::Unreadable;
+    return encoded ? Transcoded::Written : Transcoded::WriteFailed;
 }
 
 } // namespace kv::jpeg

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 // A large PNG is resized and converted a row at a time: within a memory ceiling that its whole decoded picture
 // would not fit in, every route makes the files the whole picture makes.
+#include "engine/Errors.h"
+#include "engine/conversion/ImageConversionService.h"
+#include "engine/resize/ImageResizeService.h"
+#include "platform/Localization.h"
 #include "platform/images/ImageSource.h"
+#include "platform/images/WebPCoder.h"
 #include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -186,8 +192,58 @@ TEST_F(LargePngTest, ConvertedOneRowAtATimeWithinTheCeiling) {
             << "the whole picture's file";
         const QImage pixels = read(converted);
         ASSERT_EQ(pixels.size(), source->size());
-        if (QByteArray(target) == "TIFF")
+        if (QByteArray(target) == "TIFF") {
             EXPECT_LE(largestDifference(pixels, *source), 1) << "the pixels, but for the reader's rounding";
+        }
+    }
+}
+
+// Damage found part-way down the rows fails the file with the reason a whole decode gives, and leaves no file
+// behind in any row route.
+TEST_F(LargePngTest, DamageHalfWayDownFailsEveryRowRouteWithoutAFile) {
+    const QByteArray whole = test::readFile(file("large.png"));
+    QByteArray flipped = whole;
+    flipped[flipped.size() / 2] = char(~flipped[flipped.size() / 2]); // a chunk whose checksum no longer fits
+    const QString damaged = L("error_cannot_read_image") + QLatin1Char(' ') + ImageSource::damagedDataReason();
+    const Resources resources({QStringLiteral(KV_BUILD_DIR "/Resources")});
+    const ImageConversionService converter(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
+                                           VtracerService(resources));
+    const ImageResizeService resizer(WebPCoder::shared());
+    for (const auto& [name, bytes] : {std::pair{"cut.png", whole.left(whole.size() / 2)},
+                                      std::pair{"flipped.png", flipped}}) {
+        SCOPED_TRACE(name);
+        const QString input = dir.filePath(QString::fromLatin1(name));
+        test::writeFile(input, bytes);
+        for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Bmp}) {
+            SCOPED_TRACE(rawValue(target).toStdString());
+            ConversionSettings settings;
+            settings.targetFormat = target;
+            settings.outputFolder = out("converted");
+            try {
+                converter.convert(input, settings);
+                ADD_FAILURE() << "converted";
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.message().toStdString(), damaged.toStdString());
+            }
+        }
+        ResizeSettings settings;
+        settings.preset = ResizePreset::Custom;
+        settings.outputFormat = ImageFormat::Png;
+        settings.outputFolder = out("resized");
+        ImageSize size;
+        size.name = QStringLiteral("small");
+        size.width = 1024;
+        settings.customSizes = {size};
+        try {
+            resizer.process(input, settings);
+            ADD_FAILURE() << "resized";
+        } catch (const ResizeError& error) {
+            EXPECT_EQ(error.message().toStdString(), damaged.toStdString());
+        }
+        for (const char* folder : {"converted", "resized"}) {
+            QDirIterator files(out(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            EXPECT_FALSE(files.hasNext()) << folder << ": " << files.next().toStdString();
+        }
     }
 }
 
