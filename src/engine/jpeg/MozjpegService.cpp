@@ -15,7 +15,7 @@
 
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,12 +36,14 @@ std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* m
     return pixels;
 }
 
-// The output appears complete or not at all: written to a temporary file beside it, synced, then renamed.
-// On failure, `error` gets the system's error number when the system refused (0 when the encoder did).
+// The output appears complete or not at all: written to a temporary file beside it, then renamed over it. It is
+// not synced: outputs are intermediates in a job's folder, and the file the user gets is
+// made durable where it is placed. On failure, `error` gets the system's error number when the system refused
+// (0 when the encoder did).
 bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)>& write, int& error) {
     error = 0;
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QTemporaryFile file(output + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         error = errno;
         return false;
     }
@@ -63,14 +65,13 @@ bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)
     const bool closed = std::fclose(stream) == 0;
     if (!closed && error == 0)
         error = errno;
-    if (!written || !closed) {
-        file.cancelWriting();
+    if (!written || !closed)
         return false;
-    }
-    if (!file.commit()) {
+    if (::rename(pathBytes(file.fileName()).constData(), pathBytes(output).constData()) != 0) {
         error = errno;
         return false;
     }
+    file.setAutoRemove(false);
     return true;
 }
 
