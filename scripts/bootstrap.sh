@@ -11,7 +11,7 @@ packages=(
   qt6-image-formats-plugins
   # image libraries
   libwebp-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
-  libexiv2-dev librsvg2-dev libcairo2-dev libpotrace-dev zlib1g-dev libpng-dev
+  libexiv2-dev librsvg2-dev libcairo2-dev libpotrace-dev zlib1g-dev libpng-dev libspng-dev
   # JSON reader of the fake-data generator's locale files
   nlohmann-json3-dev
   # programs the application runs

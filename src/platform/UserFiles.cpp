@@ -125,6 +125,11 @@ QByteArray readHead(const QString& path, qint64 length) {
     return bytes;
 }
 
+int openForReading(const QString& path) {
+    struct stat info {};
+    return openRegular(path, info);
+}
+
 OpenFile::OpenFile(const QString& path, qint64 limit) : m_path(path), m_limit(limit) {
     struct stat info {};
     m_fd = openRegular(path, info);

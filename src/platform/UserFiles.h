@@ -31,6 +31,10 @@ QByteArray read(const QString& path, qint64 limit = largestInput);
 std::optional<QByteArray> tryRead(const QString& path, qint64 limit = largestInput);
 // Up to `length` bytes from the start of the file; empty when it cannot be read or is no regular file.
 QByteArray readHead(const QString& path, qint64 length);
+// A descriptor open for reading the regular file at the path (close-on-exec, blocking reads), for reading a
+// file too large to hold whole; -1 with errno set otherwise (EINVAL for anything but a regular file). The
+// caller closes it.
+int openForReading(const QString& path);
 
 // A regular file opened for reading in steps: its start first, the rest only when the start says it is worth
 // it. Opening throws PlatformError as read() does (also "file too large" for a file over `limit`).

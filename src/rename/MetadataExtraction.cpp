@@ -106,27 +106,27 @@ QByteArray tiffStructureOf(const QByteArray& block) {
 // file's rotation to it) and the capture date from its EXIF item, parsed by exiv2. The metadata library alone
 // finds the EXIF of only some of these files.
 std::optional<ImageFacts> readHeifFacts(const QByteArray& nativePath) {
-    std::unique_ptr<heif_context, images::ContextDeleter> context(heif_context_alloc());
-    if (!context || heif_context_read_from_file(context.get(), nativePath.constData(), nullptr).code != heif_error_Ok)
+    std::unique_ptr<heif_context, images::ContextDeleter> context(images::heif().heif_context_alloc());
+    if (!context || images::heif().heif_context_read_from_file(context.get(), nativePath.constData(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
+    if (images::heif().heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)
         return std::nullopt;
     std::unique_ptr<heif_image_handle, images::HandleDeleter> handle(rawHandle);
     ImageFacts facts;
-    facts.width = positiveSide(heif_image_handle_get_width(handle.get()));
-    facts.height = positiveSide(heif_image_handle_get_height(handle.get()));
+    facts.width = positiveSide(images::heif().heif_image_handle_get_width(handle.get()));
+    facts.height = positiveSide(images::heif().heif_image_handle_get_height(handle.get()));
 
-    const int count = heif_image_handle_get_number_of_metadata_blocks(handle.get(), "Exif");
+    const int count = images::heif().heif_image_handle_get_number_of_metadata_blocks(handle.get(), "Exif");
     std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
     if (count > 0)
-        heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", ids.data(), count);
+        images::heif().heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", ids.data(), count);
     for (const heif_item_id id : ids) {
-        const std::size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+        const std::size_t size = images::heif().heif_image_handle_get_metadata_size(handle.get(), id);
         if (size < 8 || size > kMaxExifBytes)
             continue;
         QByteArray block(qsizetype(size), Qt::Uninitialized);
-        if (heif_image_handle_get_metadata(handle.get(), id, block.data()).code != heif_error_Ok)
+        if (images::heif().heif_image_handle_get_metadata(handle.get(), id, block.data()).code != heif_error_Ok)
             continue;
         const QByteArray tiff = tiffStructureOf(block);
         if (tiff.isEmpty())
@@ -154,7 +154,8 @@ ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
     images::initialiseExiv2();
     const QString contentType = imageTypeOfFileContent(path);
     if (isHeifContent(contentType)) {
-        images::initialiseHeif();
+        if (!images::initialiseHeif())
+            return facts;
         if (const auto heif = readHeifFacts(nativePath))
             return *heif;
         return facts;

@@ -4,6 +4,14 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QtEndian>
+
+#include <cmath>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <vector>
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -47,6 +55,75 @@ QByteArray pngOf(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+namespace {
+
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& contents) {
+    const QByteArray body = type + contents;
+    return bigEndian(quint32(contents.size())) + body
+           + bigEndian(quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+}
+
+} // namespace
+
+QByteArray pngByLibpng(const QImage& image, bool interlaced) {
+    const bool alpha = image.hasAlphaChannel();
+    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(size));
+        },
+        [](png_structp) {});
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < pixels.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(pixels.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray rows;
+    for (int y = 0; y < rgb.height(); ++y) {
+        rows.append('\0'); // no filter
+        rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    }
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += chunk("IHDR", bigEndian(quint32(rgb.width())) + bigEndian(quint32(rgb.height()))
+                             + QByteArray("\x08\x02\x00\x00\x00", 5));
+    for (const auto& [type, contents] : chunks)
+        out += chunk(type, contents);
+    out += chunk("IDAT", qCompress(rows).mid(4)); // a zlib stream after Qt's length prefix
+    return out + chunk("IEND", {});
+}
+
+QByteArray gammaChunk(double fileGamma) {
+    return bigEndian(quint32(std::lround(fileGamma * 100000)));
+}
+
+QByteArray chromaticitiesChunk(const std::array<double, 8>& points) {
+    QByteArray contents;
+    for (const double point : points)
+        contents += bigEndian(quint32(std::lround(point * 100000)));
+    return contents;
 }
 
 QByteArray jpegWithManySegments(const QByteArray& jpeg, int count) {

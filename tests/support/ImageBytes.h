@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QImage>
 #include <QSize>
+
+#include <array>
+#include <utility>
 
 namespace kv::test {
 
@@ -12,6 +16,20 @@ QByteArray animatedWebP(QSize frameSize);
 
 // The image as PNG file bytes, as Qt writes them (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
+
+// The image as an 8-bit RGB PNG (RGBA when it has alpha) written by libpng at a low compression level, with
+// Adam7 interlacing when asked (Qt writes none).
+QByteArray pngByLibpng(const QImage& image, bool interlaced);
+
+// The image's colours as a plain 8-bit RGB PNG (alpha dropped) with the given chunks, type and contents,
+// between its header and its pixels: colour statements the way other programs write them.
+QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks);
+// The contents of a gAMA chunk for a file gamma (0.45455 for the usual 1/2.2), and of a cHRM chunk for the
+// white point and the red, green and blue primaries, as x, y pairs.
+QByteArray gammaChunk(double fileGamma);
+QByteArray chromaticitiesChunk(const std::array<double, 8>& points);
+// The points of sRGB (D65 white) as a cHRM chunk gives them.
+inline constexpr std::array<double, 8> srgbChromaticities{0.3127, 0.329, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 
 // Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
 // `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame

@@ -7,7 +7,9 @@
 #include "engine/OutputNames.h"
 #include "engine/conversion/IcoWriter.h"
 #include "engine/conversion/PngChunks.h"
+#include "engine/conversion/PngRowConversion.h"
 #include "engine/conversion/SvgSource.h"
+#include "engine/jpeg/PngRowsToJpeg.h"
 #include "platform/ContentTypes.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
@@ -105,6 +107,20 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     // Only a regular file goes on: a FIFO would keep a reader waiting for a writer.
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage, userfiles::whyUnreadable(input, errno));
+    // A large PNG (one image) becomes a JPEG, TIFF or BMP a row at a time, its file never read whole: it is
+    // not opened here.
+    if (!isSVGFile(input)) {
+        if (settings.targetFormat == ImageFormat::Jpeg && jpeg::encodesPngRowByRow(input))
+            return convertToJPEG(input, input, outputPath(input, ImageFormat::Jpeg, settings), settings);
+        if (std::optional<PngRowConversion> rows = PngRowConversion::open(input, settings.targetFormat,
+                                                                           settings.preserveMetadata)) {
+            const QString output = outputPath(input, settings.targetFormat, settings);
+            const JobTemporaryFolder job(QStringLiteral("convert"));
+            const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
+            rows->write(finished);
+            return place(input, finished, output, settings);
+        }
+    }
     // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
     std::optional<ImageSource> original;
     if (settings.replaceOriginal && !isSVGFile(input)) {

@@ -428,6 +428,10 @@ bool encode(std::FILE* file, const RowSource& rows, int quality, const Markers& 
     }());
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPLE*>(rows.row(int(info.next_scanline)));
+        if (!row) {
+            jpeg_destroy_compress(&info);
+            return false;
+        }
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info); // flushes the file; a failed write is an error here

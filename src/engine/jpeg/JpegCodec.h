@@ -63,6 +63,7 @@ struct RowSource {
     int width = 0;
     int height = 0;
     Layout layout = Layout::Rgb;
+    // Row y, asked for top to bottom; nullptr when the source fails, which stops the encoding.
     std::function<const unsigned char*(int y)> row;
 };
 

@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/jpeg/JpegCodec.h"
+#include "engine/jpeg/PngRowsToJpeg.h"
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
@@ -14,7 +15,7 @@
 
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,12 +36,14 @@ std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* m
     return pixels;
 }
 
-// The output appears complete or not at all: written to a temporary file beside it, synced, then renamed.
-// On failure, `error` gets the system's error number when the system refused (0 when the encoder did).
+// The output appears complete or not at all: written to a temporary file beside it, then renamed over it. It is
+// not synced: outputs are intermediates in a job's folder, and the file the user gets is
+// made durable where it is placed. On failure, `error` gets the system's error number when the system refused
+// (0 when the encoder did).
 bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)>& write, int& error) {
     error = 0;
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QTemporaryFile file(output + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         error = errno;
         return false;
     }
@@ -62,14 +65,13 @@ bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)
     const bool closed = std::fclose(stream) == 0;
     if (!closed && error == 0)
         error = errno;
-    if (!written || !closed) {
-        file.cancelWriting();
+    if (!written || !closed)
         return false;
-    }
-    if (!file.commit()) {
+    if (::rename(pathBytes(file.fileName()).constData(), pathBytes(output).constData()) != 0) {
         error = errno;
         return false;
     }
+    file.setAutoRemove(false);
     return true;
 }
 
@@ -160,11 +162,27 @@ QString MozjpegService::compress(const QString& input, const QString& output, in
 QString MozjpegService::convertToJPEG(const QString& input, const QString& output, int quality,
                                       bool keepMetadata) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
+    quality = std::clamp(quality, 0, 100);
+    // A large PNG goes to the encoder a row at a time, read straight from its file. One that turns out not to be
+    // taken after all (changed since it was looked at) goes the general way, which says why it cannot be read.
+    if (jpeg::encodesPngRowByRow(input)) {
+        std::optional<jpeg::Transcoded> result; // nothing when the output could not even be opened
+        int error = 0;
+        const bool written = writeAtomically(output, [&](std::FILE* out) {
+            result = jpeg::encodePngRows(input, out, quality, keepMetadata).value_or(jpeg::Transcoded::NotTaken);
+            return result == jpeg::Transcoded::Written;
+        }, error);
+        if (result == jpeg::Transcoded::Unreadable)
+            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        if (written)
+            return output;
+        if (result != jpeg::Transcoded::NotTaken)
+            throw ConversionError(ConversionError::Case::FailedToFinalize, writeReason(output, error));
+    }
     QString whyNot;
     const auto source = ImageSource::open(input, &whyNot);
     if (!source)
         throw ConversionError(ConversionError::Case::CannotReadImage, whyNot);
-    quality = std::clamp(quality, 0, 100);
 
     std::optional<jpeg::Pixels> pixels;
     jpeg::Markers markers;

@@ -12,7 +12,8 @@ public:
     virtual ~MozjpegService() = default;
 
     // Recompresses the JPEG at `input` into `output` at `quality` (clamped to 0-100), upright and without the
-    // input's metadata, its colour profile kept. The output's folder is created; the output appears complete or not at all.
+    // input's metadata, its colour profile kept. The output's folder is created; the output appears complete or
+    // not at all, and is not synced (it is an intermediate the caller places where the user's file goes).
     // Throws CompressionError CannotReadImage (damaged input), MozjpegFailed (anything else), or PlatformError
     // when the folder cannot be created.
     virtual QString compress(const QString& input, const QString& output, int quality) const;

@@ -3,7 +3,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kv::jpeg {
@@ -84,5 +87,50 @@ private:
     bool m_complete = false;
     bool m_stopped = false;
 };
+
+// Reads `height` rows of `rowBytes` each on a thread of its own while the calling thread consumes them in order,
+// a band at a time, so that a decoder and what takes its rows run side by side. `read(row)` fills the next row,
+// false when the source fails; `consume(row)` false stops early. Returns whether every row was read (and
+// consumed); an exception from `consume` stops the reading and is passed on.
+inline bool pumpRows(int height, std::size_t rowBytes, const std::function<bool(unsigned char*)>& read,
+                     const std::function<bool(const unsigned char*)>& consume) {
+    RowPipe pipe(rowBytes, 16, 4);
+    std::thread reading([&] {
+        int y = 0;
+        bool readable = true;
+        while (readable && y < height) {
+            unsigned char* band = pipe.emptyBand();
+            if (!band)
+                break; // the consumer stopped
+            int rows = 0;
+            for (; rows < pipe.bandRows() && y < height; ++rows, ++y) {
+                readable = read(band + std::size_t(rows) * rowBytes);
+                if (!readable)
+                    break;
+            }
+            pipe.filled(rows);
+        }
+        pipe.close(readable && y == height);
+    });
+    bool consumed = true;
+    try {
+        int rows = 0;
+        while (consumed) {
+            const unsigned char* band = pipe.nextBand(rows);
+            if (!band)
+                break;
+            for (int r = 0; r < rows && consumed; ++r)
+                consumed = consume(band + std::size_t(r) * rowBytes);
+            pipe.consumed();
+        }
+    } catch (...) {
+        pipe.stop();
+        reading.join();
+        throw;
+    }
+    pipe.stop();
+    reading.join();
+    return consumed && pipe.complete();
+}
 
 } // namespace kv::jpeg

@@ -2,6 +2,7 @@
 #include "engine/resize/ImageResizeService.h"
 
 #include "engine/Errors.h"
+#include "engine/LargePictures.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
 #include "engine/resize/FolderLock.h"
@@ -174,23 +175,10 @@ void drawWhole(const ImageResizeService& service, const QString& sourcePath, con
     }
 }
 
-// Draws every size in one pass over the photo's rows. False, having touched nothing, when some size would
-// show background around the photo: the set is then drawn the other way.
-bool drawStreamed(const ImageResizeService& service, StreamedSource& source, const QString& sourcePath,
+// Draws every size in one pass over the photo's rows; canvases gathered whole are encoded afterwards.
+void drawStreamed(const ImageResizeService& service, StreamedSource& source, const QString& sourcePath,
                   const ResizePlan& plan, const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
     const double largest = largestScale(sizesOf(plan.settings));
-    const ResizeMode mode = plan.settings.resizeMode;
-    for (const ResizePlan::Row& row : plan.rows) {
-        try {
-            if (row.refusal.isEmpty()
-                && !source.covers(targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest),
-                                  mode))
-                return false;
-        } catch (const ResizeError&) {
-            // fails below, as the other way fails it
-        }
-    }
-
     // Rows of one pixel size share one canvas, as in the other way.
     std::vector<StreamedSource::Canvas> canvases;
     std::map<std::pair<int, int>, std::size_t> canvasBySize;
@@ -200,13 +188,12 @@ bool drawStreamed(const ImageResizeService& service, StreamedSource& source, con
         try {
             if (!row.refusal.isEmpty())
                 throw ResizeError(ResizeError::Case::InvalidSize);
-            const QSize target =
-                targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest); // throws as above
+            const QSize target = targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest);
             const auto [at, added] = canvasBySize.try_emplace({target.width(), target.height()}, canvases.size());
             if (added) {
                 const QString file = service.outputURL(sourcePath, row.size, plan.settings, work.filePath(QString::number(i)));
                 SafeWrite::makeFolder(QFileInfo(file).absolutePath());
-                canvases.push_back({target, file, nullptr});
+                canvases.push_back({target, file, nullptr, QImage()});
             }
             pending.emplace_back(&row, at->second);
         } catch (const std::exception& error) {
@@ -214,11 +201,23 @@ bool drawStreamed(const ImageResizeService& service, StreamedSource& source, con
         }
     }
     try {
-        source.draw(canvases, mode, plan.settings.outputFormat, plan.settings.quality);
+        source.draw(canvases, plan.settings.resizeMode, plan.settings.backgroundColor, plan.settings.outputFormat,
+                    plan.settings.quality);
     } catch (const ResizeError& error) {
         for (const auto& [row, canvas] : pending)
             failures.record(row->size.name, error);
         failures.rethrowFirst();
+    }
+    for (StreamedSource::Canvas& canvas : canvases) {
+        if (canvas.error || canvas.gathered.isNull())
+            continue;
+        try {
+            service.writeImage(canvas.gathered, canvas.file, plan.settings.outputFormat, plan.settings.quality,
+                               plan.settings.backgroundColor);
+        } catch (const std::exception&) {
+            canvas.error = std::current_exception();
+        }
+        canvas.gathered = QImage();
     }
     for (const auto& [row, canvas] : pending) {
         if (!canvases[canvas].error) {
@@ -231,7 +230,6 @@ bool drawStreamed(const ImageResizeService& service, StreamedSource& source, con
             failures.record(row->size.name, error);
         }
     }
-    return true;
 }
 
 } // namespace
@@ -304,10 +302,11 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     // Draw every size into a folder of this job's own, one subfolder per row so equal names cannot collide.
     const JobTemporaryFolder work(QStringLiteral("resize"));
     QList<Drawn> drawn;
-    std::optional<StreamedSource> streamed;
-    if (StreamedSource::writes(plan.settings.outputFormat))
-        streamed = StreamedSource::open(sourcePath, detailNeeded, [this](QSize pixels) { return drawsInOnePass(pixels); });
-    if (!streamed || !drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures))
+    std::optional<StreamedSource> streamed =
+        StreamedSource::open(sourcePath, detailNeeded, [this](QSize pixels) { return drawsInOnePass(pixels); });
+    if (streamed)
+        drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures);
+    else
         drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
     if (drawn.isEmpty())
         failures.rethrowFirst();
@@ -348,7 +347,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
 }
 
 bool ImageResizeService::drawsInOnePass(QSize pixels) const {
-    return qint64(pixels.width()) * pixels.height() >= 8'000'000;
+    return worksRowByRow(pixels);
 }
 
 ResizeResult ImageResizeService::process(const QString& sourcePath, const ResizeSettings& settings) const {

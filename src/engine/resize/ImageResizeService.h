@@ -100,7 +100,8 @@ protected:
     QStringList execute(const QString& sourcePath, const ResizePlan& plan) const;
     // Whether a photo of `pixels` (as stored) is drawn a row at a time rather than held whole (where its kind
     // allows): large ones, whose decoded pixels would dwarf everything else the job holds. Such a set goes
-    // straight to its encoders, past resize() and writeImage().
+    // past resize(); its PNG and JPEG canvases that nothing transparent shows through go straight to their
+    // encoders, past writeImage() too.
     virtual bool drawsInOnePass(QSize pixels) const;
 
 private:

@@ -36,9 +36,13 @@ ResizeSource loadVector(const QString& path) {
 } // namespace
 
 bool isEffectivelySRgb(const QColorSpace& space) {
-    if (space == QColorSpace(QColorSpace::SRgb))
+    const QColorSpace srgb(QColorSpace::SRgb);
+    if (space == srgb)
         return true;
-    if (space.primaries() != QColorSpace::Primaries::SRgb)
+    // Primaries given as points (a PNG's cHRM chunk) are told by what they make, not by their name.
+    const bool srgbPrimaries = space.primaries() == QColorSpace::Primaries::SRgb
+                               || space.withTransferFunction(QColorSpace::TransferFunction::SRgb) == srgb;
+    if (!srgbPrimaries)
         return false;
     return space.transferFunction() == QColorSpace::TransferFunction::SRgb
            || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);

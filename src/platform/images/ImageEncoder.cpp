@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/ImageEncoder.h"
 
+#include "platform/images/BmpEncoder.h"
 #include "platform/images/HeifEncoder.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegEncoder.h"
@@ -35,17 +36,8 @@ QByteArray profileSpace(const QByteArray& icc) {
     return icc.size() >= 20 ? icc.mid(16, 4) : QByteArray();
 }
 
-// The profile to embed: the one asked for, else the image's own when it is not plain sRGB. A profile that does
-// not describe pixels of this kind (a CMYK profile of a source turned into RGB) is left out rather than
-// mislabel the colours.
 QByteArray profileFor(const QImage& pixels, const EncodeOptions& options) {
-    QByteArray icc = options.iccProfile;
-    if (icc.isEmpty() && pixels.colorSpace().isValid() && pixels.colorSpace() != QColorSpace(QColorSpace::SRgb))
-        icc = pixels.colorSpace().iccProfile();
-    const QByteArray space = profileSpace(icc);
-    if (space != (isGray(pixels) ? QByteArray("GRAY") : QByteArray("RGB ")))
-        return {};
-    return icc;
+    return profileToEmbed(pixels.colorSpace(), isGray(pixels), options.iccProfile);
 }
 
 // Transparent pixels onto the background (white by default), for formats that hold no alpha.
@@ -116,10 +108,21 @@ std::optional<QByteArray> encodeTiff(const QImage& image, const EncodeOptions& o
 std::optional<QByteArray> encodeBmp(const QImage& image, const EncodeOptions& options) {
     // BMP holds neither alpha nor a profile: the pixels are flattened and turned into sRGB.
     const QImage flat = flattened(inSrgb(image, options), options);
-    return writeWithQt(flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888), "bmp");
+    return images::encodeBmp(flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888));
 }
 
 } // namespace
+
+// A profile that does not describe pixels of this kind (a CMYK profile of a source turned into RGB) is left
+// out rather than mislabel the colours.
+QByteArray profileToEmbed(const QColorSpace& space, bool gray, const QByteArray& iccProfile) {
+    QByteArray icc = iccProfile;
+    if (icc.isEmpty() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        icc = space.iccProfile();
+    if (profileSpace(icc) != (gray ? QByteArray("GRAY") : QByteArray("RGB ")))
+        return {};
+    return icc;
+}
 
 bool canEncode(const QString& typeIdentifier) {
     static const QStringList encodable{types::png,  types::jpeg, types::heic, types::heif,

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QColorSpace>
 #include <QImage>
 #include <QString>
 
@@ -33,5 +34,9 @@ std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeId
 
 // Whether encodeImage can write this content type.
 bool canEncode(const QString& typeIdentifier);
+
+// The ICC profile an encoder embeds for gray or colour pixels in `space`: `iccProfile` when given, else the
+// space's own unless it is plain sRGB; empty when neither describes such pixels.
+QByteArray profileToEmbed(const QColorSpace& space, bool gray, const QByteArray& iccProfile);
 
 } // namespace kv

@@ -13,6 +13,7 @@
 #include "platform/images/JpegDecoder.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/Orientation.h"
+#include "platform/images/PngReader.h"
 #include "platform/images/SvgDocument.h"
 #include "platform/images/WebPCoder.h"
 
@@ -120,6 +121,15 @@ bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
+bool probePng(const QByteArray& bytes, ImageProperties& properties) {
+    const std::optional<images::PngFacts> facts = images::pngFacts(bytes);
+    if (!facts)
+        return false;
+    properties.pixelSize = facts->size;
+    properties.hasAlpha = facts->hasAlpha;
+    return images::withinDecodeLimits(properties.pixelSize);
+}
+
 bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
     const auto natural = images::svgNaturalSize(bytes);
     if (!natural)
@@ -150,6 +160,8 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
     }
     if (type == types::webp)
         return probeWebP(bytes, properties);
+    if (type == types::png)
+        return probePng(bytes, properties);
     if (type == types::jpeg) {
         const auto size = images::jpegPixelSize(bytes);
         if (size)
@@ -185,6 +197,8 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
         return WebPCoder::shared().decode(bytes);
     if (type == types::jpeg)
         return images::decodeJpeg(bytes, storedAtLeast);
+    if (type == types::png)
+        return images::decodePng(bytes);
     return decodeQt(bytes, qtFormatOf(type));
 }
 

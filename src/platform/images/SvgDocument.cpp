@@ -3,8 +3,7 @@
 
 #include "platform/images/DecodeLimits.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
+#include "platform/images/SvgLibrary.h"
 
 #include <memory>
 
@@ -12,27 +11,28 @@ namespace kv::images {
 namespace {
 
 struct ObjectDeleter {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+    void operator()(RsvgHandle* handle) const { svgLibrary()->g_object_unref(handle); }
 };
 using Document = std::unique_ptr<RsvgHandle, ObjectDeleter>;
 
 Document load(const QByteArray& bytes) {
-    if (bytes.isEmpty())
+    const SvgLibrary* svg = svgLibrary();
+    if (bytes.isEmpty() || !svg)
         return nullptr;
     GError* error = nullptr;
     // From memory with no base file: librsvg then refuses every reference that would need one.
     RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error);
+        svg->rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.constData()), gsize(bytes.size()), &error);
     // A document that does not parse is refused, even when librsvg kept what it read before the fault.
     if (error) {
-        g_error_free(error);
+        svg->g_error_free(error);
         if (handle)
-            g_object_unref(handle);
+            svg->g_object_unref(handle);
         return nullptr;
     }
     if (!handle)
         return nullptr;
-    rsvg_handle_set_dpi(handle, 96.0);
+    svg->rsvg_handle_set_dpi(handle, 96.0);
     return Document(handle);
 }
 
@@ -42,9 +42,10 @@ std::optional<QSizeF> svgNaturalSize(const QByteArray& document) {
     const Document handle = load(document);
     if (!handle)
         return std::nullopt;
+    const SvgLibrary& svg = *svgLibrary();
     double width = 0;
     double height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height))
+    if (svg.rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height))
         return QSizeF(width, height);
     gboolean hasWidth = FALSE;
     gboolean hasHeight = FALSE;
@@ -52,7 +53,7 @@ std::optional<QSizeF> svgNaturalSize(const QByteArray& document) {
     RsvgLength lengthWidth{};
     RsvgLength lengthHeight{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &lengthWidth, &hasHeight, &lengthHeight,
+    svg.rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &lengthWidth, &hasHeight, &lengthHeight,
                                          &hasViewBox, &viewBox);
     if (hasViewBox)
         return QSizeF(viewBox.width, viewBox.height);
@@ -66,23 +67,24 @@ std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels) {
     const Document handle = load(document);
     if (!handle)
         return std::nullopt;
+    const SvgLibrary& svg = *svgLibrary();
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return std::nullopt;
     image.fill(Qt::transparent);
     // Cairo's ARGB32 is Qt's ARGB32_Premultiplied: both are premultiplied native-endian 32-bit words.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
+    cairo_surface_t* surface = svg.cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
                                                                    image.height(), int(image.bytesPerLine()));
-    cairo_t* cairo = cairo_create(surface);
+    cairo_t* cairo = svg.cairo_create(surface);
     const RsvgRectangle viewport{0, 0, double(image.width()), double(image.height())};
     GError* error = nullptr;
-    const bool rendered = rsvg_handle_render_document(handle.get(), cairo, &viewport, &error);
+    const bool rendered = svg.rsvg_handle_render_document(handle.get(), cairo, &viewport, &error);
     if (error)
-        g_error_free(error);
-    const bool ok = rendered && cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cairo);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+        svg.g_error_free(error);
+    const bool ok = rendered && svg.cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
+    svg.cairo_destroy(cairo);
+    svg.cairo_surface_flush(surface);
+    svg.cairo_surface_destroy(surface);
     if (!ok)
         return std::nullopt;
     return image;

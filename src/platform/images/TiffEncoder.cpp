@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace kv::images {
 namespace {
@@ -63,34 +64,24 @@ bool writeRows(TIFF* tiff, const Layout& layout) {
     return true;
 }
 
-} // namespace
-
-std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compression, int quality,
-                                     const QByteArray& iccProfile) {
-    if (image.isNull())
-        return std::nullopt;
-    const Layout layout = layoutFor(image, compression);
-    if (layout.pixels.isNull())
-        return std::nullopt;
-    MemoryTiff memory;
-    TIFF* tiff = memory.open("w");
-    if (!tiff)
-        return std::nullopt;
+// Every tag of the file but its pixels; the strip size follows from the row length.
+void setTags(TIFF* tiff, QSize size, int samples, int bits, bool alpha, TiffCompression compression, int quality,
+             const QByteArray& iccProfile) {
     const bool jpeg = compression == TiffCompression::Jpeg;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(layout.pixels.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(layout.pixels.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(layout.bits));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(layout.samples));
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0f);
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0f);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (layout.alpha) {
+    if (alpha) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
-    const bool gray = layout.samples == 1;
+    const bool gray = samples == 1;
     if (jpeg) {
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
         TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
@@ -105,17 +96,92 @@ std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compre
     // LZW starts its table afresh in every strip: strips of about 256 KB rather than the library's 8 KB let it
     // learn from more rows (wide images otherwise get one row per strip and code a tenth larger). JPEG strips
     // stay the library's choice, a whole number of its blocks.
-    const qint64 rowBytes = qint64(layout.pixels.width()) * layout.samples * layout.bits / 8;
-    const uint32_t lzwRows = uint32_t(std::clamp<qint64>((qint64(1) << 18) / std::max<qint64>(1, rowBytes), 1,
-                                                         layout.pixels.height()));
+    const qint64 rowBytes = qint64(size.width()) * samples * bits / 8;
+    const uint32_t lzwRows =
+        uint32_t(std::clamp<qint64>((qint64(1) << 18) / std::max<qint64>(1, rowBytes), 1, size.height()));
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? TIFFDefaultStripSize(tiff, 0) : lzwRows);
     if (!iccProfile.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compression, int quality,
+                                     const QByteArray& iccProfile) {
+    if (image.isNull())
+        return std::nullopt;
+    const Layout layout = layoutFor(image, compression);
+    if (layout.pixels.isNull())
+        return std::nullopt;
+    MemoryTiff memory;
+    TIFF* tiff = memory.open("w");
+    if (!tiff)
+        return std::nullopt;
+    setTags(tiff, layout.pixels.size(), layout.samples, layout.bits, layout.alpha, compression, quality, iccProfile);
     const bool written = writeRows(tiff, layout) && TIFFWriteDirectory(tiff);
     TIFFClose(tiff);
     if (!written || memory.bytes().isEmpty())
         return std::nullopt;
     return memory.bytes();
+}
+
+struct TiffRowWriter::State {
+    TIFF* tiff = nullptr;
+    QSize size;
+    std::vector<uchar> row;
+    int rowsWritten = 0;
+    bool failed = false;
+
+    ~State() {
+        if (tiff)
+            TIFFClose(tiff);
+    }
+};
+
+TiffRowWriter::TiffRowWriter() : m_state(std::make_unique<State>()) {}
+TiffRowWriter::~TiffRowWriter() = default;
+
+std::unique_ptr<TiffRowWriter> TiffRowWriter::start(int fd, QSize size, int channels, const QByteArray& iccProfile) {
+    if (fd < 0 || size.isEmpty() || (channels != 1 && channels != 3 && channels != 4))
+        return nullptr;
+    MemoryTiff::silenceMessages();
+    std::unique_ptr<TiffRowWriter> writer(new TiffRowWriter);
+    State& s = *writer->m_state;
+    // libtiff closes the descriptor it is given; the caller keeps its own.
+    const int own = ::dup(fd);
+    s.tiff = own >= 0 ? TIFFFdOpen(own, "rows", "w") : nullptr;
+    if (!s.tiff) {
+        if (own >= 0)
+            ::close(own);
+        return nullptr;
+    }
+    s.size = size;
+    s.row.resize(std::size_t(size.width()) * std::size_t(channels));
+    setTags(s.tiff, size, channels, 8, channels == 4, TiffCompression::Lzw, 0, iccProfile);
+    return writer;
+}
+
+bool TiffRowWriter::writeRow(const uchar* row) {
+    State& s = *m_state;
+    if (s.failed || s.rowsWritten >= s.size.height()) {
+        s.failed = true;
+        return false;
+    }
+    // The predictor rewrites the row it is given.
+    std::copy_n(row, s.row.size(), s.row.data());
+    s.failed = TIFFWriteScanline(s.tiff, s.row.data(), uint32_t(s.rowsWritten++), 0) < 0;
+    return !s.failed;
+}
+
+bool TiffRowWriter::finish() {
+    State& s = *m_state;
+    if (!s.failed && s.rowsWritten == s.size.height() && TIFFWriteDirectory(s.tiff)) {
+        TIFFClose(s.tiff);
+        s.tiff = nullptr;
+        return true;
+    }
+    s.failed = true;
+    return false;
 }
 
 } // namespace kv::images

@@ -8,12 +8,16 @@
 
 namespace kv::images {
 
-TIFF* MemoryTiff::open(const char* mode) {
+void MemoryTiff::silenceMessages() {
     static std::once_flag once;
     std::call_once(once, [] {
         TIFFSetWarningHandler(nullptr);
         TIFFSetErrorHandler(nullptr);
     });
+}
+
+TIFF* MemoryTiff::open(const char* mode) {
+    silenceMessages();
     return TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
 }
 
@@ -30,8 +34,14 @@ tsize_t MemoryTiff::read(thandle_t handle, tdata_t buffer, tsize_t length) {
 tsize_t MemoryTiff::write(thandle_t handle, tdata_t buffer, tsize_t length) {
     auto* file = static_cast<MemoryTiff*>(handle);
     const qint64 end = file->position_ + length;
-    if (end > file->data_.size())
-        file->data_.resize(end, '\0');
+    if (end > file->data_.size()) {
+        // Grown by half again at a time: a strip at a time, exact growth would copy the file over and over.
+        if (end > file->data_.capacity())
+            file->data_.reserve(qsizetype(std::max(end, qint64(file->data_.capacity()) * 3 / 2)));
+        if (file->position_ > file->data_.size())
+            file->data_.resize(qsizetype(file->position_), '\0'); // a gap libtiff seeked over reads as zeros
+        file->data_.resize(qsizetype(end)); // the bytes are written below
+    }
     std::memcpy(file->data_.data() + file->position_, buffer, size_t(length));
     file->position_ = end;
     return length;

@@ -13,6 +13,8 @@ class MemoryTiff {
 public:
     // The TIFF handle over this memory file; close it with TIFFClose before reading bytes().
     TIFF* open(const char* mode);
+    // libtiff's messages off for the process (done by open() too), for TIFF handles on files.
+    static void silenceMessages();
     const QByteArray& bytes() const { return data_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "engine/resize/ImageResizeService.h"
 #include "platform/PlatformError.h"
 #include "platform/images/WebPCoder.h"
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 using namespace kv;
 using namespace kv::test;
 
@@ -23,32 +22,12 @@ namespace {
 
 // A plain 8-bit RGB PNG whose only colour statement is a gAMA chunk of 1/2.2, as many tools write it.
 QByteArray gammaPng(int width, int height) {
-    const auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray out;
-        const auto be32 = [&out](quint32 v) {
-            for (int shift : {24, 16, 8, 0})
-                out.append(char((v >> shift) & 0xFF));
-        };
-        be32(quint32(data.size()));
-        const QByteArray body = QByteArray(type, 4) + data;
-        out += body;
-        be32(quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
-        return out;
-    };
-    QByteArray header;
-    for (const quint32 v : {quint32(width), quint32(height)})
-        for (int shift : {24, 16, 8, 0})
-            header.append(char((v >> shift) & 0xFF));
-    header += QByteArray("\x08\x02\x00\x00\x00", 5);
-    QByteArray rows;
+    QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
-        rows.append('\0');
         for (int x = 0; x < width; ++x)
-            rows += QByteArray(1, char(x * 255 / width)) + char(38 + y) + char(200);
+            image.setPixel(x, y, qRgb(x * 255 / width, 38 + y, 200));
     }
-    const QByteArray packed = qCompress(rows).mid(4); // a zlib stream after Qt's length prefix
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("gAMA", QByteArray("\x00\x00\xB1\x8F", 4))
-           + chunk("IDAT", packed) + chunk("IEND", {});
+    return pngWithChunks(image, {{"gAMA", gammaChunk(0.45455)}});
 }
 
 class ResizePhotosTest : public ::testing::Test {

@@ -4,8 +4,10 @@
 #include "platform/Localization.h"
 #include "platform/images/WebPCoder.h"
 #include "../jpeg/JpegFixtures.h"
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
@@ -723,8 +725,23 @@ QByteArray photoJpeg(QSize size, bool gray, const QByteArray& exif = {}) {
 
 } // namespace
 
+// A picture with transparency, as a PNG: opaque on the left, fading towards the right.
+QByteArray fadingPng(QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7 + y * 3) & 255, (x * y) % 251, 90, 255 - x * 255 / size.width()));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 // Drawing a photo a row at a time writes what drawing it whole writes: the same pixels in PNG, the same bytes
-// in JPEG. Sizes the photo would not cover, and turned photos, are drawn whole.
+// in JPEG. Sizes the photo would not cover, transparent pictures and formats without a row encoder are
+// gathered whole and encoded like any drawing; turned photos are drawn whole.
 TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
     const QList<ImageSize> sizes{customSize("own", std::nullopt, std::nullopt), customSize("half", 150, 100),
                                  customSize("wide", 400, 80), customSize("again", 150, 100)};
@@ -737,7 +754,8 @@ TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
         ImageFormat format;
         ResizeMode mode;
         QList<ImageSize> sizes;
-        bool onePass; // whether the set can be drawn that way
+        bool onePass; // whether every canvas goes straight to its encoder
+        std::optional<QColor> background = std::nullopt;
     } cases[] = {
         {"colour to PNG, fit", photoJpeg({300, 200}, false), ImageFormat::Png, ResizeMode::Fit, inProportion, true},
         {"colour to JPEG, fill", photoJpeg({301, 203}, false), ImageFormat::Jpeg, ResizeMode::Fill, sizes, true},
@@ -747,6 +765,15 @@ TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
         {"fit with bars", photoJpeg({301, 203}, false), ImageFormat::Png, ResizeMode::Fit, sizes, false},
         {"turned", photoJpeg({301, 203}, false, kv::test::exifWithOrientation(6)), ImageFormat::Png, ResizeMode::Fill,
          sizes, false},
+        {"fit with bars over a colour", photoJpeg({301, 203}, false), ImageFormat::Png, ResizeMode::Fit, sizes, true,
+         QColor(20, 200, 90)},
+        {"to WebP", photoJpeg({301, 203}, false), ImageFormat::WebP, ResizeMode::Fill, sizes, false},
+        {"PNG to PNG, fill", kv::test::pngOf(QImage::fromData(photoJpeg({301, 203}, false))), ImageFormat::Png,
+         ResizeMode::Fill, sizes, true},
+        {"transparent PNG to PNG", fadingPng({301, 203}), ImageFormat::Png, ResizeMode::Fill, sizes, false},
+        {"transparent PNG to JPEG", fadingPng({301, 203}), ImageFormat::Jpeg, ResizeMode::Fit, sizes, true},
+        {"transparent PNG over a colour", fadingPng({301, 203}), ImageFormat::Png, ResizeMode::Fit, sizes, true,
+         QColor(250, 240, 10)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,6 +781,7 @@ TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
         ResizeSettings s = settings(ResizePreset::Custom, c.format);
         s.resizeMode = c.mode;
         s.customSizes = c.sizes;
+        s.backgroundColor = c.background;
         QStringList made[2];
         for (const bool onePass : {true, false}) {
             QTemporaryDir folder;
@@ -765,10 +793,10 @@ TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
             for (const QString& path : *result.outputPaths) {
                 const QString relative = QDir(folder.path()).relativeFilePath(path);
                 made[onePass ? 0 : 1].append(relative);
-                if (c.format == ImageFormat::Jpeg) {
+                if (c.format != ImageFormat::Png) {
                     made[onePass ? 0 : 1].append(QString::fromLatin1(kv::test::readFile(path).toBase64()));
                 } else {
-                    const QImage image = readImage(path).convertToFormat(QImage::Format_RGB32);
+                    const QImage image = readImage(path).convertToFormat(QImage::Format_ARGB32);
                     made[onePass ? 0 : 1].append(QString::fromLatin1(
                         QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()).toBase64()));
                 }

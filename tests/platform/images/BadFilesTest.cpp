@@ -6,6 +6,7 @@
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/PngReader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -156,6 +157,28 @@ TEST(ImageSourceBadInput, EveryBadFileIsRefusedWithoutCrashing) {
             continue;
         }
         EXPECT_FALSE(source && source->decodeFirstImage());
+    }
+}
+
+// Read a row at a time straight from its file, every bad file still fails: refused when opened, or its rows
+// ending before the last one.
+TEST(ImageSourceBadInput, EveryBadFileFailsThroughThePngRowReader) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bad.png"));
+    for (const BadFile& file : badFiles()) {
+        SCOPED_TRACE(file.name);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(file.bytes);
+        out.close();
+        const auto reader = images::PngRowReader::open(path, images::PngRowReader::Rows::Rgba8);
+        if (!reader)
+            continue;
+        std::vector<uchar> row(std::size_t(reader->size().width()) * 4);
+        int rows = 0;
+        while (rows < reader->size().height() && reader->readRow(row.data()))
+            ++rows;
+        EXPECT_LT(rows, reader->size().height());
     }
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "platform/images/BmpEncoder.h"
 #include "platform/images/JpegDecoder.h"
 #include "platform/images/JpegEncoder.h"
 #include "platform/images/PngEncoder.h"
+#include "platform/images/TiffEncoder.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,6 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,56 @@ TEST(RowWriters, WriteWholeFilesAndReportMissingRowsAndFullDisks) {
         EXPECT_FALSE(writeRows(kind, path.toUtf8().constData(), source, source.height() - 1)) << "a row short";
         EXPECT_FALSE(writeRows(kind, path.toUtf8().constData(), source, 5)) << "before the PNG writer began";
         EXPECT_FALSE(writeRows(kind, "/dev/full", source, source.height()));
+    }
+}
+
+// The rows of `image` (Grayscale8, RGB888 or RGBA8888) through the BMP or TIFF row writer into `path`; true
+// when the writer finished.
+bool writeFdRows(bool bmp, const QString& path, const QImage& image, int rows) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const int channels = image.format() == QImage::Format_Grayscale8 ? 1 : image.format() == QImage::Format_RGB888 ? 3 : 4;
+    std::unique_ptr<kv::images::BmpRowWriter> bmpWriter;
+    std::unique_ptr<kv::images::TiffRowWriter> tiffWriter;
+    if (bmp)
+        bmpWriter = kv::images::BmpRowWriter::start(fd, image.size(), channels == 1,
+                                                    QSize(image.dotsPerMeterX(), image.dotsPerMeterY()));
+    else
+        tiffWriter = kv::images::TiffRowWriter::start(fd, image.size(), channels, QByteArray());
+    bool written = bmpWriter || tiffWriter;
+    for (int y = 0; y < rows && written; ++y)
+        written = bmp ? bmpWriter->writeRow(image.constScanLine(y)) : tiffWriter->writeRow(image.constScanLine(y));
+    written = written && (bmp ? bmpWriter->finish() : tiffWriter->finish());
+    bmpWriter.reset();
+    tiffWriter.reset();
+    return ::close(fd) == 0 && written;
+}
+
+// Written a row at a time, BMP and TIFF files are byte for byte those the whole-image encoders write, for every
+// row layout and for widths whose BMP rows need padding.
+TEST(RowWriters, BmpAndTiffRowsMakeTheFilesOfTheWholeEncoders) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out");
+    for (const int width : {1, 2, 3, 5, 97}) {
+        for (const QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_RGB888, QImage::Format_RGBA8888}) {
+            const QImage image = picture().copy(0, 0, width, 61).convertToFormat(format);
+            for (const bool bmp : {true, false}) {
+                if (bmp && format == QImage::Format_RGBA8888)
+                    continue; // BMP holds no alpha
+                SCOPED_TRACE(testing::Message() << (bmp ? "BMP " : "TIFF ") << width << " format " << int(format));
+                const std::optional<QByteArray> whole =
+                    bmp ? kv::images::encodeBmp(image) : kv::images::encodeTiff(image, kv::TiffCompression::Lzw, 0, {});
+                ASSERT_TRUE(whole);
+                ASSERT_TRUE(writeFdRows(bmp, path, image, image.height()));
+                EXPECT_TRUE(kv::test::readFile(path) == *whole);
+                const QImage read = QImage(path).convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888
+                                                                                          : format);
+                EXPECT_EQ(read, image);
+                EXPECT_FALSE(writeFdRows(bmp, path, image, image.height() - 1)) << "a row short";
+                EXPECT_FALSE(writeFdRows(bmp, "/dev/full", image, image.height()));
+            }
+        }
     }
 }
 

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/BmpEncoder.h"
+
+#include <QtEndian>
+
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
+
+namespace kv::images {
+namespace {
+
+constexpr int headerBytes = 14 + 40;
+
+struct Shape {
+    QSize size;
+    bool gray = false;
+    qint64 rowBytes() const { return (qint64(size.width()) * (gray ? 1 : 3) + 3) / 4 * 4; }
+    qint64 pixelOffset() const { return headerBytes + (gray ? 256 * 4 : 0); }
+    qint64 fileBytes() const { return pixelOffset() + rowBytes() * size.height(); }
+};
+
+// The file and information headers, and the gray palette: everything before the pixels.
+QByteArray head(const Shape& shape, QSize dotsPerMeter) {
+    QByteArray bytes(qsizetype(shape.pixelOffset()), '\0');
+    uchar* p = reinterpret_cast<uchar*>(bytes.data());
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian(quint32(shape.fileBytes()), p + 2);
+    qToLittleEndian(quint32(shape.pixelOffset()), p + 10);
+    qToLittleEndian(quint32(40), p + 14);
+    qToLittleEndian(qint32(shape.size.width()), p + 18);
+    qToLittleEndian(qint32(shape.size.height()), p + 22); // positive: bottom-up, as every reader takes
+    qToLittleEndian(quint16(1), p + 26);
+    qToLittleEndian(quint16(shape.gray ? 8 : 24), p + 28);
+    qToLittleEndian(quint32(shape.rowBytes() * shape.size.height()), p + 34);
+    qToLittleEndian(qint32(dotsPerMeter.width()), p + 38);
+    qToLittleEndian(qint32(dotsPerMeter.height()), p + 42);
+    if (shape.gray) {
+        qToLittleEndian(quint32(256), p + 46);
+        qToLittleEndian(quint32(256), p + 50);
+        for (int i = 0; i < 256; ++i) {
+            uchar* entry = p + headerBytes + i * 4;
+            entry[0] = entry[1] = entry[2] = uchar(i);
+        }
+    }
+    return bytes;
+}
+
+// One row as stored: blue, green, red, padded.
+void storeRow(const uchar* row, uchar* out, const Shape& shape) {
+    const int width = shape.size.width();
+    if (shape.gray) {
+        std::copy_n(row, width, out);
+        std::fill(out + width, out + shape.rowBytes(), uchar(0));
+        return;
+    }
+    for (int x = 0; x < width; ++x, row += 3, out += 3) {
+        out[0] = row[2];
+        out[1] = row[1];
+        out[2] = row[0];
+    }
+    std::fill(out, out + (shape.rowBytes() - qint64(width) * 3), uchar(0));
+}
+
+bool fits(QSize size) {
+    return size.width() > 0 && size.height() > 0 && Shape{size, false}.fileBytes() <= 0xffffffffLL;
+}
+
+bool writeAt(int fd, const char* data, qint64 length, qint64 offset) {
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(length), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= n;
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QByteArray> encodeBmp(const QImage& image) {
+    const bool gray = image.format() == QImage::Format_Grayscale8;
+    if ((!gray && image.format() != QImage::Format_RGB888) || !fits(image.size()))
+        return std::nullopt;
+    const Shape shape{image.size(), gray};
+    QByteArray bytes = head(shape, QSize(image.dotsPerMeterX(), image.dotsPerMeterY()));
+    bytes.resize(qsizetype(shape.fileBytes()));
+    uchar* pixels = reinterpret_cast<uchar*>(bytes.data()) + shape.pixelOffset();
+    for (int y = 0; y < image.height(); ++y)
+        storeRow(image.constScanLine(y), pixels + (image.height() - 1 - y) * shape.rowBytes(), shape);
+    return bytes;
+}
+
+struct BmpRowWriter::State {
+    int fd = -1;
+    Shape shape;
+    std::vector<uchar> row;
+    int rowsWritten = 0;
+    bool failed = false;
+};
+
+BmpRowWriter::BmpRowWriter() : m_state(std::make_unique<State>()) {}
+BmpRowWriter::~BmpRowWriter() = default;
+
+std::unique_ptr<BmpRowWriter> BmpRowWriter::start(int fd, QSize size, bool gray, QSize dotsPerMeter) {
+    if (fd < 0 || !fits(size))
+        return nullptr;
+    std::unique_ptr<BmpRowWriter> writer(new BmpRowWriter);
+    State& s = *writer->m_state;
+    s.fd = fd;
+    s.shape = Shape{size, gray};
+    s.row.resize(std::size_t(s.shape.rowBytes()));
+    const QByteArray bytes = head(s.shape, dotsPerMeter);
+    if (!writeAt(fd, bytes.constData(), bytes.size(), 0))
+        return nullptr;
+    return writer;
+}
+
+bool BmpRowWriter::writeRow(const uchar* row) {
+    State& s = *m_state;
+    if (s.failed || s.rowsWritten >= s.shape.size.height()) {
+        s.failed = true;
+        return false;
+    }
+    storeRow(row, s.row.data(), s.shape);
+    const qint64 at = s.shape.pixelOffset() + (s.shape.size.height() - 1 - s.rowsWritten) * s.shape.rowBytes();
+    s.failed = !writeAt(s.fd, reinterpret_cast<const char*>(s.row.data()), s.shape.rowBytes(), at);
+    ++s.rowsWritten;
+    return !s.failed;
+}
+
+bool BmpRowWriter::finish() {
+    State& s = *m_state;
+    return !s.failed && s.rowsWritten == s.shape.size.height();
+}
+
+} // namespace kv::images

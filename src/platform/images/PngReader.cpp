@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: MIT
+#include "platform/images/PngReader.h"
+
+#include "platform/UserFiles.h"
+#include "platform/images/DecodeLimits.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <spng.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace kv::images {
+namespace {
+
+constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+constexpr qint64 signatureLength = 8;
+// Chunks other than the image data are small in any real file; a file that claims more is refused rather
+// than allocated for.
+constexpr qint64 maxChunk = qint64(32) << 20;
+constexpr qint64 maxKept = qint64(64) << 20;
+constexpr qint64 maxProfile = qint64(16) << 20;
+
+// Reads `length` bytes at `offset` into `into`; false when the file ends before them.
+using ReadAt = std::function<bool(qint64 offset, char* into, qint64 length)>;
+
+// The colour chunks, as stored.
+struct ColourChunks {
+    bool srgb = false;
+    quint32 gamma = 0;         // gAMA: 100000 times the file gamma; 0 without one
+    bool hasChromaticities = false;
+    quint32 chromaticities[8] = {}; // cHRM: white x, y, red x, y, green x, y, blue x, y, each times 100000
+    QByteArray compressedProfile;   // iCCP after its name and method bytes
+};
+
+// The profile an iCCP chunk holds, inflated; empty when it cannot be.
+QByteArray inflatedProfile(const QByteArray& compressed) {
+    if (compressed.isEmpty())
+        return {};
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    QByteArray out;
+    char buffer[1 << 14];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        if (out.size() > maxProfile)
+            status = Z_MEM_ERROR;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+bool near(quint32 value, quint32 wanted) {
+    return std::abs(qint64(value) - qint64(wanted)) <= 100; // 0.001 in chromaticity
+}
+
+QColorSpace declaredColourSpace(const ColourChunks& chunks) {
+    if (const QByteArray icc = inflatedProfile(chunks.compressedProfile); !icc.isEmpty()) {
+        const QColorSpace space = QColorSpace::fromIccProfile(icc);
+        if (space.isValid())
+            return space;
+    }
+    if (chunks.srgb)
+        return QColorSpace(QColorSpace::SRgb);
+    if (chunks.gamma == 0)
+        return {};
+    const float gamma = 100000.0f / float(chunks.gamma); // the display exponent: 2.2 for a gAMA of 45455
+    static constexpr quint32 srgbPoints[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+    bool srgbPrimaries = true;
+    for (int i = 0; i < 8 && chunks.hasChromaticities; ++i)
+        srgbPrimaries = srgbPrimaries && near(chunks.chromaticities[i], srgbPoints[i]);
+    if (srgbPrimaries && std::abs(gamma - 2.2f) < 0.02f)
+        return QColorSpace(QColorSpace::SRgb);
+    if (!chunks.hasChromaticities)
+        return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
+    const auto point = [&](int i) {
+        return QPointF(chunks.chromaticities[i] / 100000.0, chunks.chromaticities[i + 1] / 100000.0);
+    };
+    const QColorSpace space(point(0), point(2), point(4), point(6), QColorSpace::TransferFunction::Gamma, gamma);
+    return space.isValid() ? space : QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
+}
+
+// Walks the chunks of a PNG file: the header, the colour chunks and every chunk but the image data kept.
+std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
+    char head[signatureLength + 8 + 13];
+    if (!readAt(0, head, sizeof head) || !QByteArray::fromRawData(head, 16).startsWith(QByteArray(signature, 8))
+        || QByteArray::fromRawData(head + 12, 4) != "IHDR" || qFromBigEndian<quint32>(head + 8) != 13)
+        return std::nullopt;
+    const auto* ihdr = reinterpret_cast<const uchar*>(head + 16);
+    PngFacts facts;
+    const quint32 width = qFromBigEndian<quint32>(ihdr);
+    const quint32 height = qFromBigEndian<quint32>(ihdr + 4);
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+        return std::nullopt;
+    facts.size = QSize(int(std::min<quint32>(width, 1u << 30)), int(std::min<quint32>(height, 1u << 30)));
+    facts.bitDepth = ihdr[8];
+    facts.colourType = ihdr[9];
+    facts.interlaced = ihdr[12] != 0;
+    facts.hasAlpha = facts.colourType == 4 || facts.colourType == 6;
+
+    ColourChunks colour;
+    QByteArray kept(signature, 8);
+    qint64 offset = signatureLength;
+    bool imageData = false;
+    for (int chunks = 0; chunks < 4'000'000; ++chunks) {
+        char header[8];
+        if (!readAt(offset, header, 8))
+            break; // a file cut short after its image data began: the decoder tells
+        const quint32 length = qFromBigEndian<quint32>(header);
+        const QByteArray type(header + 4, 4);
+        if (length > 0x7fffffffu)
+            return std::nullopt;
+        const qint64 whole = 12 + qint64(length);
+        const bool ancillary = (type.at(0) & 0x20) != 0;
+        imageData = imageData || type == "IDAT";
+        if (type == "IEND")
+            break;
+        if (type != "IDAT" && (type == "IHDR" || ancillary)) {
+            if (length > maxChunk || kept.size() + whole > maxKept)
+                return std::nullopt;
+            QByteArray chunk(qsizetype(whole), Qt::Uninitialized);
+            if (!readAt(offset, chunk.data(), whole))
+                break;
+            const QByteArray data = chunk.mid(8, length);
+            if (type == "tRNS")
+                facts.hasAlpha = true;
+            else if (type == "sRGB")
+                colour.srgb = true;
+            else if (type == "gAMA" && length == 4)
+                colour.gamma = qFromBigEndian<quint32>(data.constData());
+            else if (type == "cHRM" && length == 32) {
+                colour.hasChromaticities = true;
+                for (int i = 0; i < 8; ++i)
+                    colour.chromaticities[i] = qFromBigEndian<quint32>(data.constData() + 4 * i);
+            } else if (type == "pHYs" && length == 9 && data.at(8) == 1) {
+                const quint32 x = qFromBigEndian<quint32>(data.constData());
+                const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
+                if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
+                    facts.dotsPerMeter = QSize(int(x), int(y));
+            } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
+                const qsizetype name = data.indexOf('\0');
+                if (name > 0 && name + 2 <= data.size())
+                    colour.compressedProfile = data.mid(name + 2);
+            }
+            kept.append(chunk);
+        }
+        offset += whole;
+    }
+    if (!imageData)
+        return std::nullopt; // a header without pixels, like a file cut short before them
+    kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    facts.withoutPixels = std::move(kept);
+    facts.colourSpace = declaredColourSpace(colour);
+    return facts;
+}
+
+// How the pixels of a file are decoded: libspng's output and the image layout it fills.
+struct Layout {
+    int format;
+    int flags;
+    QImage::Format image;
+};
+
+Layout layoutFor(const PngFacts& facts) {
+    const bool deep = facts.bitDepth == 16;
+    if (facts.colourType == 0 && !facts.hasAlpha)
+        return deep ? Layout{SPNG_FMT_PNG, 0, QImage::Format_Grayscale16} : Layout{SPNG_FMT_G8, 0, QImage::Format_Grayscale8};
+    if (deep)
+        return {SPNG_FMT_RGBA16, SPNG_DECODE_TRNS, facts.hasAlpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64};
+    if (facts.hasAlpha)
+        return {SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, QImage::Format_RGBA8888};
+    return {SPNG_FMT_RGB8, 0, QImage::Format_RGB888};
+}
+
+struct Context {
+    spng_ctx* ctx = spng_ctx_new(0);
+    Context() {
+        if (ctx)
+            spng_set_chunk_limits(ctx, size_t(maxChunk), size_t(maxKept));
+    }
+    ~Context() { spng_ctx_free(ctx); }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+};
+
+// Straight RGBA over white, as QPainter draws a decoded image onto white: premultiplied as Qt premultiplies,
+// plus the white the pixel lets through.
+void flattenOnWhite(const uchar* rgba, uchar* rgb, int width) {
+    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+        const uint a = rgba[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint t = rgba[c] * a;
+            rgb[c] = uchar(((t + (t >> 8) + 0x80) >> 8) + (255 - a));
+        }
+    }
+}
+
+// Decodes every row of a progressive decode into the image, interlaced passes included.
+bool decodeRows(spng_ctx* ctx, QImage& image, size_t rowBytes) {
+    for (;;) {
+        spng_row_info row{};
+        if (spng_get_row_info(ctx, &row) != 0 || row.row_num >= quint32(image.height()))
+            return false;
+        const int status = spng_decode_row(ctx, image.scanLine(int(row.row_num)), rowBytes);
+        if (status == SPNG_EOI)
+            return true;
+        if (status != 0)
+            return false;
+    }
+}
+
+} // namespace
+
+std::optional<PngFacts> pngFacts(const QByteArray& fileBytes) {
+    return walkChunks([&fileBytes](qint64 offset, char* into, qint64 length) {
+        if (offset < 0 || length < 0 || offset + length > fileBytes.size())
+            return false;
+        std::copy_n(fileBytes.constData() + offset, length, into);
+        return true;
+    });
+}
+
+std::optional<QImage> decodePng(const QByteArray& fileBytes) {
+    const std::optional<PngFacts> facts = pngFacts(fileBytes);
+    if (!facts || !withinDecodeLimits(facts->size))
+        return std::nullopt;
+    Context context;
+    if (!context.ctx || spng_set_png_buffer(context.ctx, fileBytes.constData(), size_t(fileBytes.size())) != 0)
+        return std::nullopt;
+    Layout layout = layoutFor(*facts);
+    size_t rowBytes = 0;
+    if (spng_decoded_image_size(context.ctx, layout.format, &rowBytes) != 0) {
+        layout = {SPNG_FMT_RGBA8, SPNG_DECODE_TRNS, QImage::Format_RGBA8888}; // a gray depth libspng keeps as is
+        if (spng_decoded_image_size(context.ctx, layout.format, &rowBytes) != 0)
+            return std::nullopt;
+    }
+    rowBytes /= size_t(facts->size.height());
+    QImage image(facts->size, layout.image);
+    if (image.isNull() || size_t(image.bytesPerLine()) < rowBytes)
+        return std::nullopt;
+    if (spng_decode_image(context.ctx, nullptr, 0, layout.format, layout.flags | SPNG_DECODE_PROGRESSIVE) != 0
+        || !decodeRows(context.ctx, image, rowBytes))
+        return std::nullopt;
+    if (facts->colourSpace.isValid())
+        image.setColorSpace(facts->colourSpace);
+    if (!facts->dotsPerMeter.isEmpty()) {
+        image.setDotsPerMeterX(facts->dotsPerMeter.width());
+        image.setDotsPerMeterY(facts->dotsPerMeter.height());
+    }
+    return image;
+}
+
+struct PngRowReader::State {
+    int fd = -1;
+    std::FILE* file = nullptr;
+    Context context;
+    PngFacts facts;
+    // What libspng decodes: rows of `decodedChannels` samples of 8 or 16 bits. When they are not what is handed
+    // out, they are decoded into `decoded` and turned into it here.
+    int decodedChannels = 4;
+    bool deep = false;
+    size_t decodedRowBytes = 0;
+    std::vector<uchar> decoded;
+    int channels = 4;      // handed out
+    bool flatten = false;  // RGBA handed out as RGB over white
+    int rowsRead = 0;
+    bool failed = false;
+
+    ~State() {
+        if (file)
+            std::fclose(file); // closes fd as well
+        else if (fd >= 0)
+            ::close(fd);
+    }
+
+    // The decoded row as handed out: 16-bit samples cut to 8 as Qt cuts them (rounded), alpha dropped where
+    // the file has none, or shown over white.
+    void handOut(uchar* into) {
+        const int width = facts.size.width();
+        uchar* eight = decoded.data();
+        if (deep) {
+            const auto* wide = reinterpret_cast<const quint16*>(decoded.data());
+            for (int i = 0, n = width * decodedChannels; i < n; ++i)
+                eight[i] = uchar((wide[i] - (wide[i] >> 8) + 0x80) >> 8);
+        }
+        if (flatten) {
+            flattenOnWhite(eight, into, width);
+        } else if (decodedChannels == 4 && channels == 3) {
+            for (int x = 0; x < width; ++x)
+                std::copy_n(eight + 4 * x, 3, into + 3 * x);
+        } else {
+            std::copy_n(eight, size_t(width) * size_t(channels), into);
+        }
+    }
+};
+
+PngRowReader::PngRowReader() : m_state(std::make_unique<State>()) {}
+PngRowReader::~PngRowReader() = default;
+
+std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows) {
+    std::unique_ptr<PngRowReader> reader(new PngRowReader);
+    State& s = *reader->m_state;
+    s.fd = userfiles::openForReading(path);
+    if (s.fd < 0)
+        return nullptr;
+    const int fd = s.fd;
+    std::optional<PngFacts> facts = walkChunks([fd](qint64 offset, char* into, qint64 length) {
+        while (length > 0) {
+            const ssize_t n = ::pread(fd, into, size_t(length), off_t(offset));
+            if (n <= 0)
+                return false;
+            into += n;
+            offset += n;
+            length -= n;
+        }
+        return true;
+    });
+    if (!facts || !withinDecodeLimits(facts->size) || facts->interlaced)
+        return nullptr;
+    s.facts = std::move(*facts);
+    s.file = ::fdopen(fd, "rb");
+    if (!s.file || !s.context.ctx || spng_set_png_file(s.context.ctx, s.file) != 0)
+        return nullptr;
+    std::setvbuf(s.file, nullptr, _IOFBF, 1 << 18);
+
+    const bool gray = s.facts.colourType == 0 && !s.facts.hasAlpha;
+    s.deep = s.facts.bitDepth == 16;
+    s.channels = rows == Rows::Rgba8 || s.facts.hasAlpha ? 4 : gray ? 1 : 3;
+    s.flatten = rows == Rows::FlatOnWhite && s.channels == 4;
+    if (s.flatten)
+        s.channels = 3;
+    int format = SPNG_FMT_RGBA8;
+    s.decodedChannels = 4;
+    if (s.deep) {
+        // libspng cuts 16-bit samples to 8 differently from Qt: they come whole and are cut here.
+        format = gray && s.channels == 1 ? SPNG_FMT_PNG : SPNG_FMT_RGBA16;
+        s.decodedChannels = format == SPNG_FMT_PNG ? 1 : 4;
+    } else if (!s.flatten && (s.channels == 1 || s.channels == 3)) {
+        size_t bytes = 0;
+        const bool makesGray = s.channels == 1 && spng_decoded_image_size(s.context.ctx, SPNG_FMT_G8, &bytes) == 0;
+        format = makesGray ? SPNG_FMT_G8 : SPNG_FMT_RGB8; // gray of the depths libspng makes gray of
+        s.decodedChannels = makesGray ? 1 : 3;
+        s.channels = s.decodedChannels;
+    }
+    s.decodedRowBytes = size_t(s.facts.size.width()) * size_t(s.decodedChannels) * (s.deep ? 2 : 1);
+    if (s.deep || s.flatten || s.decodedChannels != s.channels)
+        s.decoded.resize(s.decodedRowBytes);
+    if (spng_decode_image(s.context.ctx, nullptr, 0, format, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0)
+        return nullptr;
+    return reader;
+}
+
+int PngRowReader::channels() const {
+    return m_state->channels;
+}
+
+const PngFacts& PngRowReader::facts() const {
+    return m_state->facts;
+}
+
+bool PngRowReader::readRow(uchar* into) {
+    State& s = *m_state;
+    if (s.failed || s.rowsRead >= s.facts.size.height())
+        return false;
+    const int status = spng_decode_row(s.context.ctx, s.decoded.empty() ? into : s.decoded.data(), s.decodedRowBytes);
+    if (status != 0 && status != SPNG_EOI) {
+        s.failed = true;
+        return false;
+    }
+    if (!s.decoded.empty())
+        s.handOut(into);
+    ++s.rowsRead;
+    // The end of the image comes with its last row, never before.
+    if (status == SPNG_EOI && s.rowsRead != s.facts.size.height()) {
+        s.failed = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv::images

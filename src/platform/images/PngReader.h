@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kv::images {
+
+// What a PNG file says about itself outside its image data, read from its chunks alone.
+struct PngFacts {
+    QSize size;
+    int bitDepth = 0;
+    int colourType = 0;     // as stored: 0 gray, 2 RGB, 3 palette, 4 gray and alpha, 6 RGBA
+    bool interlaced = false;
+    bool hasAlpha = false;  // an alpha channel, or a transparency chunk
+    // The file with its image data left out: every other chunk, for the metadata reader.
+    QByteArray withoutPixels;
+    // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
+    // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
+    QColorSpace colourSpace;
+    QSize dotsPerMeter; // from a pHYs chunk in metres; empty without one
+};
+
+// The facts of a whole PNG file's bytes; nothing when it is no PNG or its header is unreadable.
+std::optional<PngFacts> pngFacts(const QByteArray& fileBytes);
+
+// The first image of a whole PNG file, in a layout that keeps its precision and alpha: Grayscale8 or 16,
+// RGB888, RGBA8888 (straight alpha), RGBX64 or RGBA64; its colour space set as the file declares it. Nothing
+// for a file over the decode limits, damaged (checksums, truncated or corrupt data) or no PNG.
+std::optional<QImage> decodePng(const QByteArray& fileBytes);
+
+// A PNG file read a row at a time, top to bottom, straight from the file, for pictures too large to hold
+// decoded: neither the file nor the picture is ever in memory whole.
+class PngRowReader {
+public:
+    // Samples are 8 bits (16-bit ones cut to 8), alpha straight.
+    enum class Rows {
+        Rgba8,      // 4 bytes a pixel (alpha 255 where the file has none)
+        Fewest,     // as few as hold the file's pixels: 1 (gray), 3 (RGB) or 4 (RGBA) bytes a pixel
+        FlatOnWhite // 1 (gray) or 3 (RGB) bytes a pixel, transparency shown over white as Qt draws it
+    };
+    // Nothing when the file cannot be opened, is no PNG, is over the decode limits, or is interlaced (its rows
+    // arrive in passes).
+    static std::unique_ptr<PngRowReader> open(const QString& path, Rows rows);
+    ~PngRowReader();
+    PngRowReader(const PngRowReader&) = delete;
+    PngRowReader& operator=(const PngRowReader&) = delete;
+
+    const PngFacts& facts() const;
+    QSize size() const { return facts().size; }
+    int channels() const; // bytes a pixel of the rows handed out
+    // The next row into `into` (size().width() times channels() bytes); false on damaged data and after the
+    // last row.
+    bool readRow(uchar* into);
+
+private:
+    PngRowReader();
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace kv::images

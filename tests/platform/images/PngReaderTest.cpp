@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "ImageFixtures.h"
+
+#include "platform/images/ImageSource.h"
+#include "platform/images/PngReader.h"
+#include "support/ImageBytes.h"
+#include "support/TestFiles.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+using images::PngRowReader;
+
+QImage pictureOf(QImage::Format format) {
+    QImage picture = test::makePicture(37, 23, format == QImage::Format_ARGB32 ? test::Fill::Alpha : test::Fill::Opaque);
+    if (format == QImage::Format_Indexed8) {
+        QImage palette = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        QList<QRgb> colours = palette.colorTable();
+        colours[0] = qRgba(0, 0, 0, 0); // a transparent entry: a tRNS chunk
+        palette.setColorTable(colours);
+        return palette;
+    }
+    return picture.convertToFormat(format);
+}
+
+class PngReaderTest : public ::testing::Test {
+protected:
+    QString write(const QByteArray& bytes) const {
+        const QString path = dir.filePath("picture.png");
+        test::writeFile(path, bytes);
+        return path;
+    }
+    // Every row the reader hands out, as one image of its layout; null when it stops short.
+    static QImage readAll(PngRowReader& reader) {
+        const QImage::Format format = reader.channels() == 1   ? QImage::Format_Grayscale8
+                                      : reader.channels() == 3 ? QImage::Format_RGB888
+                                                               : QImage::Format_RGBA8888;
+        QImage rows(reader.size(), format);
+        for (int y = 0; y < rows.height(); ++y) {
+            if (!reader.readRow(rows.scanLine(y)))
+                return QImage();
+        }
+        return rows;
+    }
+
+    QTemporaryDir dir;
+};
+
+// The rows of every kind of PNG are the whole decode's pixels, in each layout the reader offers.
+TEST_F(PngReaderTest, RowsAreTheWholeDecodesPixels) {
+    const struct {
+        const char* name;
+        QImage::Format format;
+        int fewest; // channels of the narrowest rows
+    } kinds[] = {
+        {"rgb", QImage::Format_RGB32, 3},          {"rgba", QImage::Format_ARGB32, 4},
+        {"gray", QImage::Format_Grayscale8, 1},    {"palette with transparency", QImage::Format_Indexed8, 4},
+        {"16-bit rgb", QImage::Format_RGBX64, 3},  {"16-bit gray", QImage::Format_Grayscale16, 1},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray png = test::pngOf(pictureOf(kind.format));
+        const std::optional<ImageSource> source = ImageSource::fromData(png);
+        ASSERT_TRUE(source);
+        const std::optional<QImage> whole = source->decodeFirstImage();
+        ASSERT_TRUE(whole);
+        const QString path = write(png);
+        // 16-bit samples are cut to 8 in rows; the whole decode keeps them, so compare at 8 bits either way.
+        const QImage straight = whole->convertToFormat(QImage::Format_RGBA8888);
+
+        const std::unique_ptr<PngRowReader> rgba = PngRowReader::open(path, PngRowReader::Rows::Rgba8);
+        ASSERT_TRUE(rgba);
+        EXPECT_EQ(rgba->channels(), 4);
+        EXPECT_LE(test::maxChannelDifference(readAll(*rgba), straight), 1);
+
+        const std::unique_ptr<PngRowReader> fewest = PngRowReader::open(path, PngRowReader::Rows::Fewest);
+        ASSERT_TRUE(fewest);
+        EXPECT_EQ(fewest->channels(), kind.fewest);
+        EXPECT_LE(test::maxChannelDifference(readAll(*fewest), straight), 1);
+
+        QImage onWhite(whole->size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, whole->convertToFormat(QImage::Format_RGBA8888));
+        const std::unique_ptr<PngRowReader> flat = PngRowReader::open(path, PngRowReader::Rows::FlatOnWhite);
+        ASSERT_TRUE(flat);
+        EXPECT_EQ(flat->channels(), kind.fewest == 1 ? 1 : 3);
+        EXPECT_LE(test::maxChannelDifference(readAll(*flat), onWhite), 1);
+        EXPECT_FALSE(flat->readRow(std::vector<uchar>(std::size_t(whole->width()) * 4).data())) << "past the end";
+    }
+}
+
+// Interlaced rows arrive in passes: such a file is decoded whole, never handed out a row at a time.
+TEST_F(PngReaderTest, InterlacedFilesAreOnlyDecodedWhole) {
+    const QImage picture = test::makePicture(41, 29);
+    const QByteArray png = test::pngByLibpng(picture, true);
+    EXPECT_FALSE(PngRowReader::open(write(png), PngRowReader::Rows::Rgba8));
+    const std::optional<QImage> whole = images::decodePng(png);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(test::maxChannelDifference(*whole, picture), 0);
+}
+
+// A file whose data ends early, or is damaged in the middle, ends its rows with false, never with made-up ones.
+TEST_F(PngReaderTest, DamagedDataEndsTheRows) {
+    QImage noise(300, 200, QImage::Format_RGB32); // coded in many chunks of image data
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y * 31) % 253, (x + y * 17) % 255));
+    }
+    const QByteArray png = test::pngOf(noise);
+    QByteArray scrambled = png;
+    for (qsizetype i = scrambled.size() / 2; i < scrambled.size() * 3 / 4; ++i)
+        scrambled[i] = char(scrambled.at(i) ^ 0x5A);
+    for (const QByteArray& damaged : {png.left(png.size() * 2 / 3), scrambled}) {
+        const std::unique_ptr<PngRowReader> reader = PngRowReader::open(write(damaged), PngRowReader::Rows::Rgba8);
+        ASSERT_TRUE(reader || damaged == scrambled) << "the file is whole up to its cut"; // scrambled chunk
+        if (!reader)                                                                       // lengths: refused
+            continue;
+        std::vector<uchar> row(300 * 4);
+        int rows = 0;
+        while (rows <= 200 && reader->readRow(row.data()))
+            ++rows;
+        EXPECT_LT(rows, 200);
+        EXPECT_FALSE(images::decodePng(damaged));
+    }
+    EXPECT_FALSE(PngRowReader::open(dir.filePath("missing.png"), PngRowReader::Rows::Rgba8));
+    EXPECT_FALSE(PngRowReader::open(write("just text, no picture"), PngRowReader::Rows::Rgba8));
+}
+
+// What a file says beside its pixels: its colour statement and resolution, and every chunk but the pixels for
+// the metadata reader.
+TEST_F(PngReaderTest, FactsComeFromTheChunksAlone) {
+    const QByteArray png = test::pngWithChunks(test::makePicture(16, 8),
+                                               {{"gAMA", test::gammaChunk(0.45455)},
+                                                {"pHYs", QByteArray("\x00\x00\x0e\xc4\x00\x00\x0e\xc4\x01", 9)},
+                                                {"tEXt", QByteArray("Title\0Sunset", 12)}});
+    const std::optional<images::PngFacts> facts = images::pngFacts(png);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->size, QSize(16, 8));
+    EXPECT_FALSE(facts->hasAlpha);
+    EXPECT_EQ(facts->colourSpace, QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(facts->dotsPerMeter, QSize(3780, 3780));
+    EXPECT_TRUE(facts->withoutPixels.contains("tEXtTitle"));
+    EXPECT_FALSE(facts->withoutPixels.contains("IDAT"));
+    EXPECT_TRUE(facts->withoutPixels.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)));
+    EXPECT_FALSE(images::pngFacts(png.left(40))) << "cut before its pixels";
+}
+
+} // namespace
+} // namespace kv
