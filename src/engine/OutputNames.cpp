@@ -30,19 +30,23 @@ bool isPrevious(const QString& path, const std::optional<QString>& previous) {
     return previous && !previous->isEmpty() && absolute(*previous) == absolute(path);
 }
 
-template <typename Commit>
-QString place(const QString& planned, const std::optional<QString>& previous, Commit commit) {
-    for (int n = 1;; ++n) {
+// The finished contents are written and flushed once, then offered the candidate names in turn; only the
+// same entry's earlier output is written over, as a file of its own that keeps that output's permissions.
+template <typename Prepare, typename Replace>
+QString place(const QString& planned, const std::optional<QString>& previous, Prepare prepare, Replace replace) {
+    std::optional<SafeWrite::PreparedFile> prepared;
+    for (int n = 1; n <= maxCandidates; ++n) {
         const QString candidate = numberedPath(absolute(planned), n);
-        const bool replacing = isPrevious(candidate, previous);
-        try {
-            commit(candidate, replacing);
+        if (isPrevious(candidate, previous)) {
+            replace(candidate);
             return candidate;
-        } catch (const PlatformError& error) {
-            if (error.code() != EEXIST || n >= maxCandidates)
-                throw;
         }
+        if (!prepared)
+            prepared.emplace(prepare(candidate));
+        if (prepared->placeUnlessTaken(candidate))
+            return candidate;
     }
+    throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(absolute(planned)), EEXIST);
 }
 
 } // namespace
@@ -60,16 +64,16 @@ QString numberedPath(const QString& path, int n) {
 
 QString placeOutputFile(const SafeWrite& writer, const QString& finishedFile, const QString& planned,
                         const std::optional<QString>& previous) {
-    return place(planned, previous, [&](const QString& target, bool replacing) {
-        replacing ? writer.commitReplacing(finishedFile, target) : writer.commitNew(finishedFile, target);
-    });
+    return place(
+        planned, previous, [&](const QString& target) { return writer.prepareNew(target, finishedFile); },
+        [&](const QString& target) { writer.commitReplacing(finishedFile, target); });
 }
 
 QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const QString& planned,
                          const std::optional<QString>& previous) {
-    return place(planned, previous, [&](const QString& target, bool replacing) {
-        replacing ? writer.writeReplacing(target, bytes) : writer.writeNew(target, bytes);
-    });
+    return place(
+        planned, previous, [&](const QString& target) { return writer.prepareNew(target, bytes); },
+        [&](const QString& target) { writer.writeReplacing(target, bytes); });
 }
 
 QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous) {

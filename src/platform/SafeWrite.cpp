@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -159,6 +160,40 @@ void SafeWrite::commitReplacing(const QString& source, const QString& destinatio
 
 void SafeWrite::commitNew(const QString& source, const QString& destination) const {
     placeWithoutReplacing(writeTemporaryBeside(destination, nullptr, &source), destination);
+}
+
+SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QString& source) const {
+    static const QString noFile;
+    return PreparedFile(writeTemporaryBeside(destination, nullptr, &source, &noFile));
+}
+
+SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QByteArray& bytes) const {
+    static const QString noFile;
+    return PreparedFile(writeTemporaryBeside(destination, &bytes, nullptr, &noFile));
+}
+
+SafeWrite::PreparedFile::PreparedFile(PreparedFile&& other) noexcept
+    : m_temporary(std::exchange(other.m_temporary, QString())) {}
+
+SafeWrite::PreparedFile::~PreparedFile() {
+    if (m_temporary.isEmpty())
+        return;
+    ::unlink(native(m_temporary).constData());
+    TemporaryLedger::process().strikeOff(m_temporary);
+}
+
+bool SafeWrite::PreparedFile::placeUnlessTaken(const QString& path) {
+    try {
+        moveNoReplace(m_temporary, path);
+    } catch (const PlatformError& error) {
+        if (error.code() == EEXIST)
+            return false;
+        // The cause, naming the user's file rather than the temporary.
+        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), error.code());
+    }
+    TemporaryLedger::process().strikeOff(m_temporary);
+    m_temporary.clear();
+    return true;
 }
 
 void SafeWrite::replaceInput(const QString& input, const QString& source, const QString& output) const {

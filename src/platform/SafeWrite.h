@@ -31,6 +31,26 @@ public:
     // As above, but fails with EEXIST when `destination` exists; never replaces a file.
     void commitNew(const QString& source, const QString& destination) const;
 
+    // A finished file written once beside its destinations and flushed, waiting for a free name; removed unless
+    // placed. It takes the usual permissions of a new file, never those of a taken name it steps around.
+    class PreparedFile {
+    public:
+        PreparedFile(PreparedFile&& other) noexcept;
+        PreparedFile& operator=(PreparedFile&&) = delete;
+        ~PreparedFile();
+        // Gives the file the name `path` (in the folder it was prepared for) unless a file of that name exists:
+        // false then, and the file waits for another name.
+        bool placeUnlessTaken(const QString& path);
+
+    private:
+        friend class SafeWrite;
+        explicit PreparedFile(QString temporary) : m_temporary(std::move(temporary)) {}
+        QString m_temporary;
+    };
+    // Prepares the contents of the finished file `source`, or `bytes`, for a new file in `destination`'s folder.
+    PreparedFile prepareNew(const QString& destination, const QString& source) const;
+    PreparedFile prepareNew(const QString& destination, const QByteArray& bytes) const;
+
     // Replaces the input file `input` by the finished file `source`, placed at `output`:
     // same path: renamed over the input in one step; another path: placed without replacing any file,
     // and only then is the input removed. On any failure the input is untouched, and when the input cannot be
