@@ -11,10 +11,14 @@ namespace mimicore {
 
 namespace {
 
+// A text with "#{" but no complete reference ("#{abc", "(#{") is no template: it is read unchanged.
 LocaleText makeText(std::string text) {
     LocaleText entry{std::move(text), nullptr};
-    if (entry.text.find("#{") != std::string::npos)
-        entry.references = std::make_shared<const Template>(Template::compile(entry.text));
+    if (entry.text.find("#{") == std::string::npos)
+        return entry;
+    Template compiled = Template::compile(entry.text);
+    if (!compiled.empty())
+        entry.references = std::make_shared<const Template>(std::move(compiled));
     return entry;
 }
 
