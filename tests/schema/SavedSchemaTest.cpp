@@ -120,6 +120,7 @@ TEST(SavedSchema, MissingOrMalformedMembersFailTheEntry) {
     } cases[] = {
         {"id", QJsonValue::Undefined},
         {"id", QStringLiteral("People")},
+        {"id", QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427\n")},
         {"name", QJsonValue::Undefined},
         {"name", QJsonValue(QJsonValue::Null)},
         {"name", 5},
@@ -137,6 +138,7 @@ TEST(SavedSchema, MissingOrMalformedMembersFailTheEntry) {
         {"createdDate", QStringLiteral("2024-02-30T10:00:00Z")},
         {"createdDate", QStringLiteral("2024-05-01 10:00:00Z")},
         {"createdDate", QStringLiteral("yesterday")},
+        {"createdDate", QStringLiteral("2024-05-01T10:00:00Z\n")},
     };
     for (const Case& c : cases) {
         QJsonObject object = storedObject();
