@@ -168,6 +168,10 @@ TEST(InternetGeneratorTest, BuildsNamesAndAddresses) {
     const Faker noSuffix = fixtureFaker(R"({"company": {"name": "Acme"}, "name": {"first_name": "Bo"}})");
     EXPECT_EQ(noSuffix.internet().domainName(), "acme.");
     EXPECT_TRUE(std::regex_match(noSuffix.internet().email(), std::regex("bo([0-9]{1,4})?@acme\\.")));
+    // Names of any script are lower-cased whole.
+    const Faker accented = fixtureFaker(R"({"name": {"first_name": "İLKER", "last_name": "ǄEMAL-ΣΟΦΊΑΣ"}})");
+    const std::string lowered = "i\u0307lkerǆemal-σοφίας";
+    EXPECT_EQ(accented.internet().username().substr(0, lowered.size()), lowered);
 }
 
 TEST(LoremGeneratorTest, BuildsSentencesAndParagraphs) {
