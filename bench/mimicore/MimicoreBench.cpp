@@ -95,10 +95,7 @@ std::vector<Kind> kinds() {
         {"businessCreditCardNumber", [](const Faker& f) { return text(f.business().creditCardNumber()); }},
         {"businessCreditCardType", [](const Faker& f) { return text(f.business().creditCardType()); }},
         {"businessCreditCardExpiryDate",
-         [](const Faker& f) {
-             const auto date = f.business().creditCardExpiryDate();
-             return date ? text(DateFormatter().string(*date)) : 0;
-         }},
+         [](const Faker& f) { return text(DateFormatter().string(f.business().creditCardExpiryDate())); }},
         {"companyName", [](const Faker& f) { return text(f.company().name()); }},
         {"companySuffix", [](const Faker& f) { return text(f.company().suffix()); }},
         {"companyCatchPhrase", [](const Faker& f) { return text(f.company().catchPhrase()); }},

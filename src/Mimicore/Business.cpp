@@ -11,8 +11,15 @@ std::string Faker::Business::creditCardType() const {
     return valueForKey("business.credit_card_types");
 }
 
-std::optional<std::chrono::year_month_day> Faker::Business::creditCardExpiryDate() const {
-    return m_dateFormatter.date(valueForKey("business.credit_card_expiry_dates"));
+// Dates computed from today rather than read from a list, so that they stay in the future as time passes.
+std::chrono::year_month_day Faker::Business::creditCardExpiryDate() const {
+    return creditCardExpiryDate(m_today.date());
+}
+
+std::chrono::year_month_day Faker::Business::creditCardExpiryDate(std::chrono::year_month_day today) const {
+    const auto ahead = std::chrono::months(1 + static_cast<int>(random().below(expiryMonthsAhead)));
+    const std::chrono::year_month month = today.year() / today.month() + ahead;
+    return std::chrono::year_month_day(month / std::chrono::last);
 }
 
 } // namespace mimicore

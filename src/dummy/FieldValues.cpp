@@ -10,6 +10,7 @@
 #include "Mimicore/Business.h"
 #include "Mimicore/Commerce.h"
 #include "Mimicore/Company.h"
+#include "Mimicore/DateFormatter.h"
 #include "Mimicore/Gender.h"
 #include "Mimicore/Internet.h"
 #include "Mimicore/Lorem.h"
@@ -121,13 +122,8 @@ QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) 
     case Kind::phoneSubscriberNumber: return text(f.phoneNumber().subscriberNumber());
     case Kind::businessCreditCardNumber: return text(f.business().creditCardNumber());
     case Kind::businessCreditCardType: return text(f.business().creditCardType());
-    case Kind::businessCreditCardExpiryDate: {
-        const auto date = f.business().creditCardExpiryDate();
-        if (!date)
-            return QString();
-        return QDate(int(date->year()), int(unsigned(date->month())), int(unsigned(date->day())))
-            .toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    case Kind::businessCreditCardExpiryDate:
+        return text(mimicore::DateFormatter().string(f.business().creditCardExpiryDate()));
     case Kind::companyName: return text(f.company().name());
     case Kind::companySuffix: return text(f.company().suffix());
     case Kind::companyCatchPhrase: return text(f.company().catchPhrase());

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "MimicoreSupport.h"
 
+#include "Mimicore/DateFormatter.h"
 #include "Mimicore/Mimicore.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <regex>
 #include <set>
 
@@ -19,7 +22,7 @@ const std::string fixture = R"({
   "name": {"first_name": ["Ann"], "last_name": ["O'Neil"],
            "title": {"descriptor": "Senior", "level": "Payroll", "job": "Clerk"}},
   "company": {"name": ["Smith-Jones Partners"]},
-  "business": {"credit_card_expiry_dates": ["2031-02-28"], "credit_card_numbers": ["4111-####"]},
+  "business": {"credit_card_numbers": ["4111-####"]},
   "commerce": {"department": ["Books", "Music", "Toys"]},
   "bank": {"ibanDetails": {"bankCountryCode": "GB", "ibanLetterCode": "??", "ibanDigits": "####"}},
   "app": {"version": "#.#.#"},
@@ -66,19 +69,45 @@ TEST(PersonAndCompanyGeneratorsTest, JoinAndReadTheirEntries) {
     EXPECT_EQ(fixtureFaker("{}").name().title(), "  ");
     EXPECT_EQ(fixtureFaker("{}").commerce().productName(), "  ");
     EXPECT_EQ(faker.business().creditCardNumber(), "4111-####"); // stored whole, never filled
-    const auto expiry = faker.business().creditCardExpiryDate();
-    ASSERT_TRUE(expiry.has_value());
-    EXPECT_EQ(DateFormatter().string(*expiry), "2031-02-28");
     EXPECT_TRUE(std::regex_match(faker.app().version(), std::regex("[0-8]\\.[0-9]\\.[0-9]")));
 }
 
-TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesThatAreNoDatesGiveNone) {
-    for (const char* text : {"2031-02-30", "31-02-2031", "2031/02/28", "2031-2-28x", "", "soon"}) {
-        const Faker faker =
-            fixtureFaker(std::string(R"({"business": {"credit_card_expiry_dates": [")") + text + R"("]}})");
-        EXPECT_FALSE(faker.business().creditCardExpiryDate().has_value()) << text;
+// Whatever today is, a card expires at the end of one of the next 60 months, each of them drawn.
+TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesAreMonthEndsOfTheComingYears) {
+    using namespace std::chrono;
+    const Faker faker = fixtureFaker("{}");
+    const year_month_day todays[] = {2024y / February / 29, 2024y / February / 28, 2025y / January / 31,
+                                     2025y / December / 31, 2026y / March / 1,     2099y / June / 15};
+    for (const year_month_day today : todays) {
+        const year_month_day latest{(today.year() / today.month() + months(60)) / last};
+        std::set<int> monthsAhead;
+        for (int i = 0; i < 3000; ++i) {
+            const year_month_day expiry = faker.business().creditCardExpiryDate(today);
+            ASSERT_TRUE(expiry.ok());
+            ASSERT_GT(sys_days(expiry), sys_days(today)) << DateFormatter().string(expiry);
+            ASSERT_LE(sys_days(expiry), sys_days(latest)) << DateFormatter().string(expiry);
+            EXPECT_EQ(expiry, year_month_day(expiry.year() / expiry.month() / last));
+            monthsAhead.insert((int(expiry.year()) - int(today.year())) * 12 + int(unsigned(expiry.month()))
+                               - int(unsigned(today.month())));
+        }
+        EXPECT_EQ(monthsAhead.size(), 60u) << DateFormatter().string(today);
     }
-    EXPECT_FALSE(fixtureFaker("{}").business().creditCardExpiryDate().has_value());
+}
+
+// Without a date given, today is the user's own.
+TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesFollowTheUsersToday) {
+    using namespace std::chrono;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const year_month_day today{year(local.tm_year + 1900) / month(unsigned(local.tm_mon + 1))
+                               / day(unsigned(local.tm_mday))};
+    const Faker faker = fixtureFaker("{}");
+    for (int i = 0; i < 500; ++i) {
+        const year_month_day expiry = faker.business().creditCardExpiryDate();
+        ASSERT_GT(sys_days(expiry), sys_days(today));
+        ASSERT_LE(sys_days(expiry), sys_days(today) + months(61));
+    }
 }
 
 std::vector<std::string> splitDepartments(const std::string& text) {
