@@ -77,7 +77,17 @@ const kinds = {
   numberRandomDouble: () => faker.number.float({ min: 0, max: 1000 }),
   numberRandomCGFloat: () => faker.number.float({ min: 0, max: 1000 }),
   commerceColor: () => faker.color.human(),
-  commerceDepartment: () => faker.commerce.department(),
+  // Ours is one to three different departments, all but the last joined by ", " and the last by " & "
+  // ("Books, Toys & Garden"); faker-js makes one department a call, so the same value is made from its calls.
+  commerceDepartment: () => {
+    const count = faker.number.int({ min: 1, max: 3 });
+    const chosen = [];
+    while (chosen.length < count) {
+      const department = faker.commerce.department();
+      if (!chosen.includes(department)) chosen.push(department);
+    }
+    return chosen.length < 2 ? chosen[0] : `${chosen.slice(0, -1).join(', ')} & ${chosen.at(-1)}`;
+  },
   commerceProductName: () => faker.commerce.productName(),
   commercePrice: () => faker.commerce.price(),
   appVersion: () => faker.system.semver(),

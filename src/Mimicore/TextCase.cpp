@@ -26,47 +26,62 @@ char upperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+icu::StringPiece piece(std::string_view text) {
+    return icu::StringPiece(text.data(), static_cast<int32_t>(text.size()));
+}
+
+// Replaces text from `from` on by what map writes for it; leaves it as it is when ICU fails.
+template <typename Map> void mapFrom(TextBuffer& text, std::size_t from, Map map) {
+    std::string mapped;
+    mapped.reserve(text.size() - from + 8);
+    icu::StringByteSink<std::string> sink(&mapped);
+    UErrorCode status = U_ZERO_ERROR;
+    map(piece(text.view().substr(from)), sink, status);
+    if (U_SUCCESS(status))
+        text.replaceFrom(from, mapped);
+}
+
 } // namespace
 
 // Names and words are mostly ASCII, which needs no table; everything else goes through ICU. Ill-formed
 // UTF-8 is passed through as it is.
-std::string lowercased(std::string_view text) {
-    std::string out;
-    if (isAscii(text)) {
-        out.resize(text.size());
-        std::transform(text.begin(), text.end(), out.begin(), lowerAscii);
-        return out;
+void lowercaseFrom(TextBuffer& text, std::size_t from) {
+    if (isAscii(text.view().substr(from))) {
+        std::transform(text.begin() + from, text.end(), text.begin() + from, lowerAscii);
+        return;
     }
-    out.reserve(text.size() + 8);
-    icu::StringByteSink<std::string> sink(&out);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower(rootLocale, 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
-                              nullptr, status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    return out;
+    mapFrom(text, from, [](icu::StringPiece source, icu::ByteSink& sink, UErrorCode& status) {
+        icu::CaseMap::utf8ToLower(rootLocale, 0, source, sink, nullptr, status);
+    });
+}
+
+// The whole part is one title-case segment whose first character is mapped and the rest left alone.
+void capitalizeFrom(TextBuffer& text, std::size_t from) {
+    if (from >= text.size())
+        return;
+    if (static_cast<unsigned char>(text[from]) < 0x80) {
+        text[from] = upperAscii(text[from]);
+        return;
+    }
+    mapFrom(text, from, [](icu::StringPiece source, icu::ByteSink& sink, UErrorCode& status) {
+        icu::CaseMap::utf8ToTitle(rootLocale,
+                                  U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT,
+                                  nullptr, source, sink, nullptr, status);
+    });
+}
+
+std::string lowercased(std::string_view text) {
+    TextBuffer out;
+    out.append(text);
+    lowercaseFrom(out, 0);
+    return out.str();
 }
 
 std::string capitalizedFirst(std::string_view text) {
-    if (text.empty())
-        return {};
-    if (static_cast<unsigned char>(text.front()) < 0x80) {
-        std::string out(text);
-        out.front() = upperAscii(out.front());
-        return out;
-    }
-    // The whole text is one title-case segment whose first character is mapped and the rest left alone.
-    std::string out;
-    out.reserve(text.size() + 8);
-    icu::StringByteSink<std::string> sink(&out);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToTitle(rootLocale,
-                              U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT,
-                              nullptr, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    return out;
+    TextBuffer out;
+    out.append(text);
+    capitalizeFrom(out, 0);
+    return out.str();
 }
 
 } // namespace mimicore

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Mimicore/TextBuffer.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,5 +14,8 @@ namespace mimicore {
 std::string lowercased(std::string_view text);
 // The text with its first character in title case ("ǆ" becomes "ǅ", "ß" becomes "Ss"), the rest unchanged.
 std::string capitalizedFirst(std::string_view text);
+// The same in place, for the part of text from `from` on.
+void lowercaseFrom(TextBuffer& text, std::size_t from);
+void capitalizeFrom(TextBuffer& text, std::size_t from);
 
 } // namespace mimicore

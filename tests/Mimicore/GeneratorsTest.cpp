@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -94,7 +95,7 @@ TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesAreMonthEndsOfTheComingYears) {
     }
 }
 
-// Without a date given, today is the user's own.
+// Without a date given, today is the user's own; the text form ("yyyy-MM-dd") gives the same month ends.
 TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesFollowTheUsersToday) {
     using namespace std::chrono;
     const std::time_t now = std::time(nullptr);
@@ -103,11 +104,20 @@ TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesFollowTheUsersToday) {
     const year_month_day today{year(local.tm_year + 1900) / month(unsigned(local.tm_mon + 1))
                                / day(unsigned(local.tm_mday))};
     const Faker faker = fixtureFaker("{}");
-    for (int i = 0; i < 500; ++i) {
-        const year_month_day expiry = faker.business().creditCardExpiryDate();
-        ASSERT_GT(sys_days(expiry), sys_days(today));
-        ASSERT_LE(sys_days(expiry), sys_days(today) + months(61));
+    std::set<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        TextBuffer text;
+        faker.business().creditCardExpiryDate(text);
+        const std::optional<year_month_day> read = DateFormatter().date(text.view());
+        ASSERT_TRUE(read.has_value()) << text.str();
+        texts.insert(text.str());
+        for (const year_month_day expiry : {faker.business().creditCardExpiryDate(), *read}) {
+            ASSERT_GT(sys_days(expiry), sys_days(today));
+            ASSERT_LE(sys_days(expiry), sys_days(today) + months(61));
+            EXPECT_EQ(expiry, year_month_day(expiry.year() / expiry.month() / last));
+        }
     }
+    EXPECT_EQ(texts.size(), std::size_t(Faker::Business::expiryMonthsAhead));
 }
 
 std::vector<std::string> splitDepartments(const std::string& text) {
@@ -144,6 +154,35 @@ TEST(CommerceGeneratorTest, DepartmentsAreDifferentAndJoinedBySeparator) {
     EXPECT_EQ(counts, (std::set<std::size_t>{1, 2, 3}));
     EXPECT_EQ(faker.commerce().department(0, true), "");
     EXPECT_EQ(faker.commerce().department(0, false), "");
+}
+
+// One, two or three departments, each count a third of the time, and within a count every ordered choice as
+// likely as any other; the same whether the departments and separator are short or long.
+TEST(CommerceGeneratorTest, EveryChoiceOfDepartmentsIsEquallyLikely) {
+    const struct {
+        const char* data;
+        const char* separator;
+    } cases[] = {
+        {R"({"commerce": {"department": ["Books", "Music", "Toys"]}, "separator": " & "})", " & "},
+        {R"({"commerce": {"department": ["Books about everything", "Music of all kinds", "Toys for young and old"]},
+             "separator": " as well as the department of "})",
+         " as well as the department of "},
+    };
+    for (const auto& c : cases) {
+        const Faker faker = fixtureFaker(c.data);
+        std::map<std::string, int> seen;
+        constexpr int draws = 18000;
+        for (int i = 0; i < draws; ++i)
+            ++seen[faker.commerce().department(3, false)];
+        ASSERT_EQ(seen.size(), 15u) << c.separator; // 3 single, 6 pairs, 6 orders of all three
+        for (const auto& [text, count] : seen) {
+            const std::size_t parts = text.find(c.separator) == std::string::npos ? 1
+                                      : text.find(", ") == std::string::npos   ? 2
+                                                                               : 3;
+            const double expected = parts == 1 ? draws / 9.0 : draws / 18.0;
+            EXPECT_NEAR(count, expected, expected * 0.2) << text;
+        }
+    }
 }
 
 TEST(CommerceGeneratorTest, DepartmentEndsWhenTheDataHasTooFew) {
