@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Dummy file benchmark: the largest TXT, DOCX and PDF (1000 MiB) written by `kvengine dummy`, against `head -c`
 # of the same number of bytes from /dev/zero into the same folder (with and without a final sync, since our
-# writers flush their files to disk before naming them); and 1,000,000 rows of CSV and JSON in the default
-# schema, with rows per second and peak memory. Targets: at most 1.2 times head's time; at least 500,000 rows
-# a second, with memory below 64 MiB beyond the value cache.
+# writers flush their files to disk before naming them); 1,000,000 rows of CSV and JSON in the default
+# schema, with rows per second and peak memory; and a batch of 9,999 documents of 1 KB through the tool's model
+# with its real settings store (lists beside it, temporaries recorded), against a plain loop writing the same
+# number of files with fsync and rename (bench/dummy_batch). Targets: at most 1.2 times head's time; at least
+# 500,000 rows a second, with memory below 64 MiB beyond the value cache; the batch within 2 times the loop.
 #
 # Times include starting the program (about half a second here) and, for CSV and JSON, filling the value cache.
 #
-# Usage: bench/dummy.sh [BUILD_DIR] [WORK_DIR]   (default: build, a new folder under build; needs /usr/bin/time)
+# Usage: bench/dummy.sh [BUILD_DIR] [WORK_DIR] [BATCH_ROUNDS]   (default: build, a new folder under build, 5;
+# needs /usr/bin/time). DUMMY_BENCH=batch runs only the batch.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -41,6 +44,35 @@ measure() {
 seconds_of() { echo "$1" | cut -d' ' -f1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
+# The batch: model and loop alternately, each round in fresh folders; medians and their ratio.
+batch_files=9999
+batch_rounds="${3:-5}"
+batch_bench="$build/bench/dummy_batch_bench"
+run_batch() {
+  [ -x "$batch_bench" ] || { echo "no $batch_bench: build the project first" >&2; return; }
+  local model=() loop=() listed=0 line
+  for _ in $(seq "$batch_rounds"); do
+    rm -rf "$work/batch"; mkdir -p "$work/batch"
+    line="$("$batch_bench" model "$work/batch" "$batch_files" 1 2>/dev/null | tail -1)"
+    model+=("$(echo "$line" | sed -E 's/.*"seconds":([0-9.]+).*/\1/')")
+    listed="$(echo "$line" | sed -E 's/.*"list_bytes":([0-9]+).*/\1/')"
+    rm -rf "$work/batch"; mkdir -p "$work/batch"
+    line="$("$batch_bench" loop "$work/batch" "$batch_files" 1 2>/dev/null | tail -1)"
+    loop+=("$(echo "$line" | sed -E 's/.*"seconds":([0-9.]+).*/\1/')")
+  done
+  rm -rf "$work/batch"
+  local m l
+  m="$(printf '%s\n' "${model[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+  l="$(printf '%s\n' "${loop[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+  echo "batch of $batch_files x 1 KB TXT through the model: ${m}s (median of $batch_rounds: ${model[*]}), plain loop" \
+       "with fsync and rename ${l}s (${loop[*]}): $(ratio "$m" "$l")x; list store written $listed bytes" \
+       "($(( listed / batch_files )) per file); load $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+if [ "${DUMMY_BENCH:-}" = batch ]; then
+  run_batch
+  exit 0
+fi
+
 cleanup="rm -f $work/head.bin"
 head_plain="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin'")")"
 head_synced="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin' && sync '$work/head.bin'")")"
@@ -72,3 +104,5 @@ for format in CSV JSON; do
        "$written bytes, peak $(( $(echo "$result" | cut -d' ' -f2) / 1024 )) MiB"
   rm -rf "$work/$format"
 done
+
+run_batch

@@ -134,7 +134,13 @@ int runRename(const QStringList &arguments) {
         }
         const QString target = input.left(input.lastIndexOf(QLatin1Char('/')) + 1) + names[at];
         if (dryRun) {
-            printLine(input, true, target, {});
+            try {
+                BatchRenameService::checkNewName(target);
+                printLine(input, true, target, {});
+            } catch (const Error &error) {
+                printLine(input, false, {}, error.message());
+                allOk = false;
+            }
             continue;
         }
         try {

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "Commands.h"
+#include "platform/JobPool.h"
+#include "platform/Leftovers.h"
 #include "platform/Localization.h"
 #include "platform/PathBytes.h"
+#include "platform/Quitting.h"
+#include "platform/TemporaryLedger.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     // The image engine draws into images only: a core application starts without loading a platform plugin or
@@ -26,16 +32,29 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(kv::pathFromBytes(QByteArray(argv[i])));
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+
+    // Its temporaries are recorded where the application looks for what killed runs left; told to end (Ctrl+C,
+    // SIGTERM), it stops writing and removes them before it goes.
+    kv::TemporaryLedger::process().keepRecordIn(kv::leftovers::recordFolder());
+    kv::quitting::onTerminationSignal([](int signal) {
+        kv::quitting::stopNow(kv::jobPool(), std::chrono::seconds(3));
+        std::fflush(stdout);
+        ::_exit(128 + signal);
+    });
+    const auto finish = [](int status) {
+        kv::TemporaryLedger::process().closeRecord();
+        return status;
+    };
     if (command == QLatin1String("compress"))
-        return kv::bench::runCompress(arguments);
+        return finish(kv::bench::runCompress(arguments));
     if (command == QLatin1String("convert"))
-        return kv::bench::runConvert(arguments);
+        return finish(kv::bench::runConvert(arguments));
     if (command == QLatin1String("resize"))
-        return kv::bench::runResize(arguments);
+        return finish(kv::bench::runResize(arguments));
     if (command == QLatin1String("rename"))
-        return kv::bench::runRename(arguments);
+        return finish(kv::bench::runRename(arguments));
     if (command == QLatin1String("dummy"))
-        return kv::bench::runDummy(arguments);
+        return finish(kv::bench::runDummy(arguments));
     std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options] | dummy [options]\n");
-    return 2;
+    return finish(2);
 }

@@ -68,8 +68,13 @@ int main(int argc, char* argv[]) {
         file.write("not an image: pending jobs fail at once");
     }
     auto preferences = std::make_unique<kv::MemoryPreferences>();
-    preferences->setBytes(QString::fromLatin1(kv::ImageCompressViewModel::filesListKey),
-                          storedList(count, folder.path(), kind));
+    {
+        // Stored as a relaunch finds it: in the list's own store.
+        kv::FileListStore seed(*preferences, QString::fromLatin1(kv::ImageCompressViewModel::filesListKey),
+                               kv::FileListStore::Diagnostics::Quiet);
+        seed.replaceAll(kv::decodeFileList(storedList(count, folder.path(), kind)).value_or(QList<kv::FileItem>()));
+        seed.save();
+    }
     const long baseline = peakKilobytes();
 
     QElapsedTimer timer;

@@ -3,12 +3,13 @@
 //   Preview/N        main-thread time of one settings change over N listed files (long lists are previewed on
 //                    the job pool; the wait for that result is not counted)
 //   PreviewSettled/N from one settings change until the new names and the duplicate set are published
-//   SaveList/N       writing the stored list of N entries to the preferences file, as after every rename
+//   SaveList/N       storing a list of N entries after one entry changed, as after every rename
 //   MetadataLoad     the model reads 2,000 JPEGs in the background and merges the results
 //   ExiftoolDates    `exiftool -DateTimeOriginal` over the same 2,000 files, for comparison
 // Run: build/bench/rename_bench [--benchmark_filter=...]
 #include "platform/Preferences.h"
 #include "rename/BatchRenameViewModel.h"
+#include "workflows/StoredFileList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,15 +124,25 @@ void PreviewSettled(benchmark::State& state, RenamePattern pattern) { previewRun
 void SaveList(benchmark::State& state) {
     QTemporaryDir folder;
     SettingsPreferences preferences(folder.path() + QStringLiteral("/Kestrovane.conf"));
-    BatchRenameViewModel model(preferences, std::make_shared<BatchRenameService>());
-    {
-        QuietStdout quiet;
-        model.addFiles(listOf(static_cast<int>(state.range(0))));
+    const int count = static_cast<int>(state.range(0));
+    QList<FileItem> items;
+    for (int i = 0; i < count; ++i)
+        items.append(FileItem::forFile(QStringLiteral("/photos/IMG_%1.jpg").arg(i, 5, 10, QChar(u'0')), 1000));
+    StoredFileList stored(preferences, BatchRenameViewModel::filesListKey);
+    stored.replaced(items);
+    stored.save(items);
+    qsizetype row = 0;
+    for (auto _ : state) {
+        // One file renamed: its entry changes, and the list is stored.
+        FileItem& renamed = items[row];
+        renamed.status = renamed.status.kind() == ProcessingStatus::Kind::Completed ? ProcessingStatus::pending()
+                                                                                    : ProcessingStatus::completed();
+        stored.changed(row, renamed);
+        stored.save(items);
+        row = (row + 1) % count;
     }
-    QuietStdout quiet;
-    for (auto _ : state)
-        model.saveFiles();
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_save"] = double(stored.bytesWritten()) / double(state.iterations());
 }
 
 // 2,000 small JPEGs with a capture date, made once.

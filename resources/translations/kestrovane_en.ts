@@ -195,9 +195,17 @@
             <source>dummy_background_color_label</source>
             <translation>Background Color</translation>
         </message>
+        <message id="dummy_batch_progress">
+            <source>dummy_batch_progress</source>
+            <translation>Generating file %1 of %2</translation>
+        </message>
         <message id="dummy_clear_all_confirmation_message">
             <source>dummy_clear_all_confirmation_message</source>
             <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
+        </message>
+        <message id="dummy_clear_all_tooltip">
+            <source>dummy_clear_all_tooltip</source>
+            <translation>Delete the generated files from disk and empty the list</translation>
         </message>
         <message id="dummy_dimensions_label">
             <source>dummy_dimensions_label</source>
@@ -226,6 +234,10 @@
         <message id="dummy_document_format_txt">
             <source>dummy_document_format_txt</source>
             <translation>TXT</translation>
+        </message>
+        <message id="dummy_drag_to_export">
+            <source>dummy_drag_to_export</source>
+            <translation>Drag to export the generated file</translation>
         </message>
         <message id="dummy_empty_message">
             <source>dummy_empty_message</source>
@@ -259,13 +271,17 @@
             <source>dummy_image_format_label</source>
             <translation>Image Format</translation>
         </message>
-        <message id="dummy_invalid_dimensions_hint">
-            <source>dummy_invalid_dimensions_hint</source>
-            <translation>Enter a width and a height from 1 to 10,000 pixels.</translation>
+        <message id="dummy_invalid_docx_size_hint">
+            <source>dummy_invalid_docx_size_hint</source>
+            <translation>A DOCX document needs at least 3 KB: enter a size from %1 to 1,000 %2.</translation>
+        </message>
+        <message id="dummy_invalid_height_hint">
+            <source>dummy_invalid_height_hint</source>
+            <translation>Enter a height from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_invalid_number_of_files_hint">
             <source>dummy_invalid_number_of_files_hint</source>
-            <translation>Choose from 1 to 9,999 files.</translation>
+            <translation>Enter a number of files from 1 to 9,999.</translation>
         </message>
         <message id="dummy_invalid_rows_hint">
             <source>dummy_invalid_rows_hint</source>
@@ -273,7 +289,11 @@
         </message>
         <message id="dummy_invalid_size_hint">
             <source>dummy_invalid_size_hint</source>
-            <translation>Enter a size from 1 to 1,000.</translation>
+            <translation>Enter a size from 1 to 1,000 %1.</translation>
+        </message>
+        <message id="dummy_invalid_width_hint">
+            <source>dummy_invalid_width_hint</source>
+            <translation>Enter a width from 1 to 10,000 px.</translation>
         </message>
         <message id="dummy_number_files_label">
             <source>dummy_number_files_label</source>
@@ -290,6 +310,14 @@
         <message id="dummy_type_image">
             <source>dummy_type_image</source>
             <translation>Image</translation>
+        </message>
+        <message id="duration_minutes">
+            <source>duration_minutes</source>
+            <translation>%1 min</translation>
+        </message>
+        <message id="duration_seconds">
+            <source>duration_seconds</source>
+            <translation>%1 s</translation>
         </message>
         <message id="empty_state_support_label">
             <source>empty_state_support_label</source>
@@ -354,6 +382,22 @@
         <message id="error_dummy_no_free_number">
             <source>error_dummy_no_free_number</source>
             <translation>No free file number is left for this name.</translation>
+        </message>
+        <message id="error_dummy_reason_docx_minimum">
+            <source>error_dummy_reason_docx_minimum</source>
+            <translation>A DOCX document needs at least %1 bytes.</translation>
+        </message>
+        <message id="error_dummy_reason_no_fields">
+            <source>error_dummy_reason_no_fields</source>
+            <translation>The schema has no fields.</translation>
+        </message>
+        <message id="error_dummy_reason_rows">
+            <source>error_dummy_reason_rows</source>
+            <translation>The row count must be from 1 to %1.</translation>
+        </message>
+        <message id="error_dummy_reason_size">
+            <source>error_dummy_reason_size</source>
+            <translation>The size must be from 1 to %1 bytes.</translation>
         </message>
         <message id="error_dummy_target_size_too_small">
             <source>error_dummy_target_size_too_small</source>
@@ -499,6 +543,86 @@
             <source>preview_title</source>
             <translation>Preview</translation>
         </message>
+        <message id="reason_damaged_data">
+            <source>reason_damaged_data</source>
+            <translation>Its image data is damaged or incomplete.</translation>
+        </message>
+        <message id="reason_damaged_header">
+            <source>reason_damaged_header</source>
+            <translation>Its header is damaged or incomplete.</translation>
+        </message>
+        <message id="reason_dangling_link">
+            <source>reason_dangling_link</source>
+            <translation>“%1” is a symbolic link to “%2”, which does not exist.</translation>
+        </message>
+        <message id="reason_file_too_large">
+            <source>reason_file_too_large</source>
+            <translation>“%1” is %2; files larger than %3 are not read.</translation>
+        </message>
+        <message id="reason_is_device">
+            <source>reason_is_device</source>
+            <translation>“%1” is a device, not a file.</translation>
+        </message>
+        <message id="reason_is_fifo">
+            <source>reason_is_fifo</source>
+            <translation>“%1” is a FIFO (named pipe), not a file.</translation>
+        </message>
+        <message id="reason_is_folder">
+            <source>reason_is_folder</source>
+            <translation>“%1” is a folder, not a file.</translation>
+        </message>
+        <message id="reason_is_socket">
+            <source>reason_is_socket</source>
+            <translation>“%1” is a socket, not a file.</translation>
+        </message>
+        <message id="reason_name_too_long">
+            <source>reason_name_too_long</source>
+            <translation>It is %1 bytes long; a file name can be at most %2 bytes.</translation>
+        </message>
+        <message id="reason_not_a_drawing">
+            <source>reason_not_a_drawing</source>
+            <translation>Its content is not an SVG drawing that can be read.</translation>
+        </message>
+        <message id="reason_not_an_image">
+            <source>reason_not_an_image</source>
+            <translation>Its content is not an image in a format this app reads.</translation>
+        </message>
+        <message id="reason_over_pixel_limits">
+            <source>reason_over_pixel_limits</source>
+            <translation>It is %1 × %2 pixels; images are read up to %3 pixels on a side and %4 pixels in all (16,384 × 16,384).</translation>
+        </message>
+        <message id="reason_program_crashed">
+            <source>reason_program_crashed</source>
+            <translation>%1 stopped unexpectedly.</translation>
+        </message>
+        <message id="reason_program_not_started">
+            <source>reason_program_not_started</source>
+            <translation>%1 could not be started: %2.</translation>
+        </message>
+        <message id="reason_program_status">
+            <source>reason_program_status</source>
+            <translation>%1 ended with status %2.</translation>
+        </message>
+        <message id="reason_program_timed_out">
+            <source>reason_program_timed_out</source>
+            <translation>%1 was stopped after running for %2.</translation>
+        </message>
+        <message id="reason_symlink_loop">
+            <source>reason_symlink_loop</source>
+            <translation>“%1” is a symbolic link that leads back to itself (a loop of links).</translation>
+        </message>
+        <message id="reason_system">
+            <source>reason_system</source>
+            <translation>“%1”: %2.</translation>
+        </message>
+        <message id="reason_temporary_folder">
+            <source>reason_temporary_folder</source>
+            <translation>The temporary folder %1 cannot be written: %2.</translation>
+        </message>
+        <message id="reason_webp_too_large">
+            <source>reason_webp_too_large</source>
+            <translation>WebP images can be at most %1 pixels on a side; this one is %2 × %3 pixels.</translation>
+        </message>
         <message id="rename_custom_text">
             <source>rename_custom_text</source>
             <translation>Custom Text</translation>
@@ -531,9 +655,21 @@
             <source>rename_include_index</source>
             <translation>Numbering starts at</translation>
         </message>
+        <message id="rename_invalid_padding_hint">
+            <source>rename_invalid_padding_hint</source>
+            <translation>Enter a number of digits from 1 to 10.</translation>
+        </message>
+        <message id="rename_invalid_start_number_hint">
+            <source>rename_invalid_start_number_hint</source>
+            <translation>Enter a start number from 1 to 9,999.</translation>
+        </message>
         <message id="rename_no_files_added">
             <source>rename_no_files_added</source>
             <translation>No files added yet</translation>
+        </message>
+        <message id="rename_no_names_until_numbers_fixed">
+            <source>rename_no_names_until_numbers_fixed</source>
+            <translation>No new names until the numbers above are set right.</translation>
         </message>
         <message id="rename_original_name_hint">
             <source>rename_original_name_hint</source>
@@ -1295,6 +1431,10 @@
         <message id="sidebar_subtitle_resize">
             <source>sidebar_subtitle_resize</source>
             <translation>Scale images and app icons</translation>
+        </message>
+        <message id="size_in_bytes">
+            <source>size_in_bytes</source>
+            <translation>%1 bytes</translation>
         </message>
         <message id="status_completed">
             <source>status_completed</source>

@@ -5,6 +5,7 @@
 #include "app/SidebarView.h"
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,15 @@
 #include <QVBoxLayout>
 
 namespace kv {
+namespace {
+
+// A menu title or item the keyboard reaches with Alt and its first letter, unless its text names a letter
+// of its own ("&").
+QString withMnemonic(const QString& text) {
+    return text.contains(QLatin1Char('&')) ? text : QLatin1Char('&') + text;
+}
+
+} // namespace
 
 MainWindow::MainWindow(const ScreenContext& context, const ScreenFactory& screens, SelectionMemory::Clock clock,
                        Commands commands, QWidget* parent)
@@ -85,10 +95,15 @@ void MainWindow::select(SidebarItem item) {
 }
 
 void MainWindow::showScreen() {
-    // Each selection gets a new screen; the one shown before goes.
+    // Each selection gets a new screen; the one shown before goes. The keyboard it held goes to the sidebar,
+    // where the tool was chosen, rather than nowhere.
     if (m_screen) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool heldFocus = focus && m_screen->isAncestorOf(focus);
         m_screen->hide();
         m_screen->deleteLater();
+        if (heldFocus)
+            m_sidebar->setFocus(Qt::OtherFocusReason);
     }
     m_screen = m_screens.create(m_selected, m_context, m_detail);
     m_detail->layout()->addWidget(m_screen);
@@ -96,25 +111,40 @@ void MainWindow::showScreen() {
     setWindowTitle(title(m_selected));
 }
 
+bool MainWindow::focusNextPrevChild(bool next) {
+    if (focusorder::moveFocus(centralWidget(), next, true))
+        return true;
+    // Nothing has the keyboard yet: Tab starts at the sidebar, Shift+Tab at the last control.
+    if (!QApplication::focusWidget() || QApplication::focusWidget() == this) {
+        const QList<QWidget*> stops = focusorder::tabStops(centralWidget());
+        if (!stops.isEmpty()) {
+            QWidget* first = next ? stops.first() : stops.last();
+            first->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
 void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(L("menu_file"));
-    QAction* newWindow = file->addAction(L("menu_new_window"));
+    QMenu* file = menuBar()->addMenu(withMnemonic(L("menu_file")));
+    QAction* newWindow = file->addAction(withMnemonic(L("menu_new_window")));
     newWindow->setShortcut(QKeySequence::New);
     connect(newWindow, &QAction::triggered, this, [this] {
         if (m_commands.newWindow)
             m_commands.newWindow();
     });
-    QAction* closeWindow = file->addAction(L("menu_close_window"));
+    QAction* closeWindow = file->addAction(withMnemonic(L("menu_close_window")));
     closeWindow->setShortcut(QKeySequence::Close);
     connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     file->addSeparator();
-    QAction* quit = file->addAction(L("menu_quit"));
+    QAction* quit = file->addAction(withMnemonic(L("menu_quit")));
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
-    QMenu* help = menuBar()->addMenu(L("menu_help"));
-    QAction* about = help->addAction(L("about_window_title"));
+    QMenu* help = menuBar()->addMenu(withMnemonic(L("menu_help")));
+    QAction* about = help->addAction(withMnemonic(L("about_window_title")));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [this] {
         if (m_commands.showAbout)

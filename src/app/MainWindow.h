@@ -36,6 +36,10 @@ public:
     QWidget* currentScreen() const { return m_screen; }
     SidebarView* sidebar() const { return m_sidebar; }
 
+protected:
+    // Tab goes from the sidebar through the screen's toolbar, its list and its settings, and round again.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void buildMenus();
     void showScreen();

@@ -124,6 +124,12 @@ public:
                                          : colors::withOpacity(text, 0.05);
             painter->fillPath(shape, fill);
         }
+        if (option.state & QStyle::State_HasFocus) {
+            // The keyboard is on the sidebar: its tool is outlined, as the tables outline their current row.
+            painter->setPen(QPen(colors::accent(), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(background.adjusted(1, 1, -1, -1), 6, 6);
+        }
 
         const int left = int(background.left()) + 8;
         const QRect frame(left, int(background.center().y()) - kIconFrame / 2, kIconFrame, kIconFrame);

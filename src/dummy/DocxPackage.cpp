@@ -7,15 +7,19 @@
 namespace kv::docx {
 namespace {
 
+const QString contentTypesPath = QStringLiteral("[Content_Types].xml");
 const char* const xmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
-QByteArray contentTypes() {
+// The padding part needs a content type of its own, or word processors call the package damaged; a package
+// without it leaves the line out, which keeps the smallest package small.
+const char* const paddingContentType = R"(    <Default Extension="bin" ContentType="application/octet-stream"/>)" "\n";
+
+QByteArray contentTypes(bool withPadding) {
     return QByteArray(xmlDeclaration) + "\n"
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)" "\n"
         R"(    <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)" "\n"
         R"(    <Default Extension="xml" ContentType="application/xml"/>)" "\n"
-        // The padding part needs a content type of its own, or word processors call the package damaged.
-        R"(    <Default Extension="bin" ContentType="application/octet-stream"/>)" "\n"
+        + QByteArray(withPadding ? paddingContentType : "") +
         R"(    <Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)" "\n"
         R"(    <Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)" "\n"
         "</Types>";
@@ -73,7 +77,7 @@ QList<StructureFile> buildStructureFiles(const QString& bodyText, const QDateTim
     const QByteArray body = documenttext::escapeXml(documenttext::withoutXmlForbidden(bodyText)).toUtf8();
     const QByteArray timestamp = created.toUTC().toString(Qt::ISODate).toUtf8();
     return {
-        part(QStringLiteral("[Content_Types].xml"), contentTypes()),
+        part(contentTypesPath, contentTypes(false)),
         part(QStringLiteral("_rels/.rels"), packageRelationships()),
         part(QStringLiteral("docProps/core.xml"), coreProperties(timestamp)),
         part(QStringLiteral("word/_rels/document.xml.rels"), documentRelationships()),
@@ -89,15 +93,20 @@ qint64 minimumSize(const QList<StructureFile>& parts) {
 }
 
 qint64 writePackage(const QList<StructureFile>& parts, qint64 targetSize, StreamingFile& file) {
-    const qint64 paddingHeaders = StoredZipWriter::entryOverhead(paddingPath);
+    // The padding part costs its headers and its content type.
+    const qint64 paddingCost = StoredZipWriter::entryOverhead(paddingPath) + qint64(qstrlen(paddingContentType));
     const qint64 room = targetSize - minimumSize(parts);
     QList<StructureFile> written = parts;
     qint64 padding = -1; // no padding part
-    if (room > paddingHeaders) {
-        padding = room - paddingHeaders;
+    if (room > paddingCost) {
+        padding = room - paddingCost;
+        for (StructureFile& p : written) {
+            if (p.relativePath == contentTypesPath)
+                p = part(contentTypesPath, contentTypes(true));
+        }
     } else if (room > 0) {
-        // Too little room for the padding part's headers: blank space after the root element of the smallest
-        // part (XML allows it there) takes up the difference.
+        // Too little room for the padding part: blank space after the root element of the smallest part (XML
+        // allows it there) takes up the difference.
         auto smallest = std::min_element(written.begin(), written.end(), [](const auto& a, const auto& b) {
             return a.uncompressedSize < b.uncompressedSize;
         });

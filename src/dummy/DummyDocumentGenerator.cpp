@@ -3,9 +3,12 @@
 
 #include "dummy/DummyOutput.h"
 #include "Mimicore/Lorem.h"
+#include "platform/Localization.h"
 #include "platform/PlatformError.h"
 #include "platform/StreamingFile.h"
 #include "platform/TextPagePdf.h"
+
+#include <QLocale>
 
 namespace kv {
 namespace {
@@ -28,6 +31,15 @@ TextPagePdf dummyPdfPage() {
     return TextPagePdf(page);
 }
 
+// The text without its last sentence (its last word when only one sentence is left).
+QString withoutLastSentence(const QString& text) {
+    const qsizetype sentenceEnd = text.lastIndexOf(QLatin1String(". "));
+    if (sentenceEnd > 0)
+        return text.left(sentenceEnd + 1);
+    const qsizetype space = text.lastIndexOf(u' ');
+    return space > 0 ? text.left(space) : QString();
+}
+
 } // namespace
 
 DummyDocumentGenerator::DummyDocumentGenerator(std::unique_ptr<mimicore::Faker> faker)
@@ -47,12 +59,16 @@ DummyFileResult DummyDocumentGenerator::write(const DummyDocumentSettings& setti
     case DummyDocumentFormat::docx:
     case DummyDocumentFormat::pdf:
         if (!inRange(settings.targetSize, maxDummyDocumentSize))
-            throw DummyFileError(Case::InvalidFileSize);
+            throw DummyFileError(Case::InvalidFileSize,
+                                 L("error_dummy_reason_size").arg(QLocale().toString(maxDummyDocumentSize)));
         break;
     case DummyDocumentFormat::csv:
     case DummyDocumentFormat::json:
-        if (!inRange(settings.rowCount, maxDummyRowCount) || !settings.schema || settings.schema->fields.isEmpty())
-            throw DummyFileError(Case::InvalidFileSize);
+        if (!inRange(settings.rowCount, maxDummyRowCount))
+            throw DummyFileError(Case::InvalidFileSize,
+                                 L("error_dummy_reason_rows").arg(QLocale().toString(maxDummyRowCount)));
+        if (!settings.schema || settings.schema->fields.isEmpty())
+            throw DummyFileError(Case::InvalidFileSize, L("error_dummy_reason_no_fields"));
         break;
     }
     switch (settings.format) {
@@ -73,31 +89,41 @@ QList<docx::StructureFile> DummyDocumentGenerator::docxStructureFiles() {
 }
 
 QList<docx::StructureFile> DummyDocumentGenerator::buildDOCXStructureFiles() {
-    // Three paragraphs of lorem text as one: the line feeds between them become spaces.
-    const QString body = QString::fromStdString(m_faker->lorem().paragraphs(3)).replace(u'\n', u' ');
-    return docx::buildStructureFiles(body, QDateTime::currentDateTimeUtc());
+    // Three paragraphs of lorem text as one: the line feeds between them become spaces. Long words can make
+    // the text too long for a 3 KB document; then it ends a sentence or two earlier.
+    QString body = QString::fromStdString(m_faker->lorem().paragraphs(3)).replace(u'\n', u' ');
+    const QDateTime created = QDateTime::currentDateTimeUtc();
+    QList<docx::StructureFile> parts = docx::buildStructureFiles(body, created);
+    while (docx::minimumSize(parts) > minimumDummyDocxTarget && !body.isEmpty()) {
+        body = withoutLastSentence(body);
+        parts = docx::buildStructureFiles(body, created);
+    }
+    return parts;
 }
 
 DummyFileResult DummyDocumentGenerator::writeDOCX(qint64 targetSize, const DummyOutputTarget& target) {
     const QList<docx::StructureFile> parts = docxStructureFiles();
-    if (targetSize < docx::minimumSize(parts))
-        throw DummyFileError(Case::TargetSizeTooSmall);
-    std::optional<StreamingFile> file;
+    if (const qint64 minimum = docx::minimumSize(parts); targetSize < minimum)
+        throw DummyFileError(Case::TargetSizeTooSmall, L("error_dummy_reason_docx_minimum").arg(QLocale().toString(minimum)));
     try {
-        file.emplace(target.folder);
-    } catch (const PlatformError&) {
-        throw DummyFileError(Case::CannotWriteTextFile); // the archive cannot be created
+        StreamingFile file(target.folder, target.write);
+        // The package is exact by construction; a size that differs would be a fault, not a document.
+        if (docx::writePackage(parts, targetSize, file) != targetSize || file.size() != targetSize)
+            throw DummyFileError(Case::CannotWriteTextFile);
+        return placeOutput(file, target);
+    } catch (const PlatformError& error) {
+        throw writeFailure(Case::CannotWriteTextFile, target, error);
     }
-    // The package is exact by construction; a size that differs would be a fault, not a document.
-    if (docx::writePackage(parts, targetSize, *file) != targetSize || file->size() != targetSize)
-        throw DummyFileError(Case::CannotWriteTextFile);
-    return placeOutput(*file, target);
 }
 
 DummyFileResult DummyDocumentGenerator::writePDF(qint64 targetSize, const DummyOutputTarget& target) {
-    StreamingFile file(target.folder);
-    dummyPdfPage().write(file, targetSize);
-    return placeOutput(file, target);
+    try {
+        StreamingFile file(target.folder, target.write);
+        dummyPdfPage().write(file, targetSize);
+        return placeOutput(file, target);
+    } catch (const PlatformError& error) {
+        throw writeFailure(Case::CannotWriteTextFile, target, error);
+    }
 }
 
 } // namespace kv

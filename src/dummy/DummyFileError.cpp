@@ -19,6 +19,9 @@ const char* DummyFileError::key(Case c) {
     return "";
 }
 
-QString DummyFileError::message() const { return L(key(m_case)); }
+QString DummyFileError::message() const {
+    const QString text = L(key(m_case));
+    return m_reason.isEmpty() ? text : text + QLatin1Char(' ') + m_reason;
+}
 
 } // namespace kv

@@ -3,6 +3,7 @@
 
 #include "dummy/DummyFileError.h"
 #include "dummy/DummyImageFormat.h"
+#include "platform/SafeWrite.h"
 #include "schema/DocumentSchema.h"
 #include "schema/DummyDocumentFormat.h"
 
@@ -28,6 +29,8 @@ struct DummyOutputTarget {
     // The file name (no folder) for a number; called with `number`, then with later numbers while names are
     // taken. Runs on the writer's thread, so it must hold values only.
     std::function<QString(qint64 number)> fileName;
+    // The write(2) the file's contents go through; none for the system's own (tests fill a disk with it).
+    SafeWrite::WriteFunction write;
 
     // Exactly this path and no other: a taken name fails with the platform's "File exists".
     static DummyOutputTarget exactly(const QString& path);
@@ -52,6 +55,9 @@ struct DummyDocumentSettings {
 inline constexpr qint64 maxDummyDocumentSize = 1'048'576'000; // 1000 MiB
 inline constexpr qint64 maxDummyRowCount = 1'000'000;
 inline constexpr int maxDummyImageSide = 10'000;
+// Every DOCX package the writer makes fits in this many bytes, so any target from here on is reached exactly;
+// below it the smallest package may not fit.
+inline constexpr qint64 minimumDummyDocxTarget = 3000;
 
 // A written file.
 struct DummyFileResult {
@@ -62,10 +68,10 @@ struct DummyFileResult {
 
 // The dummy tool's writers: placeholder images and documents. Synchronous; call it from a worker.
 // Failures are thrown as DummyFileError: refused settings (invalidDimensions, invalidFileSize,
-// targetSizeTooSmall) before anything touches the disk, and the writers' own failures (cannotSaveImage for
-// images, cannotWriteTextFile for TXT, CSV and JSON). DOCX and PDF pass the system's failures on as
-// PlatformError with its own message (a missing or read-only folder, a full disk). A failed write leaves no
-// file behind, and no file is ever replaced.
+// targetSizeTooSmall, each saying the limit) before anything touches the disk, and the writers' own failures
+// (cannotSaveImage for images, cannotWriteTextFile for documents) naming the user's file and the system's
+// reason (a missing or read-only folder, a folder that is a file, a full disk). A failed write leaves no file
+// behind, and no file is ever replaced.
 //
 // Images may be made from any number of threads at once. Documents are made one at a time per service (a
 // second call waits for the first), since a document generator keeps its value cache for the one document

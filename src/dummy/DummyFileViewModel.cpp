@@ -37,14 +37,6 @@ namespace {
 // Earlier versions called documents "text" files.
 const QString kLegacyDocumentType = QStringLiteral("dummy_type_text");
 
-// A typed number brought into [low, high]; text that is no number stays as it is.
-QString clampedText(const QString& text, std::int64_t low, std::int64_t high) {
-    const std::optional<std::int64_t> number = dummynames::parseNumber(text);
-    if (!number || (*number >= low && *number <= high))
-        return text;
-    return QString::number(std::clamp(*number, low, high));
-}
-
 QByteArray encodeColour(const QColor& colour) {
     const QColor rgb = colour.toRgb();
     const QJsonObject object{{QStringLiteral("red"), rgb.redF()},
@@ -119,22 +111,21 @@ DummyFileViewModel::~DummyFileViewModel() {
 void DummyFileViewModel::storeText(const QString& key, const QString& text) { m_preferences.setString(key, text); }
 
 void DummyFileViewModel::setFileType(DummyFileType type) {
-    if (type != m_fileType)
-        setSizeRefusal(std::nullopt);
     publish(this, m_fileType, type, &DummyFileViewModel::fileTypeChanged);
     storeText(fileTypeKey, rawValue(type));
+    settingChanged();
 }
 
 void DummyFileViewModel::setImageWidth(const QString& text) {
-    const QString value = clampedText(text, 1, maxImageSide);
-    publish(this, m_imageWidth, value, &DummyFileViewModel::imageWidthChanged);
-    storeText(imageWidthKey, value);
+    publish(this, m_imageWidth, text, &DummyFileViewModel::imageWidthChanged);
+    storeText(imageWidthKey, text);
+    settingChanged();
 }
 
 void DummyFileViewModel::setImageHeight(const QString& text) {
-    const QString value = clampedText(text, 1, maxImageSide);
-    publish(this, m_imageHeight, value, &DummyFileViewModel::imageHeightChanged);
-    storeText(imageHeightKey, value);
+    publish(this, m_imageHeight, text, &DummyFileViewModel::imageHeightChanged);
+    storeText(imageHeightKey, text);
+    settingChanged();
 }
 
 void DummyFileViewModel::setImageFormat(DummyImageFormat format) {
@@ -150,38 +141,34 @@ void DummyFileViewModel::setBackgroundColor(const QColor& colour) {
 }
 
 void DummyFileViewModel::setDocumentFormat(DummyDocumentFormat format) {
-    if (format != m_documentFormat)
-        setSizeRefusal(std::nullopt);
     publish(this, m_documentFormat, format, &DummyFileViewModel::documentFormatChanged);
     storeText(documentFormatKey, rawValue(format));
     switchSchemaForFormat();
+    settingChanged();
 }
 
 void DummyFileViewModel::setFileSize(const QString& text) {
-    const QString value = clampedText(text, 1, maxFileSize);
-    if (value != m_fileSize)
-        setSizeRefusal(std::nullopt);
-    publish(this, m_fileSize, value, &DummyFileViewModel::fileSizeChanged);
-    storeText(fileSizeKey, value);
+    publish(this, m_fileSize, text, &DummyFileViewModel::fileSizeChanged);
+    storeText(fileSizeKey, text);
+    settingChanged();
 }
 
 void DummyFileViewModel::setFileSizeUnit(FileSizeUnit unit) {
-    if (unit != m_fileSizeUnit)
-        setSizeRefusal(std::nullopt);
     publish(this, m_fileSizeUnit, unit, &DummyFileViewModel::fileSizeUnitChanged);
     storeText(fileSizeUnitKey, rawValue(unit));
+    settingChanged();
 }
 
 void DummyFileViewModel::setNumberOfRows(const QString& text) {
-    const QString value = clampedText(text, 1, maxRows);
-    publish(this, m_numberOfRows, value, &DummyFileViewModel::numberOfRowsChanged);
-    storeText(numberOfRowsKey, value);
+    publish(this, m_numberOfRows, text, &DummyFileViewModel::numberOfRowsChanged);
+    storeText(numberOfRowsKey, text);
+    settingChanged();
 }
 
 void DummyFileViewModel::setNumberOfFiles(std::int64_t count) {
-    const int value = int(std::clamp<std::int64_t>(count, 1, maxNumberOfFiles));
-    publish(this, m_numberOfFiles, value, &DummyFileViewModel::numberOfFilesChanged);
-    m_preferences.setInt(numberOfFilesKey, value);
+    publish(this, m_numberOfFiles, count, &DummyFileViewModel::numberOfFilesChanged);
+    m_preferences.setInt(numberOfFilesKey, count);
+    settingChanged();
 }
 
 void DummyFileViewModel::loadSettings() {
@@ -214,6 +201,8 @@ void DummyFileViewModel::loadSettings() {
         setNumberOfRows(*rows);
     refreshSavedSchemas();
     loadDocumentSchema();
+    if (usesSchema(m_documentFormat))
+        m_schemaFormat = m_documentFormat; // what was restored is this format's working schema
     if (const std::int64_t count = m_preferences.intValue(numberOfFilesKey).value_or(0); count > 0)
         setNumberOfFiles(count);
     m_outputFolder = resolveOutputFolder();
@@ -261,14 +250,33 @@ int DummyFileViewModel::deletableFileCount() const {
 
 bool DummyFileViewModel::deleteAllFiles() {
     // The batch owns the entries it is still writing; clearing under it would lose track of its files.
-    if (m_isGenerating)
+    if (m_isGenerating || m_isDeleting)
         return false;
+    QStringList outputs;
     for (const FileItem& item : files()) {
-        if (hasDeletableOutput(item))
-            ::unlink(QFile::encodeName(*item.outputPath).constData()); // a failure leaves the file; the entry goes
+        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath)
+            outputs.append(*item.outputPath);
     }
+    // The list empties at once; the stored list names the files until they are gone, so a kill meanwhile
+    // leaves no generated file unlisted.
     m_list.replaceAll({});
-    saveFiles();
+    m_isDeleting = true;
+    runJob(
+        this,
+        [outputs] {
+            for (const QString& output : outputs) {
+                if (isRegularFile(output))
+                    ::unlink(QFile::encodeName(output).constData()); // a failure leaves the file; the entry goes
+            }
+            return true;
+        },
+        [this](const JobOutcome<bool>& outcome) {
+            m_isDeleting = false;
+            // Passed over by a quitting process: the files are still there, and so is their stored list.
+            if (!outcome.withdrawn)
+                saveFiles();
+            Q_EMIT deletionFinished();
+        });
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QMap>
 #include <QList>
 #include <QObject>
 #include <QPromise>
@@ -67,9 +68,8 @@ public:
     // ---- Settings: each write stores the value under its key at once --------------------------------------
     DummyFileType fileType() const { return m_fileType; }
     void setFileType(DummyFileType type);
-    // The number texts hold what was typed; a number outside its range is brought to the nearest bound
-    // (sides 1-10000, rows 1-1,000,000, size 1-1000). Text that is no number stays as typed and keeps
-    // Generate from running (settingsProblem says why).
+    // The number texts hold exactly what was typed. Whether they are numbers in their ranges (sides
+    // 1-10000, rows 1-1,000,000, size 1-1000) is checked when Generate is pressed (settingsProblems).
     const QString& imageWidth() const { return m_imageWidth; }
     void setImageWidth(const QString& text);
     const QString& imageHeight() const { return m_imageHeight; }
@@ -87,8 +87,8 @@ public:
     void setFileSizeUnit(FileSizeUnit unit);
     const QString& numberOfRows() const { return m_numberOfRows; }
     void setNumberOfRows(const QString& text);
-    // Kept within 1-9999.
-    int numberOfFiles() const { return m_numberOfFiles; }
+    // As typed; Generate takes 1 to 9999.
+    std::int64_t numberOfFiles() const { return m_numberOfFiles; }
     void setNumberOfFiles(std::int64_t count);
 
     // The folder the user chose; none: the default output folder.
@@ -126,12 +126,19 @@ public:
     // batch has ended.
     QFuture<void> generateFiles();
     bool isGenerating() const { return m_isGenerating; }
-    bool canGenerate() const { return !settingsProblem(); }
-    // The first setting that keeps Generate from running, with the text to show beside it.
-    std::optional<DummySettingsProblem> settingsProblem() const;
-    // A size the writer refused in the last batch (below what a DOCX package needs), named beside the size
-    // until the size, its unit, the format or the kind changes.
-    const std::optional<DummySettingsProblem>& sizeRefusal() const { return m_sizeRefusal; }
+    // How far the running batch has come: files handled (written, failed or dropped) of the files asked for.
+    // None while no batch runs.
+    struct BatchProgress {
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+    };
+    std::optional<BatchProgress> batchProgress() const;
+    bool canGenerate() const { return settingsProblems().isEmpty(); }
+    // Every setting of the current kind that keeps Generate from running, with the text to show beside it.
+    QList<DummySettingsProblem> settingsProblems() const;
+    // The problems a refused Generate named, as they stand now: each stays beside its field until that field
+    // is put right (a field that goes wrong afterwards is named at the next Generate).
+    QList<DummySettingsProblem> shownProblems() const;
     // The name of one file for the current kind and format; absent numbers leave their part out.
     QString fileName(std::int64_t number, std::int64_t paddingBound, std::optional<std::int64_t> byteCount,
                      std::optional<std::int64_t> rowCount, std::optional<std::int64_t> width,
@@ -144,9 +151,12 @@ public:
     FileListStore& fileList() { return m_list; }
     // How many files Clear All would delete: the outputs of completed entries that are regular files.
     int deletableFileCount() const;
-    // Deletes the output file of every completed entry (regular files only, never through a link) and
-    // empties the list. Refused (false, nothing happens) while a batch runs.
+    // Empties the list and deletes the output file of every completed entry (regular files only, never through
+    // a link) away from the main thread, however many and however large they are; the emptied list is stored
+    // once they are gone (deletionFinished). Refused (false, nothing happens) while a batch runs or files are
+    // still being deleted.
     bool deleteAllFiles();
+    bool isDeleting() const { return m_isDeleting; }
     // Drops entries whose file is gone; an entry whose file is being written stays.
     void removeNonExistentFiles();
     void saveFiles();
@@ -170,9 +180,14 @@ Q_SIGNALS:
     void savedSchemasChanged();
     void filesChanged();
     void isGeneratingChanged();
-    void sizeRefusalChanged();
+    // What shownProblems gives may have changed.
+    void shownProblemsChanged();
     // A file of the batch has been handled (written, failed, or dropped because its entry was gone).
     void fileFinished(const QUuid& id);
+    // The files Clear All deleted are gone, and the emptied list is stored.
+    void deletionFinished();
+    // batchProgress changed: a batch started, a file was handled, or the batch ended.
+    void batchProgressChanged();
 
 private:
     // One running batch: where it writes, the numbers it started from, and how far it has come.
@@ -192,7 +207,8 @@ private:
     void switchSchemaForFormat();
     std::optional<QString> resolveOutputFolder() const;
     void setGenerating(bool generating);
-    void setSizeRefusal(std::optional<DummySettingsProblem> refusal);
+    // After a setting changed: a field named by a refused Generate that is now right is named no more.
+    void settingChanged();
     void writeNextFile();
     void fileWritten(const QUuid& id, const JobOutcome<DummyFileResult>& outcome);
     void finishBatch();
@@ -216,12 +232,21 @@ private:
     DocumentSchema m_documentSchema;
     std::optional<QUuid> m_selectedSchemaId;
     QList<SavedSchema> m_savedSchemas;
+    // The format the working schema belongs to (none until a format with schemas has been in use), and
+    // what each format held when it was left for the other, so that coming back finds it as it was.
+    struct LeftSchema {
+        DocumentSchema schema;
+        std::optional<QUuid> selected;
+    };
+    std::optional<DummyDocumentFormat> m_schemaFormat;
+    QMap<DummyDocumentFormat, LeftSchema> m_leftSchemas;
     bool m_isLoadingSchema = false;
     bool m_loadingSettings = false;
-    int m_numberOfFiles = 1;
+    std::int64_t m_numberOfFiles = 1;
     std::optional<QString> m_outputFolder;
     bool m_isGenerating = false;
-    std::optional<DummySettingsProblem> m_sizeRefusal;
+    bool m_isDeleting = false;
+    QList<DummySettingsProblem::Field> m_refusedFields;
     std::unique_ptr<Batch> m_batch;
 };
 

@@ -4,8 +4,9 @@
 #include "dummy/DummyFileViewModel.h"
 
 #include "dummy/DummyFileViewModelNaming.h"
-#include "dummy/DummyFileError.h"
 #include "platform/Localization.h"
+#include "platform/Quitting.h"
+#include "platform/TypedNumber.h"
 #include "workflows/Jobs.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@ namespace kv {
 using dummynames::added;
 using dummynames::multiplied;
 using dummynames::NamePattern;
-using dummynames::parseNumber;
 
 namespace {
 
@@ -30,6 +30,18 @@ std::optional<std::int64_t> positive(std::optional<std::int64_t> number) {
 
 bool inRange(std::optional<std::int64_t> number, std::int64_t low, std::int64_t high) {
     return number && *number >= low && *number <= high;
+}
+
+// A number setting as the person typed it, read as they meant it ("1,000" in their locale).
+std::optional<std::int64_t> typed(const QString& text) { return readTypedWholeNumber(text); }
+
+// The smallest size a document of this format can be asked for, in the unit: a DOCX package needs room for
+// its parts.
+std::int64_t smallestSize(DummyDocumentFormat format, FileSizeUnit unit) {
+    if (format != DummyDocumentFormat::docx)
+        return 1;
+    const std::int64_t factor = byteFactor(unit);
+    return (minimumDummyDocxTarget + factor - 1) / factor;
 }
 
 // The names of one kind and format (dummynames::imageNamePattern, dummynames::documentNamePattern).
@@ -42,20 +54,45 @@ NamePattern namePatternFor(DummyFileType kind, DummyDocumentFormat document, Dum
 
 } // namespace
 
-std::optional<DummySettingsProblem> DummyFileViewModel::settingsProblem() const {
+QList<DummySettingsProblem> DummyFileViewModel::settingsProblems() const {
     using Field = DummySettingsProblem::Field;
+    QList<DummySettingsProblem> problems;
     if (m_fileType == DummyFileType::Image) {
-        if (!inRange(parseNumber(m_imageWidth), 1, maxImageSide) || !inRange(parseNumber(m_imageHeight), 1, maxImageSide))
-            return DummySettingsProblem{Field::Dimensions, L("dummy_invalid_dimensions_hint")};
+        if (!inRange(typed(m_imageWidth), 1, maxImageSide))
+            problems.append({Field::Width, L("dummy_invalid_width_hint")});
+        if (!inRange(typed(m_imageHeight), 1, maxImageSide))
+            problems.append({Field::Height, L("dummy_invalid_height_hint")});
     } else if (usesSchema(m_documentFormat)) {
-        if (!inRange(parseNumber(m_numberOfRows), 1, maxRows))
-            return DummySettingsProblem{Field::Rows, L("dummy_invalid_rows_hint")};
-    } else if (!inRange(parseNumber(m_fileSize), 1, maxFileSize)) {
-        return DummySettingsProblem{Field::FileSize, L("dummy_invalid_size_hint")};
+        if (!inRange(typed(m_numberOfRows), 1, maxRows))
+            problems.append({Field::Rows, L("dummy_invalid_rows_hint")});
+    } else if (const std::int64_t smallest = smallestSize(m_documentFormat, m_fileSizeUnit);
+               !inRange(typed(m_fileSize), smallest, maxFileSize)) {
+        const QString unit = rawValue(m_fileSizeUnit);
+        problems.append({Field::FileSize, smallest > 1 ? L("dummy_invalid_docx_size_hint").arg(smallest).arg(unit)
+                                                       : L("dummy_invalid_size_hint").arg(unit)});
     }
     if (m_numberOfFiles < 1 || m_numberOfFiles > maxNumberOfFiles)
-        return DummySettingsProblem{Field::NumberOfFiles, L("dummy_invalid_number_of_files_hint")};
-    return std::nullopt;
+        problems.append({Field::NumberOfFiles, L("dummy_invalid_number_of_files_hint")});
+    return problems;
+}
+
+QList<DummySettingsProblem> DummyFileViewModel::shownProblems() const {
+    QList<DummySettingsProblem> shown;
+    for (const DummySettingsProblem& problem : settingsProblems())
+        if (m_refusedFields.contains(problem.field))
+            shown.append(problem);
+    return shown;
+}
+
+void DummyFileViewModel::settingChanged() {
+    if (m_refusedFields.isEmpty())
+        return;
+    QList<DummySettingsProblem::Field> stillWrong;
+    for (const DummySettingsProblem& problem : shownProblems())
+        stillWrong.append(problem.field);
+    m_refusedFields = stillWrong;
+    // The text may have changed too (the unit of a size, say), so the panel looks again either way.
+    Q_EMIT shownProblemsChanged();
 }
 
 QString DummyFileViewModel::fileName(std::int64_t number, std::int64_t paddingBound,
@@ -67,19 +104,18 @@ QString DummyFileViewModel::fileName(std::int64_t number, std::int64_t paddingBo
 
 std::int64_t DummyFileViewModel::highestExistingIndex(const QString& folder) const {
     std::optional<std::int64_t> byteCount;
-    if (const std::optional<std::int64_t> size = positive(parseNumber(m_fileSize)))
+    if (const std::optional<std::int64_t> size = positive(typed(m_fileSize)))
         byteCount = multiplied(*size, byteFactor(m_fileSizeUnit));
     const NamePattern pattern =
-        namePatternFor(m_fileType, m_documentFormat, m_imageFormat, byteCount, positive(parseNumber(m_numberOfRows)),
-                       positive(parseNumber(m_imageWidth)), positive(parseNumber(m_imageHeight)));
+        namePatternFor(m_fileType, m_documentFormat, m_imageFormat, byteCount, positive(typed(m_numberOfRows)),
+                       positive(typed(m_imageWidth)), positive(typed(m_imageHeight)));
     return dummynames::highestNumberIn(folder, pattern);
 }
 
-void DummyFileViewModel::setSizeRefusal(std::optional<DummySettingsProblem> refusal) {
-    if (!refusal && !m_sizeRefusal)
-        return;
-    m_sizeRefusal = std::move(refusal);
-    Q_EMIT sizeRefusalChanged();
+std::optional<DummyFileViewModel::BatchProgress> DummyFileViewModel::batchProgress() const {
+    if (!m_batch)
+        return std::nullopt;
+    return BatchProgress{m_batch->index, m_batch->count};
 }
 
 void DummyFileViewModel::setGenerating(bool generating) {
@@ -94,7 +130,13 @@ QFuture<void> DummyFileViewModel::generateFiles() {
         return QtFuture::makeReadyFuture();
     setGenerating(true);
     const std::optional<QString> folder = effectiveOutputFolder();
-    if (!canGenerate() || !folder) {
+    const QList<DummySettingsProblem> problems = settingsProblems();
+    if (!problems.isEmpty() || !folder) {
+        // Every field that keeps the batch from starting is named beside it.
+        m_refusedFields.clear();
+        for (const DummySettingsProblem& problem : problems)
+            m_refusedFields.append(problem.field);
+        Q_EMIT shownProblemsChanged();
         setGenerating(false);
         return QtFuture::makeReadyFuture();
     }
@@ -106,12 +148,14 @@ QFuture<void> DummyFileViewModel::generateFiles() {
     m_batch->start = highestExistingIndex(*folder);
     m_batch->count = m_numberOfFiles;
     QFuture<void> future = m_batch->promise.future();
+    Q_EMIT batchProgressChanged();
     writeNextFile();
     return future;
 }
 
 void DummyFileViewModel::writeNextFile() {
-    while (m_batch && m_batch->index < m_batch->count) {
+    // A quitting process starts no more files; the batch ends with those written.
+    while (m_batch && m_batch->index < m_batch->count && !quitting::started()) {
         // Every file reads the settings as they are now: they stay editable while the batch waits.
         const DummyFileType kind = m_fileType;
         const bool rowDocument = kind == DummyFileType::Document && usesSchema(m_documentFormat);
@@ -119,11 +163,11 @@ void DummyFileViewModel::writeNextFile() {
 
         std::optional<std::int64_t> byteCount;
         if (sizedDocument)
-            if (const std::optional<std::int64_t> size = positive(parseNumber(m_fileSize)))
+            if (const std::optional<std::int64_t> size = positive(typed(m_fileSize)))
                 byteCount = multiplied(*size, byteFactor(m_fileSizeUnit));
-        const std::optional<std::int64_t> rows = rowDocument ? parseNumber(m_numberOfRows) : std::nullopt;
-        const std::optional<std::int64_t> width = kind == DummyFileType::Image ? parseNumber(m_imageWidth) : std::nullopt;
-        const std::optional<std::int64_t> height = kind == DummyFileType::Image ? parseNumber(m_imageHeight) : std::nullopt;
+        const std::optional<std::int64_t> rows = rowDocument ? typed(m_numberOfRows) : std::nullopt;
+        const std::optional<std::int64_t> width = kind == DummyFileType::Image ? typed(m_imageWidth) : std::nullopt;
+        const std::optional<std::int64_t> height = kind == DummyFileType::Image ? typed(m_imageHeight) : std::nullopt;
 
         const NamePattern pattern =
             namePatternFor(kind, m_documentFormat, m_imageFormat, byteCount, rows, width, height);
@@ -181,6 +225,7 @@ void DummyFileViewModel::writeNextFile() {
             saveFiles();
             ++m_batch->index;
             Q_EMIT fileFinished(id);
+            Q_EMIT batchProgressChanged();
             continue;
         }
 
@@ -199,6 +244,13 @@ void DummyFileViewModel::writeNextFile() {
 void DummyFileViewModel::fileWritten(const QUuid& id, const JobOutcome<DummyFileResult>& outcome) {
     if (!m_batch)
         return;
+    // Quitting stopped the file before it was whole (its temporary is gone) or before it began: the entry is
+    // stored as pending with no file, which the next start drops, and the batch ends.
+    if (outcome.withdrawn || (outcome.cutShort && !outcome.result)) {
+        Q_EMIT fileFinished(id);
+        finishBatch();
+        return;
+    }
     ++m_batch->index;
     if (outcome.result && outcome.result->number > m_batch->askedNumber)
         m_batch->skipped += outcome.result->number - m_batch->askedNumber;
@@ -224,22 +276,21 @@ void DummyFileViewModel::fileWritten(const QUuid& id, const JobOutcome<DummyFile
         } else {
             const QString message = outcome.errorMessage;
             m_list.update(id, [&message](FileItem& item) { item.status = ProcessingStatus::failed(message); });
-            // The smallest document depends on the writer's own text, so only the writer can tell; the panel
-            // then says so beside the size.
-            if (message == DummyFileError(DummyFileError::Case::TargetSizeTooSmall).message())
-                setSizeRefusal(DummySettingsProblem{DummySettingsProblem::Field::FileSize, message});
         }
         saveFiles();
     }
     Q_EMIT fileFinished(id);
+    Q_EMIT batchProgressChanged();
     writeNextFile();
 }
 
 void DummyFileViewModel::finishBatch() {
     std::unique_ptr<Batch> batch = std::move(m_batch);
     setGenerating(false);
-    if (batch)
+    if (batch) {
+        Q_EMIT batchProgressChanged();
         batch->promise.finish();
+    }
 }
 
 } // namespace kv

@@ -21,6 +21,13 @@ const SavedSchema* findSaved(const QList<SavedSchema>& schemas, const QUuid& id)
     return nullptr;
 }
 
+// A saved schema that the current format may change: every action of the editor and the panel works on the
+// saved schemas of the format shown, never on the other format's.
+const SavedSchema* findOfFormat(const QList<SavedSchema>& schemas, const QUuid& id, DummyDocumentFormat format) {
+    const SavedSchema* saved = findSaved(schemas, id);
+    return saved && saved->format == format ? saved : nullptr;
+}
+
 } // namespace
 
 void DummyFileViewModel::setDocumentSchema(const DocumentSchema& schema) {
@@ -71,29 +78,53 @@ void DummyFileViewModel::loadDocumentSchema() {
 void DummyFileViewModel::switchSchemaForFormat() {
     if (!usesSchema(m_documentFormat))
         return;
+    const DummyDocumentFormat format = m_documentFormat;
+    if (m_schemaFormat == format) {
+        // Back from a format without schemas: the working schema is still this format's own.
+        refreshSavedSchemas();
+        return;
+    }
+    // The working schema and its selection belong to the format being left; they wait there for its return.
+    if (m_schemaFormat)
+        m_leftSchemas.insert(*m_schemaFormat, LeftSchema{m_documentSchema, m_selectedSchemaId});
+    const bool known = m_schemaFormat.has_value();
+    m_schemaFormat = format;
     refreshSavedSchemas();
     const QList<SavedSchema>& all = m_library.schemas();
-    if (m_selectedSchemaId) {
-        const SavedSchema* selected = findSaved(all, *m_selectedSchemaId);
-        if (selected && selected->format == m_documentFormat) {
-            loadSchema(*m_selectedSchemaId);
+    const std::optional<QUuid> librarySelection = m_library.selectedSchemaId(format);
+    const auto ofThisFormat = [&all, format](const std::optional<QUuid>& id) {
+        const SavedSchema* saved = id ? findSaved(all, *id) : nullptr;
+        return saved && saved->format == format;
+    };
+
+    // What this format held when it was left, unless its saved schema has changed hands since.
+    if (const auto left = m_leftSchemas.constFind(format); left != m_leftSchemas.cend()) {
+        const bool stillSelected = left->selected ? left->selected == librarySelection : !librarySelection;
+        if (stillSelected && (!left->selected || ofThisFormat(left->selected))) {
+            setSelectedSchemaId(left->selected);
+            setDocumentSchema(left->schema);
             return;
         }
     }
-    if (const std::optional<QUuid> stored = m_library.selectedSchemaId(m_documentFormat)) {
-        if (findSaved(all, *stored)) {
-            setSelectedSchemaId(*stored);
-            loadSchema(*stored);
+    // The format's selected saved schema. Once the settings are read it is also stored as the working
+    // schema, so that what is stored always belongs to the current format.
+    for (const std::optional<QUuid>& id : {m_selectedSchemaId, librarySelection}) {
+        if (ofThisFormat(id)) {
+            loadSchema(*id);
+            if (!m_loadingSettings)
+                saveDocumentSchema();
             return;
         }
     }
-    if (!m_documentSchema.fields.isEmpty())
+    // A selection of the other format never stays: Save, Rename and Delete would reach its saved schema.
+    setSelectedSchemaId(std::nullopt);
+    // A working schema of unknown origin (restored while the format had no schemas) is kept, as typed.
+    if (!known && !m_documentSchema.fields.isEmpty())
         return;
     // While the settings are read the stored working schema has not been restored yet; it must stay.
     if (m_loadingSettings)
         return;
-    setDocumentSchema(DocumentSchema::defaultSchema(m_documentFormat));
-    setSelectedSchemaId(std::nullopt);
+    setDocumentSchema(DocumentSchema::defaultSchema(format));
 }
 
 void DummyFileViewModel::refreshSavedSchemas() {
@@ -128,6 +159,8 @@ void DummyFileViewModel::loadSchema(const QUuid& id) {
 }
 
 void DummyFileViewModel::deleteSchema(const QUuid& id) {
+    if (!findOfFormat(m_library.schemas(), id, m_documentFormat))
+        return;
     m_library.deleteSchema(id);
     if (m_selectedSchemaId == id) {
         setSelectedSchemaId(std::nullopt);
@@ -141,7 +174,7 @@ void DummyFileViewModel::deleteSchema(const QUuid& id) {
 void DummyFileViewModel::renameSchema(const QUuid& id, const QString& newName) {
     if (newName.isEmpty())
         return;
-    const SavedSchema* saved = findSaved(m_library.schemas(), id);
+    const SavedSchema* saved = findOfFormat(m_library.schemas(), id, m_documentFormat);
     if (!saved)
         return;
     SavedSchema renamed = *saved;
@@ -160,7 +193,7 @@ QString DummyFileViewModel::selectedSchemaName() const {
 void DummyFileViewModel::updateSelectedSchema() {
     if (!m_selectedSchemaId)
         return;
-    const SavedSchema* saved = findSaved(m_library.schemas(), *m_selectedSchemaId);
+    const SavedSchema* saved = findOfFormat(m_library.schemas(), *m_selectedSchemaId, m_documentFormat);
     if (!saved)
         return;
     SavedSchema updated = *saved;

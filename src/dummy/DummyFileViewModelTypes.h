@@ -30,9 +30,10 @@ QString rawValue(FileSizeUnit unit);
 std::optional<FileSizeUnit> fileSizeUnitFromRaw(const QString& raw);
 std::int64_t byteFactor(FileSizeUnit unit);
 
-// A setting that keeps a batch from starting, and the text that says so beside it.
+// A setting that keeps a batch from starting, and the text that says so beside it: which field and the
+// values it takes.
 struct DummySettingsProblem {
-    enum class Field { Dimensions, Rows, FileSize, NumberOfFiles };
+    enum class Field { Width, Height, Rows, FileSize, NumberOfFiles };
     Field field;
     QString message;
 };

@@ -19,10 +19,57 @@ constexpr int dotsPerMeterAt72Dpi = 2835;
 
 bool validSide(int side) { return side >= 1 && side <= maxDummyImageSide; }
 
+// Room kept free around the label: a twentieth of each side, at least two pixels.
+double labelMargin(int side) { return std::max(2.0, side / 20.0); }
+
+// Below this the label would be a smudge; an image too small for it carries none.
+constexpr double smallestLabelSize = 4.0;
+
+QFont labelFont(double pointSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+// The room the label needs at a size, placed as drawSizeLabel places it (its advance centred across, its
+// ascent-plus-descent box centred down): ink that reaches past the advance or the line box counts on both sides,
+// since the placement is symmetric.
+QSizeF labelExtent(const QString& text, const QFont& font, const QPaintDevice* device) {
+    const QFontMetricsF metrics(font, device);
+    const QRectF ink = metrics.tightBoundingRect(text); // relative to the start of the baseline
+    const double advance = metrics.horizontalAdvance(text);
+    const double line = metrics.ascent() + metrics.descent();
+    const double width = advance + 2 * std::max({0.0, -ink.left(), ink.right() - advance});
+    const double height = line + 2 * std::max({0.0, -ink.top() - metrics.ascent(), ink.bottom() - metrics.descent()});
+    return {width, height};
+}
+
 } // namespace
 
 double DummyImageGenerator::labelFontSize(int width, int height) {
     return std::clamp(std::min(width, height) / 5.0, 24.0, 120.0);
+}
+
+std::optional<double> DummyImageGenerator::fittedLabelSize(int width, int height, const QPaintDevice* device) {
+    const QString text = labelText(width, height);
+    const QSizeF room(width - 2 * labelMargin(width), height - 2 * labelMargin(height));
+    if (room.width() <= 0 || room.height() <= 0)
+        return std::nullopt;
+    double size = labelFontSize(width, height);
+    // Text grows about in step with its size, so one proportional step comes close; small steps down then
+    // make up for hinting and rounding.
+    const QSizeF first = labelExtent(text, labelFont(size), device);
+    const double scale = std::min(room.width() / first.width(), room.height() / first.height());
+    if (scale < 1.0)
+        size *= scale;
+    while (size >= smallestLabelSize) {
+        const QSizeF extent = labelExtent(text, labelFont(size), device);
+        if (extent.width() <= room.width() && extent.height() <= room.height())
+            return size;
+        size *= 0.95;
+    }
+    return std::nullopt;
 }
 
 QString DummyImageGenerator::labelText(int width, int height) {
@@ -42,9 +89,10 @@ QColor DummyImageGenerator::labelColour(const QColor& background) {
 }
 
 void DummyImageGenerator::drawSizeLabel(QPainter& painter, int width, int height, const QColor& background) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(labelFontSize(width, height));
-    font.setBold(true);
+    const std::optional<double> size = fittedLabelSize(width, height, painter.device());
+    if (!size)
+        return;
+    const QFont font = labelFont(*size);
     const QString text = labelText(width, height);
     const QFontMetricsF metrics(font, painter.device());
     const double lineWidth = metrics.horizontalAdvance(text);
@@ -93,11 +141,11 @@ DummyFileResult DummyImageGenerator::generateImage(const DummyImageSettings& set
         throw DummyFileError(DummyFileError::Case::CannotSaveImage);
 
     try {
-        StreamingFile file(target.folder);
+        StreamingFile file(target.folder, target.write);
         file.write(*bytes);
         return placeOutput(file, target);
-    } catch (const PlatformError&) {
-        throw DummyFileError(DummyFileError::Case::CannotSaveImage);
+    } catch (const PlatformError& error) {
+        throw writeFailure(DummyFileError::Case::CannotSaveImage, target, error);
     }
 }
 

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
+class QPaintDevice;
 
 namespace kv {
 
@@ -22,8 +25,11 @@ public:
     // The image itself, for callers that show it rather than save it.
     static QImage render(int width, int height, const QColor& background);
 
-    // The label's point size: a fifth of the shorter side, at least 24 and at most 120.
+    // The largest point size of the label: a fifth of the shorter side, at least 24 and at most 120.
     static double labelFontSize(int width, int height);
+    // The size the label is drawn at on `device`: the largest size, made smaller until the label fits inside
+    // the image with a margin of a twentieth of each side; none when even a tiny label would not fit.
+    static std::optional<double> fittedLabelSize(int width, int height, const QPaintDevice* device);
     // The label text: width, " × ", height.
     static QString labelText(int width, int height);
     // 0.299 r + 0.587 g + 0.114 b of the colour's RGB components.

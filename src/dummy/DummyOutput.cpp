@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace kv {
@@ -49,6 +50,22 @@ DummyFileResult placeOutput(StreamingFile& file, const DummyOutputTarget& target
     }
     throw PlatformError::fromErrno(
         QStringLiteral("Cannot create \"%1\"").arg(folder.absoluteFilePath(previous)), EEXIST);
+}
+
+} // namespace kv
+
+namespace kv {
+
+QString intendedPath(const DummyOutputTarget& target) {
+    const QString name = target.fileName ? target.fileName(target.number) : QString();
+    return QDir(target.folder).absoluteFilePath(name);
+}
+
+DummyFileError writeFailure(DummyFileError::Case writerCase, const DummyOutputTarget& target,
+                            const PlatformError& error) {
+    // The system's message names the hidden temporary; its errno says the same without it.
+    const QString cause = error.code() != 0 ? QString::fromLocal8Bit(std::strerror(error.code())) : error.message();
+    return DummyFileError(writerCase, QStringLiteral("%1: %2.").arg(QDir::toNativeSeparators(intendedPath(target)), cause));
 }
 
 } // namespace kv

@@ -21,34 +21,36 @@ constexpr qint64 txtChunkSize = 16384 * txtLineSize;
 constexpr qsizetype cellCapacity = 1024;
 constexpr qint64 writeSize = 1 << 20;
 
-// A text document's file: its system failures are reported as the document's own write error.
+// A text document's file: its system failures are reported as the document's own write error, naming the
+// user's file.
 class TextFile {
 public:
-    explicit TextFile(const QString& folder) : m_file(open(folder)) {}
+    explicit TextFile(const DummyOutputTarget& target) : m_target(target), m_file(open(target)) {}
 
     void write(QByteArrayView bytes) {
         try {
             m_file->write(bytes);
-        } catch (const PlatformError&) {
-            throw DummyFileError(Case::CannotWriteTextFile);
+        } catch (const PlatformError& error) {
+            throw writeFailure(Case::CannotWriteTextFile, m_target, error);
         }
     }
-    DummyFileResult place(const DummyOutputTarget& target) {
+    DummyFileResult place() {
         try {
-            return placeOutput(*m_file, target);
-        } catch (const PlatformError&) {
-            throw DummyFileError(Case::CannotWriteTextFile);
+            return placeOutput(*m_file, m_target);
+        } catch (const PlatformError& error) {
+            throw writeFailure(Case::CannotWriteTextFile, m_target, error);
         }
     }
 
 private:
-    static std::unique_ptr<StreamingFile> open(const QString& folder) {
+    static std::unique_ptr<StreamingFile> open(const DummyOutputTarget& target) {
         try {
-            return std::make_unique<StreamingFile>(folder);
-        } catch (const PlatformError&) {
-            throw DummyFileError(Case::CannotWriteTextFile);
+            return std::make_unique<StreamingFile>(target.folder, target.write);
+        } catch (const PlatformError& error) {
+            throw writeFailure(Case::CannotWriteTextFile, target, error);
         }
     }
+    const DummyOutputTarget& m_target;
     std::unique_ptr<StreamingFile> m_file;
 };
 
@@ -147,7 +149,7 @@ DummyFileResult DummyDocumentGenerator::writeTXT(qint64 targetSize, const DummyO
     line += '\n';
     const qint64 chunkSize = std::min(txtChunkSize, (targetSize + txtLineSize - 1) / txtLineSize * txtLineSize);
     const QByteArray chunk = line.repeated(chunkSize / txtLineSize);
-    TextFile file(target.folder);
+    TextFile file(target);
     for (qint64 written = 0; written < targetSize;) {
         // Slices of the chunk, each starting on a line, in writes the kernel takes in stride.
         const qint64 offset = written % chunkSize;
@@ -155,13 +157,13 @@ DummyFileResult DummyDocumentGenerator::writeTXT(qint64 targetSize, const DummyO
         file.write(QByteArrayView(chunk).sliced(offset, n));
         written += n;
     }
-    return file.place(target);
+    return file.place();
 }
 
 DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSchema& schema,
                                                  const DummyOutputTarget& target) {
     const ValueCacheScope cache(*this, schema, rows);
-    TextFile file(target.folder);
+    TextFile file(target);
     RowBuffer buffer(file);
     QString cell;
     cell.reserve(cellCapacity);
@@ -197,13 +199,13 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
         buffer.endRow();
     }
     buffer.flush();
-    return file.place(target);
+    return file.place();
 }
 
 DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSchema& schema,
                                                   const DummyOutputTarget& target) {
     const ValueCacheScope cache(*this, schema, rows);
-    TextFile file(target.folder);
+    TextFile file(target);
     RowBuffer buffer(file);
     QString scratch;
     scratch.reserve(cellCapacity);
@@ -242,7 +244,7 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
     }
     buffer << "\n]";
     buffer.flush();
-    return file.place(target);
+    return file.place();
 }
 
 } // namespace kv

@@ -22,7 +22,7 @@ const char* ConversionError::key(Case c) {
     }
     return "";
 }
-QString ConversionError::message() const { return L(key(m_case)); }
+QString ConversionError::message() const { return withReason(L(key(m_case))); }
 
 const char* CompressionError::key(Case c) {
     switch (c) {
@@ -40,7 +40,7 @@ const char* CompressionError::key(Case c) {
     }
     return "";
 }
-QString CompressionError::message() const { return L(key(m_case)); }
+QString CompressionError::message() const { return withReason(L(key(m_case))); }
 
 const char* ResizeError::key(Case c) {
     switch (c) {
@@ -56,7 +56,9 @@ const char* ResizeError::key(Case c) {
     return "";
 }
 QString ResizeError::message() const {
-    return m_detail.isEmpty() ? L(key(m_case)) : L(key(m_case)).arg(m_detail);
+    if (m_case == Case::SizesNotMade)
+        return L(key(m_case)).arg(m_detail);
+    return withReason(L(key(m_case)));
 }
 
 } // namespace kv

@@ -68,7 +68,9 @@ enum class ResizeErrorCase {
 class ResizeError : public KeyedError<ResizeErrorCase> {
 public:
     using Case = ResizeErrorCase;
-    explicit ResizeError(Case c, QString detail = {}) : KeyedError(c), m_detail(std::move(detail)) {}
+    // `detail` fills in the sizes of SizesNotMade; for every other case it is the reason.
+    explicit ResizeError(Case c, QString detail = {})
+        : KeyedError(c, c == Case::SizesNotMade ? QString() : detail), m_detail(std::move(detail)) {}
     static const char* key(Case c);
     QString message() const override;
 

@@ -2,6 +2,8 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/JobTemporaryFolder.h"
+#include "platform/Localization.h"
+#include "platform/Quitting.h"
 #include "platform/PathBytes.h"
 
 #include <QDeadlineTimer>
@@ -58,6 +60,24 @@ std::optional<QString> ChildProcess::Result::errorOutputText() const {
     return text;
 }
 
+QString ChildProcess::Result::whyFailed(const QString& program, std::chrono::milliseconds timeLimit) const {
+    switch (outcome) {
+    case Outcome::FailedToStart:
+        return L("reason_program_not_started").arg(program, errorText);
+    case Outcome::TimedOut: {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
+        const QString limit = seconds % 60 == 0 ? L("duration_minutes").arg(seconds / 60)
+                                                : L("duration_seconds").arg(seconds);
+        return L("reason_program_timed_out").arg(program, limit);
+    }
+    case Outcome::Crashed:
+        return L("reason_program_crashed").arg(program);
+    case Outcome::Exited:
+        break;
+    }
+    return L("reason_program_status").arg(program).arg(exitCode);
+}
+
 ChildProcess::Result ChildProcess::run(const QString& program, const QStringList& arguments, const Options& options) {
     Result result;
     std::optional<JobTemporaryFolder> links;
@@ -86,7 +106,8 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     };
 
     while (process.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
+        // A quitting process stops its children too, rather than leave them writing into folders it removes.
+        if (deadline.hasExpired() || quitting::writingStopped()) {
             process.kill();
             process.waitForFinished(-1);
             drain();

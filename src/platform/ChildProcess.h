@@ -35,6 +35,9 @@ public:
         // The error output as text, for a diagnostic line; nothing when it is not UTF-8. A kept tail may begin
         // inside a character, so the broken start of a cut output is dropped first.
         std::optional<QString> errorOutputText() const;
+        // Why the run did not succeed, as a sentence for people naming `program` ("pngquant"): it could not be
+        // started (the system's text), ran past `timeLimit`, was ended by a signal, or exited with a status.
+        QString whyFailed(const QString& program, std::chrono::milliseconds timeLimit) const;
     };
 
     struct Options {

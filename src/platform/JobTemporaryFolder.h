@@ -6,8 +6,8 @@
 namespace kv {
 
 // A private folder for one job's intermediate files ("kestrovane-<purpose>-XXXXXX" in the system's temporary
-// folder), removed with everything in it when the job leaves its scope, on every exit path. While the job runs
-// the folder is locked (flock), which tells a later start-up sweep that it is in use (Leftovers.h). Throws
+// folder), removed with everything in it when the job leaves its scope, on every exit path. It is noted in the
+// process's ledger (TemporaryLedger.h), so quitting, or a later start after a kill, removes it too. Throws
 // PlatformError when the folder cannot be made; a full temporary folder says so.
 class JobTemporaryFolder {
 public:
@@ -25,7 +25,6 @@ public:
 
 private:
     QString m_path;
-    int m_lock = -1;
 };
 
 } // namespace kv

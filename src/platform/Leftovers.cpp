@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Leftovers.h"
 
-#include "platform/JobTemporaryFolder.h"
+#include "platform/Log.h"
 #include "platform/PathBytes.h"
+#include "platform/TemporaryLedger.h"
 
-#include <QRegularExpression>
+#include <QHash>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
-#include <ctime>
 #include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,94 +20,122 @@
 namespace kv::leftovers {
 namespace {
 
-// The six characters mkstemp and mkdtemp fill in.
-const QString randomPart = QStringLiteral("[A-Za-z0-9]{6}");
+// A noted temporary: what it was when made; nothing when the process died before it knew.
+using Identity = std::optional<FileIdentity>;
 
-// Names directly inside a folder, as raw-byte-carrying paths; nothing when it cannot be listed.
-QStringList entries(const QString& folder) {
-    QStringList names;
-    DIR* dir = ::opendir(pathBytes(folder).constData());
+// Names directly inside a folder.
+QList<QByteArray> entries(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names.append(pathFromBytes(name));
+            names.append(name);
     }
     ::closedir(dir);
     return names;
 }
 
-bool quietFor(const struct stat& info, std::chrono::seconds quiet) {
-    return std::time(nullptr) - info.st_mtime >= quiet.count();
+QByteArray readAll(int fd) {
+    QByteArray bytes;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
 }
 
-// Opens the entry without following a link or waiting on it, and takes its lock if nobody holds one. The
-// lock goes with the returned descriptor; -1 when the entry is in use or cannot be opened.
-int lockIfFree(const QByteArray& path, int flags, struct stat& info) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &info) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
+// What a record still notes: each temporary made and not struck off, with what it was when made. A torn last
+// line (the process was killed while writing it) is passed over.
+QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
+    QHash<QByteArray, Identity> noted;
+    for (const QByteArray& text : record.split('\n')) {
+        const QList<QByteArray> fields = text.split(' ');
+        if (fields.size() < 2)
+            continue;
+        const QByteArray path = QByteArray::fromHex(fields.last());
+        if (path.isEmpty() || !path.startsWith('/'))
+            continue;
+        if (fields[0] == "+" && fields.size() == 2) {
+            noted.insert(path, std::nullopt);
+        } else if (fields[0] == "=" && fields.size() == 6) {
+            const Identity identity = FileIdentity::fromText(fields.mid(1, 4).join(' '));
+            if (identity && noted.contains(path))
+                noted.insert(path, identity);
+        } else if (fields[0] == "-" && fields.size() == 2) {
+            noted.remove(path);
+        }
     }
-    return fd;
+    return noted;
+}
+
+// Removes the temporary when it is still the very file or folder that was made. A folder whose process died
+// between making it and noting what it is can only be told by its name: it goes only if it is empty (rmdir
+// takes nothing else), so nothing in it can be lost.
+bool removeIfSame(const QByteArray& path, const Identity& identity) {
+    struct stat info {};
+    if (!identity) {
+        return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+               && ::rmdir(path.constData()) == 0;
+    }
+    if (FileIdentity::at(path) != identity || ::lstat(path.constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode)) {
+        std::error_code error;
+        std::filesystem::remove_all(path.toStdString(), error);
+        return !error;
+    }
+    return S_ISREG(info.st_mode) && ::unlink(path.constData()) == 0;
 }
 
 } // namespace
 
-bool isTemporaryFileName(const QString& fileName) {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.kv-") + randomPart + QStringLiteral("$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(fileName).hasMatch();
+QString recordFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Kestrovane/temporaries");
 }
 
-bool isJobFolderName(const QString& folderName) {
-    static const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(JobTemporaryFolder::namePrefix())
-                                            + QStringLiteral("[a-z]+-") + randomPart + QStringLiteral("$"));
-    return pattern.match(folderName).hasMatch();
-}
-
-QStringList removeStaleTemporaryFiles(const QString& folder, std::chrono::seconds quiet) {
+QStringList removeAbandoned(const QString& folder) {
     QStringList removed;
-    for (const QString& name : entries(folder)) {
-        if (!isTemporaryFileName(name))
+    const QByteArray dir = pathBytes(folder);
+    for (const QByteArray& name : entries(dir)) {
+        // A ".new" file is a record being set up, or one whose process died before it was named.
+        if (!name.endsWith(".record") && !name.endsWith(".new"))
             continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        const QByteArray bytes = pathBytes(path);
-        struct stat info {};
-        const int fd = lockIfFree(bytes, 0, info);
+        const QByteArray path = dir + '/' + name;
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (S_ISREG(info.st_mode) && quietFor(info, quiet) && ::unlink(bytes.constData()) == 0)
-            removed.append(path);
-        ::close(fd);
-    }
-    return removed;
-}
-
-QStringList removeStaleJobFolders(const QString& temporaryRoot, std::chrono::seconds quiet) {
-    QStringList removed;
-    for (const QString& name : entries(temporaryRoot)) {
-        if (!isJobFolderName(name))
-            continue;
-        const QString path = temporaryRoot + QLatin1Char('/') + name;
         struct stat info {};
-        const int fd = lockIfFree(pathBytes(path), O_DIRECTORY, info);
-        if (fd < 0)
+        // Held: its process still runs.
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
             continue;
-        // Another user's folder in a shared temporary folder is theirs to clean.
-        if (info.st_uid == ::geteuid() && quietFor(info, quiet)) {
-            // By the names' bytes, as the job wrote them.
-            std::error_code error;
-            std::filesystem::remove_all(pathBytes(path).toStdString(), error);
-            if (!error)
-                removed.append(path);
         }
+        const QHash<QByteArray, Identity> noted = notedIn(readAll(fd));
+        for (auto it = noted.cbegin(); it != noted.cend(); ++it) {
+            if (removeIfSame(it.key(), it.value()))
+                removed.append(pathFromBytes(it.key()));
+        }
+        ::unlink(path.constData());
         ::close(fd);
     }
     return removed;
+}
+
+QFuture<QStringList> removeAbandonedInBackground(const QString& folder) {
+    return QtConcurrent::run(QThreadPool::globalInstance(), [folder] {
+        const QStringList removed = removeAbandoned(folder);
+        for (const QString& path : removed)
+            log::line(QStringLiteral("Removed a leftover temporary: ") + path);
+        return removed;
+    });
 }
 
 } // namespace kv::leftovers

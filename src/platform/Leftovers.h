@@ -1,28 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-
 namespace kv::leftovers {
 
-// What a killed or interrupted run leaves behind: the hidden temporary files SafeWrite writes beside their
-// destination (".<name>.kv-XXXXXX") and the job folders in the temporary folder ("kestrovane-<purpose>-XXXXXX").
-// A writer holds a lock on each while it works, so a file or folder nobody locks, untouched for `quiet`, belongs
-// to a process that is gone. Only names of these two patterns are ever removed.
+// What processes that died (killed, crashed, the machine switched off) left behind: the temporaries their
+// ledgers noted (TemporaryLedger.h). A record nobody holds locked belongs to a process that is gone; each
+// temporary it notes is removed when the same file or folder is still there (same device and inode), and then
+// the record goes. Nothing is ever removed by its name alone, so a user's file named like ours stays, and a
+// record still held by a running process (another window of the application, a command) is left alone.
 
-inline constexpr std::chrono::seconds defaultQuiet{60};
+// The folder of the records every Kestrovane process keeps: "Kestrovane/temporaries" in the user's data folder.
+QString recordFolder();
 
-// Whether a file name is one SafeWrite gives its temporary files.
-bool isTemporaryFileName(const QString& fileName);
-// Whether a folder name is one JobTemporaryFolder gives.
-bool isJobFolderName(const QString& folderName);
+// Removes the abandoned records in `folder` and what they note; returns the temporaries removed.
+QStringList removeAbandoned(const QString& folder);
 
-// Removes the stale temporary files directly inside `folder`; returns their paths.
-QStringList removeStaleTemporaryFiles(const QString& folder, std::chrono::seconds quiet = defaultQuiet);
-// Removes this user's stale job folders directly inside `temporaryRoot`, with their contents; returns their paths.
-QStringList removeStaleJobFolders(const QString& temporaryRoot, std::chrono::seconds quiet = defaultQuiet);
+// The same away from the calling thread, each removal printed as a line.
+QFuture<QStringList> removeAbandonedInBackground(const QString& folder);
 
 } // namespace kv::leftovers

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Preferences.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cmath>
@@ -109,6 +110,11 @@ bool SettingsPreferences::contains(const QString& key) const { return m_settings
 void SettingsPreferences::remove(const QString& key) { m_settings->remove(key); }
 void SettingsPreferences::sync() { m_settings->sync(); }
 
+std::unique_ptr<ListJournal> SettingsPreferences::listJournal(const QString& key) {
+    const QString folder = QFileInfo(m_settings->fileName()).absolutePath() + QStringLiteral("/lists");
+    return openFileJournal(folder + QLatin1Char('/') + key + QStringLiteral(".journal"));
+}
+
 std::optional<bool> MemoryPreferences::boolValue(const QString& key) const {
     const auto it = m_values.constFind(key);
     if (it == m_values.cend() || it->typeId() != QMetaType::Bool)
@@ -152,5 +158,24 @@ std::optional<QByteArray> MemoryPreferences::bytesValue(const QString& key) cons
         return std::nullopt;
     return it->toByteArray();
 }
+
+std::shared_ptr<MemoryJournalBytes> MemoryPreferences::journal(const QString& key) const {
+    std::shared_ptr<MemoryJournalBytes>& stored = m_journals[key];
+    if (!stored)
+        stored = std::make_shared<MemoryJournalBytes>();
+    return stored;
+}
+
+std::unique_ptr<ListJournal> MemoryPreferences::listJournal(const QString& key) { return openMemoryJournal(journal(key)); }
+
+std::optional<QByteArray> MemoryPreferences::journalBytes(const QString& key) const { return journal(key)->bytes; }
+
+void MemoryPreferences::setJournalBytes(const QString& key, const QByteArray& bytes) {
+    const std::shared_ptr<MemoryJournalBytes> stored = journal(key);
+    stored->bytes = bytes;
+    ++stored->version;
+}
+
+qint64 MemoryPreferences::journalBytesWritten(const QString& key) const { return journal(key)->bytesWritten; }
 
 } // namespace kv

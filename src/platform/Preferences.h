@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/ListJournal.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -37,6 +39,11 @@ public:
     virtual void remove(const QString& key) = 0;
     // Writes pending changes to disk now rather than at the store's own moment; a store in memory has none.
     virtual void sync() {}
+
+    // The store of the file list known by `key`, kept apart from the values above: saving a change to a long
+    // list then writes the change, not the list, and changing a setting never writes a list again. Each call
+    // gives a writer of its own. (Earlier versions kept each list as one value under the same key.)
+    virtual std::unique_ptr<ListJournal> listJournal(const QString& key) = 0;
 };
 
 // Backed by QSettings (organisation and application "Kestrovane", native format). The native format on
@@ -65,6 +72,9 @@ public:
 
     void sync() override;
 
+    // In a "lists" folder beside the settings file, one file per list.
+    std::unique_ptr<ListJournal> listJournal(const QString& key) override;
+
 private:
     std::unique_ptr<QSettings> m_settings;
 };
@@ -92,8 +102,18 @@ public:
     // Raw access for tests that plant odd values.
     void setRaw(const QString& key, const QVariant& value) { m_values.insert(key, value); }
 
+    std::unique_ptr<ListJournal> listJournal(const QString& key) override;
+    // What the list's store holds (nothing when nothing), for tests that look at or plant its bytes.
+    std::optional<QByteArray> journalBytes(const QString& key) const;
+    void setJournalBytes(const QString& key, const QByteArray& bytes);
+    // Every byte written to the list's store so far.
+    qint64 journalBytesWritten(const QString& key) const;
+
 private:
+    std::shared_ptr<MemoryJournalBytes> journal(const QString& key) const;
+
     QHash<QString, QVariant> m_values;
+    mutable QHash<QString, std::shared_ptr<MemoryJournalBytes>> m_journals;
 };
 
 } // namespace kv

@@ -3,6 +3,8 @@
 
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
+#include "platform/Quitting.h"
+#include "platform/TemporaryLedger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,14 +26,15 @@ namespace {
 
 QByteArray native(const QString& path) { return pathBytes(path); }
 
-// The temporary name beside a destination: ".<start of the name>.kv-XXXXXX". Only the start of a long name is
-// kept, cut where a character begins, so the temporary name fits wherever the destination's name fits.
-QByteArray temporaryName(const QByteArray& fileName) {
+// The temporary name beside a destination, before its six random characters: ".<start of the name>.kv-". Only
+// the start of a long name is kept, cut where a character begins, so the temporary name fits wherever the
+// destination's name fits.
+QByteArray temporaryPrefix(const QByteArray& fileName) {
     constexpr qsizetype keptBytes = 64;
     qsizetype cut = std::min(fileName.size(), keptBytes);
     while (cut > 0 && cut < fileName.size() && (uchar(fileName.at(cut)) & 0xC0) == 0x80)
         --cut;
-    return '.' + fileName.left(cut) + ".kv-XXXXXX";
+    return '.' + fileName.left(cut) + ".kv-";
 }
 
 // Gives the new file the owner, group and permissions of the file it stands in for, as far as this process may
@@ -46,14 +48,16 @@ void takeOwnershipAndMode(int fd, const struct stat& existing) {
     ::fchmod(fd, existing.st_mode & 07777);
 }
 
-// Closes and removes a temporary file unless released.
+// Closes and removes a temporary file unless released; either way it leaves the process's ledger.
 class TemporaryFile {
 public:
     TemporaryFile(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
     ~TemporaryFile() {
         closeFd();
-        if (!m_path.isEmpty())
+        if (!m_path.isEmpty()) {
             ::unlink(m_path.constData());
+            TemporaryLedger::process().strikeOff(pathFromBytes(m_path));
+        }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -78,6 +82,23 @@ int renameNoReplace(const char* from, const char* to) {
     return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 }
 
+// The finished temporary takes the name `path`, replacing what is there, and leaves the ledger.
+void renameIntoPlace(const QString& temporary, const QString& path) {
+    TemporaryFile temp(-1, native(temporary)); // removed unless the rename takes it
+    if (::rename(native(temporary).constData(), native(path).constData()) != 0)
+        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
+    TemporaryLedger::process().strikeOff(temporary);
+    temp.release();
+}
+
+// The finished temporary takes the name `path` unless that name is taken (EEXIST), and leaves the ledger.
+void placeWithoutReplacing(const QString& temporary, const QString& path) {
+    TemporaryFile temp(-1, native(temporary)); // removed unless the move takes it
+    SafeWrite::moveNoReplace(temporary, path);
+    TemporaryLedger::process().strikeOff(temporary);
+    temp.release();
+}
+
 } // namespace
 
 SafeWrite::SafeWrite() : SafeWrite(WriteFunction(&::write)) {}
@@ -86,14 +107,10 @@ SafeWrite::SafeWrite(WriteFunction write) : m_write(std::move(write)) {}
 QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteArray* bytes,
                                          const QString* sourceFile, const QString* modeFrom) const {
     const QFileInfo info(destination);
-    QByteArray pattern =
-        native(info.absolutePath()) + '/' + temporaryName(native(info.fileName()));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot create a file in \"%1\"").arg(info.absolutePath()), errno);
-    TemporaryFile temp(fd, pattern);
-    // Held until the file is closed: a start-up sweep leaves a locked temporary alone (Leftovers.h).
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    QString made;
+    const int fd = TemporaryLedger::process().makeFile(info.absolutePath(),
+                                                       pathFromBytes(temporaryPrefix(native(info.fileName()))), made);
+    TemporaryFile temp(fd, native(made));
     // A file written over another keeps that file's owner and permissions (a private photo stays private, and
     // its owner can still open it); a new one gets the usual permissions.
     struct stat existing {};
@@ -129,41 +146,19 @@ QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteA
 }
 
 void SafeWrite::writeReplacing(const QString& path, const QByteArray& bytes) const {
-    const QByteArray temp = native(writeTemporaryBeside(path, &bytes, nullptr));
-    if (::rename(temp.constData(), native(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), error);
-    }
+    renameIntoPlace(writeTemporaryBeside(path, &bytes, nullptr), path);
 }
 
 void SafeWrite::writeNew(const QString& path, const QByteArray& bytes) const {
-    const QString temp = writeTemporaryBeside(path, &bytes, nullptr);
-    try {
-        moveNoReplace(temp, path);
-    } catch (...) {
-        ::unlink(native(temp).constData());
-        throw;
-    }
+    placeWithoutReplacing(writeTemporaryBeside(path, &bytes, nullptr), path);
 }
 
 void SafeWrite::commitReplacing(const QString& source, const QString& destination) const {
-    const QByteArray temp = native(writeTemporaryBeside(destination, nullptr, &source));
-    if (::rename(temp.constData(), native(destination).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temp.constData());
-        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(destination), error);
-    }
+    renameIntoPlace(writeTemporaryBeside(destination, nullptr, &source), destination);
 }
 
 void SafeWrite::commitNew(const QString& source, const QString& destination) const {
-    const QString temp = writeTemporaryBeside(destination, nullptr, &source);
-    try {
-        moveNoReplace(temp, destination);
-    } catch (...) {
-        ::unlink(native(temp).constData());
-        throw;
-    }
+    placeWithoutReplacing(writeTemporaryBeside(destination, nullptr, &source), destination);
 }
 
 void SafeWrite::replaceInput(const QString& input, const QString& source, const QString& output) const {
@@ -174,14 +169,18 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
         return;
     }
     const QString temp = writeTemporaryBeside(out, nullptr, &source, &in);
-    try {
-        moveNoReplace(temp, out);
-    } catch (...) {
-        ::unlink(native(temp).constData());
-        throw;
+    struct stat placed {};
+    ::stat(native(temp).constData(), &placed);
+    placeWithoutReplacing(temp, out);
+    if (::unlink(native(in).constData()) != 0 && errno != ENOENT) {
+        // The input stays (another user's file in a sticky folder, say): the new file goes again, so the
+        // entry fails whole instead of leaving a second copy beside the original. Only the file placed here.
+        const int error = errno;
+        struct stat now {};
+        if (::lstat(native(out).constData(), &now) == 0 && now.st_dev == placed.st_dev && now.st_ino == placed.st_ino)
+            ::unlink(native(out).constData());
+        throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), error);
     }
-    if (::unlink(native(in).constData()) != 0 && errno != ENOENT)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), errno);
 }
 
 void SafeWrite::moveNoReplace(const QString& from, const QString& to) {
@@ -198,6 +197,8 @@ void SafeWrite::moveNoReplace(const QString& from, const QString& to) {
 }
 
 void SafeWrite::writeAll(const WriteFunction& write, int fd, const char* data, qint64 size, const QString& path) {
+    // A process that is quitting stops writing here, between pieces of even the largest file.
+    quitting::checkWriting(path);
     while (size > 0) {
         const ssize_t n = write(fd, data, static_cast<size_t>(size));
         if (n < 0) {

@@ -33,8 +33,8 @@ public:
 
     // Replaces the input file `input` by the finished file `source`, placed at `output`:
     // same path: renamed over the input in one step; another path: placed without replacing any file,
-    // and only then is the input removed. On any failure the input is untouched. The new file keeps the
-    // input's permissions.
+    // and only then is the input removed. On any failure the input is untouched, and when the input cannot be
+    // removed the new file is taken away again. The new file keeps the input's permissions.
     void replaceInput(const QString& input, const QString& source, const QString& output) const;
 
     // Renames without replacing: renameat2(RENAME_NOREPLACE), or link + unlink where the file system

@@ -3,6 +3,7 @@
 
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
+#include "platform/TemporaryLedger.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,23 +18,21 @@ namespace kv {
 
 StreamingFile::StreamingFile(const QString& folder, WriteFunction write)
     : m_write(write ? std::move(write) : WriteFunction(&::write)) {
-    // Named and locked like SafeWrite's temporaries, so the start-up sweep removes what a killed run left here
-    // and leaves a file that is still being written alone.
-    QByteArray pattern = pathBytes(QDir(folder).absoluteFilePath(QStringLiteral(".kestrovane.kv-XXXXXX")));
-    m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot create a file in \"%1\"").arg(folder), errno);
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
-    m_temporaryPath = pathFromBytes(pattern);
-    // mkstemp makes a private file; the finished file gets the usual permissions of a new one.
+    // Named like SafeWrite's temporaries and noted in the process's ledger, so that quitting, or a later start
+    // after a kill, removes what is left of it.
+    m_fd = TemporaryLedger::process().makeFile(QDir(folder).absolutePath(), QStringLiteral(".kestrovane.kv-"),
+                                               m_temporaryPath);
+    // The file is made private; the finished file gets the usual permissions of a new one.
     ::fchmod(m_fd, SafeWrite::newFileMode());
 }
 
 StreamingFile::~StreamingFile() {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_placed)
+    if (!m_placed) {
         ::unlink(pathBytes(m_temporaryPath).constData());
+        TemporaryLedger::process().strikeOff(m_temporaryPath);
+    }
 }
 
 void StreamingFile::write(QByteArrayView bytes) {
@@ -70,6 +68,7 @@ bool StreamingFile::placeNew(const QString& path) {
         throw;
     }
     m_placed = true;
+    TemporaryLedger::process().strikeOff(m_temporaryPath);
     ::close(m_fd);
     m_fd = -1;
     return true;

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "platform/UserFiles.h"
 
+#include "platform/ByteCountFormat.h"
+#include "platform/Localization.h"
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +19,8 @@ namespace kv::userfiles {
 namespace {
 
 QString cannotRead(const QString& path) { return QStringLiteral("Cannot read \"%1\"").arg(path); }
+
+thread_local qint64 bytesReadHere = 0;
 
 // Closes the descriptor on every path out.
 struct Descriptor {
@@ -56,9 +63,25 @@ bool readUpTo(int fd, qint64 limit, qint64 sizeHint, QByteArray& out) {
         }
         if (n == 0)
             break;
+        bytesReadHere += n;
         out.append(buffer, n);
     }
     return true;
+}
+
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// A file over the limit beside the limit, both in the same units: rounded as file sizes are everywhere, or to
+// the byte when rounding would show the two alike.
+QString tooLargeReason(const QString& name, qint64 size) {
+    QString sizeText = formatByteCount(size);
+    QString limitText = formatByteCount(largestInput);
+    if (sizeText == limitText) {
+        const QLocale locale;
+        sizeText = L("size_in_bytes").arg(locale.toString(size));
+        limitText = L("size_in_bytes").arg(locale.toString(largestInput));
+    }
+    return L("reason_file_too_large").arg(name, sizeText, limitText);
 }
 
 } // namespace
@@ -81,22 +104,8 @@ std::optional<qint64> regularFileSize(const QString& path) {
 }
 
 QByteArray read(const QString& path, qint64 limit) {
-    struct stat info {};
-    Descriptor file{openRegular(path, info)};
-    if (file.fd < 0) {
-        if (errno == EINVAL)
-            throw PlatformError(cannotRead(path) + QStringLiteral(": not a regular file"), EINVAL);
-        throw PlatformError::fromErrno(cannotRead(path), errno);
-    }
-    if (info.st_size > limit)
-        throw PlatformError(cannotRead(path) + QStringLiteral(": file too large"), EFBIG);
-    QByteArray bytes;
-    // One byte past the limit tells a file that grew while it was read.
-    if (!readUpTo(file.fd, limit + 1, info.st_size, bytes))
-        throw PlatformError::fromErrno(cannotRead(path), errno);
-    if (bytes.size() > limit)
-        throw PlatformError(cannotRead(path) + QStringLiteral(": file too large"), EFBIG);
-    return bytes;
+    OpenFile file(path, limit);
+    return file.readAll();
 }
 
 std::optional<QByteArray> tryRead(const QString& path, qint64 limit) {
@@ -114,6 +123,99 @@ QByteArray readHead(const QString& path, qint64 length) {
     if (file.fd < 0 || !readUpTo(file.fd, length, length, bytes))
         return {};
     return bytes;
+}
+
+OpenFile::OpenFile(const QString& path, qint64 limit) : m_path(path), m_limit(limit) {
+    struct stat info {};
+    m_fd = openRegular(path, info);
+    if (m_fd < 0) {
+        if (errno == EINVAL)
+            throw PlatformError(cannotRead(path) + QStringLiteral(": not a regular file"), EINVAL);
+        throw PlatformError::fromErrno(cannotRead(path), errno);
+    }
+    m_size = qint64(info.st_size);
+    if (m_size > limit) {
+        ::close(std::exchange(m_fd, -1));
+        throw PlatformError(cannotRead(path) + QStringLiteral(": file too large"), EFBIG);
+    }
+}
+
+OpenFile::~OpenFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+const QByteArray& OpenFile::head(qint64 length) {
+    if (m_head.size() < length) {
+        QByteArray more;
+        if (!readUpTo(m_fd, length - m_head.size(), length - m_head.size(), more))
+            throw PlatformError::fromErrno(cannotRead(m_path), errno);
+        m_head += more;
+    }
+    return m_head;
+}
+
+QByteArray OpenFile::readAll() {
+    QByteArray bytes = std::exchange(m_head, QByteArray());
+    // One byte past the limit tells a file that grew while it was read.
+    QByteArray rest;
+    if (!readUpTo(m_fd, m_limit + 1 - bytes.size(), m_size - bytes.size(), rest))
+        throw PlatformError::fromErrno(cannotRead(m_path), errno);
+    bytes += rest;
+    if (bytes.size() > m_limit)
+        throw PlatformError(cannotRead(m_path) + QStringLiteral(": file too large"), EFBIG);
+    return bytes;
+}
+
+QByteArray OpenFile::readAt(qint64 offset, qint64 length) {
+    QByteArray bytes(qsizetype(std::clamp<qint64>(std::min(length, m_size - offset), 0, m_limit)), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(m_fd, bytes.data() + filled, size_t(bytes.size() - filled), off_t(offset + filled));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PlatformError::fromErrno(cannotRead(m_path), errno);
+        }
+        if (n == 0)
+            break; // the file shrank while it was read
+        bytesReadHere += n;
+        filled += n;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+qint64 bytesReadOnThisThread() { return bytesReadHere; }
+
+QString whyUnreadable(const QString& path, int error) {
+    const QString name = fileNameOf(path);
+    const QByteArray native = pathBytes(path);
+    struct stat link {};
+    struct stat target {};
+    const bool isLink = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool reached = ::stat(native.constData(), &target) == 0;
+    if (isLink && !reached && (errno == ELOOP || error == ELOOP))
+        return L("reason_symlink_loop").arg(name);
+    if (isLink && !reached && errno == ENOENT) {
+        QByteArray destination(4096, '\0');
+        const ssize_t length = ::readlink(native.constData(), destination.data(), size_t(destination.size()));
+        destination.truncate(std::max<ssize_t>(length, 0));
+        return L("reason_dangling_link").arg(name, pathFromBytes(destination));
+    }
+    if (reached) {
+        if (S_ISDIR(target.st_mode))
+            return L("reason_is_folder").arg(name);
+        if (S_ISFIFO(target.st_mode))
+            return L("reason_is_fifo").arg(name);
+        if (S_ISSOCK(target.st_mode))
+            return L("reason_is_socket").arg(name);
+        if (S_ISCHR(target.st_mode) || S_ISBLK(target.st_mode))
+            return L("reason_is_device").arg(name);
+        if (error == EFBIG || qint64(target.st_size) > largestInput)
+            return tooLargeReason(name, qint64(target.st_size));
+    }
+    return L("reason_system").arg(name, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace kv::userfiles

@@ -32,5 +32,38 @@ std::optional<QByteArray> tryRead(const QString& path, qint64 limit = largestInp
 // Up to `length` bytes from the start of the file; empty when it cannot be read or is no regular file.
 QByteArray readHead(const QString& path, qint64 length);
 
+// A regular file opened for reading in steps: its start first, the rest only when the start says it is worth
+// it. Opening throws PlatformError as read() does (also "file too large" for a file over `limit`).
+class OpenFile {
+public:
+    explicit OpenFile(const QString& path, qint64 limit = largestInput);
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    qint64 size() const { return m_size; }
+    // The first `length` bytes (fewer for a shorter file); read once, kept for readAll().
+    const QByteArray& head(qint64 length);
+    // The whole file: the head already read and the rest. Throws PlatformError.
+    QByteArray readAll();
+    // Up to `length` bytes from `offset` (fewer at the end of the file), for readers that walk a file's
+    // structure and skip what they do not need. Throws PlatformError.
+    QByteArray readAt(qint64 offset, qint64 length);
+
+private:
+    QString m_path;
+    qint64 m_limit;
+    qint64 m_size = 0;
+    int m_fd = -1;
+    QByteArray m_head;
+};
+
+// How many bytes of user files this thread has read so far, for tests that check a file was not read whole.
+qint64 bytesReadOnThisThread();
+
+// Why the item at `path` could not be read, as one sentence naming it by its file name: a folder, a FIFO, a
+// symbolic link to nothing or in a loop, a file over the size limit, or the system's text for `error` (errno).
+QString whyUnreadable(const QString& path, int error);
+
 } // namespace userfiles
 } // namespace kv

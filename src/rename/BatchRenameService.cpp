@@ -25,8 +25,8 @@ BatchRenameService::~BatchRenameService() = default;
 namespace {
 
 // The running number, zero-filled to at least `padding` digits (as printf's "%0<padding>d" does).
-QString numberText(std::int64_t number, int padding) {
-    const int width = std::clamp(padding, 1, 10);
+QString numberText(std::int64_t number, std::int64_t padding) {
+    const int width = int(std::clamp<std::int64_t>(padding, 1, 10));
     QString digits = QString::number(number < 0 ? -number : number);
     if (digits.size() < width - (number < 0 ? 1 : 0))
         digits.prepend(QString(width - (number < 0 ? 1 : 0) - digits.size(), QLatin1Char('0')));

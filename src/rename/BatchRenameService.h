@@ -62,6 +62,9 @@ public:
     // first free numbered variant when `target` is taken; `source` itself when nothing had to move. Never
     // replaces an item. Throws RenameError.
     virtual QString renameFile(const QString& source, const QString& target) const;
+    // What renameFile checks of a new name before it touches anything: throws RenameError (InvalidFileName
+    // for a name longer than the file systems take). A dry run checks the same.
+    static void checkNewName(const QString& target);
     // The first free location for `target`: itself, then "base_1.ext" ... "base_9999.ext", else
     // "base_XXXXXXXX.ext" with eight random hexadecimal digits (untested). An item of any kind, a dangling
     // symbolic link included, makes a name taken.

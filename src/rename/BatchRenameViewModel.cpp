@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
+#include "platform/Quitting.h"
 #include "rename/NativePath.h"
 
 #include <QFileInfo>
@@ -73,10 +74,6 @@ bool booleanReading(const Preferences& preferences, const QString& key) {
     return false;
 }
 
-int clampInt(std::int64_t value, int low, int high) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, low, high));
-}
-
 // Writes a published value, announcing it only when it really changed.
 template <typename T>
 void assign(BatchRenameViewModel* model, T& member, const T& value, void (BatchRenameViewModel::*changed)()) {
@@ -104,7 +101,8 @@ struct BatchRenameViewModel::RenameRun {
 
 BatchRenameViewModel::BatchRenameViewModel(Preferences& preferences,
                                            std::shared_ptr<const BatchRenameService> service, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_service(std::move(service)) {
+    : QObject(parent), m_preferences(preferences), m_service(std::move(service)),
+      m_stored(preferences, filesListKey) {
     if (!m_service)
         m_service = std::make_shared<BatchRenameService>();
     loadSettings();
@@ -146,18 +144,37 @@ void BatchRenameViewModel::setSuffix(const QString& suffix) {
     m_preferences.setString(renameSuffixKey, suffix);
 }
 
-void BatchRenameViewModel::setStartNumber(int startNumber) {
-    const int value = std::clamp(startNumber, minStartNumber, maxStartNumber);
-    assign(this, m_settings.startNumber, value, &BatchRenameViewModel::startNumberChanged);
+void BatchRenameViewModel::setStartNumber(std::int64_t startNumber) {
+    assign(this, m_settings.startNumber, startNumber, &BatchRenameViewModel::startNumberChanged);
     updatePreview();
-    m_preferences.setInt(renameStartNumberKey, value);
+    m_preferences.setInt(renameStartNumberKey, startNumber);
 }
 
-void BatchRenameViewModel::setPadding(int padding) {
-    const int value = std::clamp(padding, minPadding, maxPadding);
-    assign(this, m_settings.padding, value, &BatchRenameViewModel::paddingChanged);
+void BatchRenameViewModel::setPadding(std::int64_t padding) {
+    assign(this, m_settings.padding, padding, &BatchRenameViewModel::paddingChanged);
     updatePreview();
-    m_preferences.setInt(renamePaddingKey, value);
+    m_preferences.setInt(renamePaddingKey, padding);
+}
+
+bool BatchRenameViewModel::usesRunningNumber() const {
+    switch (m_settings.pattern) {
+    case RenamePattern::Sequence: return true;
+    case RenamePattern::Date: return !m_settings.customText.isEmpty();
+    case RenamePattern::OriginalName: return false;
+    case RenamePattern::Template: return m_settings.templateString.contains(QLatin1String("{index}"));
+    }
+    return false;
+}
+
+BatchRenameViewModel::NumberProblems BatchRenameViewModel::numberProblems() const {
+    NumberProblems problems;
+    if (!usesRunningNumber())
+        return problems;
+    if (m_settings.startNumber < minStartNumber || m_settings.startNumber > maxStartNumber)
+        problems.startNumber = L(QT_TRID_NOOP("rename_invalid_start_number_hint"));
+    if (m_settings.padding < minPadding || m_settings.padding > maxPadding)
+        problems.padding = L(QT_TRID_NOOP("rename_invalid_padding_hint"));
+    return problems;
 }
 
 void BatchRenameViewModel::setCustomText(const QString& customText) {
@@ -200,10 +217,11 @@ void BatchRenameViewModel::loadSettings() {
         setPrefix(*prefix);
     if (const auto suffix = m_preferences.stringValue(renameSuffixKey))
         setSuffix(*suffix);
+    // As typed, also beyond the ranges (the panel then says so); a value not above zero is none.
     if (const std::int64_t start = m_preferences.intValue(renameStartNumberKey).value_or(0); start > 0)
-        setStartNumber(clampInt(start, minStartNumber, maxStartNumber));
+        setStartNumber(start);
     if (const std::int64_t padding = m_preferences.intValue(renamePaddingKey).value_or(0); padding > 0)
-        setPadding(clampInt(padding, minPadding, maxPadding));
+        setPadding(padding);
     if (const auto customText = m_preferences.stringValue(renameCustomTextKey))
         setCustomText(*customText);
     if (const auto stored = m_preferences.stringValue(renameDateFormatKey))
@@ -223,11 +241,13 @@ void BatchRenameViewModel::setFiles(QList<FileItem> files) {
     m_rows.reserve(m_files.size());
     for (qsizetype row = m_files.size() - 1; row >= 0; --row) // the first entry with an id wins
         m_rows.insert(m_files[row].id, row);
+    m_stored.replaced(m_files);
     Q_EMIT filesChanged();
 }
 
 void BatchRenameViewModel::updateEntry(qsizetype row, const FileItem& entry) {
     m_files[row] = entry;
+    m_stored.changed(row, entry);
     Q_EMIT fileUpdated(entry.id);
     Q_EMIT filesChanged();
 }
@@ -326,6 +346,11 @@ void BatchRenameViewModel::applyPreview(Preview preview) {
 
 void BatchRenameViewModel::updatePreview() {
     ++m_previewRequest;
+    if (numberProblems().any()) {
+        // Names from a number the person has not finished choosing would show what Rename All will not do.
+        applyPreview(Preview{});
+        return;
+    }
     if (m_files.size() < kBackgroundPreviewEntries && !m_previewRunning) {
         applyPreview(computePreview(*m_service, m_files, m_settings, m_metadataCache));
         return;
@@ -447,6 +472,10 @@ void BatchRenameViewModel::mergeMetadata(const QList<LoadResult>& results) {
 // ---- Renaming ---------------------------------------------------------------------------------------------------
 
 QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
+    // A quitting process moves no more files (the entry stays as it is stored), and numbers out of range make
+    // no names to move to.
+    if (quitting::started() || numberProblems().any())
+        return QtFuture::makeReadyFuture();
     const qsizetype row = rowOf(file.id);
     if (row < 0) {
         log::debug(Marker::Failure, "renameFile", QStringLiteral("could not find index for file: ") + file.name);
@@ -528,7 +557,7 @@ QFuture<void> BatchRenameViewModel::renameAll() {
         m_run->anotherPass = true;
         return m_run->promise.future();
     }
-    if (m_files.isEmpty())
+    if (m_files.isEmpty() || numberProblems().any())
         return QtFuture::makeReadyFuture();
     m_run = std::make_unique<RenameRun>();
     m_run->promise.start();
@@ -640,27 +669,25 @@ void BatchRenameViewModel::removeNonExistentFiles() {
 // ---- Stored list ------------------------------------------------------------------------------------------------
 
 void BatchRenameViewModel::saveFiles() {
-    m_preferences.setBytes(filesListKey, encodeFileList(m_files));
-    // On disk at once: the stored list must name every file where it is, even if the tool is killed next.
-    m_preferences.sync();
+    // The change alone is written, at once: the stored list names every file where it is, even if the tool is
+    // killed next.
+    m_stored.save(m_files);
     log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_files.size()));
 }
 
 QList<FileItem> BatchRenameViewModel::loadFiles() {
-    const auto data = m_preferences.bytesValue(filesListKey);
-    if (!data) {
+    StoredFileList::Reading reading = m_stored.read();
+    if (reading.found == StoredFileList::Found::Nothing) {
         log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
         return {};
     }
-    const auto decoded = decodeFileList(*data);
-    if (!decoded) {
+    if (reading.found == StoredFileList::Found::Unreadable) {
         log::debug(Marker::Failure, "loadFiles",
                    QStringLiteral("failed to decode files: the stored list is not in the expected form"));
-        m_preferences.remove(filesListKey);
         return {};
     }
-    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(decoded->size()));
-    return *decoded;
+    log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
+    return reading.items;
 }
 
 bool BatchRenameViewModel::validateRestoredFile(const FileItem& item) const {

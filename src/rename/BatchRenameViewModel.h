@@ -4,6 +4,7 @@
 #include "rename/BatchRenameService.h"
 #include "rename/RenameTypes.h"
 #include "workflows/FileItem.h"
+#include "workflows/StoredFileList.h"
 
 #include <QFuture>
 #include <QHash>
@@ -31,8 +32,8 @@ class BatchRenameViewModel : public QObject {
     Q_PROPERTY(kv::RenamePattern pattern READ pattern WRITE setPattern NOTIFY patternChanged)
     Q_PROPERTY(QString prefix READ prefix WRITE setPrefix NOTIFY prefixChanged)
     Q_PROPERTY(QString suffix READ suffix WRITE setSuffix NOTIFY suffixChanged)
-    Q_PROPERTY(int startNumber READ startNumber WRITE setStartNumber NOTIFY startNumberChanged)
-    Q_PROPERTY(int padding READ padding WRITE setPadding NOTIFY paddingChanged)
+    Q_PROPERTY(qint64 startNumber READ startNumber WRITE setStartNumber NOTIFY startNumberChanged)
+    Q_PROPERTY(qint64 padding READ padding WRITE setPadding NOTIFY paddingChanged)
     Q_PROPERTY(QString customText READ customText WRITE setCustomText NOTIFY customTextChanged)
     Q_PROPERTY(kv::DateFormat dateFormat READ dateFormat WRITE setDateFormat NOTIFY dateFormatChanged)
     Q_PROPERTY(bool keepExtension READ keepExtension WRITE setKeepExtension NOTIFY keepExtensionChanged)
@@ -75,8 +76,8 @@ public:
     RenamePattern pattern() const { return m_settings.pattern; }
     const QString& prefix() const { return m_settings.prefix; }
     const QString& suffix() const { return m_settings.suffix; }
-    int startNumber() const { return m_settings.startNumber; }
-    int padding() const { return m_settings.padding; }
+    std::int64_t startNumber() const { return m_settings.startNumber; }
+    std::int64_t padding() const { return m_settings.padding; }
     const QString& customText() const { return m_settings.customText; }
     DateFormat dateFormat() const { return m_settings.dateFormat; }
     bool keepExtension() const { return m_settings.keepExtension; }
@@ -88,17 +89,28 @@ public:
     // True while at least one metadata load is running.
     bool isLoadingMetadata() const { return m_loadsInFlight > 0; }
 
-    // Each write stores the setting and refreshes the preview. The two numbers are kept in their ranges
-    // (start 1-9999, padding 1-10).
+    // Each write stores the setting and refreshes the preview. The two numbers are kept as typed; while the
+    // pattern uses them, a start outside 1-9999 or a padding outside 1-10 makes no names (numberProblems).
     void setPattern(RenamePattern pattern);
     void setPrefix(const QString& prefix);
     void setSuffix(const QString& suffix);
-    void setStartNumber(int startNumber);
-    void setPadding(int padding);
+    void setStartNumber(std::int64_t startNumber);
+    void setPadding(std::int64_t padding);
     void setCustomText(const QString& customText);
     void setDateFormat(DateFormat dateFormat);
     void setKeepExtension(bool keepExtension);
     void setTemplateString(const QString& templateString);
+
+    // What is wrong with the start number and the padding, when the current pattern puts the running number
+    // into names (the sequence; the date with a custom text; a template with "{index}"); empty otherwise. While
+    // there is a problem the preview holds no names and Rename All renames nothing.
+    struct NumberProblems {
+        QString startNumber;
+        QString padding;
+        bool any() const { return !startNumber.isEmpty() || !padding.isEmpty(); }
+    };
+    NumberProblems numberProblems() const;
+    bool usesRunningNumber() const;
 
     // ---- Operations -----------------------------------------------------------------------------------------
     void loadSettings();
@@ -124,7 +136,7 @@ public:
     QFuture<void> renameFile(const FileItem& file);
     // Renames the pending and failed entries one after another. Waits while metadata is being read, so no
     // name is made from metadata that has not arrived. A call during a run asks for one more pass afterwards
-    // and finishes with it.
+    // and finishes with it. Nothing is renamed while numberProblems() has any.
     QFuture<void> renameAll();
     void clearAll();
     void removeNonExistentFiles();
@@ -189,6 +201,7 @@ private:
 
     QList<FileItem> m_files;
     QHash<QUuid, qsizetype> m_rows;
+    StoredFileList m_stored;
     RenameSettings m_settings;
     QStringList m_previewNames;
     QSet<QString> m_duplicateNames;

@@ -8,15 +8,13 @@
 #include "platform/PathBytes.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QTimeZone>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 still names std::auto_ptr
-#include <exiv2/exiv2.hpp>
-#pragma GCC diagnostic pop
 #include "platform/images/HeifSupport.h"
+#include "platform/images/ImageHeader.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/JpegMetadataSegments.h"
+#include "platform/images/MetadataLibrary.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,7 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <vector>
 #include <sys/stat.h>
 
@@ -33,17 +30,6 @@ namespace {
 
 // Larger EXIF items are not metadata a camera writes; they are left unread.
 constexpr std::size_t kMaxExifBytes = std::size_t(16) << 20;
-
-void initialiseExiv2Once() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(); // must happen before readers run on several threads
-#ifdef EXV_ENABLE_BMFF
-        Exiv2::enableBMFF(true); // HEIC and HEIF
-#endif
-    });
-}
 
 struct ImageFacts {
     std::optional<int> width;  // as the image is shown: upright
@@ -165,7 +151,7 @@ bool isHeifContent(const QString& type) {
 
 ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
     ImageFacts facts;
-    initialiseExiv2Once();
+    images::initialiseExiv2();
     const QString contentType = imageTypeOfFileContent(path);
     if (isHeifContent(contentType)) {
         images::initialiseHeif();
@@ -174,8 +160,11 @@ ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
         return facts;
     }
     int orientation = 1;
+    // A JPEG reaches exiv2 as the few segments its metadata is in, however many its header holds.
+    const std::optional<images::JpegMetadataSegments> jpeg =
+        contentType == types::jpeg ? images::jpegMetadataSegments(path) : std::nullopt;
     try {
-        auto image = Exiv2::ImageFactory::open(nativePath.toStdString(), false);
+        auto image = jpeg ? images::openExiv2(jpeg->header) : images::openExiv2(path);
         if (image.get() != nullptr) {
             image->readMetadata();
             facts.width = positiveSide(image->pixelWidth());
@@ -188,13 +177,16 @@ ImageFacts readImageFacts(const QString& path, const QByteArray& nativePath) {
     } catch (...) {
     }
     if ((!facts.width || !facts.height) && !contentType.isEmpty()) {
-        // Image formats exiv2 does not size (ICO, SVG, ...): the image reader's header, no pixels decoded.
-        // Only for content known to be an image, so no reader guesses a size for other bytes.
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 0 && size.height() > 0) {
-            facts.width = size.width();
-            facts.height = size.height();
+        // Image formats exiv2 does not size (ICO, SVG, ...) and files it gives up on: the engine's own header
+        // reader, which decodes no pixels, skips the segments it does not need in one pass and refuses sizes
+        // over its limits. Only for content known to be an image, so no reader guesses a size for other bytes.
+        if (const std::optional<images::ImageHeader> header = images::readImageHeader(path)) {
+            const QSize size = header->pixelSize;
+            if (size.width() > 0 && size.height() > 0) {
+                facts.width = size.width();
+                facts.height = size.height();
+                orientation = header->orientation;
+            }
         }
     }
     applyOrientation(facts, orientation);

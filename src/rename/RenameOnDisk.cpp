@@ -2,6 +2,7 @@
 // Moving a file to its new name without ever replacing another item.
 #include "rename/BatchRenameService.h"
 
+#include "platform/Localization.h"
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "rename/FileMoves.h"
@@ -40,10 +41,7 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
-void checkNameLength(const QString& path) {
-    if (pathBytes(nameOf(path)).size() > kMaxNameBytes)
-        throw RenameError(RenameError::Case::InvalidFileName);
-}
+void checkNameLength(const QString& path) { BatchRenameService::checkNewName(path); }
 
 // Same spelling under letter case and Unicode normalisation: what a case-insensitive or normalising file
 // system shows as one name.
@@ -118,6 +116,13 @@ void restoreFrom(const QString& temporary, const QString& source, const FileMove
 } // namespace
 
 QString BatchRenameService::uniqueURL(const QString& target) { return freeName(target, QString()); }
+
+void BatchRenameService::checkNewName(const QString& target) {
+    const qsizetype length = pathBytes(nameOf(target)).size();
+    if (length > kMaxNameBytes)
+        throw RenameError(RenameError::Case::InvalidFileName,
+                          L("reason_name_too_long").arg(length).arg(kMaxNameBytes));
+}
 
 QString BatchRenameService::renameFile(const QString& source, const QString& target) const {
     struct stat sourceStat {};

@@ -127,7 +127,7 @@ const char* RenameError::key(Case c) {
 QString RenameError::message() const {
     if (m_case == Case::UnknownError)
         return L(key(m_case)).arg(m_detail);
-    return L(key(m_case));
+    return withReason(L(key(m_case)));
 }
 
 } // namespace kv

@@ -55,8 +55,8 @@ struct RenameSettings {
     RenamePattern pattern = RenamePattern::Sequence;
     QString prefix;
     QString suffix;
-    int startNumber = 1;
-    int padding = 3;
+    std::int64_t startNumber = 1;
+    std::int64_t padding = 3;
     QString customText;
     DateFormat dateFormat = DateFormat::YyyyMmDd;
     bool keepExtension = true;
@@ -65,11 +65,13 @@ struct RenameSettings {
 
 enum class RenameErrorCase { UnknownError, FileNotFound, PermissionDenied, InvalidFileName, FileInUse, DuplicateName };
 
-// A failure of renaming a file on disk. UnknownError carries the platform's own message.
+// A failure of renaming a file on disk. UnknownError carries the platform's own message as its detail; the
+// other cases may carry a reason.
 class RenameError : public KeyedError<RenameErrorCase> {
 public:
     using Case = RenameErrorCase;
-    explicit RenameError(Case c, QString detail = {}) : KeyedError(c), m_detail(std::move(detail)) {}
+    explicit RenameError(Case c, QString detail = {})
+        : KeyedError(c, c == Case::UnknownError ? QString() : detail), m_detail(std::move(detail)) {}
     static const char* key(Case c);
     QString message() const override;
     const QString& detail() const { return m_detail; }

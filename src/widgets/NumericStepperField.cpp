@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/NumericStepperField.h"
 
+#include "platform/TypedNumber.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <limits>
 
 namespace kv {
 namespace {
@@ -100,9 +102,21 @@ NumericStepperField::NumericStepperField(const QString& label, Range range, Text
     m_stepper = new StepperControl(this);
     row->insertWidget(1, m_stepper);
     column->addLayout(row);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("fieldProblem"));
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->setFont(textStyles::caption());
+    m_problem->setWordWrap(true);
+    colors::setTextColour(m_problem, colors::red());
+    m_problem->hide();
+    column->addWidget(m_problem);
 
     connect(m_field, &QLineEdit::textEdited, this, &NumericStepperField::writeTyped);
-    connect(m_field, &QLineEdit::editingFinished, this, &NumericStepperField::commit);
+    // Text put there some other way (an input method, say) reaches the caller when the edit ends.
+    connect(m_field, &QLineEdit::editingFinished, this, [this] {
+        if (!showsCallersValue())
+            writeTyped(m_field->text());
+    });
     connect(m_stepper, &StepperControl::stepped, this, &NumericStepperField::stepBy);
 }
 
@@ -121,17 +135,14 @@ NumericStepperField::NumericStepperField(const QString& label, TextBinding text,
     refresh();
 }
 
-std::int64_t NumericStepperField::clamped(std::int64_t value) const {
-    return std::clamp(value, m_range.lower, m_range.upper);
+std::int64_t NumericStepperField::notANumberValue() const {
+    return m_range.lower > std::numeric_limits<std::int64_t>::min() ? m_range.lower - 1 : m_range.upper + 1;
 }
 
 std::int64_t NumericStepperField::currentValue() const {
     if (m_number)
         return m_number->get();
-    const QString text = m_text->get();
-    if (text.isEmpty())
-        return m_range.lower;
-    return parseWholeNumber(text).value_or(m_range.lower);
+    return readTypedWholeNumber(m_text->get()).value_or(m_range.lower);
 }
 
 void NumericStepperField::setCurrentValue(std::int64_t value) {
@@ -142,58 +153,29 @@ void NumericStepperField::setCurrentValue(std::int64_t value) {
 }
 
 QString NumericStepperField::shownText() const {
-    if (m_number)
-        return QLocale().toString(static_cast<qlonglong>(m_number->get()));
+    if (m_number) {
+        const std::int64_t value = m_number->get();
+        return value == notANumberValue() ? QString() : QLocale().toString(static_cast<qlonglong>(value));
+    }
     return m_text->get();
-}
-
-std::optional<std::int64_t> NumericStepperField::typedNumber(const QString& typed) {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    qlonglong value = QLocale().toLongLong(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toLongLong(trimmed, &ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
 void NumericStepperField::writeTyped(const QString& typed) {
     // Every keystroke reaches the caller, so what depends on the number follows the typing and nothing is
-    // lost when the next click lands elsewhere. The field keeps the text as typed until the edit ends.
+    // lost when the next click lands elsewhere. The text stays as typed.
     if (m_number) {
-        if (const auto value = typedNumber(typed); value && clamped(*value) != m_number->get())
-            m_number->set(clamped(*value));
+        const std::int64_t value = readTypedWholeNumber(typed).value_or(notANumberValue());
+        if (value != m_number->get())
+            m_number->set(value);
     } else if (typed != m_text->get()) {
-        const std::optional<std::int64_t> value = parseWholeNumber(typed);
-        m_text->set(value && clamped(*value) != *value ? QString::number(clamped(*value)) : typed);
+        m_text->set(typed);
     }
     updateStepper();
 }
 
-void NumericStepperField::commit() {
-    const QString typed = m_field->text();
-    if (m_number) {
-        if (typed.trimmed().isEmpty()) {
-            m_number->set(m_range.lower);
-        } else if (const auto value = typedNumber(typed); value && clamped(*value) != m_number->get()) {
-            // Text that is no number leaves the caller's number as it was; the field shows it again.
-            m_number->set(clamped(*value));
-        }
-    } else {
-        // The text is the caller's to judge, except that a number outside the range is brought into it.
-        QString committed = typed;
-        if (const std::optional<std::int64_t> value = parseWholeNumber(typed); value && clamped(*value) != *value)
-            committed = QString::number(clamped(*value));
-        if (committed != m_text->get())
-            m_text->set(committed);
-    }
-    showValue();
-}
-
 void NumericStepperField::stepBy(int delta) {
-    if (m_field->text() != shownText())
-        commit();
+    if (!showsCallersValue())
+        writeTyped(m_field->text());
     const std::int64_t current = currentValue();
     std::int64_t next = current;
     if (delta > 0)
@@ -205,23 +187,30 @@ void NumericStepperField::stepBy(int delta) {
     showValue();
 }
 
-bool NumericStepperField::isShowingTypedValue() const {
-    if (!m_field->isModified()) // no edit in progress
-        return false;
-    if (!m_number)
-        return m_field->text() == m_text->get() || parseWholeNumber(m_field->text()).has_value();
-    const auto typed = typedNumber(m_field->text());
-    return typed && clamped(*typed) == m_number->get();
+bool NumericStepperField::showsCallersValue() const {
+    const QString text = m_field->text();
+    if (m_text)
+        return text == m_text->get();
+    const std::int64_t value = m_number->get();
+    if (const std::optional<std::int64_t> typed = readTypedWholeNumber(text))
+        return *typed == value;
+    return value == notANumberValue();
 }
 
 void NumericStepperField::refresh() {
-    // A change the field itself caused while the user types leaves the typed text alone (a clamped value
-    // or a reformatted number would move the caret and undo keystrokes).
-    if (isShowingTypedValue()) {
+    // A change the field itself caused while the user types leaves the typed text alone (a reformatted
+    // number would move the caret and undo keystrokes).
+    if (showsCallersValue()) {
         updateStepper();
         return;
     }
     showValue();
+}
+
+void NumericStepperField::setProblem(const QString& text) {
+    if (m_problem->text() != text)
+        m_problem->setText(text);
+    m_problem->setVisible(!text.isEmpty());
 }
 
 void NumericStepperField::showValue() {

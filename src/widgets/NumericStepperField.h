@@ -16,9 +16,10 @@ class StepperControl;
 
 // A labelled whole-number input: a text field and a stepper side by side. It edits either a number the
 // caller holds or a text the caller holds that is meant to contain a number; every effect goes through the
-// caller's getter and setter, and the field keeps nothing of its own. A typed value is written as it is typed,
-// brought into the range, so the caller never receives a number outside it; when the edit ends (Return or
-// leaving the field) the field shows the value the caller holds.
+// caller's getter and setter, and the field keeps nothing of its own. What is typed reaches the caller as it
+// is typed and stays in the field as typed: a number outside the range is not brought into it (the action
+// that uses the number checks it and says so, see setProblem), and a number written with the locale's group
+// separators ("1,000") counts. Only the stepper keeps to the range.
 class NumericStepperField : public QWidget {
     Q_OBJECT
 public:
@@ -53,28 +54,35 @@ public:
     // Strict base-10 whole number: an optional single sign, then ASCII digits only, fitting in 64 bits.
     static std::optional<std::int64_t> parseWholeNumber(const QString& text);
 
+    // What a number caller is given for a text that holds no number (empty, letters): the value just below
+    // the range, which any check of the range refuses like another out-of-range value. The field keeps
+    // showing the text.
+    std::int64_t notANumberValue() const;
+
     // The number the stepper starts from: the caller's number, or the caller's text read strictly (the
     // lower bound when it is empty or not a number).
     std::int64_t currentValue() const;
-    // One stepper move by delta, kept within the range. A pending edit in the field is committed first.
+    // One stepper move by delta, kept within the range, from what the field shows.
     void stepBy(int delta);
-    // Shows the caller's current value again; call when the value changed elsewhere.
+    // Shows the caller's current value again; call when the value changed elsewhere. A field whose text
+    // already stands for that value keeps it as typed.
     void refresh();
+
+    // Says under the field what is wrong with its value (red, wrapping); an empty text hides the line.
+    void setProblem(const QString& text);
 
     QLineEdit* textField() const { return m_field; }
     StepperControl* stepper() const { return m_stepper; }
+    QLabel* problemLabel() const { return m_problem; }
 
 private:
     NumericStepperField(const QString& label, Range range, TextFieldWidth width, QWidget* parent);
     void writeTyped(const QString& typed);
-    void commit();
     void showValue();
     void updateStepper();
-    bool isShowingTypedValue() const;
-    // A number typed in the user's locale (or plain digits); none for an empty or unreadable text.
-    static std::optional<std::int64_t> typedNumber(const QString& typed);
+    // Whether the field's text stands for what the caller holds (as typed, or as the field would show it).
+    bool showsCallersValue() const;
     void setCurrentValue(std::int64_t value);
-    std::int64_t clamped(std::int64_t value) const;
     QString shownText() const;
 
     std::optional<NumberBinding> m_number;
@@ -83,6 +91,7 @@ private:
     std::int64_t m_fallback = 0;
     QLineEdit* m_field = nullptr;
     StepperControl* m_stepper = nullptr;
+    QLabel* m_problem = nullptr;
 };
 
 // The two small arrow buttons of a stepper, stacked. Holding a button repeats.

@@ -32,6 +32,7 @@ QString ScreenHeader::title() const { return m_title->text(); }
 
 QToolButton* ScreenHeader::addButton(QAction* action) {
     auto* button = new QToolButton(this);
+    button->setObjectName(action->objectName());
     button->setDefaultAction(action);
     button->setAutoRaise(true);
     button->setToolButtonStyle(action->text().isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
@@ -39,6 +40,14 @@ QToolButton* ScreenHeader::addButton(QAction* action) {
     button->setIconSize(QSize(icon, icon));
     m_buttons->addWidget(button);
     return button;
+}
+
+QToolButton* ScreenHeader::buttonFor(const QAction* action) const {
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        if (button->defaultAction() == action)
+            return button;
+    }
+    return nullptr;
 }
 
 void ScreenHeader::paintEvent(QPaintEvent*) {

@@ -11,8 +11,8 @@ class QToolButton;
 namespace kv {
 
 // The bar at the top of a tool screen: the screen's title at the leading edge and its toolbar buttons at the
-// trailing edge. A button follows its action (enabled, checked, tooltip); an action without text shows its
-// icon alone.
+// trailing edge. A button follows its action (enabled, checked, tooltip) and carries its name; an action
+// without text shows its icon alone.
 class ScreenHeader : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +21,8 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     QToolButton* addButton(QAction* action);
+    // The button of an action; nullptr when the bar has none.
+    QToolButton* buttonFor(const QAction* action) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -210,4 +210,12 @@ std::optional<QList<FileItem>> decodeFileList(const QByteArray& json) {
     return items;
 }
 
+std::optional<FileItem> decodeFileItem(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return decodeItem(document.object());
+}
+
 } // namespace kv

@@ -66,5 +66,7 @@ QByteArray encodeFileItem(const FileItem& item);
 QByteArray joinEncodedItems(const QList<QByteArray>& encodedItems);
 // Reads a whole stored list, strictly; nothing when any part of it is unreadable.
 std::optional<QList<FileItem>> decodeFileList(const QByteArray& json);
+// Reads one entry's object, as strictly.
+std::optional<FileItem> decodeFileItem(const QByteArray& json);
 
 } // namespace kv

@@ -2,7 +2,6 @@
 #include "workflows/FileListStore.h"
 
 #include "platform/Log.h"
-#include "platform/Preferences.h"
 #include "platform/UserFiles.h"
 
 #include <QFileInfo>
@@ -15,7 +14,7 @@ FileListStore::FileListStore(Preferences& preferences, QString key, QObject* par
     : FileListStore(preferences, std::move(key), Diagnostics::Debug, parent) {}
 
 FileListStore::FileListStore(Preferences& preferences, QString key, Diagnostics diagnostics, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_key(std::move(key)), m_diagnostics(diagnostics) {}
+    : QObject(parent), m_diagnostics(diagnostics), m_stored(preferences, std::move(key)) {}
 
 qsizetype FileListStore::indexOf(const QUuid& id) const {
     return m_rows.value(id, -1);
@@ -33,9 +32,8 @@ void FileListStore::append(FileItem item) {
     Q_EMIT aboutToAppend(row);
     if (!m_rows.contains(item.id))
         m_rows.insert(item.id, row);
-    m_encoded.append(encodeFileItem(item));
+    m_stored.appended(item);
     m_items.append(std::move(item));
-    m_unsaved = true;
     Q_EMIT appended(row);
     Q_EMIT changed();
 }
@@ -45,67 +43,54 @@ bool FileListStore::update(const QUuid& id, const std::function<void(FileItem&)>
     if (index < 0)
         return false;
     change(m_items[index]);
-    // Only a change the stored form shows needs storing: an entry turning "processing" is stored as pending.
-    QByteArray encoded = encodeFileItem(m_items[index]);
-    if (encoded != m_encoded[index]) {
-        m_encoded[index] = std::move(encoded);
-        m_unsaved = true;
-    }
+    m_stored.changed(index, m_items[index]);
     Q_EMIT itemChanged(int(index));
     Q_EMIT changed();
     return true;
 }
 
-void FileListStore::replaceAll(QList<FileItem> items) {
+void FileListStore::replaceAll(QList<FileItem> items) { resetTo(std::move(items), true); }
+
+void FileListStore::resetTo(QList<FileItem> items, bool entriesChanged) {
     Q_EMIT aboutToReset();
     m_items = std::move(items);
-    m_encoded = QList<QByteArray>(m_items.size()); // encoded when next stored
     m_rows.clear();
     m_rows.reserve(m_items.size());
     for (qsizetype row = 0; row < m_items.size(); ++row) {
         if (!m_rows.contains(m_items[row].id))
             m_rows.insert(m_items[row].id, row);
     }
-    m_unsaved = true;
+    if (entriesChanged)
+        m_stored.replaced(m_items);
     Q_EMIT reset();
     Q_EMIT changed();
 }
 
 void FileListStore::save() {
-    // A long list whose jobs start or finish one by one is stored again from the entries' kept forms; nothing is
-    // written when the stored form has not changed since the last time.
-    if (m_unsaved) {
-        for (qsizetype row = 0; row < m_items.size(); ++row) {
-            if (m_encoded[row].isEmpty())
-                m_encoded[row] = encodeFileItem(m_items[row]);
-        }
-        m_preferences.setBytes(m_key, joinEncodedItems(m_encoded));
-        m_unsaved = false;
-    }
+    m_stored.save(m_items);
     if (debugLines())
         log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
 
 QList<FileItem> FileListStore::load() {
-    const std::optional<QByteArray> stored = m_preferences.bytesValue(m_key);
-    if (!stored) {
+    StoredFileList::Reading reading = m_stored.read();
+    if (reading.found == StoredFileList::Found::Nothing) {
         if (debugLines())
             log::debug(Marker::Step, "loadFiles", QStringLiteral("no saved files found"));
         return {};
     }
-    std::optional<QList<FileItem>> items = decodeFileList(*stored);
-    if (!items) {
+    if (reading.found == StoredFileList::Found::Unreadable) {
+        // The stored list is gone now; the tool starts with an empty one.
         const QString reason = QStringLiteral("the stored list is not a valid file list");
         if (debugLines())
             log::debug(Marker::Failure, "loadFiles", QStringLiteral("failed to decode files: ") + reason);
         else
             log::line(QStringLiteral("Failed to decode files: ") + reason);
-        m_preferences.remove(m_key);
         return {};
     }
     if (debugLines())
-        log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(items->size()));
-    return *items;
+        log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
+    return reading.items;
 }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
@@ -159,7 +144,8 @@ void FileListStore::removeNonExistent(const std::function<bool(const FileItem&)>
             continue;
         remaining.append(item);
     }
-    replaceAll(remaining);
+    // The same entries, when none was dropped: the stored list stays as it is.
+    resetTo(remaining, remaining.size() != before);
     if (remaining.size() != before) {
         log::debug(Marker::Skipped, "removeNonExistentFiles",
                    QStringLiteral("removed %1 non-existent file(s)").arg(before - remaining.size()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "workflows/FileItem.h"
+#include "workflows/StoredFileList.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -46,7 +47,8 @@ public:
     bool update(const QUuid& id, const std::function<void(FileItem&)>& change);
     void replaceAll(QList<FileItem> items);
 
-    // Stores the whole list ("saveFiles").
+    // Stores what changed in the list since it was last stored ("saveFiles"): about one entry per finished job,
+    // however long the list (StoredFileList.h).
     void save();
     // The stored list ("loadFiles"); an unreadable one is removed and reads as empty.
     QList<FileItem> load();
@@ -57,6 +59,9 @@ public:
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.
     void removeNonExistent(const std::function<bool(const FileItem&)>& keep = {});
+
+    // Bytes written to the list's store so far: what saving costs.
+    qint64 bytesWritten() const { return m_stored.bytesWritten(); }
 
 Q_SIGNALS:
     void aboutToAppend(int row);
@@ -69,16 +74,15 @@ Q_SIGNALS:
 
 private:
     bool validateRestored(const FileItem& item) const;
+    // Tells observers the list was reset; `stored` says whether the entries changed for the stored list too.
+    void resetTo(QList<FileItem> items, bool entriesChanged);
 
     bool debugLines() const { return m_diagnostics == Diagnostics::Debug; }
 
-    Preferences& m_preferences;
-    QString m_key;
     Diagnostics m_diagnostics = Diagnostics::Debug;
     QList<FileItem> m_items;
     QHash<QUuid, qsizetype> m_rows;   // each id's row (the first, should a stored list repeat an id)
-    QList<QByteArray> m_encoded;      // each entry's stored form; empty until first needed
-    bool m_unsaved = true;            // the list differs from what was last stored
+    StoredFileList m_stored;
 };
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/Quitting.h"
 #include "platform/UserFiles.h"
 
 #include <QDir>
@@ -152,8 +153,14 @@ void ImageWorkflowModel::finishJob(const QUuid& id, const QString& name, const J
         m_jobs.erase(jobs);
     const char* function = m_profile.jobFunction;
     if (outcome.withdrawn) {
-        if (debugLines())
+        if (debugLines() && !quitting::started())
             log::debug(Marker::Skipped, function, QStringLiteral("not started, the entry left the list: ") + name);
+        Q_EMIT jobFinished(id);
+        return;
+    }
+    if (outcome.cutShort) {
+        // Quitting stopped it half-way: the entry waits to run again, as it is stored.
+        m_list.update(id, [](FileItem& entry) { entry.status = ProcessingStatus::pending(); });
         Q_EMIT jobFinished(id);
         return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/ProcessingTypes.h"
+#include "platform/Quitting.h"
 #include "workflows/FileItem.h"
 #include "workflows/FileListStore.h"
 #include "workflows/ImageFileFilter.h"
@@ -101,6 +102,8 @@ protected:
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
     template <typename Work>
     bool runEntryJob(const FileItem& item, const QStringList& startLines, Work work, std::function<void()> done = {}) {
+        if (quitting::started())
+            return false; // the entry stays as it is stored, and runs when the tool is next opened
         const std::shared_ptr<const JobTicket> ticket = beginJob(item);
         if (!ticket)
             return false;

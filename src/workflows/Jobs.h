@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/JobPool.h"
+#include "platform/Quitting.h"
 
 #include <QFuture>
 #include <QObject>
@@ -25,8 +26,11 @@ struct JobOutcome {
     std::optional<Result> result;
     QString errorMessage;
     QString errorType; // unqualified type name of the error ("CompressionError")
-    // The job never ran: it was withdrawn before a worker took it.
+    // The job never ran: it was withdrawn before a worker took it, or the process was quitting by then.
     bool withdrawn = false;
+    // The job was still running when the quitting process stopped writing: whatever it returned may be
+    // unfinished, so its entry is left to run again rather than take this outcome.
+    bool cutShort = false;
 };
 
 // A waiting job's claim to run. The model withdraws it when the job's entry leaves the list; a worker that
@@ -61,15 +65,22 @@ QString errorTypeName(const std::exception& error);
 // Message and type of whatever is in flight; call from a catch block.
 void describeCurrentException(QString& message, QString& type);
 
-// Runs `work` here and turns what it returns or throws into an outcome; no exception leaves it.
+// Runs `work` here and turns what it returns or throws into an outcome; no exception leaves it. Once the
+// process is quitting, work that has not begun is passed over (withdrawn), and work that ends after writing
+// stopped is cut short (Quitting.h).
 template <typename Work>
 JobOutcome<std::invoke_result_t<Work&>> outcomeOf(Work& work) {
     JobOutcome<std::invoke_result_t<Work&>> outcome;
+    if (quitting::started()) {
+        outcome.withdrawn = true;
+        return outcome;
+    }
     try {
         outcome.result.emplace(work());
     } catch (...) {
         describeCurrentException(outcome.errorMessage, outcome.errorType);
     }
+    outcome.cutShort = quitting::writingStopped();
     return outcome;
 }
 
@@ -90,7 +101,7 @@ void runQueuedJob(QObject* context, std::shared_ptr<JobChannel> channel, std::sh
     QtConcurrent::run(&jobPool(), [channel = std::move(channel), ticket = std::move(ticket),
                                    started = std::move(started), work = std::move(work)]() mutable {
         JobOutcome<Result> outcome;
-        if (ticket->isWithdrawn()) {
+        if (ticket->isWithdrawn() || quitting::started()) {
             outcome.withdrawn = true;
             return outcome;
         }

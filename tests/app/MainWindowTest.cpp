@@ -5,6 +5,8 @@
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/frame/FileTableView.h"
 #include "RecordingPreferences.h"
+#include "platform/ByteCountFormat.h"
+#include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
 
@@ -220,6 +222,37 @@ TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_GE(table->columnWidth(kv::BatchRenameView::NameColumn), 100);
     EXPECT_GE(table->columnWidth(kv::BatchRenameView::NewNameColumn), 100);
+}
+
+// At the default, a smaller and the smallest window every tool's table shows all its columns without
+// scrolling sideways, names keep a readable width, and the converter's sizes are not cut ("999 bytes").
+TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
+    Fixture f;
+    f.screens = kv::ScreenFactory::standard();
+    auto window = f.open();
+    window->show();
+    const QFont digits = [] {
+        QFont font = kv::textStyles::body();
+        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        return font;
+    }();
+    for (const QSize size : {QSize(1100, 720), QSize(1000, 600), QSize(960, 560)}) {
+        window->resize(size);
+        for (SidebarItem item : kv::sidebarOrder()) {
+            SCOPED_TRACE(kv::rawValue(item).toStdString() + " at " + std::to_string(size.width()));
+            window->select(item);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            auto* table = window->currentScreen()->findChild<kv::FileTableView*>();
+            ASSERT_NE(table, nullptr);
+            EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+            EXPECT_GE(table->columnWidth(0), 120);
+            if (item == SidebarItem::ImageConverter)
+                EXPECT_GE(table->columnWidth(2) - 16, QFontMetrics(digits).horizontalAdvance(kv::formatByteCount(999)));
+        }
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@ public:
 
     bool contains(const QString& key) const override { return store.contains(key); }
     void remove(const QString& key) override { writes << key; store.remove(key); }
+    std::unique_ptr<ListJournal> listJournal(const QString& key) override { return store.listJournal(key); }
 };
 
 } // namespace kv::test

@@ -53,7 +53,7 @@ TEST_F(DocxDocumentTest, PartsHaveTheirFixedContentAndEscapedBody) {
     const auto parts = docx::buildStructureFiles(body, QDateTime(QDate(2025, 1, 31), QTime(9, 15), Qt::UTC));
     const QByteArray escaped = "a&amp;b&lt;c&gt; &quot;d&quot; &apos;e&apos;";
     const QList<std::pair<QString, qint64>> expected{
-        {QStringLiteral("[Content_Types].xml"), 565 + 70}, // with the padding part's content type
+        {QStringLiteral("[Content_Types].xml"), 565}, // the padding part's content type comes with the part
         {QStringLiteral("_rels/.rels"), 454},
         {QStringLiteral("docProps/core.xml"), 706},
         {QStringLiteral("word/_rels/document.xml.rels"), 157},
@@ -69,12 +69,12 @@ TEST_F(DocxDocumentTest, PartsHaveTheirFixedContentAndEscapedBody) {
     }
     EXPECT_TRUE(parts[4].data.contains(">" + escaped + "</w:t>"));
     EXPECT_TRUE(parts[2].data.contains(">2025-01-31T09:15:00Z</dcterms:created>"));
-    EXPECT_TRUE(parts[0].data.contains(R"(<Default Extension="bin" ContentType="application/octet-stream"/>)"));
+    EXPECT_FALSE(parts[0].data.contains("bin"));
 }
 
 TEST_F(DocxDocumentTest, EverySizeFromTheMinimumIsReachedExactly) {
     const qint64 minimum = docx::minimumSize(generator.docxStructureFiles());
-    for (const qint64 extra : {0, 1, 100, 110, 120, 121, 122, 70'000}) {
+    for (const qint64 extra : {0, 1, 100, 110, 120, 121, 122, 190, 191, 192, 70'000}) {
         SCOPED_TRACE(extra);
         const QString path = write(minimum + extra);
         EXPECT_EQ(readFile(path).size(), minimum + extra);
@@ -86,11 +86,15 @@ TEST_F(DocxDocumentTest, EverySizeFromTheMinimumIsReachedExactly) {
                 EXPECT_EQ(xmlError(entry(path, name)), QString()) << name.toStdString();
             }
         }
-        // The padding part needs room for its own headers; less room goes into blank space.
-        const bool padded = extra > 120;
+        // The padding part needs room for its headers and its content type's line (70 bytes); less room goes
+        // into blank space.
+        const bool padded = extra > 120 + 70;
         EXPECT_EQ(names.contains(docx::paddingPath), padded);
+        const bool typed = entry(path, QStringLiteral("[Content_Types].xml"))
+                               .contains(R"(<Default Extension="bin" ContentType="application/octet-stream"/>)");
+        EXPECT_EQ(typed, padded);
         if (padded) {
-            EXPECT_EQ(entry(path, docx::paddingPath), QByteArray(extra - 120, '\0'));
+            EXPECT_EQ(entry(path, docx::paddingPath), QByteArray(extra - 190, '\0'));
         }
     }
 }
@@ -104,6 +108,25 @@ TEST_F(DocxDocumentTest, ATargetBelowTheSmallestPackageIsRefusedBeforeWriting) {
         EXPECT_EQ(error.kind(), DummyFileError::Case::TargetSizeTooSmall);
     }
     EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+}
+
+// Long words (and XML specials, which escape to several characters) make a long body; it ends a sentence or
+// two earlier so that a 3 KB document can still be made.
+TEST_F(DocxDocumentTest, AThreeKilobyteDocumentIsAlwaysPossible) {
+    mimicore::Faker::Options options;
+    options.random = std::make_shared<mimicore::RandomSource>(3);
+    options.provider.storeLocaleData(
+        "en", R"({"en": {"faker": {"lorem": {"words": ["necessitatibus&", "exercitationem<>"]}}}})");
+    DummyDocumentGenerator wordy(std::make_unique<mimicore::Faker>("en", std::move(options)));
+    const QList<docx::StructureFile> parts = wordy.docxStructureFiles();
+    EXPECT_LE(docx::minimumSize(parts), 3000);
+    const QByteArray body = parts[4].data;
+    EXPECT_TRUE(body.contains("Necessitatibus&amp;") || body.contains("Exercitationem&lt;&gt;"));
+    const QString path = wordy.generateDocument(docx(3000), fileIn(dir.path(), QStringLiteral("3KB.docx"))).path;
+    EXPECT_EQ(readFile(path).size(), 3000);
+    const ToolRun test = runTool(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+    EXPECT_EQ(test.exitCode, 0) << test.output.constData();
+    EXPECT_EQ(xmlError(entry(path, QStringLiteral("word/document.xml"))), QString());
 }
 
 TEST_F(DocxDocumentTest, DocumentsOfOneGeneratorShareTheirBodyAndCreationTime) {

@@ -2,19 +2,25 @@
 #include "DummyTestSupport.h"
 
 #include "platform/PlatformError.h"
+#include "platform/Localization.h"
+#include "support/PermissionsEnforced.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFuture>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace kv;
 using namespace kv::test;
+using kv::test::PermissionsEnforced;
 
 namespace {
 
@@ -54,8 +60,8 @@ TEST_F(DummyFileServiceTest, AnExactPathThatIsTakenFailsWithoutTouchingTheFile) 
     try {
         service.generateDocument(pdf, DummyOutputTarget::exactly(path));
         FAIL() << "replaced a file";
-    } catch (const PlatformError& error) {
-        EXPECT_EQ(error.code(), EEXIST);
+    } catch (const DummyFileError& error) {
+        EXPECT_EQ(error.reason(), QStringLiteral("%1: %2.").arg(path, QString::fromLocal8Bit(std::strerror(EEXIST))));
     }
     EXPECT_EQ(readFile(path), QByteArray("precious"));
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("taken.pdf")});
@@ -70,8 +76,9 @@ TEST_F(DummyFileServiceTest, NamesThatLeaveTheFolderAreRefused) {
         try {
             service.generateDocument(pdf, target);
             ADD_FAILURE() << name.toStdString();
-        } catch (const PlatformError& error) {
-            EXPECT_EQ(error.code(), EINVAL);
+        } catch (const DummyFileError& error) {
+            EXPECT_TRUE(error.reason().endsWith(QString::fromLocal8Bit(std::strerror(EINVAL)) + u'.'))
+                << error.message().toStdString();
         }
     }
     EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
@@ -95,25 +102,122 @@ TEST_F(DummyFileServiceTest, DocumentsAskedForFromManyThreadsAreWrittenOneAfterA
     EXPECT_EQ(folderEntries(dir.path()).size(), 6);
 }
 
-TEST_F(DummyFileServiceTest, AMissingFolderFailsADocxAsItsOwnErrorAndAPdfWithTheSystemsMessage) {
-    const QString missing = dir.filePath(QStringLiteral("gone"));
-    DummyDocumentSettings docx = txt(100'000);
+// Every writer that cannot write says so in its own words, then names the user's file (never the hidden
+// temporary it was writing) and the system's reason; nothing is left behind and no folder is made.
+TEST_F(DummyFileServiceTest, AFileThatCannotBeWrittenNamesTheFileAndTheReason) {
+    enum class Place { FullDisk, ReadOnlyFolder, FolderIsAFile, MissingFolder };
+    struct Writer {
+        const char* extension;
+        std::function<DummyFileResult(DummyFileService&, const DummyOutputTarget&)> write;
+        DummyFileError::Case kind;
+    };
+    const auto document = [](DummyDocumentFormat format) {
+        return [format](DummyFileService& service, const DummyOutputTarget& target) {
+            DummyDocumentSettings settings = txt(100'000);
+            settings.format = format;
+            if (usesSchema(format)) {
+                settings.rowCount = 2000;
+                settings.schema = DocumentSchema::defaultSchema(format);
+            }
+            return service.generateDocument(settings, target);
+        };
+    };
+    const Writer writers[] = {
+        {"txt", document(DummyDocumentFormat::txt), DummyFileError::Case::CannotWriteTextFile},
+        {"csv", document(DummyDocumentFormat::csv), DummyFileError::Case::CannotWriteTextFile},
+        {"json", document(DummyDocumentFormat::json), DummyFileError::Case::CannotWriteTextFile},
+        {"docx", document(DummyDocumentFormat::docx), DummyFileError::Case::CannotWriteTextFile},
+        {"pdf", document(DummyDocumentFormat::pdf), DummyFileError::Case::CannotWriteTextFile},
+        {"png",
+         [](DummyFileService& service, const DummyOutputTarget& target) {
+             return service.generateImage(DummyImageSettings{}, target);
+         },
+         DummyFileError::Case::CannotSaveImage},
+    };
+    const std::pair<Place, int> places[] = {
+        {Place::FullDisk, ENOSPC}, {Place::ReadOnlyFolder, EACCES}, {Place::FolderIsAFile, ENOTDIR},
+        {Place::MissingFolder, ENOENT}};
+    for (const auto& [place, code] : places) {
+        for (const Writer& writer : writers) {
+            SCOPED_TRACE(std::to_string(int(place)) + " " + writer.extension);
+            QTemporaryDir root;
+            QString folder = root.filePath(QStringLiteral("out"));
+            QDir().mkpath(folder);
+            DummyOutputTarget target = fileIn(folder, QStringLiteral("dummy_1.") + QString::fromLatin1(writer.extension));
+            std::optional<PermissionsEnforced> enforced;
+            switch (place) {
+            case Place::FullDisk: target.write = diskFullAfter(100); break;
+            case Place::ReadOnlyFolder:
+                ::chmod(QFile::encodeName(folder).constData(), 0555);
+                enforced.emplace();
+                ASSERT_FALSE(PermissionsEnforced::canCreateIn(folder));
+                break;
+            case Place::FolderIsAFile:
+                QDir(folder).removeRecursively();
+                writeFile(folder, "a file where the folder should be");
+                break;
+            case Place::MissingFolder: QDir(folder).removeRecursively(); break;
+            }
+            const QString path = QDir(target.folder).filePath(target.fileName(1));
+            try {
+                writer.write(service, target);
+                ADD_FAILURE() << "wrote " << path.toStdString();
+            } catch (const DummyFileError& error) {
+                EXPECT_EQ(error.kind(), writer.kind);
+                EXPECT_EQ(error.message(), kv::L(DummyFileError::key(writer.kind)) + QLatin1Char(' ') + path +
+                                               QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)) +
+                                               QLatin1Char('.'));
+            }
+            enforced.reset();
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            if (place == Place::FullDisk || place == Place::ReadOnlyFolder) {
+                EXPECT_TRUE(folderEntries(folder).isEmpty()) << folderEntries(folder).join(u' ').toStdString();
+            }
+            if (place == Place::MissingFolder) {
+                EXPECT_FALSE(QFileInfo::exists(folder)); // nothing makes the folder behind the caller's back
+            }
+        }
+    }
+}
+
+// Settings a writer refuses say which limit they passed.
+TEST_F(DummyFileServiceTest, RefusedSettingsSayTheLimitTheyPassed) {
+    struct Case {
+        DummyDocumentSettings settings;
+        DummyFileError::Case kind;
+        QString reason;
+    };
+    const DocumentSchema noFields;
+    const Case cases[] = {
+        {{DummyDocumentFormat::csv, std::nullopt, 10, noFields}, DummyFileError::Case::InvalidFileSize,
+         kv::L("error_dummy_reason_no_fields")},
+        {{DummyDocumentFormat::json, std::nullopt, 10, std::nullopt}, DummyFileError::Case::InvalidFileSize,
+         kv::L("error_dummy_reason_no_fields")},
+        {{DummyDocumentFormat::csv, std::nullopt, 0, DocumentSchema::defaultSchema()},
+         DummyFileError::Case::InvalidFileSize, kv::L("error_dummy_reason_rows").arg(QLocale().toString(1000000))},
+        {{DummyDocumentFormat::txt, 0, std::nullopt, std::nullopt}, DummyFileError::Case::InvalidFileSize,
+         kv::L("error_dummy_reason_size").arg(QLocale().toString(1048576000))},
+    };
+    for (const Case& c : cases) {
+        try {
+            service.generateDocument(c.settings, fileIn(dir.path(), QStringLiteral("refused")));
+            ADD_FAILURE() << c.reason.toStdString();
+        } catch (const DummyFileError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_EQ(error.message(), kv::L(DummyFileError::key(c.kind)) + QLatin1Char(' ') + c.reason);
+        }
+    }
+    DummyDocumentSettings docx = txt(1000);
     docx.format = DummyDocumentFormat::docx;
     try {
-        service.generateDocument(docx, fileIn(missing, QStringLiteral("a.docx")));
-        ADD_FAILURE() << "wrote a DOCX into a missing folder";
+        service.generateDocument(docx, fileIn(dir.path(), QStringLiteral("small.docx")));
+        ADD_FAILURE() << "a 1 KB DOCX";
     } catch (const DummyFileError& error) {
-        EXPECT_EQ(error.kind(), DummyFileError::Case::CannotWriteTextFile);
+        EXPECT_EQ(error.kind(), DummyFileError::Case::TargetSizeTooSmall);
+        const qint64 minimum = docx::minimumSize(service.documentGenerator().docxStructureFiles());
+        EXPECT_EQ(error.reason(), kv::L("error_dummy_reason_docx_minimum").arg(QLocale().toString(minimum)));
     }
-    DummyDocumentSettings pdf = txt(100'000);
-    pdf.format = DummyDocumentFormat::pdf;
-    try {
-        service.generateDocument(pdf, fileIn(missing, QStringLiteral("a.pdf")));
-        ADD_FAILURE() << "wrote a PDF into a missing folder";
-    } catch (const PlatformError& error) {
-        EXPECT_EQ(error.code(), ENOENT);
-    }
-    EXPECT_FALSE(QFileInfo::exists(missing)); // nothing makes the folder behind the caller's back
+    EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
 }
 
 TEST_F(DummyFileServiceTest, ImagesAreMadeFromManyThreadsAtOnceEachUnderItsOwnName) {

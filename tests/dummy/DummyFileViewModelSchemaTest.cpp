@@ -80,6 +80,8 @@ TEST(DummyFileViewModelSchemas, StartUp) {
     }
 }
 
+// The working schema and the selection always belong to the format shown: a format comes back with what it
+// held, or with its selected saved schema, or with its default; never with the other format's.
 TEST(DummyFileViewModelSchemas, SwitchingTheFormat) {
     kv::test::ModelWorld world;
     auto model = world.makeModel();
@@ -89,30 +91,71 @@ TEST(DummyFileViewModelSchemas, SwitchingTheFormat) {
     EXPECT_EQ(storedSchema(world.preferences), model->documentSchema());
     EXPECT_FALSE(model->selectedSchemaId());
 
-    // A JSON saved schema selected; switching to CSV without a CSV selection keeps the working schema and
-    // the JSON selection, whose name the pickers still show.
+    // A JSON saved schema selected; CSV has no selection of its own, so it starts from its default, and
+    // the JSON schema is neither selected nor named there.
     model->saveSchemaAs("Json one");
     const QUuid jsonId = *model->selectedSchemaId();
+    const SavedSchema jsonSaved = world.library->schemas().first();
     model->setDocumentFormat(DummyDocumentFormat::csv);
-    EXPECT_EQ(model->documentSchema().fields.size(), 13);
-    EXPECT_EQ(model->selectedSchemaId(), jsonId);
-    EXPECT_EQ(model->selectedSchemaName(), "Json one");
+    EXPECT_EQ(model->documentSchema().fields.size(), 11);
+    EXPECT_FALSE(model->selectedSchemaId());
+    EXPECT_EQ(model->selectedSchemaName(), kv::L("schema_default_name"));
+    EXPECT_EQ(storedSchema(world.preferences), model->documentSchema());
+    // Nothing done in CSV reaches the JSON schema, even when asked for by its id.
+    const DocumentSchema three = threeFields();
+    model->setDocumentSchema(three);
+    model->updateSelectedSchema();
+    model->renameSchema(jsonId, "Renamed from CSV");
+    model->deleteSchema(jsonId);
+    ASSERT_EQ(world.library->schemas().size(), 1);
+    EXPECT_EQ(world.library->schemas().first(), jsonSaved);
 
-    // A CSV selection in the library is loaded, and not written under the working-schema key.
-    const SavedSchema csv = SavedSchema::create("Csv one", threeFields(), DummyDocumentFormat::csv);
+    // Back in JSON, its saved schema is selected again; back in CSV, the unsaved CSV columns are there.
+    model->setDocumentFormat(DummyDocumentFormat::json);
+    EXPECT_EQ(model->selectedSchemaId(), jsonId);
+    EXPECT_EQ(model->documentSchema(), jsonSaved.schema);
+    EXPECT_EQ(storedSchema(world.preferences), jsonSaved.schema);
+    model->setDocumentFormat(DummyDocumentFormat::csv);
+    EXPECT_EQ(model->documentSchema(), three);
+    EXPECT_FALSE(model->selectedSchemaId());
+
+    // A CSV selection made meanwhile (another window, say) wins over what CSV held; it becomes the stored
+    // working schema, as the stored schema always belongs to the current format.
+    const SavedSchema csv = SavedSchema::create("Csv one", DocumentSchema{{FieldSchema("z", FieldDataType::uuid)}},
+                                                DummyDocumentFormat::csv);
+    model->setDocumentFormat(DummyDocumentFormat::json);
     world.library->addSchema(csv);
     world.library->setSelectedSchemaId(csv.id, DummyDocumentFormat::csv);
-    model->setDocumentFormat(DummyDocumentFormat::json);
-    const std::optional<DocumentSchema> before = storedSchema(world.preferences);
     model->setDocumentFormat(DummyDocumentFormat::csv);
     EXPECT_EQ(model->documentSchema(), csv.schema);
     EXPECT_EQ(model->selectedSchemaId(), csv.id);
-    EXPECT_EQ(storedSchema(world.preferences), before);
+    EXPECT_EQ(storedSchema(world.preferences), csv.schema);
 
-    // PDF is stored; the saved schemas of the last schema format stay listed.
+    // PDF is stored and leaves the schema alone; coming back to CSV finds it as it was.
     model->setDocumentFormat(DummyDocumentFormat::pdf);
     EXPECT_EQ(world.preferences.stringValue(DummyFileViewModel::documentFormatKey), "PDF");
     EXPECT_EQ(model->documentSchema(), csv.schema);
+    model->setDocumentFormat(DummyDocumentFormat::csv);
+    EXPECT_EQ(model->documentSchema(), csv.schema);
+    EXPECT_EQ(model->selectedSchemaId(), csv.id);
+}
+
+// A model that starts in a format without schemas does not know whose working schema it restored: the first
+// schema format keeps those columns (as typed, nothing selected) unless it has a saved schema selected.
+TEST(DummyFileViewModelSchemas, AWorkingSchemaRestoredUnderTxtIsKeptUnselected) {
+    kv::test::ModelWorld world;
+    world.preferences.setString(DummyFileViewModel::documentFormatKey, "TXT");
+    const DocumentSchema three = threeFields();
+    world.preferences.setBytes(DummyFileViewModel::documentSchemaKey, three.toJsonBytes());
+    const SavedSchema json = SavedSchema::create("J", threeFields(), DummyDocumentFormat::json);
+    world.sharedLibrary()->addSchema(json);
+    world.sharedLibrary()->setSelectedSchemaId(json.id, DummyDocumentFormat::json);
+    auto model = world.makeModel();
+    model->setDocumentFormat(DummyDocumentFormat::csv);
+    EXPECT_EQ(model->documentSchema(), three);
+    EXPECT_FALSE(model->selectedSchemaId());
+    model->setDocumentFormat(DummyDocumentFormat::json);
+    EXPECT_EQ(model->selectedSchemaId(), json.id);
 }
 
 TEST(DummyFileViewModelSchemas, SavingLoadingRenamingAndDeleting) {

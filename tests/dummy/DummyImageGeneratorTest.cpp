@@ -37,6 +37,47 @@ TEST(DummyImageGeneratorTest, TheLabelIsAFifthOfTheShorterSideBetween24And120Poi
     EXPECT_EQ(DummyImageGenerator::labelText(10000, 1), QStringLiteral("10000 \u00D7 1"));
 }
 
+// The label is drawn as large as the rule allows and smaller when it would not fit: its ink stays inside the
+// image with room to spare on every side, and it is still a good part of the image wide.
+TEST(DummyImageGeneratorTest, TheLabelsInkLiesInsideTheImage) {
+    struct Case {
+        int width;
+        int height;
+        double minimumInkShare; // of the width, so that the label stays readable
+    };
+    const Case cases[] = {{512, 512, 0.6}, {100, 100, 0.6}, {800, 600, 0.5}, {300, 80, 0.3}, {40, 30, 0.5},
+                          {2000, 90, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const QImage image = DummyImageGenerator::render(c.width, c.height, Qt::white);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        // Every edge row and column is background, and a margin of about a twentieth of the side too.
+        const int marginX = std::max(2, c.width / 20) - 1;
+        const int marginY = std::max(2, c.height / 20) - 1;
+        EXPECT_GE(ink.left(), marginX);
+        EXPECT_LE(ink.right(), c.width - 1 - marginX);
+        EXPECT_GE(ink.top(), marginY);
+        EXPECT_LE(ink.bottom(), c.height - 1 - marginY);
+        EXPECT_GE(ink.width(), c.width * c.minimumInkShare);
+        // Centred across.
+        EXPECT_NEAR(ink.center().x(), c.width / 2.0, c.width * 0.05 + 2);
+    }
+    // A label that fits keeps the size of the rule.
+    QImage device(800, 600, QImage::Format_RGB32);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    EXPECT_DOUBLE_EQ(DummyImageGenerator::fittedLabelSize(800, 600, &device).value_or(0), 120);
+    EXPECT_LT(DummyImageGenerator::fittedLabelSize(512, 512, &device).value_or(200), 102.4);
+    // An image too small for any readable label carries none.
+    EXPECT_FALSE(DummyImageGenerator::fittedLabelSize(1, 1, &device));
+    EXPECT_EQ(DummyImageGenerator::render(1, 1, Qt::white).pixelColor(0, 0), QColor(Qt::white));
+}
+
 TEST(DummyImageGeneratorTest, TheLabelIsBlackOnLightBackgroundsAndWhiteOnDarkOnes) {
     const QList<std::pair<QColor, QColor>> cases{
         {Qt::white, Qt::black},

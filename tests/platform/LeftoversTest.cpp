@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
+#include "platform/TemporaryLedger.h"
 #include "support/FullFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
@@ -14,121 +15,204 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
-namespace leftovers = kv::leftovers;
-using namespace std::chrono_literals;
+using kv::TemporaryLedger;
 using namespace kv::test;
 
 namespace {
 
-TEST(LeftoverNames, OnlyOurOwnPatternsCount) {
-    struct Case {
-        const char* name;
-        bool temporary;
-        bool jobFolder;
-    };
-    const Case cases[] = {
-        {".photo.png.kv-a1B2c3", true, false},
-        {".x.kv-ABCDEF", true, false},
-        {"photo.png.kv-a1B2c3", false, false}, // not hidden: not a name we give
-        {".photo.png.kv-a1B2c", false, false},
-        {".photo.png", false, false},
-        {".kv-a1B2c3", false, false},
-        {"kestrovane-convert-a1B2c3", false, true},
-        {"kestrovane-resize-Zz9Yy8", false, true},
-        {"kestrovane-convert", false, false},
-        {"kestrovane-Convert-a1B2c3", false, false},
-        {"my-kestrovane-convert-a1B2c3", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(leftovers::isTemporaryFileName(QString::fromLatin1(c.name)), c.temporary);
-        EXPECT_EQ(leftovers::isJobFolderName(QString::fromLatin1(c.name)), c.jobFolder);
-    }
+// Makes a file or folder look untouched for two minutes, as a killed run's leftovers are by the next start.
+void age(const QString& path) {
+    timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 120;
+    times[1] = times[0];
+    ASSERT_EQ(::lutimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
+}
+
+QStringList sorted(QStringList list) {
+    list.sort();
+    return list;
 }
 
 class LeftoversTest : public ::testing::Test {
 protected:
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString folder(const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+    // A temporary file the ledger makes, with a few bytes in it.
+    static QString makeFile(TemporaryLedger& ledger, const QString& where, const QString& prefix) {
+        QString path;
+        const int fd = ledger.makeFile(where, prefix, path);
+        EXPECT_EQ(::write(fd, "partial", 7), 7);
+        ::close(fd);
+        return path;
+    }
+    QStringList recordFiles() const { return folderEntries(records); }
+
     QTemporaryDir dir;
+    const QString records = dir.filePath(QStringLiteral("records"));
+    const QString photos = folder(QStringLiteral("photos"));
+    const QString tmp = folder(QStringLiteral("tmp"));
 };
 
-TEST_F(LeftoversTest, StaleTemporariesGoAndEverythingElseStays) {
-    writeFile(path(QStringLiteral(".photo.png.kv-a1B2c3")), "half a file");          // a killed writer's
-    writeFile(path(QStringLiteral("photo.png")), "the original");
-    writeFile(path(QStringLiteral(".photo.png")), "someone's hidden file");
-    writeFile(path(QStringLiteral("notes.kv-a1B2c3")), "not hidden, not ours");
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".folder.kv-a1B2c3")));         // a folder is never ours
-    const QString linkTarget = path(QStringLiteral("target.png"));
-    writeFile(linkTarget, "target");
-    ASSERT_EQ(::symlink("target.png", path(QStringLiteral(".link.kv-a1B2c3")).toUtf8().constData()), 0);
+// What a killed run made goes; files and folders of the user's that look like ours, a file that took our
+// temporary's name after it was gone, and a link put in its place all stay.
+TEST_F(LeftoversTest, OnlyWhatADeadProcessMadeGoesAndEveryDecoyStays) {
+    writeFile(photos + QStringLiteral("/a.png"), "the input");
+    const QString precious = photos + QStringLiteral("/precious.png");
+    writeFile(precious, "keep me");
 
-    const QStringList removed = leftovers::removeStaleTemporaryFiles(dir.path(), 0s);
-    EXPECT_EQ(removed, QStringList{path(QStringLiteral(".photo.png.kv-a1B2c3"))});
-    EXPECT_EQ(folderEntries(dir.path()),
-              (QStringList{QStringLiteral(".folder.kv-a1B2c3"), QStringLiteral(".link.kv-a1B2c3"),
-                           QStringLiteral(".photo.png"), QStringLiteral("notes.kv-a1B2c3"), QStringLiteral("photo.png"),
-                           QStringLiteral("target.png")}));
+    TemporaryLedger killed;
+    ASSERT_TRUE(killed.keepRecordIn(records));
+    const QString ours = makeFile(killed, photos, QStringLiteral(".a.png.kv-"));
+    const QString ourFolder = killed.makeFolder(tmp, QStringLiteral("kestrovane-convert-"));
+    writeFile(ourFolder + QStringLiteral("/intermediate.png"), "x");
+    const QString takenOver = makeFile(killed, photos, QStringLiteral(".b.png.kv-"));
+    const QString linkedOver = makeFile(killed, tmp, QStringLiteral(".c.png.kv-"));
+    killed.abandon();
+    // After the kill the user put a file of their own at one temporary's name and a link at another's.
+    ASSERT_TRUE(QFile::remove(takenOver));
+    writeFile(takenOver, "the user's own");
+    ASSERT_TRUE(QFile::remove(linkedOver));
+    ASSERT_TRUE(QFile::link(precious, linkedOver));
+
+    const QString backup = folder(QStringLiteral("tmp/kestrovane-photos-backup"));
+    writeFile(backup + QStringLiteral("/keep.txt"), "backup");
+    const QString besideBackup = folder(QStringLiteral("photos/kestrovane-photos-backup"));
+    writeFile(besideBackup + QStringLiteral("/keep.txt"), "backup");
+    const QStringList decoys{photos + QStringLiteral("/.x.kv-abcdef"), tmp + QStringLiteral("/.x.kv-abcdef"),
+                             photos + QStringLiteral("/.notes.kv-backup"), photos + QStringLiteral("/.kestrovane.kv-Ab12Cd"),
+                             backup, besideBackup, takenOver, linkedOver, precious};
+    for (const QString& decoy : decoys) {
+        if (!QFileInfo::exists(decoy) && !QFileInfo(decoy).isSymLink())
+            writeFile(decoy, "the user's own");
+        age(decoy);
+    }
+    age(ours);
+    age(ourFolder);
+
+    EXPECT_EQ(sorted(kv::leftovers::removeAbandoned(records)).join(u' ').toStdString(),
+              sorted({ours, ourFolder}).join(u' ').toStdString());
+    EXPECT_FALSE(QFileInfo::exists(ours));
+    EXPECT_FALSE(QFileInfo::exists(ourFolder));
+    for (const QString& decoy : decoys)
+        EXPECT_TRUE(QFileInfo::exists(decoy) || QFileInfo(decoy).isSymLink()) << decoy.toStdString();
+    EXPECT_EQ(readFile(takenOver), "the user's own");
+    EXPECT_EQ(readFile(backup + QStringLiteral("/keep.txt")), "backup");
+    EXPECT_EQ(readFile(precious), "keep me");
+    EXPECT_TRUE(recordFiles().isEmpty()) << "the dead run's record goes with what it noted";
 }
 
-TEST_F(LeftoversTest, ATemporaryInUseOrJustWrittenStays) {
-    // A writer that holds its lock (as SafeWrite does while it writes).
-    const QString inUse = path(QStringLiteral(".big.tiff.kv-Q1w2E3"));
-    writeFile(inUse, "being written");
-    const int fd = ::open(inUse.toUtf8().constData(), O_RDONLY);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    // One that was just closed, on its way to being renamed into place.
-    const QString fresh = path(QStringLiteral(".fresh.png.kv-R4t5Y6"));
-    writeFile(fresh, "complete");
+// A record held by a running process (a second window of the application, a command) is never touched; once
+// its process is gone, what it left goes.
+TEST_F(LeftoversTest, ARunningProcessKeepsItsTemporariesUntilItEnds) {
+    TemporaryLedger running;
+    ASSERT_TRUE(running.keepRecordIn(records));
+    const QString file = makeFile(running, photos, QStringLiteral(".big.pdf.kv-"));
+    const QString jobFolder = running.makeFolder(tmp, QStringLiteral("kestrovane-resize-"));
+    age(file);
+    age(jobFolder);
+    TemporaryLedger second;
+    ASSERT_TRUE(second.keepRecordIn(records));
 
-    EXPECT_TRUE(leftovers::removeStaleTemporaryFiles(dir.path(), 60s).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(fresh));
-    // With no quiet period the unlocked one counts as stale; the locked one never does.
-    EXPECT_EQ(leftovers::removeStaleTemporaryFiles(dir.path(), 0s), QStringList{fresh});
-    EXPECT_TRUE(QFileInfo::exists(inUse));
-    ::close(fd);
+    EXPECT_TRUE(kv::leftovers::removeAbandoned(records).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo(jobFolder).isDir());
+    EXPECT_EQ(recordFiles().size(), 2);
+
+    running.abandon();
+    EXPECT_EQ(sorted(kv::leftovers::removeAbandoned(records)), sorted({file, jobFolder}));
+    EXPECT_EQ(recordFiles(), QStringList{QFileInfo(second.recordPath()).fileName()});
 }
 
-class JobFolderSweep : public LeftoversTest {
-protected:
-    const ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(dir.path())};
-};
+// A temporary struck off (it took its name, or another step removed it) is not the sweep's any more. One noted
+// by name only (its process died between making it and noting what it is) goes only if it is an empty folder,
+// where nothing can be lost. A line the kill tore is passed over.
+TEST_F(LeftoversTest, StruckOffOrUnprovenTemporariesStayAndATornLineIsPassedOver) {
+    TemporaryLedger killed;
+    ASSERT_TRUE(killed.keepRecordIn(records));
+    const QString struckOff = makeFile(killed, photos, QStringLiteral(".d.png.kv-"));
+    killed.strikeOff(struckOff);
+    const QString noted = makeFile(killed, photos, QStringLiteral(".e.png.kv-"));
+    const QString recordPath = killed.recordPath();
+    killed.abandon();
+    const QString emptyFolder = folder(QStringLiteral("tmp/kestrovane-convert-Ab12Cd"));
+    const QString fullFolder = folder(QStringLiteral("tmp/kestrovane-convert-Ef34Gh"));
+    writeFile(fullFolder + QStringLiteral("/keep.txt"), "something");
+    const QString namedFile = photos + QStringLiteral("/.f.png.kv-Ij56Kl");
+    writeFile(namedFile, "");
+    QFile record(recordPath);
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    for (const QString& unproven : {emptyFolder, fullFolder, namedFile})
+        record.write("+ " + QFile::encodeName(unproven).toHex() + '\n');
+    record.write("= 2049 123");
+    record.close();
 
-TEST_F(JobFolderSweep, ALiveJobsFolderStaysAndAnAbandonedOneGoes) {
-    const kv::JobTemporaryFolder live(QStringLiteral("convert"));
-    writeFile(live.filePath(QStringLiteral("intermediate.png")), "in use");
-    const QString abandoned = path(QStringLiteral("kestrovane-resize-a1B2c3"));
-    ASSERT_TRUE(QDir().mkpath(abandoned + QStringLiteral("/0")));
-    writeFile(abandoned + QStringLiteral("/0/AppIcon.png"), "left by a killed job");
-    // A name that is not UTF-8 inside it (a resized file named after its source) goes with it.
-    const QByteArray raw = QFile::encodeName(abandoned) + "/0/bad\xFF.png";
-    ::close(::open(raw.constData(), O_WRONLY | O_CREAT, 0644));
-    ASSERT_EQ(::access(raw.constData(), F_OK), 0);
-    const QString unrelated = path(QStringLiteral("other-app-a1B2c3"));
-    ASSERT_TRUE(QDir().mkpath(unrelated));
-
-    const QStringList removed = leftovers::removeStaleJobFolders(dir.path(), 0s);
-    EXPECT_EQ(removed, QStringList{abandoned});
-    EXPECT_FALSE(QFileInfo::exists(abandoned));
-    EXPECT_TRUE(QFileInfo::exists(live.filePath(QStringLiteral("intermediate.png"))));
-    EXPECT_TRUE(QFileInfo(unrelated).isDir());
+    EXPECT_EQ(sorted(kv::leftovers::removeAbandoned(records)), sorted({noted, emptyFolder}));
+    EXPECT_TRUE(QFileInfo::exists(struckOff));
+    EXPECT_EQ(readFile(fullFolder + QStringLiteral("/keep.txt")), "something");
+    EXPECT_TRUE(QFileInfo::exists(namedFile));
 }
 
-TEST_F(JobFolderSweep, SafeWriteHoldsItsTemporaryWhileWriting) {
-    // The write function runs while the temporary exists: a sweep at that moment must not take it.
-    const QString target = path(QStringLiteral("out.png"));
-    QStringList sweptMeanwhile;
+// Quitting removes what is still noted (a folder with what is in it); a clean end leaves no record, and one that
+// ends with something still noted leaves its record for the next start.
+TEST_F(LeftoversTest, QuittingRemovesWhatIsStillNotedAndACleanEndLeavesNoRecord) {
+    TemporaryLedger ledger;
+    ASSERT_TRUE(ledger.keepRecordIn(records));
+    const QString kept = makeFile(ledger, photos, QStringLiteral(".f.png.kv-"));
+    const QString jobFolder = ledger.makeFolder(tmp, QStringLiteral("kestrovane-compress-"));
+    writeFile(jobFolder + QStringLiteral("/output.png"), "x");
+    const QString placed = makeFile(ledger, photos, QStringLiteral(".g.png.kv-"));
+    ASSERT_TRUE(QFile::rename(placed, photos + QStringLiteral("/g.png")));
+    ledger.strikeOff(placed);
+
+    EXPECT_EQ(sorted(ledger.removeAll()), sorted({kept, jobFolder}));
+    EXPECT_EQ(ledger.count(), 0);
+    EXPECT_EQ(folderEntries(photos), QStringList{QStringLiteral("g.png")});
+    ledger.closeRecord();
+    EXPECT_TRUE(recordFiles().isEmpty());
+
+    TemporaryLedger unfinished;
+    ASSERT_TRUE(unfinished.keepRecordIn(records));
+    const QString left = makeFile(unfinished, photos, QStringLiteral(".h.png.kv-"));
+    unfinished.closeRecord();
+    EXPECT_EQ(recordFiles().size(), 1);
+    EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{left});
+}
+
+// The writers make their temporaries through the process's ledger and strike them off on every way out.
+TEST_F(LeftoversTest, WritersNoteTheirTemporariesOnlyWhileTheyExist) {
+    TemporaryLedger& ledger = TemporaryLedger::process();
+    const qsizetype before = ledger.count();
+    qsizetype whileWriting = 0;
     const kv::SafeWrite writer([&](int fd, const void* data, size_t size) {
-        sweptMeanwhile += leftovers::removeStaleTemporaryFiles(dir.path(), 0s);
+        whileWriting = ledger.count();
         return ::write(fd, data, size);
     });
-    writer.writeReplacing(target, "complete");
-    EXPECT_TRUE(sweptMeanwhile.isEmpty());
-    EXPECT_EQ(readFile(target), "complete");
+    writer.writeReplacing(photos + QStringLiteral("/out.png"), "complete");
+    EXPECT_EQ(whileWriting, before + 1);
+    EXPECT_EQ(ledger.count(), before);
+
+    const kv::SafeWrite full(diskFullAfter(2));
+    EXPECT_THROW(full.writeNew(photos + QStringLiteral("/full.png"), "complete"), kv::PlatformError);
+    EXPECT_EQ(ledger.count(), before);
+    EXPECT_EQ(folderEntries(photos), QStringList{QStringLiteral("out.png")});
+
+    const ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(tmp));
+    QString jobPath;
+    {
+        const kv::JobTemporaryFolder job(QStringLiteral("convert"));
+        jobPath = job.path();
+        EXPECT_TRUE(QFileInfo(jobPath).fileName().startsWith(QStringLiteral("kestrovane-convert-")));
+        EXPECT_EQ(ledger.count(), before + 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(jobPath));
+    EXPECT_EQ(ledger.count(), before);
 }
 
 TEST(TemporaryFolderFull, AJobFolderThatCannotBeMadeSaysTheTemporaryFolderIsFull) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
+#include "support/PermissionsEnforced.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -11,52 +12,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using kv::SafeWrite;
 using namespace kv::test;
 
 namespace {
-
-// Makes folder permissions bind the calling thread even when it runs as root (as CI does): the capabilities
-// that let root ignore them are dropped from this thread's effective set and restored afterwards. The
-// kernel itself then refuses the writes, so the test exercises the real failure, not a simulated one.
-class FolderPermissionsEnforced {
-public:
-    FolderPermissionsEnforced() {
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
-        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~FolderPermissionsEnforced() {
-        if (m_dropped)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-    FolderPermissionsEnforced(const FolderPermissionsEnforced&) = delete;
-    FolderPermissionsEnforced& operator=(const FolderPermissionsEnforced&) = delete;
-
-    // Whether a file can still be made in `folder` (then the folder is not read-only for this thread).
-    static bool canCreateIn(const QString& folder) {
-        const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
-        const int fd = ::open(probe.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return true;
-    }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-};
 
 class SafeWriteTest : public ::testing::Test {
 protected:
@@ -114,8 +76,8 @@ TEST_F(SafeWriteTest, DiskFullKeepsTheInputAndLeavesNoTemporary) {
 
 TEST_F(SafeWriteTest, ReadOnlyFolderKeepsTheInput) {
     ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
-    const FolderPermissionsEnforced enforced;
-    ASSERT_FALSE(FolderPermissionsEnforced::canCreateIn(dir.path())) << "the folder could not be made read-only";
+    const PermissionsEnforced enforced;
+    ASSERT_FALSE(PermissionsEnforced::canCreateIn(dir.path())) << "the folder could not be made read-only";
 
     EXPECT_THROW(SafeWrite().writeReplacing(input, "x"), kv::PlatformError);
     EXPECT_THROW(SafeWrite().writeNew(dir.filePath("other.png"), "x"), kv::PlatformError);
@@ -172,6 +134,24 @@ TEST_F(SafeWriteTest, ReplaceInputNeverReplacesAnotherFile) {
     expectInputIntact();
     EXPECT_EQ(readFile(dir.filePath("photo.webp")), QByteArray("somebody else's file"));
     expectNoStrayFiles({"photo.png", "photo.webp", "new.tmp"});
+}
+
+TEST_F(SafeWriteTest, AnOriginalThatCannotBeRemovedKeepsItsPlaceAlone) {
+    // Another user's file in a sticky folder (as the temporary folder is): anyone may add a file beside it,
+    // only its owner may remove it. The new file must not stay beside the original.
+    for (const QString& path : {input, dir.path()})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const PermissionsEnforced enforced;
+    try {
+        SafeWrite().replaceInput(input, dir.filePath("new.tmp"), dir.filePath("photo.jpeg"));
+        FAIL() << "another user's file was replaced";
+    } catch (const kv::PlatformError& error) {
+        EXPECT_EQ(error.code(), EPERM);
+        EXPECT_TRUE(error.message().contains(input)) << error.message().toStdString();
+    }
+    expectInputIntact();
+    expectNoStrayFiles({"photo.png", "new.tmp"});
 }
 
 TEST_F(SafeWriteTest, MissingSourceFailsWithoutTouchingAnything) {

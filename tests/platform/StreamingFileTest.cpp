@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/Leftovers.h"
 #include "platform/PlatformError.h"
 #include "platform/StreamingFile.h"
+#include "platform/TemporaryLedger.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -39,15 +39,24 @@ TEST(StreamingFileTest, GrowsUnderAHiddenNameAndAppearsOnlyWhenPlaced) {
     EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOther);
 }
 
-// A file being written is left alone by the start-up sweep (it holds its lock); what a killed run left behind is
-// named so the sweep recognises it.
-TEST(StreamingFileTest, TheStartUpSweepKnowsItsTemporaryAndSparesItWhileInUse) {
+// The file being written is noted in the process's ledger, so quitting removes it, until it has its name or is
+// dropped.
+TEST(StreamingFileTest, TheTemporaryIsNotedUntilPlacedOrDropped) {
     QTemporaryDir dir;
-    auto file = std::make_unique<StreamingFile>(dir.path());
-    file->write(QByteArrayView("partial"));
-    EXPECT_TRUE(kv::leftovers::isTemporaryFileName(QFileInfo(file->temporaryPath()).fileName()));
-    EXPECT_TRUE(kv::leftovers::removeStaleTemporaryFiles(dir.path(), std::chrono::seconds(0)).isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(file->temporaryPath()));
+    kv::TemporaryLedger& ledger = kv::TemporaryLedger::process();
+    const qsizetype before = ledger.count();
+    {
+        StreamingFile dropped(dir.path());
+        dropped.write(QByteArrayView("partial"));
+        EXPECT_EQ(ledger.count(), before + 1);
+    }
+    EXPECT_EQ(ledger.count(), before);
+    StreamingFile placed(dir.path());
+    placed.write(QByteArrayView("whole"));
+    EXPECT_EQ(ledger.count(), before + 1);
+    ASSERT_TRUE(placed.placeNew(dir.filePath(QStringLiteral("whole.txt"))));
+    EXPECT_EQ(ledger.count(), before);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("whole.txt")});
 }
 
 TEST(StreamingFileTest, NeverReplacesAFileAndCanTryAnotherName) {

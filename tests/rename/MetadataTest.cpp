@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
+#include "platform/images/MetadataLibrary.h"
 #include "platform/images/HeifEncoder.h"
 #include "rename/BatchRenameService.h"
 #include "rename/RenameTypes.h"
 
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -194,6 +197,23 @@ TEST_F(RenameMetadata, SizesAndOrientations) {
         EXPECT_EQ(metadata->height, c.height) << c.name;
         EXPECT_EQ(metadata->orientation, c.orientation) << c.name;
     }
+}
+
+// exiv2 gathers an ICC profile's chunks again for each further chunk: 400,000 of them held it for 15 s. It is
+// handed only the segments the metadata is in, and the photo keeps its size, orientation and capture date.
+TEST_F(RenameMetadata, AHeaderOfCountlessSegmentsKeepsItsMetadata) {
+    const QString plain = at("plain.jpg");
+    writeImage(plain, 64, 48, "JPEG");
+    writeExif(plain, {{"Exif.Photo.DateTimeOriginal", "2024:06:01 14:30:00"}, {"Exif.Image.Orientation", "6"}});
+    const QString path = at("segments.jpg");
+    kv::test::writeFile(path, kv::test::jpegWithManySegments(kv::test::readFile(plain), 400000));
+    const qint64 before = kv::images::exiv2InputBytesOnThisThread();
+    const auto metadata = m_service.extractMetadata(path);
+    EXPECT_LT(kv::images::exiv2InputBytesOnThisThread() - before, QFileInfo(plain).size());
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->width, 48);
+    EXPECT_EQ(metadata->height, 64);
+    EXPECT_EQ(metadata->creationDate, local(2024, 6, 1, 14, 30));
 }
 
 TEST_F(RenameMetadata, NonImagesAndMissingFiles) {

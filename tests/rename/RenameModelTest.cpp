@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <functional>
@@ -45,9 +46,7 @@ protected:
             m_model = std::make_unique<Model>(m_preferences, m_service);
         return *m_model;
     }
-    QList<FileItem> stored() const {
-        return decodeFileList(m_preferences.bytesValue(Model::filesListKey).value_or(QByteArray())).value_or(QList<FileItem>());
-    }
+    QList<FileItem> stored() { return StoredFileList(m_preferences, Model::filesListKey).read().items; }
     QStringList names() const {
         QStringList list;
         for (const FileItem& item : m_model->files())
@@ -143,15 +142,16 @@ TEST_F(RenameModel, LoadingStoredSettings) {
              EXPECT_FALSE(m.keepExtension());
              EXPECT_EQ(m.templateString(), "{index}");
          }},
-        {"numbers out of range",
+        {"numbers out of range come back as they were typed",
          [](auto& p) {
              p.setInt(Model::renamePaddingKey, 25);
              p.setInt(Model::renameStartNumberKey, 1'000'000'000'000LL);
          },
          [](const Model& m, const auto& p) {
-             EXPECT_EQ(m.padding(), 10);
-             EXPECT_EQ(m.startNumber(), 9999);
-             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 9999);
+             EXPECT_EQ(m.padding(), 25);
+             EXPECT_EQ(m.startNumber(), 1'000'000'000'000LL);
+             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 1'000'000'000'000LL);
+             EXPECT_TRUE(m.numberProblems().any());
          }},
         {"numbers not above zero keep the defaults",
          [](auto& p) {
@@ -197,15 +197,9 @@ TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
     m.setPrefix("x");
     EXPECT_EQ(m.previewNames(), (QStringList{"x_001.jpg", "x_002.jpg"}));
     EXPECT_EQ(m_preferences.stringValue(Model::renamePrefixKey), "x");
-    m.setStartNumber(0);
-    EXPECT_EQ(m.startNumber(), 1);
-    m.setStartNumber(123456);
-    EXPECT_EQ(m.startNumber(), 9999);
+    m.setStartNumber(9999);
     EXPECT_EQ(m_preferences.intValue(Model::renameStartNumberKey), 9999);
-    m.setPadding(11);
-    EXPECT_EQ(m.padding(), 10);
-    m.setPadding(-1);
-    EXPECT_EQ(m.padding(), 1);
+    m.setPadding(1);
     EXPECT_EQ(m.previewNames(), (QStringList{"x_9999.jpg", "x_10000.jpg"}));
     m.setKeepExtension(false);
     EXPECT_EQ(m_preferences.boolValue(Model::renameKeepExtensionKey), false);
@@ -222,6 +216,60 @@ TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
     EXPECT_EQ(again.pattern(), RenamePattern::Date);
     EXPECT_EQ(again.padding(), 1);
     EXPECT_FALSE(again.keepExtension());
+}
+
+// A start number or padding out of range is kept as typed, but makes no names while the pattern uses it:
+// the preview is empty (each row shows a dash) and Rename All renames nothing.
+TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
+    Model& m = model();
+    const QUrl a = make("a.jpg");
+    m.addFiles({a, make("b.jpg")});
+    struct Case {
+        RenamePattern pattern;
+        const char* customText;
+        const char* templateString;
+        std::int64_t start;
+        std::int64_t padding;
+        bool startWrong;
+        bool paddingWrong;
+    };
+    const Case cases[] = {
+        {RenamePattern::Sequence, "", "", 12000, 3, true, false},
+        {RenamePattern::Sequence, "", "", 0, 3, true, false},
+        {RenamePattern::Sequence, "", "", 5, 11, false, true},
+        {RenamePattern::Sequence, "", "", -1, 0, true, true},
+        {RenamePattern::Sequence, "", "", 9999, 10, false, false},
+        {RenamePattern::Date, "", "", 12000, 3, false, false}, // no number without a custom text
+        {RenamePattern::Date, "trip", "", 12000, 3, true, false},
+        {RenamePattern::OriginalName, "", "", 12000, 30, false, false},
+        {RenamePattern::Template, "", "{original_name}", 12000, 3, false, false},
+        {RenamePattern::Template, "", "{original_name}_{index}", 12000, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.pattern)) + " " + c.customText + c.templateString + " " +
+                     std::to_string(c.start) + "/" + std::to_string(c.padding));
+        m.setPattern(c.pattern);
+        m.setCustomText(QString::fromLatin1(c.customText));
+        m.setTemplateString(QString::fromLatin1(c.templateString));
+        m.setStartNumber(c.start);
+        m.setPadding(c.padding);
+        QTest::qWaitFor([&m] { return !m.isLoadingMetadata(); });
+        EXPECT_EQ(m.startNumber(), c.start);
+        EXPECT_EQ(m.padding(), c.padding);
+        const Model::NumberProblems problems = m.numberProblems();
+        EXPECT_EQ(problems.startNumber.isEmpty(), !c.startWrong);
+        EXPECT_EQ(problems.padding.isEmpty(), !c.paddingWrong);
+        EXPECT_EQ(m.previewNames().isEmpty(), c.startWrong || c.paddingWrong);
+    }
+    m.setPattern(RenamePattern::Sequence);
+    m.setStartNumber(12000);
+    m.setPadding(3);
+    EXPECT_EQ(m.numberProblems().startNumber, kv::L("rename_invalid_start_number_hint"));
+    EXPECT_FALSE(m.previewName(m.files().first().id));
+    EXPECT_TRUE(m.renameAll().isFinished());
+    EXPECT_TRUE(QFileInfo::exists(a.toLocalFile()));
+    for (const FileItem& file : m.files())
+        EXPECT_EQ(file.status.kind(), ProcessingStatus::Kind::Pending);
 }
 
 // ---- The list ---------------------------------------------------------------------------------------------------
@@ -265,11 +313,11 @@ TEST_F(RenameModel, RestoringTheStoredList) {
     EXPECT_EQ(stored().size(), 2); // not rewritten until the next save
 
     // An unreadable stored list is dropped.
-    m_preferences.setBytes(Model::filesListKey, "[{\"id\": 3}]");
+    m_preferences.setJournalBytes(Model::filesListKey, "[{\"id\": 3}]");
     const Model broken(m_preferences, m_service);
     EXPECT_TRUE(broken.files().isEmpty());
     EXPECT_TRUE(broken.previewNames().isEmpty());
-    EXPECT_FALSE(m_preferences.contains(Model::filesListKey));
+    EXPECT_FALSE(m_preferences.journalBytes(Model::filesListKey));
 }
 
 TEST_F(RenameModel, ImageTest) {
@@ -447,6 +495,28 @@ TEST_F(RenameModel, RenameAllRenamesInOrderAndRecordsTheOutcome) {
     EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"trip_001.jpg", "trip_002.png", "trip_003.txt"}));
 }
 
+// Each rename stores the one entry it changed: what it costs the store does not grow with the list.
+TEST_F(RenameModel, EachRenameStoresAboutOneEntryHoweverLongTheList) {
+    Model& m = model();
+    for (const int count : {50, 1000}) {
+        SCOPED_TRACE(count);
+        m.clearAll();
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i)
+            urls << make(QStringLiteral("list%1/photo_%2.jpg").arg(count).arg(i));
+        m.addFiles(urls);
+        m.setPrefix(QStringLiteral("trip"));
+        const qint64 before = m_preferences.journalBytesWritten(Model::filesListKey);
+        ASSERT_TRUE(await(m.renameAll()));
+        const double perFile = double(m_preferences.journalBytesWritten(Model::filesListKey) - before) / count;
+        EXPECT_LT(perFile, 4.0 * double(encodeFileItem(m.files().last()).size()));
+        const QList<FileItem> saved = stored();
+        ASSERT_EQ(saved.size(), count);
+        EXPECT_EQ(saved.last().path, m.files().last().path);
+        EXPECT_EQ(saved.last().status, ProcessingStatus::completed());
+    }
+}
+
 TEST_F(RenameModel, RenameAllEdgeCases) {
     Model& m = model();
     ASSERT_TRUE(await(m.renameAll())); // empty list: nothing, progress untouched
@@ -489,7 +559,9 @@ TEST_F(RenameModel, SameNewNameForTwoEntriesAndOverlongNames) {
     m.setPattern(RenamePattern::OriginalName);
     m.setPrefix(QString(300, 'p'));
     ASSERT_TRUE(await(m.renameAll()));
-    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed(L("error_rename_invalid_file_name")));
+    // The category, then how long the name is: the 300-letter prefix joined to "z.txt".
+    EXPECT_EQ(m.files()[0].status, ProcessingStatus::failed(L("error_rename_invalid_file_name") + QLatin1Char(' ')
+                                                            + L("reason_name_too_long").arg(306).arg(255)));
     EXPECT_TRUE(QFile::exists(at("z.txt")));
 }
 

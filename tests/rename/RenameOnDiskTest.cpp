@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
-#include "rename/BatchRenameService.h"
+#include "platform/ChildProcess.h"
+#include "platform/Localization.h"
 #include "platform/PathBytes.h"
+#include "rename/BatchRenameService.h"
 
 #include "support/TestFiles.h"
 
@@ -156,6 +158,29 @@ TEST_F(RenameOnDisk, Errors) {
     make(fits);
     EXPECT_EQ(caseOf([&] { m_service.renameFile(at("a.jpg"), at(fits)); }), RenameError::Case::InvalidFileName);
     EXPECT_TRUE(QFile::exists(at("a.jpg")));
+}
+
+// The bench command's dry run refuses the names the rename would refuse, and moves nothing either way.
+TEST_F(RenameOnDisk, DryRunChecksWhatTheRenameChecks) {
+    make("a.jpg");
+    make("b.jpg");
+    const auto dryRun = [&](const QString& prefix) {
+        return ChildProcess::run(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"),
+                                 {QStringLiteral("rename"), at("a.jpg"), at("b.jpg"), QStringLiteral("--pattern"),
+                                  QStringLiteral("sequence"), QStringLiteral("--prefix"), prefix,
+                                  QStringLiteral("--dry-run")});
+    };
+    const ChildProcess::Result refused = dryRun(QString(300, 'p'));
+    EXPECT_EQ(refused.exitCode, 1);
+    const QList<QByteArray> lines = refused.standardOutput.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (const QByteArray& line : lines) {
+        EXPECT_TRUE(line.contains("\"ok\":false")) << line.toStdString();
+        EXPECT_TRUE(line.contains(L("error_rename_invalid_file_name").toUtf8())) << line.toStdString();
+    }
+    const ChildProcess::Result accepted = dryRun(QStringLiteral("trip"));
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.standardOutput.toStdString();
+    EXPECT_EQ(entries(), (QStringList{"a.jpg", "b.jpg"}));
 }
 
 TEST_F(RenameOnDisk, LockedFolderIsPermissionDenied) {

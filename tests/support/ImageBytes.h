@@ -13,4 +13,11 @@ QByteArray animatedWebP(QSize frameSize);
 // The image as PNG file bytes, as Qt writes them (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
 
+// Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
+// `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
+// header;
+QByteArray jpegWithManySegments(const QByteArray& jpeg, int count);
+// a progressive JPEG (`progressiveJpeg`) whose last scan is repeated `count` more times.
+QByteArray jpegWithRepeatedScan(const QByteArray& progressiveJpeg, int count);
+
 } // namespace kv::test

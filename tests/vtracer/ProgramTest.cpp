@@ -110,17 +110,19 @@ TEST_F(VtracerProgram, FailsWithAMessageAndWritesNothing) {
         int exitCode;
         const char *mentions;
     };
+    // The last line gives the reason without the paths it was handed (the engine's temporaries).
     const Case cases[] = {
-        {path("missing.png"), path("a.svg"), 1, "cannot read"},
-        {path("empty.png"), path("b.svg"), 1, "cannot read"},
-        {path("text.png"), path("c.svg"), 1, "cannot read"},
-        {path("truncated.png"), path("d.svg"), 1, "cannot read"},
-        {path("full.png"), path("no/such/folder/e.svg"), 1, "cannot write"},
+        {path("missing.png"), path("a.svg"), 1, "vtracer: The image could not be read. “missing.png”: No such file"},
+        {path("empty.png"), path("b.svg"), 1, "vtracer: The image could not be read. Its content is not an image"},
+        {path("text.png"), path("c.svg"), 1, "vtracer: The image could not be read. Its content is not an image"},
+        {path("truncated.png"), path("d.svg"), 1, "damaged or incomplete."},
+        {path("full.png"), path("no/such/folder/e.svg"), 1, "vtracer: The SVG could not be written: No such file"},
     };
     for (const Case &c : cases) {
         const TracerRun run = trace(c.input, c.output, kHighRow);
         EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(c.input);
         EXPECT_TRUE(run.errorOutput.contains(c.mentions)) << run.errorOutput.constData();
+        EXPECT_FALSE(run.errorOutput.contains(dir.path().toUtf8())) << run.errorOutput.constData();
         EXPECT_FALSE(QFile::exists(c.output)) << qPrintable(c.output);
     }
     const TracerRun usage = runTracer({"--input", path("full.png"), "--output", path("f.svg"), "--mode", "bezier"});

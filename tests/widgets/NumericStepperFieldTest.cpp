@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,15 +76,27 @@ void type(Field& field, const QString& text) {
     QTest::keyClick(field.textField(), Qt::Key_Return);
 }
 
+// Sets the default locale for a test and puts the earlier one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before;
+};
+
 TEST(NumericStepperField, TextModeStepsFromTheTextReadAsANumber) {
+    const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         const char* text;
         std::int64_t startsFrom;
         const char* afterIncrement;
     };
     const Case cases[] = {
-        {"007", 7, "8"},   {"+5", 5, "6"},   {"-3", -3, "1"},   {"letters", 1, "2"},
-        {" 5", 1, "2"},    {"1,000", 1, "2"}, {"", 1, "2"},    {"99999999999999999999", 1, "2"},
+        {"007", 7, "8"},     {"+5", 5, "6"},           {"-3", -3, "1"}, {"letters", 1, "2"},
+        {" 5", 5, "6"},      {"1,000", 1000, "1001"}, {"", 1, "2"},    {"99999999999999999999", 1, "2"},
+        {"2000000", 2000000, "1000000"}, // a step from beyond the range lands on its bound
     };
     for (const Case& c : cases) {
         TextHolder holder{QString::fromLatin1(c.text)};
@@ -116,13 +129,16 @@ TEST(NumericStepperField, SteppingStopsAtTheBounds) {
     EXPECT_EQ(field.textField()->text(), QStringLiteral("2"));
 }
 
-TEST(NumericStepperField, TypedNumbersAreBroughtIntoTheRangeWhenCommitted) {
+// What is typed stays in the field as typed and reaches the caller as the number it is, in or out of the
+// range; a text that is no number reaches a number caller as a value below the range.
+TEST(NumericStepperField, TypedNumbersAreKeptAsTyped) {
+    const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         const char* typed;
         std::int64_t stored;
     };
     const Case cases[] = {
-        {"0", 1}, {"12000", 9999}, {"-5", 1}, {"250", 250}, {"", 1}, {"abc", 42},
+        {"0", 0}, {"12000", 12000}, {"-5", -5}, {"250", 250}, {"1,000", 1000}, {"", 0}, {"abc", 0},
     };
     for (const Case& c : cases) {
         NumberHolder holder{42};
@@ -130,17 +146,23 @@ TEST(NumericStepperField, TypedNumbersAreBroughtIntoTheRangeWhenCommitted) {
         field.show();
         type(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(holder.value, c.stored) << '"' << c.typed << '"';
-        EXPECT_EQ(field.textField()->text(), QLocale().toString(qlonglong(c.stored))) << c.typed;
+        field.refresh(); // as the caller does after every change
+        EXPECT_EQ(field.textField()->text(), QString::fromLatin1(c.typed));
+        field.textField()->clearFocus();
+        EXPECT_EQ(field.textField()->text(), QString::fromLatin1(c.typed));
     }
+    EXPECT_EQ(Field(QString(), NumberHolder{}.binding(), {1, 9999}, Field::TextFieldWidth::flexible())
+                  .notANumberValue(),
+              0);
 }
 
-TEST(NumericStepperField, TextModeKeepsTypedTextButClampsNumbersOutsideTheRange) {
+TEST(NumericStepperField, TextModeKeepsTypedText) {
     struct Case {
         const char* typed;
         const char* stored;
     };
     const Case cases[] = {
-        {"500", "500"}, {"007", "007"}, {"abc", "abc"}, {"2000000", "1000000"}, {"-3", "1"}, {"", ""},
+        {"500", "500"}, {"007", "007"}, {"abc", "abc"}, {"2000000", "2000000"}, {"-3", "-3"}, {"", ""},
     };
     for (const Case& c : cases) {
         TextHolder holder{QStringLiteral("10")};
@@ -148,7 +170,21 @@ TEST(NumericStepperField, TextModeKeepsTypedTextButClampsNumbersOutsideTheRange)
         field.show();
         type(field, QString::fromLatin1(c.typed));
         EXPECT_EQ(holder.text, QString::fromLatin1(c.stored)) << '"' << c.typed << '"';
+        EXPECT_EQ(field.textField()->text(), QString::fromLatin1(c.typed));
     }
+}
+
+TEST(NumericStepperField, AProblemIsSaidUnderTheField) {
+    NumberHolder holder{0};
+    Field field(QStringLiteral("Files"), holder.binding(), {1, 9999}, Field::TextFieldWidth::flexible());
+    field.show();
+    EXPECT_TRUE(field.problemLabel()->isHidden());
+    field.setProblem(QStringLiteral("Enter a number of files from 1 to 9,999."));
+    EXPECT_FALSE(field.problemLabel()->isHidden());
+    EXPECT_EQ(field.problemLabel()->text(), QStringLiteral("Enter a number of files from 1 to 9,999."));
+    EXPECT_GT(field.problemLabel()->y(), field.textField()->y());
+    field.setProblem(QString());
+    EXPECT_TRUE(field.problemLabel()->isHidden());
 }
 
 TEST(NumericStepperField, AStepAfterTypingStartsFromTheTypedValue) {
@@ -220,15 +256,13 @@ TEST(NumericStepperField, TypedNumbersReachTheCallerWhileTyping) {
     EXPECT_EQ(seen, (QStringList{"1", "10", "100"}));
     EXPECT_EQ(field.textField()->text(), QStringLiteral("100"));
 
-    // Outside the range: the caller gets the nearest allowed number at once, the field shows it when the edit
-    // ends.
+    // Outside the range: the caller gets the number as typed, and the field keeps showing it.
     field.textField()->selectAll();
-    QTest::keyClicks(field.textField(), QStringLiteral("0"));
-    EXPECT_EQ(holder.value, 1);
+    QTest::keyClicks(field.textField(), QStringLiteral("12000"));
+    EXPECT_EQ(holder.value, 12000);
     field.refresh();
-    EXPECT_EQ(field.textField()->text(), QStringLiteral("0"));
     QTest::keyClick(field.textField(), Qt::Key_Return);
-    EXPECT_EQ(field.textField()->text(), QStringLiteral("1"));
+    EXPECT_EQ(field.textField()->text(), QStringLiteral("12000"));
 
     // A change made elsewhere while the field has the focus is shown.
     holder.value = 77;

@@ -52,7 +52,7 @@ TEST(FileListStore, SavesUnderItsOwnKeyAndLoadsBack) {
     FileListStore store(preferences, QStringLiteral("resize_files_list"));
     store.append(FileItem::forFile(QStringLiteral("/x/a.png"), 1));
     store.save();
-    ASSERT_TRUE(preferences.contains(QStringLiteral("resize_files_list")));
+    ASSERT_TRUE(preferences.journalBytes(QStringLiteral("resize_files_list")));
     FileListStore other(preferences, QStringLiteral("resize_files_list"));
     const QList<FileItem> loaded = other.load();
     ASSERT_EQ(loaded.size(), 1);
@@ -61,8 +61,8 @@ TEST(FileListStore, SavesUnderItsOwnKeyAndLoadsBack) {
 
 } // namespace
 
-// A long list whose jobs start and finish one by one is stored again only when its stored form changes, and the
-// stored bytes are always those of the whole list.
+// A job's start changes nothing in the stored form ("processing" is stored as pending), so nothing is written;
+// its end is written, and a new reader sees the list as it is.
 TEST(FileListStore, StoresOnlyWhatTheStoredFormShows) {
     kv::MemoryPreferences preferences;
     kv::FileListStore store(preferences, QStringLiteral("list"), kv::FileListStore::Diagnostics::Quiet);
@@ -71,13 +71,15 @@ TEST(FileListStore, StoresOnlyWhatTheStoredFormShows) {
         items.append(kv::FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), 100 + i));
     store.replaceAll(items);
     store.save();
-    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), kv::encodeFileList(items));
+    const auto storedNow = [&preferences] {
+        return kv::encodeFileList(kv::FileListStore(preferences, QStringLiteral("list")).load());
+    };
+    EXPECT_EQ(storedNow(), kv::encodeFileList(items));
 
-    // "processing" is stored as pending: nothing to write (a sentinel shows whether anything was).
-    preferences.setBytes(QStringLiteral("list"), "untouched");
+    const qint64 written = store.bytesWritten();
     store.update(items[2].id, [](kv::FileItem& item) { item.status = kv::ProcessingStatus::processing(); });
     store.save();
-    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), QByteArray("untouched"));
+    EXPECT_EQ(store.bytesWritten(), written);
 
     store.update(items[2].id, [](kv::FileItem& item) {
         item.status = kv::ProcessingStatus::completed();
@@ -87,8 +89,7 @@ TEST(FileListStore, StoresOnlyWhatTheStoredFormShows) {
     kv::FileItem added = kv::FileItem::forFile(QStringLiteral("/photos/new.png"), 7);
     store.append(added);
     store.save();
-    EXPECT_EQ(preferences.bytesValue(QStringLiteral("list")), kv::encodeFileList(store.items()));
-    ASSERT_TRUE(kv::decodeFileList(*preferences.bytesValue(QStringLiteral("list"))));
+    EXPECT_EQ(storedNow(), kv::encodeFileList(store.items()));
     EXPECT_EQ(store.indexOf(added.id), 5);
     EXPECT_EQ(store.indexOf(items[4].id), 4);
     EXPECT_EQ(store.indexOf(QUuid::createUuid()), -1);

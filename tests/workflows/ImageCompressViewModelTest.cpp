@@ -103,10 +103,7 @@ protected:
         while (finished.size() < count)
             ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of " << count << " jobs finished";
     }
-    QList<FileItem> stored() const {
-        return kv::decodeFileList(preferences.bytesValue(ImageCompressViewModel::filesListKey).value_or("[]"))
-            .value_or(QList<FileItem>{});
-    }
+    QList<FileItem> stored() { return kv::StoredFileList(preferences, ImageCompressViewModel::filesListKey).read().items; }
     void storeList(const QList<FileItem>& items) {
         preferences.setBytes(ImageCompressViewModel::filesListKey, kv::encodeFileList(items));
     }

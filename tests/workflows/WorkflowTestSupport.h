@@ -5,6 +5,7 @@
 #include "platform/JobPool.h"
 #include "platform/Preferences.h"
 #include "workflows/FileItem.h"
+#include "workflows/StoredFileList.h"
 #include "workflows/ToolServices.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,11 @@
 #include <string>
 
 namespace kv::test {
+
+// The list a restarted tool would read from the store.
+inline QList<FileItem> storedFiles(Preferences& preferences, const QString& key) {
+    return StoredFileList(preferences, key).read().items;
+}
 
 // Holds every call until the test lets it through, one at a time or all at once, and records the calls in
 // the order they arrived. Tests use it to see what a model runs, in which order, and what it does while a
@@ -199,9 +205,7 @@ protected:
         while (finished.size() < count)
             ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of " << count << " jobs finished";
     }
-    QList<FileItem> stored() const {
-        return decodeFileList(preferences.bytesValue(Model::filesListKey).value_or("[]")).value_or(QList<FileItem>{});
-    }
+    QList<FileItem> stored() { return storedFiles(preferences, Model::filesListKey); }
     void storeList(const QList<FileItem>& items) { preferences.setBytes(Model::filesListKey, encodeFileList(items)); }
 
     QTemporaryDir dir;

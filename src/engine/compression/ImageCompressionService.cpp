@@ -47,9 +47,10 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
 
-    const auto source = ImageSource::open(input);
+    QString whyNot;
+    const auto source = ImageSource::open(input, &whyNot);
     if (!source)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+        throw CompressionError(CompressionError::Case::CannotReadImage, whyNot);
     const QString type = source->typeIdentifier();
     if (type.isEmpty())
         throw CompressionError(CompressionError::Case::CannotReadImage);
@@ -93,7 +94,7 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
         throw CompressionError(CompressionError::Case::CannotReadImage);
     const auto image = source.decodeFirstImage();
     if (!image)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
@@ -159,7 +160,7 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
                                                               const CompressionSettings& settings) const {
     const auto image = source.decodeFirstImage();
     if (!image)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     if (!canEncode(typeIdentifier))
         throw CompressionError(CompressionError::Case::CannotCreateImageDestination);
     EncodeOptions options;

@@ -5,9 +5,9 @@
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
-#include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
+#include "platform/WriteReasons.h"
 
 #include <QFileInfo>
 
@@ -81,7 +81,8 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     switch (result.outcome) {
     case ChildProcess::Outcome::FailedToStart:
     case ChildProcess::Outcome::TimedOut:
-        throw CompressionError(CompressionError::Case::PngquantFailed);
+        throw CompressionError(CompressionError::Case::PngquantFailed,
+                               result.whyFailed(QStringLiteral("pngquant"), m_timeLimit));
     case ChildProcess::Outcome::Exited:
         if (result.exitCode == 99)
             throw CompressionError(CompressionError::Case::PngquantQualityTooLow);
@@ -91,7 +92,7 @@ QString PngquantService::compress(const QString& input, const QString& output, i
             if (isCompletePng(absoluteOutput))
                 return output;
             if (hasNoSpaceLeft(QFileInfo(absoluteOutput).absolutePath()))
-                throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(absoluteOutput), ENOSPC);
+                throw CompressionError(CompressionError::Case::PngquantFailed, whyNotWritten(absoluteOutput, ENOSPC));
             throw CompressionError(CompressionError::Case::PngquantFailed);
         }
         break;
@@ -100,7 +101,8 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     }
     if (const auto text = result.errorOutputText())
         log::line(QStringLiteral("pngquant error: ") + *text);
-    throw CompressionError(CompressionError::Case::PngquantFailed);
+    throw CompressionError(CompressionError::Case::PngquantFailed,
+                           result.whyFailed(QStringLiteral("pngquant"), m_timeLimit));
 }
 
 } // namespace kv

@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
+#include "platform/WriteReasons.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -22,7 +23,6 @@
 
 #include <QColorSpace>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -39,10 +39,13 @@ double unitQuality(double quality) {
     return std::clamp(quality / 100.0, 0.0, 1.0);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        throw PlatformError(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()));
+// A job's intermediate file; a failure names the temporary folder and the system's reason, never the file.
+void writeIntermediate(const QString &path, const QByteArray &bytes) {
+    try {
+        writeIntermediateFile(path, bytes);
+    } catch (const PlatformError &error) {
+        throw ConversionError(ConversionError::Case::FailedToFinalize, error.message());
+    }
 }
 
 QString lowerSuffix(const QString &path) {
@@ -62,8 +65,17 @@ QByteArray encodePlainPNG(const QImage &image) {
 QImage decodeFirst(const ImageSource &source) {
     auto image = source.decodeFirstImage();
     if (!image || image->isNull())
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+        throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     return *image;
+}
+
+// Opens the file the conversion reads, or says why it cannot.
+ImageSource openSource(const QString &path) {
+    QString whyNot;
+    std::optional<ImageSource> source = ImageSource::open(path, &whyNot);
+    if (!source)
+        throw ConversionError(ConversionError::Case::CannotReadImage, whyNot);
+    return std::move(*source);
 }
 
 } // namespace
@@ -90,14 +102,14 @@ int ImageConversionService::jpegQuality(double quality) {
 
 ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &settings) const {
     const QString input = QFileInfo(inputPath).absoluteFilePath();
-    // Only a regular file goes on: a FIFO handed to the tracer would keep it waiting for a writer.
+    // Only a regular file goes on: a FIFO would keep a reader waiting for a writer.
     if (!userfiles::isRegularFile(input))
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+        throw ConversionError(ConversionError::Case::CannotReadImage, userfiles::whyUnreadable(input, errno));
     // Every route writes one image: replacing an animation or a multi-page file would lose the other frames.
     std::optional<ImageSource> original;
-    if (settings.replaceOriginal) {
-        original = ImageSource::open(input);
-        if (original && original->properties().frameCount > 1)
+    if (settings.replaceOriginal && !isSVGFile(input)) {
+        original = openSource(input);
+        if (original->properties().frameCount > 1)
             throw ConversionError(ConversionError::Case::MultiframeNotSupported);
     }
     if (settings.targetFormat == ImageFormat::Svg)
@@ -109,13 +121,11 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (isSVGFile(input)) {
         const QImage image = renderSVG(input, 1024, 1024);
         working = job.filePath(QStringLiteral("rendered.png"));
-        writeFile(working, encodePlainPNG(image));
+        writeIntermediate(working, encodePlainPNG(image));
         rendered = true;
     }
     // The input opened above is not read again.
-    const auto source = original && !rendered ? std::move(original) : ImageSource::open(working);
-    if (!source || source->typeIdentifier().isEmpty())
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+    const std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
@@ -184,7 +194,7 @@ ProcessingResult ImageConversionService::placeBytes(const QString &input, const 
         return ProcessingResult::forWrittenFile(placeOutputBytes(m_writer, bytes, output, settings.previousOutput));
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString finished = job.filePath(QStringLiteral("output.") + QFileInfo(output).suffix());
-    writeFile(finished, bytes);
+    writeIntermediate(finished, bytes);
     return place(input, finished, output, settings);
 }
 
@@ -196,7 +206,7 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, cons
     image.setColorSpace(QColorSpace());
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
-    writeFile(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodePlainPNG(image));
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
 
@@ -242,6 +252,9 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, con
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
     const QImage image = decodeFirst(source);
+    const QString tooLarge = WebPCoder::whyNotEncodable(image.size());
+    if (!tooLarge.isEmpty())
+        throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
     const ImageProperties &properties = source.properties();
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, image.size())
@@ -262,7 +275,7 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     }
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
-    writeFile(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodePlainPNG(image));
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
     return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
@@ -309,44 +322,34 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, co
 ProcessingResult ImageConversionService::convertToSVG(const QString &input, const QString &output,
                                                       const ConversionSettings &settings) const {
     const JobTemporaryFolder job(QStringLiteral("convert"));
-    QString working = input;
-    std::optional<QImage> prepared;
-    // What the tracer cannot read itself is first made a PNG. The content decides; the name only when the
-    // content is not recognised.
-    const QString type = imageTypeOfFileContent(input);
-    const auto is = [&](const QString &identifier, const char *extension) {
-        return type == identifier || (type.isEmpty() && lowerSuffix(input) == QLatin1String(extension));
-    };
+    // The tracer gets pixels this engine decoded, upright, within its limits and with its checks of damaged
+    // data, written as a plain PNG into the job's folder; it never reads the user's file itself.
+    QImage prepared;
+    DecodeBudget::Ticket memory;
     if (isSVGFile(input)) {
         prepared = renderSVG(input, 1024, 1024);
     } else {
-        // The tracer reads stored pixels: a file it cannot read, or whose orientation asks for a turn, is
-        // decoded upright first.
-        const auto source = ImageSource::open(input);
-        const bool turned = source && source->properties().orientation != 1;
-        if (turned || is(types::webp, "webp") || is(types::heic, "heic") || is(types::heif, "heif")) {
-            if (!source)
-                throw ConversionError(ConversionError::Case::CannotReadImage);
-            prepared = decodeFirst(*source);
-        }
+        const ImageSource source = openSource(input);
+        memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source.properties().pixelSize));
+        prepared = decodeFirst(source);
     }
-    if (prepared) {
-        working = job.filePath(QStringLiteral("source.png"));
-        writeFile(working, encodePlainPNG(*prepared));
-    }
+    const QString working = job.filePath(QStringLiteral("source.png"));
+    writeIntermediate(working, encodePlainPNG(prepared));
+    prepared = QImage();
+
     QString traced;
     try {
         traced = m_vtracer.vectorize(working, job.filePath(QStringLiteral("traced.svg")), settings.quality);
     } catch (const VtracerError &error) {
         switch (error.kind()) {
         case VtracerError::Case::VtracerNotFound:
-            throw ConversionError(ConversionError::Case::VtracerNotFound);
+            throw ConversionError(ConversionError::Case::VtracerNotFound, error.reason());
         case VtracerError::Case::VtracerFailed:
-            throw ConversionError(ConversionError::Case::VtracerFailed);
+            throw ConversionError(ConversionError::Case::VtracerFailed, error.reason());
         case VtracerError::Case::InvalidInput:
-            throw ConversionError(ConversionError::Case::InvalidInput);
+            throw ConversionError(ConversionError::Case::InvalidInput, error.reason());
         case VtracerError::Case::CannotCreateOutput:
-            throw ConversionError(ConversionError::Case::CannotCreateOutput);
+            throw ConversionError(ConversionError::Case::CannotCreateOutput, error.reason());
         }
         throw;
     }

@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "platform/ContentTypes.h"
+#include "platform/Localization.h"
 #include "platform/images/SvgRasterizer.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ bool isSVGFile(const QString &path) {
 QImage renderSVG(const QString &path, double width, double height) {
     const auto natural = SvgRasterizer::naturalSize(path);
     if (!natural)
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+        throw ConversionError(ConversionError::Case::CannotReadImage, L("reason_not_a_drawing"));
     if (natural->width() > 0 && natural->height() > 0) {
         const double aspect = natural->width() / natural->height();
         if (aspect > 1)

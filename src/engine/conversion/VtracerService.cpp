@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/SafeWrite.h"
+#include "platform/UserFiles.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -28,7 +29,7 @@ const char *VtracerError::key(Case c) {
 }
 
 QString VtracerError::message() const {
-    return L(key(m_case));
+    return withReason(L(key(m_case)));
 }
 
 VtracerService::VtracerService(Resources resources, std::chrono::milliseconds timeLimit)
@@ -68,6 +69,18 @@ QString decimalWithFraction(double value) {
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value))
         text += QStringLiteral(".0");
     return text;
+}
+
+// The tracer's own last word ("vtracer: <reason>") when it exited with an error; otherwise what ended it.
+QString tracerReason(const ChildProcess::Result &result, const std::optional<QString> &errorText,
+                     std::chrono::milliseconds timeLimit) {
+    if (result.outcome == ChildProcess::Outcome::Exited && errorText) {
+        const QStringList lines = errorText->trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString prefix = QStringLiteral("vtracer: ");
+        if (!lines.isEmpty() && lines.last().startsWith(prefix))
+            return lines.last().mid(prefix.size()).trimmed();
+    }
+    return result.whyFailed(QStringLiteral("vtracer"), timeLimit);
 }
 
 } // namespace
@@ -119,15 +132,18 @@ QString VtracerService::vectorize(const QString &input, const QString &output, d
     const ChildProcess::Result result =
         ChildProcess::run(program, arguments(absoluteInput, absoluteOutput, parameters(quality)), options);
     if (result.outcome == ChildProcess::Outcome::FailedToStart)
-        throw VtracerError(VtracerError::Case::VtracerFailed);
+        throw VtracerError(VtracerError::Case::VtracerFailed, result.whyFailed(QStringLiteral("vtracer"), m_timeLimit));
     if (result.succeeded()) {
-        if (!QFileInfo(absoluteOutput).isFile())
+        // An empty file is no drawing: a tracer that could not write must not pass for one that did.
+        const std::optional<qint64> size = userfiles::regularFileSize(absoluteOutput);
+        if (!size || *size == 0)
             throw VtracerError(VtracerError::Case::CannotCreateOutput);
         return output;
     }
-    if (const auto text = result.errorOutputText())
+    const std::optional<QString> text = result.errorOutputText();
+    if (text)
         log::line(QStringLiteral("vtracer error: ") + *text);
-    throw VtracerError(VtracerError::Case::VtracerFailed);
+    throw VtracerError(VtracerError::Case::VtracerFailed, tracerReason(result, text, m_timeLimit));
 }
 
 } // namespace kv

@@ -4,8 +4,10 @@
 #include "engine/Errors.h"
 #include "engine/jpeg/JpegCodec.h"
 #include "platform/PathBytes.h"
+#include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
+#include "platform/WriteReasons.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -33,25 +36,46 @@ std::optional<jpeg::Pixels> decodeJpegFile(const QString& path, jpeg::Markers* m
 }
 
 // The output appears complete or not at all: written to a temporary file beside it, synced, then renamed.
-bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)>& write) {
+// On failure, `error` gets the system's error number when the system refused (0 when the encoder did).
+bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)>& write, int& error) {
+    error = 0;
     QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = errno;
         return false;
+    }
     const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return false;
+    }
     std::FILE* stream = ::fdopen(fd, "wb");
     if (!stream) {
+        error = errno;
         ::close(fd);
         return false;
     }
+    errno = 0;
     const bool written = write(stream);
+    const bool streamFailed = std::ferror(stream) != 0;
+    error = streamFailed ? errno : 0;
     const bool closed = std::fclose(stream) == 0;
+    if (!closed && error == 0)
+        error = errno;
     if (!written || !closed) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+// The reason for a failed write of `output`, when the system gave one.
+QString writeReason(const QString& output, int error) {
+    return error != 0 ? whyNotWritten(output, error) : QString();
 }
 
 // Rows of a decoded image in a layout the encoder reads as they are, so that no second copy of the image is
@@ -112,29 +136,34 @@ jpeg::RowSource rowsOf(QImage& image, std::vector<unsigned char>& scratch) {
 QString MozjpegService::compress(const QString& input, const QString& output, int quality) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
-    const std::optional<QByteArray> bytes = userfiles::tryRead(input);
-    if (!bytes)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+    QByteArray bytes;
+    try {
+        bytes = userfiles::read(input);
+    } catch (const PlatformError& error) {
+        throw CompressionError(CompressionError::Case::CannotReadImage, userfiles::whyUnreadable(input, error.code()));
+    }
     // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.
     auto result = jpeg::Transcoded::WriteFailed;
+    int error = 0;
     const bool written = writeAtomically(output, [&](std::FILE* out) {
-        result = jpeg::transcode(*bytes, out, quality, true);
+        result = jpeg::transcode(bytes, out, quality, true);
         return result == jpeg::Transcoded::Written;
-    });
+    }, error);
     // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
     if (result == jpeg::Transcoded::Unreadable)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     if (!written)
-        throw CompressionError(CompressionError::Case::MozjpegFailed);
+        throw CompressionError(CompressionError::Case::MozjpegFailed, writeReason(output, error));
     return output;
 }
 
 QString MozjpegService::convertToJPEG(const QString& input, const QString& output, int quality,
                                       bool keepMetadata) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
-    const auto source = ImageSource::open(input);
+    QString whyNot;
+    const auto source = ImageSource::open(input, &whyNot);
     if (!source)
-        throw ConversionError(ConversionError::Case::CannotReadImage);
+        throw ConversionError(ConversionError::Case::CannotReadImage, whyNot);
     quality = std::clamp(quality, 0, 100);
 
     std::optional<jpeg::Pixels> pixels;
@@ -147,7 +176,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     if (!pixels) {
         image = source->decodeFirstImage();
         if (!image)
-            throw ConversionError(ConversionError::Case::CannotReadImage);
+            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
         markers.icc = source->properties().iccProfile;
     }
     std::vector<unsigned char> scratch;
@@ -157,10 +186,11 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     markers.icc = jpeg::profileFitting(markers.icc, components);
     // The EXIF block describes the new file: upright, its own pixel size, no stale thumbnail or layout tags.
     markers.exif = keepMetadata ? images::uprightExifBlock(source->properties().metadata, size) : QByteArray();
+    int error = 0;
     if (!writeAtomically(output, [&](std::FILE* f) {
             return pixels ? jpeg::encode(f, *pixels, quality, markers) : jpeg::encode(f, rows, quality, markers);
-        }))
-        throw ConversionError(ConversionError::Case::FailedToFinalize);
+        }, error))
+        throw ConversionError(ConversionError::Case::FailedToFinalize, writeReason(output, error));
     return output;
 }
 

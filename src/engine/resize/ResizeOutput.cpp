@@ -6,7 +6,9 @@
 #include "engine/resize/Resampler.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/ContentTypes.h"
+#include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
+#include "platform/WriteReasons.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
@@ -215,6 +217,9 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
 
     std::optional<QByteArray> bytes;
     if (format == ImageFormat::WebP) {
+        const QString tooLarge = WebPCoder::whyNotEncodable(pixels.size());
+        if (!tooLarge.isEmpty())
+            throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
         bytes = m_webPCoder.encode(pixels, lossy);
     } else {
         const QString type = contentTypeIdentifier(format);
@@ -228,7 +233,12 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
     }
     if (!bytes)
         throw ResizeError(ResizeError::Case::FailedToResize);
-    SafeWrite().writeReplacing(path, *bytes);
+    try {
+        SafeWrite().writeReplacing(path, *bytes);
+    } catch (const PlatformError& error) {
+        // Drawn into the job's folder first: the reason names that folder, never the file.
+        throw ResizeError(ResizeError::Case::FailedToResize, whyNotWritten(path, error.code()));
+    }
 }
 
 QString ImageResizeService::iosIconSizeString(const ImageSize& size) {

@@ -3,12 +3,15 @@
 
 #include "engine/Errors.h"
 #include "engine/resize/ImageResizeService.h"
+#include "platform/Localization.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
 
 #include <QColorSpace>
 
+#include <cerrno>
 #include <cmath>
 
 namespace kv {
@@ -17,7 +20,7 @@ namespace {
 ResizeSource loadVector(const QString& path) {
     const std::optional<QSizeF> natural = SvgRasterizer::naturalSize(path);
     if (!natural)
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
     ResizeSource source;
     source.path = path;
     source.isVector = true;
@@ -42,11 +45,14 @@ bool isEffectivelySRgb(const QColorSpace& space) {
 }
 
 ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
+    if (!userfiles::isRegularFile(path))
+        throw ResizeError(ResizeError::Case::CannotReadImage, userfiles::whyUnreadable(path, errno));
     if (ImageResizeService::isSVGFile(path))
         return loadVector(path);
-    std::optional<ImageSource> image = ImageSource::open(path);
+    QString whyNot;
+    std::optional<ImageSource> image = ImageSource::open(path, &whyNot);
     if (!image)
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
         return loadVector(path);
     const ImageProperties& properties = image->properties();
@@ -59,7 +65,7 @@ ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(Q
     source.memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
     std::optional<QImage> pixels = image->decodeFirstImage(needed);
     if (!pixels || pixels->isNull())
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
     source.path = path;
     // Sizes are worked out from the whole picture even when fewer pixels were decoded.
     const bool reduced = pixels->width() < upright.width() && pixels->height() < upright.height();
@@ -77,7 +83,7 @@ ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(Q
     source.pixels = std::move(*pixels);
     pixels.reset();
     if (source.pixels.isNull())
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
     source.width = reduced ? upright.width() : source.pixels.width();
     source.height = reduced ? upright.height() : source.pixels.height();
     return source;

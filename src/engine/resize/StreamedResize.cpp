@@ -170,7 +170,7 @@ void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, ImageF
             out.close();
     }
     if (!readable)
-        throw ResizeError(ResizeError::Case::CannotReadImage);
+        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
 }
 
 } // namespace kv

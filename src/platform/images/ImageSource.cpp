@@ -3,6 +3,8 @@
 #include "platform/images/TiffPages.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/Localization.h"
+#include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
 #include "platform/images/DecodeLimits.h"
 #include "platform/images/HeaderChecks.h"
@@ -17,6 +19,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QLocale>
 
 #include <cmath>
 #include <mutex>
@@ -85,6 +88,8 @@ bool passesHeaderChecks(const QByteArray& bytes, const QByteArray& format) {
 }
 
 bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties& properties) {
+    if (format == "gif")
+        properties.pixelSize = images::gifScreenSize(bytes);
     if (!passesHeaderChecks(bytes, format))
         return false;
     QtReader qt(bytes, format);
@@ -132,9 +137,10 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         return probeSvg(bytes, properties);
     if (isHeifFamily(type)) {
         const auto heif = images::probeHeif(bytes);
+        if (heif)
+            properties.pixelSize = heif->storedSize;
         if (!heif || !images::withinDecodeLimits(heif->storedSize))
             return false;
-        properties.pixelSize = heif->storedSize;
         properties.orientation = heif->orientation;
         properties.hasAlpha = heif->hasAlpha;
         properties.frameCount = heif->imageCount;
@@ -146,10 +152,9 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         return probeWebP(bytes, properties);
     if (type == types::jpeg) {
         const auto size = images::jpegPixelSize(bytes);
-        if (!size || !images::withinDecodeLimits(*size))
-            return false;
-        properties.pixelSize = *size;
-        return true;
+        if (size)
+            properties.pixelSize = *size;
+        return size && images::withinDecodeLimits(*size);
     }
     return probeQt(bytes, qtFormatOf(type), properties);
 }
@@ -190,24 +195,61 @@ ImageSource::~ImageSource() = default;
 ImageSource::ImageSource(ImageSource&&) noexcept = default;
 ImageSource& ImageSource::operator=(ImageSource&&) noexcept = default;
 
-std::optional<ImageSource> ImageSource::open(const QString& path) {
-    // Only regular files: opening a FIFO or a device would block the job or read without end.
-    std::optional<QByteArray> bytes = userfiles::tryRead(path);
-    if (!bytes)
-        return std::nullopt;
-    return fromData(*std::move(bytes));
+namespace {
+
+// Enough of any format's start to recognise it.
+constexpr qint64 sniffedBytes = 4096;
+
+void tell(QString* whyNot, const QString& reason) {
+    if (whyNot)
+        *whyNot = reason;
 }
 
-std::optional<ImageSource> ImageSource::fromData(QByteArray bytes) {
-    const QString type = imageTypeOfData(bytes.left(4096));
-    if (type.isEmpty())
+} // namespace
+
+QString ImageSource::overLimitsReason(QSize pixelSize) {
+    const QLocale locale;
+    return L("reason_over_pixel_limits")
+        .arg(locale.toString(pixelSize.width()), locale.toString(pixelSize.height()),
+             locale.toString(images::maxSide), locale.toString(images::maxPixelCount));
+}
+
+QString ImageSource::damagedDataReason() { return L("reason_damaged_data"); }
+
+std::optional<ImageSource> ImageSource::open(const QString& path, QString* whyNot) {
+    // Only regular files: opening a FIFO or a device would block the job or read without end. The start
+    // decides whether the rest is read at all: a large file that is no image costs a few kilobytes.
+    QByteArray bytes;
+    try {
+        userfiles::OpenFile file(path);
+        if (imageTypeOfData(file.head(sniffedBytes)).isEmpty()) {
+            tell(whyNot, L("reason_not_an_image"));
+            return std::nullopt;
+        }
+        bytes = file.readAll();
+    } catch (const PlatformError& error) {
+        tell(whyNot, userfiles::whyUnreadable(path, error.code()));
         return std::nullopt;
+    }
+    return fromData(std::move(bytes), whyNot);
+}
+
+std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyNot) {
+    const QString type = imageTypeOfData(bytes.left(sniffedBytes));
+    if (type.isEmpty()) {
+        tell(whyNot, L("reason_not_an_image"));
+        return std::nullopt;
+    }
     auto data = std::make_unique<Data>();
     data->type = type;
     data->bytes = std::move(bytes);
     QByteArray heifExif;
-    if (!probe(data->bytes, type, data->properties, heifExif))
+    if (!probe(data->bytes, type, data->properties, heifExif)) {
+        const QSize size = data->properties.pixelSize;
+        const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
+        tell(whyNot, overLimits ? overLimitsReason(size) : L("reason_damaged_header"));
         return std::nullopt;
+    }
     if (type != types::svg) {
         images::MetadataReading reading =
             isHeifFamily(type) ? images::readExifBlock(heifExif) : images::readMetadata(data->bytes);

@@ -28,9 +28,15 @@ struct ImageProperties {
 // pixels are allocated. Safe to use from any thread; each instance belongs to one thread at a time.
 class ImageSource {
 public:
-    // Nothing when the file cannot be read or is no image this reader knows.
-    static std::optional<ImageSource> open(const QString& path);
-    static std::optional<ImageSource> fromData(QByteArray bytes);
+    // Nothing when the file cannot be read or is no image this reader knows; then `whyNot`, when given, gets
+    // the reason as a sentence for people (a folder, permission denied, over the size limits, not an image...).
+    // Only the first bytes of a file are read until they show a known image format.
+    static std::optional<ImageSource> open(const QString& path, QString* whyNot = nullptr);
+    static std::optional<ImageSource> fromData(QByteArray bytes, QString* whyNot = nullptr);
+
+    // The reasons open() gives, for the same failures found elsewhere.
+    static QString overLimitsReason(QSize pixelSize);
+    static QString damagedDataReason();
 
     // "public.png", "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp", "public.tiff",
     // "com.microsoft.bmp", "com.microsoft.ico", "public.svg-image", "com.compuserve.gif".

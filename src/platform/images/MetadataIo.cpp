@@ -1,29 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/MetadataIo.h"
 
+#include "platform/images/JpegMetadataSegments.h"
+
 #include <QVariantList>
 
 // exiv2 0.27 hands out std::auto_ptr, deprecated since C++11 yet still provided by the standard library.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
+#include "platform/images/MetadataLibrary.h"
 
-#include <mutex>
 #include <set>
 
 namespace kv::images {
 namespace {
-
-void initialiseExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-#ifdef EXV_ENABLE_BMFF
-        Exiv2::enableBMFF(true); // HEIF and HEIC metadata
-#endif
-    });
-}
 
 QVariant valueOf(const Exiv2::Exifdatum& datum) {
     const long count = datum.count();
@@ -171,17 +161,20 @@ MetadataReading readMetadata(const QByteArray& fileBytes) {
     MetadataReading reading;
     if (fileBytes.isEmpty())
         return reading;
-    initialiseExiv2();
+    // A JPEG reaches exiv2 as the few segments its metadata is in; its ICC profile is put together here.
+    const bool jpeg = startsAsJpeg(fileBytes);
+    const JpegMetadataSegments segments = jpeg ? jpegMetadataSegments(fileBytes) : JpegMetadataSegments();
+    if (jpeg)
+        reading.iccProfile = segments.iccProfile;
     try {
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()),
-                                               long(fileBytes.size()));
+        auto image = openExiv2(jpeg ? segments.header : fileBytes);
         if (!image.get())
             return reading;
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         reading.metadata = metadataOf(exif, image->byteOrder());
         reading.orientation = orientationIn(exif);
-        if (image->iccProfileDefined()) {
+        if (!jpeg && image->iccProfileDefined()) {
             const Exiv2::DataBuf* icc = image->iccProfile();
             reading.iccProfile = QByteArray(reinterpret_cast<const char*>(icc->pData_), qsizetype(icc->size_));
         }
@@ -236,8 +229,7 @@ std::optional<QByteArray> withExifBlock(const QByteArray& fileBytes, const QByte
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(exifBlock.constData()),
                                   uint32_t(exifBlock.size()));
-        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()),
-                                               long(fileBytes.size()));
+        auto image = openExiv2(fileBytes);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/WebPCoder.h"
 
+#include "platform/Localization.h"
 #include "platform/images/DecodeLimits.h"
 
 #include <QColorSpace>
+#include <QLocale>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -213,6 +215,15 @@ QByteArray WebPCoder::iccProfileOf(const QByteArray& fileBytes) {
         icc = QByteArray(reinterpret_cast<const char*>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
     WebPDemuxReleaseChunkIterator(&chunk);
     return icc;
+}
+
+QString WebPCoder::whyNotEncodable(QSize size) {
+    static_assert(maxSide == WEBP_MAX_DIMENSION);
+    if (size.width() <= maxSide && size.height() <= maxSide)
+        return {};
+    const QLocale locale;
+    return L("reason_webp_too_large")
+        .arg(locale.toString(maxSide), locale.toString(size.width()), locale.toString(size.height()));
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 #include <optional>
 
@@ -23,6 +24,11 @@ public:
     // The same with an EXIF block (TIFF structure, no "Exif\0\0" header) in an "EXIF" chunk when not empty.
     std::optional<QByteArray> encode(const QImage& image, double quality, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) const;
+
+    // The largest side a WebP image can have.
+    static constexpr int maxSide = 16383;
+    // Why an image of this size cannot be written as WebP, for people; empty when it can.
+    static QString whyNotEncodable(QSize size);
 
     // The ICC profile a WebP file carries in its "ICCP" chunk; empty when none or not a WebP file.
     static QByteArray iccProfileOf(const QByteArray& fileBytes);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 namespace kv {
 namespace {
@@ -38,6 +39,44 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
+QStringList NameCellDelegate::nameLines(const QString& name, const QFontMetrics& metrics, int width) {
+    const qsizetype n = name.size();
+    if (metrics.horizontalAdvance(name) <= width || n < 2)
+        return {name};
+    // The longest start and the longest end that fit, found by halving.
+    const auto longest = [&](auto&& part) {
+        qsizetype fits = 1;
+        for (qsizetype low = 1, high = n - 1; low <= high;) {
+            const qsizetype middle = (low + high) / 2;
+            if (metrics.horizontalAdvance(part(middle)) <= width) {
+                fits = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        return fits;
+    };
+    const qsizetype head = longest([&](qsizetype length) { return name.left(length); });
+    const qsizetype tail = longest([&](qsizetype length) { return name.right(length); });
+    const auto isBreak = [&name](qsizetype at) {
+        const QChar c = name.at(at - 1);
+        return c == u'_' || c == u'-' || c == u'.' || c == u' ';
+    };
+    // Both lines fit when the break lies between n - tail and head.
+    if (n - tail <= head) {
+        qsizetype at = head;
+        for (qsizetype i = head; i >= n - tail && i >= 1; --i) {
+            if (isBreak(i)) {
+                at = i;
+                break;
+            }
+        }
+        return {name.left(at), name.mid(at)};
+    }
+    return {metrics.elidedText(name.left(n - tail), Qt::ElideMiddle, width), name.right(tail)};
+}
+
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {}
 
@@ -58,8 +97,19 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(textColour(option));
     const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
                          content.height());
-    const QString text = QFontMetrics(font).elidedText(item->name, Qt::ElideMiddle, textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    // A long name wraps onto a second line rather than losing its middle: the number and the extension are
+    // what tells generated files apart.
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
+    QStringList lines = nameLines(item->name, metrics, textRect.width());
+    if (lines.size() > 1 && lines.size() * lineHeight > textRect.height()) // a row too low for two lines
+        lines = {metrics.elidedText(item->name, Qt::ElideMiddle, textRect.width())};
+    int y = textRect.top() + (textRect.height() - lineHeight * int(lines.size())) / 2;
+    for (const QString& line : lines) {
+        painter->drawText(QRect(textRect.left(), y, textRect.width(), lineHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
     painter->restore();
 }
 
@@ -112,6 +162,10 @@ void TwoLineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, detail);
     }
     painter->restore();
+}
+
+int TwoLineCellDelegate::widthFor(const QString& text) {
+    return QFontMetrics(monospaced(textStyles::body())).horizontalAdvance(text) + 2 * kHorizontalPadding + 2;
 }
 
 QSize TwoLineCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

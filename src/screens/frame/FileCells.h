@@ -4,10 +4,14 @@
 #include "workflows/FileItem.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+
+class QMenu;
 
 namespace kv {
 
@@ -19,8 +23,9 @@ inline constexpr int kCellVerticalPadding = 4;
 // Draws the cell's own background (alternating rows, hover) without text, as every custom cell starts.
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-// The name cell: a symbol in the accent colour, then the entry's name on one line (shortened in the middle
-// when the column is narrow, so the extension stays visible).
+// The name cell: a symbol in the accent colour, then the entry's name: on one line when it fits, otherwise
+// wrapped onto a second (after an underscore, dash, dot or space where it can), shortened in the middle only
+// when two lines are not enough.
 class NameCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -29,6 +34,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The name as the cell lays it out in `width`: one line, or two broken after an "_", "-", "." or space
+    // where both then fit (anywhere otherwise); a name too long for two keeps its end whole on the second line
+    // (the number and extension that tell files apart) and loses the middle of the first.
+    static QStringList nameLines(const QString& name, const QFontMetrics& metrics, int width);
 
 private:
     const FileTableModel& m_model;
@@ -46,6 +56,8 @@ public:
         bool monospacedDigits = false;
     };
     TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
+    // The column width that shows this display text whole.
+    static int widthFor(const QString& text);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -55,13 +67,16 @@ private:
 };
 
 // The per-row action buttons of a file table. A table keeps one per row and hands it the row's entry again
-// whenever the entry changes.
+// whenever the entry changes. The buttons are for the pointer; the keyboard reaches the same actions in the
+// row's menu (the menu key on the table's current row).
 class RowActionsView : public QWidget {
     Q_OBJECT
 public:
     explicit RowActionsView(QWidget* parent = nullptr) : QWidget(parent) {}
     virtual void setFile(const FileItem& file) = 0;
     virtual const FileItem& file() const = 0;
+    // Adds the actions the row offers now to its menu.
+    virtual void addActionsTo(QMenu& menu) const { static_cast<void>(menu); }
 };
 
 } // namespace kv

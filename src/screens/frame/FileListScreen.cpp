@@ -8,6 +8,8 @@
 #include "screens/frame/ScreenDialogs.h"
 #include "screens/frame/SettingsPanel.h"
 #include "widgets/Appearance.h"
+#include "widgets/ControlInput.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/PasteFilesModifier.h"
 #include "widgets/ScreenHeader.h"
 #include "widgets/SymbolIcons.h"
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -49,6 +52,7 @@ protected:
 
 FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_config(std::move(config)), m_preferences(preferences) {
+    installControlInput();
     if (!dialogs) {
         m_ownDialogs = std::make_unique<DesktopScreenDialogs>();
         dialogs = m_ownDialogs.get();
@@ -111,7 +115,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     clear.objectName = QStringLiteral("clearAllAction");
     clear.titleKey = "toolbar_clear_all";
     clear.symbol = QStringLiteral("trash");
-    clear.helpKey = "tooltip_clear_all";
+    clear.helpKey = m_config.clearAllHelpKey;
     clear.needsFiles = true;
     clear.enabledWhen = m_config.clearAllEnabledWhen;
     clear.action = [this] { requestClearAll(); };
@@ -195,10 +199,36 @@ void FileListScreen::updateActions() {
     const bool hasFiles = m_model->rowCount() > 0;
     for (const ToolbarAction& entry : m_actions) {
         if (entry.needsFiles || entry.enabledWhen)
-            entry.action->setEnabled((!entry.needsFiles || hasFiles) && (!entry.enabledWhen || entry.enabledWhen()));
+            setActionEnabled(entry.action,
+                             (!entry.needsFiles || hasFiles) && (!entry.enabledWhen || entry.enabledWhen()));
     }
     // The empty-state text is drawn by the table; it must go as soon as the first row arrives.
     m_table->viewport()->update();
+}
+
+void FileListScreen::setActionEnabled(QAction* action, bool enabled) {
+    if (enabled == action->isEnabled())
+        return;
+    QToolButton* button = m_header->buttonFor(action);
+    if (!enabled && button && button->hasFocus() && m_table->isVisible()) {
+        m_focusToReturn = button;
+        m_table->setFocus(Qt::OtherFocusReason);
+    }
+    action->setEnabled(enabled);
+    if (enabled && button && m_focusToReturn == button) {
+        m_focusToReturn = nullptr;
+        // Only when the keyboard is still where the button left it.
+        if (QApplication::focusWidget() == m_table)
+            button->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool FileListScreen::focusNextPrevChild(bool next) {
+    // Alone in a window the screen goes round; inside the main window the focus moves on to the sidebar. A
+    // screen being hidden keeps nothing.
+    if (isVisible() && focusorder::moveFocus(this, next, isWindow()))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FileListScreen::showEvent(QShowEvent* event) {

@@ -72,6 +72,8 @@ public:
         // message (none: the generic one).
         std::function<bool()> clearAllEnabledWhen;
         std::function<QString()> clearAllMessage;
+        // What Clear All's tooltip says (a tool that deletes files says so).
+        const char* clearAllHelpKey = "tooltip_clear_all";
         std::function<std::optional<QString>(const FileItem&)> dragFile; // none: rows are not dragged
         bool copyMenu = true;
         // What a copy puts on the clipboard; none: the entry's output, else its input (intake::copySource).
@@ -130,10 +132,16 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab follows the screen as it reads: toolbar, then the list (one stop), then the panel top to bottom.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QAction* addToolbarButton(const ToolbarButton& button);
     void settleFocusAfterDialog();
+    // A focused button that its own action disables (Generate, Convert All) hands the keyboard to the list,
+    // where the run shows, and gets it back when it is enabled again; the focus never falls to a neighbour
+    // that would hide the panel or clear the list.
+    void setActionEnabled(QAction* action, bool enabled);
     // Drop and paste: skips outputs of listed entries, then gives the rest to the tool.
     void handOver(QStringList paths);
     // Drop and paste for a tool that takes URLs: only local files go to it.
@@ -156,6 +164,7 @@ private:
         std::function<bool()> enabledWhen;
     };
     QList<ToolbarAction> m_actions;
+    QPointer<QWidget> m_focusToReturn;
     bool m_panelShown = true;
     bool m_appeared = false;
 };

@@ -142,6 +142,10 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         return column.toolTip ? column.toolTip(item) : QString();
     case DetailRole:
         return column.detail ? column.detail(item) : QString();
+    case Qt::AccessibleDescriptionRole:
+    case Qt::StatusTipRole:
+        // Why the row failed, told by every cell, not only by the badge under the pointer.
+        return item.status.errorMessage();
     case IdRole:
         return item.id;
     default:

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -164,20 +165,64 @@ int FileTableView::rowOfActionsView(const QObject* view) const {
 
 void FileTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
+    placeFooter();
     fitNameColumn();
     makeActionViewsInSight();
 }
 
+void FileTableView::setFooter(QWidget* footer) {
+    if (m_footer)
+        m_footer->removeEventFilter(this);
+    m_footer = footer;
+    if (footer) {
+        footer->setParent(this);
+        footer->installEventFilter(this);
+    }
+    placeFooter();
+}
+
+void FileTableView::updateGeometries() {
+    // The table sets its margins for the header here, which would take the footer's room away again.
+    QTableView::updateGeometries();
+    placeFooter();
+}
+
+void FileTableView::placeFooter() {
+    const bool shown = m_footer && !m_footer->isHidden();
+    const int height = shown ? m_footer->sizeHint().height() : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != height) {
+        margins.setBottom(height);
+        setViewportMargins(margins);
+    }
+    if (shown) {
+        const QRect view = viewport()->geometry();
+        m_footer->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+        m_footer->raise();
+    }
+}
+
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
     const FileItem* item = m_model.entry(index);
-    if (!item || !m_behaviour.copy)
+    if (!item)
         return nullptr;
     auto* menu = new QMenu(parent);
-    QAction* copy = menu->addAction(SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)),
-                                    L("action_copy"));
-    copy->setObjectName(QStringLiteral("copyAction"));
-    const FileItem entry = *item;
-    connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
+    // The row's own buttons first, so the keyboard reaches everything a click on the row could do.
+    if (RowActionsView* actions = actionsView(index.row()))
+        actions->addActionsTo(*menu);
+    if (m_behaviour.copy) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QAction* copy = menu->addAction(
+            SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)), L("action_copy"));
+        copy->setObjectName(QStringLiteral("copyAction"));
+        const FileItem entry = *item;
+        connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
     return menu;
 }
 
@@ -229,6 +274,12 @@ void FileTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_footer) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest)
+            placeFooter();
+        return QTableView::eventFilter(watched, event);
+    }
     // The actions views cover their cells; they still offer the row's menu and drag.
     if (qobject_cast<RowActionsView*>(watched)) {
         auto* view = static_cast<QWidget*>(watched);
@@ -279,6 +330,13 @@ void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void FileTableView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the current row's menu, as the menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -288,6 +346,7 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
             const FileItem entry = *item;
             m_behaviour.activate(entry);
         }
+        tellFailureOfCurrentRow();
         event->accept();
         return;
     }
@@ -315,18 +374,46 @@ void FileTableView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!currentIndex().isValid() && m_model.rowCount() > 0)
         setCurrentIndex(m_model.index(0, 0));
+    // The row the keyboard is on comes into sight, also one scrolled away since.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
     updateRow(currentIndex().row());
+    if (m_model.rowCount() == 0)
+        viewport()->update();
+    if (event->reason() != Qt::MouseFocusReason)
+        tellFailureOfCurrentRow();
 }
 
 void FileTableView::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);
     updateRow(currentIndex().row());
+    if (m_model.rowCount() == 0)
+        viewport()->update();
 }
 
 void FileTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     updateRow(previous.row());
     updateRow(current.row());
+    if (hasFocus() && current.row() != previous.row())
+        tellFailureOfCurrentRow();
+}
+
+QModelIndex FileTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void FileTableView::tellFailureOfCurrentRow() {
+    const FileItem* item = m_model.entry(currentIndex());
+    if (!item || item->status.kind() != ProcessingStatus::Kind::Failed || item->status.errorMessage().isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QRect cell = visualRect(m_model.index(currentIndex().row(), 0));
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)), item->status.errorMessage(),
+                       viewport());
 }
 
 void FileTableView::updateRow(int row) {
@@ -347,6 +434,13 @@ void FileTableView::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(colors::accent(), 2));
         painter.setBrush(colors::withOpacity(colors::accent(), 0.08));
         painter.drawRoundedRect(row, 5, 5);
+    } else if (hasFocus() && m_model.rowCount() == 0) {
+        // An empty list with the keyboard on it is outlined as a whole.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(2, 2, -2, -2), 5, 5);
     }
     if (m_model.rowCount() > 0 || m_behaviour.emptyTitle.isEmpty())
         return;

@@ -18,8 +18,10 @@ class FileTableModel;
 class RowActionsView;
 
 // The table of a file-list screen: one row per entry, no selection, no sorting, alternating row backgrounds.
-// It takes keyboard focus: the arrow keys move the current row (outlined while the table has focus), Return
-// or Space runs the row's main action and the menu key opens the row's menu.
+// It takes keyboard focus as one Tab stop: the arrow keys move the current row (outlined while the table has
+// focus, and scrolled into sight), Return or Space runs the row's main action and the menu key (or
+// Shift+F10) opens the row's menu with its actions. On a failed row the keyboard is told why it failed, as
+// the pointer is by the badge's tooltip.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
 // actions column holds a RowActionsView for each row in or near sight (made as rows come into view), kept in
@@ -51,6 +53,11 @@ public:
     // Starts dragging the row's file; false when the row has nothing to drag. Blocks until the drop ends.
     bool startRowDrag(int row);
 
+    // A strip under the rows (the progress of a long run, say) that takes its own room rather than covering
+    // the last rows; it takes the table's full width and its own height while it is shown.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
+
 Q_SIGNALS:
     // A drag left this table (for tests and diagnostics).
     void dragStarted(const QString& path);
@@ -61,14 +68,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A list of rows: Home and End go to the first and the last row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows why the current row failed beside it; nothing for a row that did not fail.
+    void tellFailureOfCurrentRow();
     void makeActionViewsInSight();
     RowActionsView* makeActionView(int row);
     RowActionsView* existingActionsView(int row) const;
@@ -79,11 +91,13 @@ private:
     // The name column takes the room the others leave, but never less than a readable name; below that the
     // table scrolls sideways.
     void fitNameColumn();
+    void placeFooter();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;
     int m_pressedRow = -1;
     QPoint m_pressPosition;
+    QPointer<QWidget> m_footer;
 };
 
 } // namespace kv

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMenu>
 #include <QToolButton>
 
 namespace kv {
@@ -21,8 +22,9 @@ RowActionButtons::RowActionButtons(const FileItem& file, std::vector<Button> but
         auto* button = new QToolButton(this);
         button->setObjectName(spec.objectName);
         button->setAutoRaise(true);
-        // Tab reaches every row's actions; a click leaves the keyboard on the table.
-        button->setFocusPolicy(Qt::TabFocus);
+        // The table is one Tab stop, however long the list: the keyboard reaches these actions through the
+        // current row's menu, and a click leaves the keyboard on the table.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         QIcon icon;
         const QColor enabled = colors::accent();
@@ -60,6 +62,22 @@ void RowActionButtons::apply() {
         if (m_buttons[i].hideWhenUnavailable)
             m_widgets[i]->setVisible(available);
         m_widgets[i]->setEnabled(available);
+    }
+}
+
+void RowActionButtons::addActionsTo(QMenu& menu) const {
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const Button& spec = m_buttons[i];
+        if (spec.available && !spec.available(m_file))
+            continue;
+        QAction* action = menu.addAction(m_widgets[i]->icon(), spec.helpKey ? L(spec.helpKey) : QString());
+        action->setObjectName(spec.objectName);
+        const std::function<void(const FileItem&)> run = spec.action;
+        const FileItem file = m_file;
+        connect(action, &QAction::triggered, &menu, [run, file] {
+            if (run)
+                run(file);
+        });
     }
 }
 

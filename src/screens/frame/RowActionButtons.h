@@ -28,6 +28,7 @@ public:
 
     void setFile(const FileItem& file) override;
     const FileItem& file() const override { return m_file; }
+    void addActionsTo(QMenu& menu) const override;
     QToolButton* button(const QString& objectName) const;
 
 private:

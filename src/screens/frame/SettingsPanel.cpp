@@ -3,6 +3,7 @@
 
 #include "platform/Localization.h"
 #include "widgets/Appearance.h"
+#include "widgets/ControlInput.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/SymbolIcons.h"
 
@@ -55,6 +56,7 @@ protected:
 
 SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent)
     : QWidget(parent), m_fullWidth(width), m_width(width) {
+    installControlInput();
     setObjectName(QStringLiteral("settingsPanel"));
     setFixedWidth(width);
     setBackgroundRole(QPalette::Base);

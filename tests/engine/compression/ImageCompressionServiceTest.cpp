@@ -3,6 +3,7 @@
 #include "engine/Errors.h"
 #include "engine/compression/ImageCompressionService.h"
 #include "platform/ChildProcess.h"
+#include "platform/Localization.h"
 #include "platform/PlatformError.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using kv::CompressionError;
@@ -383,8 +385,13 @@ TEST_F(ImageCompressionServiceTest, AFullTemporaryFolderKeepsTheInputAndSaysSo) 
     try {
         service.compress(input, replacing());
         FAIL() << "compressed into a full temporary folder";
-    } catch (const kv::PlatformError& error) {
-        EXPECT_EQ(error.code(), ENOSPC) << error.message().toStdString();
+    } catch (const kv::CompressionError& error) {
+        // The tool's own category, then the folder and the system's reason; never the temporary file's name.
+        const QString message = error.message();
+        EXPECT_TRUE(message.startsWith(kv::L("error_pngquant_failed"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(full.path())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("kestrovane-"))) << message.toStdString();
     }
     EXPECT_EQ(readFile(input), pngBytes());
 }

@@ -6,13 +6,17 @@
 #include "platform/PlatformError.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/MetadataLibrary.h"
 #include "platform/images/WebPCoder.h"
+#include "support/ImageBytes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,16 +86,15 @@ TEST_F(ConversionTest, RouteTable) {
     struct Source {
         const char *name;
         QByteArray bytes;
-        QSize size;          // what a raster target holds
-        bool tracedDirectly; // the tracer gets the input itself
+        QSize size; // what a raster target holds, and what the tracer is given
     };
     const Source sources[] = {
-        {"photo.png", encodedAs(raster, "PNG"), {64, 48}, true},
-        {"photo.jpg", encodedAs(raster, "JPEG"), {64, 48}, true},
-        {"photo.bmp", encodedAs(raster, "BMP"), {64, 48}, true},
-        {"photo.webp", *webp, {64, 48}, false},
-        {"drawing.svg", wideSvg(), {1024, 512}, false},
-        {"misnamed.webp", encodedAs(raster, "PNG"), {64, 48}, true}, // the content decides
+        {"photo.png", encodedAs(raster, "PNG"), {64, 48}},
+        {"photo.jpg", encodedAs(raster, "JPEG"), {64, 48}},
+        {"photo.bmp", encodedAs(raster, "BMP"), {64, 48}},
+        {"photo.webp", *webp, {64, 48}},
+        {"drawing.svg", wideSvg(), {1024, 512}},
+        {"misnamed.webp", encodedAs(raster, "PNG"), {64, 48}}, // the content decides
     };
     struct Target {
         ImageFormat format;
@@ -129,13 +132,10 @@ TEST_F(ConversionTest, RouteTable) {
             if (target.format == ImageFormat::Svg) {
                 const QString traced = QString::fromUtf8(readFile(tools.filePath(QStringLiteral("Tools/input-path"))));
                 const QByteArray given = readFile(tools.filePath(QStringLiteral("Tools/input-copy")));
-                if (source.tracedDirectly) {
-                    EXPECT_EQ(traced, path) << label;
-                } else {
-                    EXPECT_NE(traced, path) << label;
-                    EXPECT_TRUE(traced.endsWith(QLatin1String(".png"))) << label;
-                    EXPECT_EQ(pngSize(given), source.size) << label << ": prepared as PNG";
-                }
+                // Every source reaches the tracer as pixels the engine decoded, never as the user's file.
+                EXPECT_NE(traced, path) << label;
+                EXPECT_TRUE(traced.endsWith(QLatin1String(".png"))) << label;
+                EXPECT_EQ(pngSize(given), source.size) << label << ": prepared as PNG";
                 EXPECT_TRUE(written.startsWith("<svg")) << label;
                 continue;
             }
@@ -150,6 +150,89 @@ TEST_F(ConversionTest, RouteTable) {
             EXPECT_EQ(reread->typeIdentifier(), target.type) << label;
             EXPECT_EQ(reread->properties().pixelSize, source.size) << label;
         }
+    }
+}
+
+QByteArray progressiveJpeg(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// What every route refuses, the SVG route refuses too, before the tracer runs: the tracer is only ever given
+// pixels the engine decoded.
+TEST_F(ConversionTest, DamagedInputIsRefusedBeforeTracing) {
+    const QImage raster = twoColourImage(64, 48);
+    const QByteArray jpeg = encodedAs(raster, "JPEG");
+    const QByteArray bmp = encodedAs(raster, "BMP");
+    const QByteArray scans = jpegWithRepeatedScan(progressiveJpeg(raster), 20000);
+    ASSERT_GT(scans.size(), 20000);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"cut.jpg", jpeg.left((jpeg.indexOf("\xFF\xDA") + jpeg.size()) / 2), ImageSource::damagedDataReason()},
+        {"cut.bmp", bmp.left(bmp.size() / 2), L("reason_damaged_header")},
+        {"scans.jpg", scans, ImageSource::damagedDataReason()},
+    };
+    for (const Case &c : cases) {
+        const QString path = input(QString::fromLatin1(c.name), c.bytes);
+        for (const ImageFormat target : {ImageFormat::Svg, ImageFormat::Png}) {
+            try {
+                service().convert(path, settings(target));
+                ADD_FAILURE() << c.name << " was converted";
+            } catch (const ConversionError &error) {
+                EXPECT_EQ(error.kind(), ConversionError::Case::CannotReadImage) << c.name;
+                EXPECT_EQ(error.message().toStdString(),
+                          (L("error_cannot_read_image") + QLatin1Char(' ') + c.reason).toStdString())
+                    << c.name;
+            }
+        }
+        EXPECT_FALSE(QFile::exists(tools.filePath(QStringLiteral("Tools/input-path")))) << c.name << " was traced";
+    }
+}
+
+// Readers whose work grows with the square of these segments (Qt's JPEG reader, exiv2's ICC chunks) take
+// minutes over them: the tracer is handed the pixels the engine decoded, never the file, and exiv2 only the
+// segments the metadata is in.
+TEST_F(ConversionTest, AHeaderOfCountlessSegmentsIsTracedFromTheEnginesPixels) {
+    const QByteArray plain = encodedAs(twoColourImage(64, 48), "JPEG");
+    const QString path = input(QStringLiteral("segments.jpg"), jpegWithManySegments(plain, 400000));
+    const qint64 before = images::exiv2InputBytesOnThisThread();
+    const ProcessingResult result = service().convert(path, settings(ImageFormat::Svg));
+    EXPECT_LT(images::exiv2InputBytesOnThisThread() - before, plain.size());
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(pngSize(readFile(tools.filePath(QStringLiteral("Tools/input-copy")))), QSize(64, 48));
+}
+
+// The tracer's own reason follows the category; it names no temporary file.
+TEST_F(ConversionTest, TracerFailuresSayWhy) {
+    struct Case {
+        QByteArray script;
+        QString message;
+    };
+    const Case cases[] = {
+        {"echo 'reading...' >&2\necho 'vtracer: The SVG could not be written: No space left on device.' >&2\nexit 1\n",
+         L("error_vtracer_failed") + QStringLiteral(" The SVG could not be written: No space left on device.")},
+        {"exit 3\n", L("error_vtracer_failed") + QLatin1Char(' ') + L("reason_program_status").arg(QStringLiteral("vtracer")).arg(3)},
+        {": > \"$4\"\n", L("error_cannot_create_output")}, // an empty file is no drawing
+    };
+    const QString path = input(QStringLiteral("photo.png"), encodedAs(twoColourImage(64, 48), "PNG"));
+    for (const Case &c : cases) {
+        writeScript(tools.filePath(QStringLiteral("Tools/vtracer")), c.script);
+        try {
+            service().convert(path, settings(ImageFormat::Svg));
+            ADD_FAILURE() << c.script.constData() << " passed for a tracing";
+        } catch (const ConversionError &error) {
+            EXPECT_EQ(error.message().toStdString(), c.message.toStdString());
+        }
+        EXPECT_FALSE(QFile::exists(out(QStringLiteral("photo.svg"))));
     }
 }
 

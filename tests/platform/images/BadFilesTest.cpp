@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ImageFixtures.h"
 
+#include "platform/Localization.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
@@ -8,11 +10,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "support/PermissionsEnforced.h"
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <zlib.h>
@@ -160,35 +170,76 @@ TEST(ImageSourceBadInput, GoodFixturesOfTheBadFileTableDecode) {
     }
 }
 
-TEST(ImageSourceBadInput, TextFileNamedPngIsNoImage) {
+// Every refusal says why, naming the file where the file itself is the trouble. A FIFO or a folder named like
+// an image is refused at once: opening a FIFO for reading would block the job until some writer appeared.
+TEST(ImageSourceBadInput, EveryRefusalSaysWhy) {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("photo.png"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("just words\n");
-    file.close();
-    EXPECT_FALSE(ImageSource::open(path));
-    EXPECT_FALSE(ImageSource::open(folder.filePath(QStringLiteral("missing.png"))));
-}
-
-// A FIFO or a folder named like an image is refused at once: opening a FIFO for reading would block the job
-// until some writer appeared.
-TEST(ImageSourceBadInput, OnlyRegularFilesAreOpened) {
-    QTemporaryDir folder;
-    const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(ImageSource::open(fifo));
+    const auto at = [&](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
+    test::writeFile(at("words.png"), "just words\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe.png")).constData(), 0600), 0);
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.png")));
-    EXPECT_FALSE(ImageSource::open(folder.filePath(QStringLiteral("folder.png"))));
+    ASSERT_TRUE(QFile::link(at("nowhere.png"), at("dangling.png")));
+    ASSERT_TRUE(QFile::link(at("loop-b.png"), at("loop-a.png")));
+    ASSERT_TRUE(QFile::link(at("loop-a.png"), at("loop-b.png")));
+    test::writeFile(at("locked.png"), encoded(types::png));
+    ASSERT_EQ(::chmod(QFile::encodeName(at("locked.png")).constData(), 0), 0);
+    test::writeFile(at("huge.png"), encoded(types::png));
+    ASSERT_TRUE(QFile::resize(at("huge.png"), (qint64(5) << 30))); // sparse: nothing of it is on disk
+    test::writeFile(at("just-over.png"), encoded(types::png));
+    ASSERT_TRUE(QFile::resize(at("just-over.png"), (qint64(4) << 30) + 1));
+    test::writeFile(at("vast.png"), pngClaiming(70000, 70000));
+    test::writeFile(at("cut.png"), encoded(types::png).left(20));
+
+    const QLocale locale;
+    struct Case {
+        const char* name;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"words.png", L("reason_not_an_image")},
+        {"missing.png", L("reason_system").arg(QStringLiteral("missing.png"), QString::fromLocal8Bit(std::strerror(ENOENT)))},
+        {"pipe.png", L("reason_is_fifo").arg(QStringLiteral("pipe.png"))},
+        {"folder.png", L("reason_is_folder").arg(QStringLiteral("folder.png"))},
+        {"dangling.png", L("reason_dangling_link").arg(QStringLiteral("dangling.png"), at("nowhere.png"))},
+        {"loop-a.png", L("reason_symlink_loop").arg(QStringLiteral("loop-a.png"))},
+        {"locked.png", L("reason_system").arg(QStringLiteral("locked.png"), QString::fromLocal8Bit(std::strerror(EACCES)))},
+        // The size and the limit in the same units, to the byte where rounding would show them alike.
+        {"huge.png", QStringLiteral("“huge.png” is %1 GB; files larger than %2 GB are not read.")
+                         .arg(locale.toString(5.37, 'f', 2), locale.toString(4.29, 'f', 2))},
+        {"just-over.png", QStringLiteral("“just-over.png” is %1 bytes; files larger than %2 bytes are not read.")
+                              .arg(locale.toString(qint64(4294967297)), locale.toString(qint64(4294967296)))},
+        {"vast.png", L("reason_over_pixel_limits").arg(locale.toString(70000), locale.toString(70000),
+                                                       locale.toString(65535), locale.toString(268435456))},
+        {"cut.png", L("reason_damaged_header")},
+    };
+    const test::PermissionsEnforced enforced; // root reads every file otherwise
+    for (const Case& c : cases) {
+        QString whyNot;
+        EXPECT_FALSE(ImageSource::open(at(c.name), &whyNot)) << c.name;
+        EXPECT_EQ(whyNot, c.reason) << c.name;
+    }
 
     // A link to a real image still opens.
+    test::writeFile(at("real.png"), encoded(types::png));
+    ASSERT_TRUE(QFile::link(at("real.png"), at("link.png")));
+    EXPECT_TRUE(ImageSource::open(at("link.png")));
+}
+
+// Only the start of a file is read until it shows an image: a large file that is none costs a few kilobytes.
+TEST(ImageSourceBadInput, ANonImageIsRefusedFromItsFirstBytes) {
+    QTemporaryDir folder;
+    const QString zeros = folder.filePath(QStringLiteral("zeros.png"));
+    test::writeFile(zeros, QByteArray(64 << 20, '\0'));
+    qint64 before = userfiles::bytesReadOnThisThread();
+    EXPECT_FALSE(ImageSource::open(zeros));
+    EXPECT_LE(userfiles::bytesReadOnThisThread() - before, 4096);
+
+    // A real image is read whole, once.
     const QString image = folder.filePath(QStringLiteral("real.png"));
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(encoded(types::png));
-    file.close();
-    ASSERT_TRUE(QFile::link(image, folder.filePath(QStringLiteral("link.png"))));
-    EXPECT_TRUE(ImageSource::open(folder.filePath(QStringLiteral("link.png"))));
+    test::writeFile(image, encoded(types::png));
+    before = userfiles::bytesReadOnThisThread();
+    EXPECT_TRUE(ImageSource::open(image));
+    EXPECT_EQ(userfiles::bytesReadOnThisThread() - before, QFileInfo(image).size());
 }
 
 } // namespace

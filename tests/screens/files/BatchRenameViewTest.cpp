@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTest>
@@ -516,6 +517,40 @@ TEST_F(BatchRenameScreenInWindow, TypedStartNumberReachesRenameAll) {
     EXPECT_EQ(kv::test::readFile(dir.filePath("101.txt")), "B");
 }
 
+// A start number out of range stays as typed: the new names give way to a dash, the panel says why beside the
+// field, and Rename All renames nothing until it is set right.
+TEST_F(BatchRenameScreenInWindow, AStartNumberOutOfRangeRenamesNothingAndSaysWhy) {
+    add({file("a.txt", "A"), file("b.txt", "B")});
+    choosePattern(RenamePattern::Sequence);
+    kv::NumericStepperField* field = panel().startNumberField();
+    QLineEdit* start = field->textField();
+    QTest::mouseClick(start, Qt::LeftButton);
+    start->selectAll();
+    QTest::keyClicks(start, "12000");
+    EXPECT_EQ(start->text(), "12000");
+    EXPECT_EQ(model().startNumber(), 12000);
+    EXPECT_EQ(newNamesShown(), (QStringList{kv::L("\u2014"), kv::L("\u2014")}));
+    EXPECT_FALSE(field->problemLabel()->isHidden());
+    EXPECT_EQ(field->problemLabel()->text(), "Enter a start number from 1 to 9,999.");
+    EXPECT_FALSE(panel().noNamesText()->isHidden());
+    EXPECT_TRUE(panel().example()->isHidden());
+
+    QToolButton* renameAll = toolbarButton("renameAllButton");
+    ASSERT_NE(renameAll, nullptr);
+    QTest::mouseClick(renameAll, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(kv::test::readFile(dir.filePath("a.txt")), "A");
+    EXPECT_EQ(kv::test::readFile(dir.filePath("b.txt")), "B");
+    EXPECT_EQ(model().files().first().status.kind(), kv::ProcessingStatus::Kind::Pending);
+    EXPECT_EQ(start->text(), "12000");
+
+    start->selectAll();
+    QTest::keyClicks(start, "9998");
+    EXPECT_TRUE(field->problemLabel()->isHidden());
+    EXPECT_TRUE(panel().noNamesText()->isHidden());
+    EXPECT_EQ(newNamesShown(), (QStringList{"9998.txt", "9999.txt"}));
+}
+
 // A long name without spaces wraps inside its cell at the default width; the row grows to hold it.
 TEST_F(BatchRenameScreenInWindow, LongNamesWrapInsideTheirCells) {
     const QString longName = QString(156, QLatin1Char('x')) + ".jpg";
@@ -542,18 +577,16 @@ TEST_F(BatchRenameScreenInWindow, LongNamesWrapInsideTheirCells) {
     EXPECT_NEAR(table->columnWidth(BatchRenameView::NameColumn), table->columnWidth(BatchRenameView::NewNameColumn), 1);
 }
 
-// A click on the list leaves the keyboard in the field being edited, so Ctrl+V pastes text there; pasting
-// files while no text field has the focus adds them, folders the same way a drop does.
-TEST_F(BatchRenameScreenInWindow, ClickingTheListKeepsTheFocusAndPasteTakesFolders) {
+// In the field being typed in, Ctrl+V pastes text. A click on the list takes the keyboard, as in the other
+// tools: Ctrl+V then adds the files on the clipboard (folders the same way a drop does), and the prefix
+// keeps its text.
+TEST_F(BatchRenameScreenInWindow, AClickOnTheListTakesTheKeyboardSoPasteAddsFiles) {
     add({file("a.txt")});
     choosePattern(RenamePattern::Sequence);
     QLineEdit* prefix = panel().prefixField();
     QTest::mouseClick(prefix, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), prefix);
-    kv::FileTableView* table = screen->table();
-    const QPoint row = table->visualRect(screen->tableModel().index(0, 0)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
-    EXPECT_EQ(QApplication::focusWidget(), prefix);
+    QTest::keyClicks(prefix, "pre_");
 
     QDir(dir.path()).mkdir("Holiday");
     auto* data = new QMimeData;
@@ -562,14 +595,17 @@ TEST_F(BatchRenameScreenInWindow, ClickingTheListKeepsTheFocusAndPasteTakesFolde
     QApplication::clipboard()->setMimeData(data);
     QTest::keyClick(prefix, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(model().files().size(), 1);
-    EXPECT_EQ(prefix->text(), "pasted");
+    EXPECT_EQ(prefix->text(), "pre_pasted");
 
-    // The table is reached with Tab; a paste there adds the folder and the file.
-    table->setFocus(Qt::TabFocusReason);
+    kv::FileTableView* table = screen->table();
+    const QPoint row = table->visualRect(screen->tableModel().index(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
     ASSERT_EQ(QApplication::focusWidget(), table);
-    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(model().files().size(), 3);
     EXPECT_EQ(model().files()[1].name, "Holiday");
+    EXPECT_EQ(prefix->text(), "pre_pasted");
+    EXPECT_EQ(model().prefix(), "pre_pasted");
 }
 
 // Return on the table's current row opens its preview.
@@ -585,12 +621,17 @@ TEST_F(BatchRenameScreenInWindow, ReturnOnARowOpensItsPreview) {
     EXPECT_EQ(sheet->currentName()->text(), "b.txt");
     screen->previewWindows().window()->close();
 
-    // The row's own buttons are reached with Tab and pressed with the space bar.
+    // The row's own buttons are for the pointer; the keyboard finds them in the current row's menu.
     auto* reveal = screen->table()->actionsView(0)->findChild<QAbstractButton*>("revealButton");
     ASSERT_NE(reveal, nullptr);
-    EXPECT_TRUE(reveal->focusPolicy() & Qt::TabFocus);
-    reveal->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(reveal, Qt::Key_Space);
+    EXPECT_FALSE(reveal->focusPolicy() & Qt::TabFocus);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(screen->tableModel().index(0, 0));
+    QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("revealButton")));
+    QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(revealer.revealed, QStringList{dir.filePath("a.txt")});
 }
 

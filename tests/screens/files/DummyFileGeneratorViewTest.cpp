@@ -10,6 +10,7 @@
 #include "screens/files/dummy/DummySettingsPanelView.h"
 #include "platform/ByteCountFormat.h"
 #include "screens/frame/FileCells.h"
+#include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "screens/frame/ScreenDialogs.h"
@@ -30,11 +31,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,17 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void waitForBatch() { ASSERT_TRUE(eventually([this] { return !model().isGenerating(); })); }
+    // The schema editor of a CSV document, opened from the panel and active; nullptr when it did not open.
+    DocumentSchemaConfigSheet* openCsvSchemaSheet() {
+        chooseWithKeys(panel().fileTypePicker(), 1);
+        chooseWithKeys(panel().documentFormatPicker(), 1);
+        QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+        DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
+        if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+            return nullptr;
+        sheet->activateWindow();
+        return QTest::qWaitForWindowActive(sheet) ? sheet : nullptr;
+    }
     void setNumberOfFiles(int count) { typeInto(panel().numberOfFilesField()->textField(), QString::number(count)); }
 
     QTemporaryDir folder;
@@ -172,44 +187,74 @@ TEST_F(DummyScreenTest, GeneratesFivePngImagesIntoTheChosenFolder) {
     EXPECT_EQ(kv::test::folderEntries(chosen.path()),
               QStringList({"dummy_800x600_1.png", "dummy_800x600_2.png", "dummy_800x600_3.png",
                            "dummy_800x600_4.png", "dummy_800x600_5.png"}));
+    // The tooltips say what this tool does: the whole name and a generated file to drag; Clear All deletes.
+    const QString nameTip = screen->tableModel().index(0, DummyFileGeneratorView::NameColumn).data(Qt::ToolTipRole).toString();
+    EXPECT_EQ(nameTip, "dummy_800x600_1.png\nDrag to export the generated file");
+    EXPECT_EQ(screen->action("clearAllAction")->toolTip(), kv::L("dummy_clear_all_tooltip"));
+    EXPECT_TRUE(screen->action("clearAllAction")->toolTip().contains("disk"));
 }
 
-TEST_F(DummyScreenTest, SettingsThatAreNotValidAreNamedBesideTheirField) {
-    typeInto(panel().widthField(), "");
-    EXPECT_FALSE(panel().dimensionsProblem()->isHidden());
-    EXPECT_EQ(panel().dimensionsProblem()->text(), kv::L("dummy_invalid_dimensions_hint"));
+// A value out of range stays as typed; Generate then starts nothing and names the field and what it takes.
+TEST_F(DummyScreenTest, OutOfRangeValuesStartNothingAndAreNamedBesideTheirField) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::txt);
+    typeInto(panel().sizeField(), "5000");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden()); // typing alone names nothing
     generate();
     EXPECT_FALSE(model().isGenerating());
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
-    typeInto(panel().widthField(), "0");
-    EXPECT_EQ(panel().widthField()->text(), "1"); // brought into range once typing is done
-    EXPECT_TRUE(panel().dimensionsProblem()->isHidden());
+    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+    EXPECT_EQ(panel().sizeField()->text(), "5000");
+    EXPECT_EQ(model().fileSize(), "5000");
+    ASSERT_FALSE(panel().sizeProblem()->isHidden());
+    EXPECT_EQ(panel().sizeProblem()->text(), "Enter a size from 1 to 1,000 KB.");
+    typeInto(panel().sizeField(), "500");
+    EXPECT_TRUE(panel().sizeProblem()->isHidden());
 
-    chooseWithKeys(panel().fileTypePicker(), 1);
-    EXPECT_EQ(model().fileType(), DummyFileType::Document);
-    EXPECT_TRUE(panel().imageSection()->isHidden());
-    typeInto(panel().sizeField(), "big");
-    EXPECT_FALSE(panel().sizeProblem()->isHidden());
+    // An image whose sides and count are all wrong: each is named; a side read with its group separator counts.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    chooseWithKeys(panel().fileTypePicker(), 0);
+    typeInto(panel().widthField(), "20000");
+    typeInto(panel().heightField(), "tall");
+    setNumberOfFiles(12000);
+    EXPECT_EQ(panel().numberOfFilesField()->textField()->text(), "12000");
+    generate();
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
+    EXPECT_EQ(panel().dimensionsProblem()->text(),
+              kv::L("dummy_invalid_width_hint") + "\n" + kv::L("dummy_invalid_height_hint"));
+    EXPECT_FALSE(panel().numberOfFilesProblem()->isHidden());
+    EXPECT_EQ(panel().numberOfFilesProblem()->text(), "Enter a number of files from 1 to 9,999.");
+    typeInto(panel().widthField(), "1,000");
+    typeInto(panel().heightField(), "10");
+    EXPECT_TRUE(panel().dimensionsProblem()->isHidden());
+    setNumberOfFiles(1);
+    EXPECT_TRUE(panel().numberOfFilesProblem()->isHidden());
+    generate();
+    waitForBatch();
+    ASSERT_EQ(screen->tableModel().rowCount(), 1);
+    EXPECT_EQ(screen->tableModel().entry(0)->name, "dummy_1000x10_1.png");
+    EXPECT_EQ(QImage(*screen->tableModel().entry(0)->outputPath).size(), QSize(1000, 10));
+    QLocale::setDefault(before);
 }
 
-// A DOCX needs more than 1 KB; only the writer knows how much, and the panel says so beside the size.
-TEST_F(DummyScreenTest, ASizeTheWriterRefusesIsNamedBesideTheSize) {
+// A DOCX package needs 3 KB; a smaller size is named beside the size before anything is written.
+TEST_F(DummyScreenTest, ADocxSizeTooSmallForItsPackageIsNamedBesideTheSize) {
     chooseWithKeys(panel().fileTypePicker(), 1);
     chooseWithKeys(panel().documentFormatPicker(), 3);
     ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::docx);
-    typeInto(panel().sizeField(), "1");
+    typeInto(panel().sizeField(), "2");
     generate();
-    waitForBatch();
-    ASSERT_EQ(model().files().size(), 1);
-    EXPECT_EQ(model().files().first().status.kind(), ProcessingStatus::Kind::Failed);
+    EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_FALSE(panel().sizeProblem()->isHidden());
-    EXPECT_EQ(panel().sizeProblem()->text(), model().files().first().status.errorMessage());
-    typeInto(panel().sizeField(), "50");
+    EXPECT_EQ(panel().sizeProblem()->text(), kv::L("dummy_invalid_docx_size_hint").arg(3).arg("KB"));
+    typeInto(panel().sizeField(), "3");
     EXPECT_TRUE(panel().sizeProblem()->isHidden());
     generate();
     waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
     EXPECT_EQ(model().files().last().status.kind(), ProcessingStatus::Kind::Completed);
-    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 50000);
+    EXPECT_EQ(QFileInfo(*model().files().last().outputPath).size(), 3000);
 }
 
 // Clear All deletes files, so it waits for the batch; its question says how many files go.
@@ -230,7 +275,8 @@ TEST_F(DummyScreenTest, ClearAllWaitsForTheBatchAndSaysHowManyFilesItDeletes) {
     EXPECT_EQ(dialogs.confirmations, 1);
     EXPECT_TRUE(dialogs.lastMessage.contains(QLatin1String("2"))) << dialogs.lastMessage.toStdString();
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
-    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+    // The files go away from the window.
+    EXPECT_TRUE(eventually([this] { return kv::test::folderEntries(folder.path()).isEmpty(); }));
 }
 
 // A CSV document with a schema edited in the sheet: a column added, its kind changed, saved under a new
@@ -296,6 +342,84 @@ TEST_F(DummyScreenTest, ACsvWithASchemaEditedInTheSheet) {
     EXPECT_TRUE(lines.first().endsWith("Nickname")) << lines.first().toStdString();
 }
 
+// The schema row's background under the name field of a row of the editor's table.
+QColor nameCellBackground(DocumentSchemaConfigSheet& sheet, int row) {
+    QTableWidget* table = sheet.table();
+    const QRect cell = table->visualRect(table->model()->index(row, 1));
+    const QImage shot = table->viewport()->grab(cell).toImage();
+    return shot.pixelColor(shot.width() - 3, shot.height() / 2);
+}
+
+// With a saved CSV schema selected, switching to JSON shows JSON's own schema; editing, saving and deleting
+// there never reach the CSV schema, which is there again on the way back.
+TEST_F(DummyScreenTest, ASavedSchemaOfOneFormatIsNeverEditedFromTheOther) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    const auto saveAs = [](DocumentSchemaConfigSheet* sheet, const QString& name) {
+        QTest::mouseClick(sheet->saveAsButton(), Qt::LeftButton);
+        QDialog* dialog = sheet->nameDialog();
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("schemaName")), name);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    };
+    QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+    DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    saveAs(sheet, "My CSV");
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    ASSERT_EQ(panel().schemaPicker()->currentText(), "My CSV");
+    const QByteArray csvStored = *preferences.bytesValue(kv::SchemaLibrary::libraryKey);
+
+    chooseWithKeys(panel().documentFormatPicker(), 2);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::json);
+    EXPECT_EQ(panel().schemaPicker()->currentText(), kv::L("schema_default_name"));
+    EXPECT_EQ(panel().schemaPicker()->count(), 1);
+    EXPECT_EQ(model().documentSchema().fields.size(), 13);
+
+    QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
+    sheet = panel().schemaEditor();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->savedSchemaPicker()->currentText(), kv::L("schema_default_name"));
+    EXPECT_FALSE(sheet->deleteButton()->isVisible());
+    EXPECT_FALSE(sheet->renameButton()->isVisible());
+    EXPECT_EQ(sheet->table()->rowCount(), 13);
+    // The rows alternate, also under the name fields.
+    EXPECT_NE(nameCellBackground(*sheet, 0), nameCellBackground(*sheet, 1));
+    QTest::mouseClick(sheet->addColumnButton(), Qt::LeftButton);
+    EXPECT_EQ(model().documentSchema().fields.size(), 14);
+    saveAs(sheet, "My JSON");
+    EXPECT_EQ(model().selectedSchemaName(), "My JSON");
+    // Choosing another schema shows it from its first row, wherever the last one was scrolled to.
+    QScrollBar* scroll = sheet->table()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    chooseWithKeys(sheet->savedSchemaPicker(), 0);
+    EXPECT_EQ(model().documentSchema().fields.size(), 13);
+    EXPECT_EQ(scroll->value(), 0);
+    chooseWithKeys(sheet->savedSchemaPicker(), 1);
+    ASSERT_EQ(model().selectedSchemaName(), "My JSON");
+    ASSERT_TRUE(sheet->deleteButton()->isVisible());
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->deleteConfirmation());
+    QTest::mouseClick(sheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDelete")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(model().selectedSchemaId());
+    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    // Only the JSON schema came and went: the library holds the CSV schema exactly as it was.
+    EXPECT_EQ(*preferences.bytesValue(kv::SchemaLibrary::libraryKey), csvStored);
+
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    EXPECT_EQ(panel().schemaPicker()->currentText(), "My CSV");
+    EXPECT_EQ(model().documentSchema().fields.size(), 11);
+    generate();
+    waitForBatch();
+    ASSERT_EQ(model().files().size(), 1);
+    EXPECT_TRUE(model().files().first().name.endsWith(".csv"));
+}
+
 TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {
     typeInto(panel().widthField(), "40");
     typeInto(panel().heightField(), "30");
@@ -318,6 +442,53 @@ TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {
     EXPECT_EQ(sheet->previewArea()->pixelSizeText(), QString::fromUtf8("40 × 30"));
     EXPECT_EQ(sheet->previewArea()->fileSizeText(), kv::formatByteCount(*entry.outputSize));
     EXPECT_EQ(screen->previewWindows().window()->windowTitle(), kv::L("preview_title"));
+}
+
+// A long batch keeps the file being written in view and says under the rows how far it has come, unless the
+// person scrolls away from the end; going back to the end follows the batch again.
+TEST_F(DummyScreenTest, ALongBatchKeepsTheRunningRowInViewAndShowsItsProgress) {
+    gated = std::make_shared<kv::test::GatedDummyWriter>();
+    makeScreen();
+    setNumberOfFiles(40);
+    kv::FileTableView* table = screen->table();
+    const auto lastRowInView = [&] {
+        const int last = screen->tableModel().rowCount() - 1;
+        const QRect row = table->visualRect(screen->tableModel().index(last, 0));
+        return row.isValid() && row.top() >= 0 && row.bottom() <= table->viewport()->height();
+    };
+    // Lets the running file finish and waits (with the event loop running) until the next one is written.
+    const auto releaseUpTo = [&](int calls) {
+        gated->release();
+        ASSERT_TRUE(eventually([&] { return screen->tableModel().rowCount() == calls; }));
+    };
+    EXPECT_TRUE(screen->progressText().isEmpty());
+    generate();
+    for (int calls = 2; calls <= 30; ++calls)
+        releaseUpTo(calls);
+    ASSERT_GT(table->verticalScrollBar()->maximum(), 0); // more rows than the window shows
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_EQ(screen->tableModel().entry(29)->status.kind(), ProcessingStatus::Kind::Processing);
+    EXPECT_EQ(screen->progressText(), "Generating file 30 of 40");
+    // The strip takes its own room under the rows: it covers none of them.
+    EXPECT_GE(screen->progressView()->geometry().top(), table->viewport()->geometry().bottom());
+
+    // Scrolled away to the top: the batch goes on without moving the view.
+    QScrollBar* scroll = table->verticalScrollBar();
+    QTest::keyClick(scroll, Qt::Key_Home);
+    ASSERT_EQ(scroll->value(), 0);
+    for (int calls = 31; calls <= 34; ++calls)
+        releaseUpTo(calls);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_FALSE(lastRowInView());
+    // Back at the end, the view follows again.
+    QTest::keyClick(scroll, Qt::Key_End);
+    releaseUpTo(35);
+    EXPECT_TRUE(lastRowInView());
+    gated->open();
+    waitForBatch();
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_TRUE(screen->progressText().isEmpty());
+    EXPECT_TRUE(screen->progressView()->isHidden());
 }
 
 TEST(DummyPreviewSheet, AMissingFileShowsTheErrorWithTheSizeLine) {
@@ -388,6 +559,109 @@ TEST_F(DummyScreenTest, EveryPanelControlIsReachableAtEverySize) {
             }
         }
     }
+}
+
+// Space on Generate starts a batch and disables the button; the keyboard waits on the list where the batch
+// shows, so a second Space neither hides the panel nor clears anything, and the button has the keyboard back
+// when the batch has ended.
+TEST_F(DummyScreenTest, SpaceOnGenerateThenSpaceAgainKeepsThePanel) {
+    gated = std::make_shared<kv::test::GatedDummyWriter>();
+    makeScreen();
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QToolButton* button = toolbarButton(*screen, "generateAction");
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(gated->waitForCalls(1));
+    ASSERT_TRUE(model().isGenerating());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(screen->isPanelShown());
+    gated->open();
+    waitForBatch();
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(model().files().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+// Removing a field from the keyboard keeps the keyboard in the table, on the row that moved up (or the last
+// one), and on the button that adds a first field once none is left; a second Space never reaches Cancel.
+TEST_F(DummyScreenTest, RemovingAFieldKeepsTheKeyboardInTheTable) {
+    DocumentSchemaConfigSheet* sheet = openCsvSchemaSheet();
+    ASSERT_TRUE(sheet);
+    const QList<kv::FieldSchema> fields = model().documentSchema().fields;
+    ASSERT_GE(fields.size(), 3);
+
+    QToolButton* remove = sheet->removeButton(fields[1].id);
+    ASSERT_TRUE(remove);
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    ASSERT_EQ(model().documentSchema().fields.size(), fields.size() - 1);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->removeButton(fields[2].id)) << "the row that moved up";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_EQ(model().documentSchema().fields.size(), fields.size() - 2);
+
+    const QUuid last = model().documentSchema().fields.last().id;
+    sheet->removeButton(last)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), sheet->removeButton(model().documentSchema().fields.last().id))
+        << "the new last row";
+    for (int left = int(model().documentSchema().fields.size()); left > 0; --left)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(sheet->showsEmptyState());
+    EXPECT_EQ(QApplication::focusWidget(), sheet->addFirstFieldButton());
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->cancel();
+}
+
+// In a short window the panel scrolls inside its scroller: the wheel over the document format scrolls it on
+// and leaves the format as it was.
+TEST_F(DummyScreenTest, TheWheelScrollsThePanelPastItsMenus) {
+    chooseWithKeys(panel().fileTypePicker(), 1);
+    chooseWithKeys(panel().documentFormatPicker(), 1);
+    screen->resize(485, 420);
+    QApplication::processEvents();
+    auto* scroller = screen->findChild<QScrollArea*>(QStringLiteral("panelScroller"));
+    ASSERT_TRUE(scroller);
+    ASSERT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    screen->table()->setFocus();
+    QComboBox* format = panel().documentFormatPicker();
+    const QPointF at(format->width() / 2.0, format->height() / 2.0);
+    QWheelEvent event(at, format->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(format, &event);
+    EXPECT_EQ(model().documentFormat(), DummyDocumentFormat::csv);
+    EXPECT_GT(scroller->verticalScrollBar()->value(), 0);
+}
+
+// The wheel over a kind menu of the schema table scrolls the table and leaves the kind as it was; a menu the
+// keyboard is on takes the wheel.
+TEST_F(DummyScreenTest, TheWheelScrollsTheSchemaTablePastItsKindMenus) {
+    DocumentSchemaConfigSheet* sheet = openCsvSchemaSheet();
+    ASSERT_TRUE(sheet);
+    const kv::FieldSchema first = model().documentSchema().fields.first();
+    QComboBox* kind = sheet->typeEditor(first.id);
+    ASSERT_TRUE(kind);
+    sheet->cancelButton()->setFocus();
+    QScrollBar* bar = sheet->table()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto wheel = [](QWidget* over) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+    };
+    wheel(kind);
+    EXPECT_EQ(model().documentSchema().fields.first().dataType, first.dataType);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NE(QApplication::focusWidget(), kind);
+
+    kind->setFocus(Qt::MouseFocusReason);
+    wheel(kind);
+    EXPECT_NE(model().documentSchema().fields.first().dataType, first.dataType);
+    sheet->cancel();
 }
 
 } // namespace

@@ -238,10 +238,10 @@ TEST_F(ImageCompressViewTest, ClearAllAsksFirstAndEmptiesTheStoredListOnlyWhenCo
     EXPECT_EQ(world->dialogs.confirmations, 2);
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_FALSE(clear->isEnabled());
-    const auto stored = kv::decodeFileList(
-        world->preferences.bytesValue(ImageCompressViewModel::filesListKey).value_or(QByteArray("x")));
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->isEmpty());
+    const kv::StoredFileList::Reading stored =
+        kv::StoredFileList(world->preferences, ImageCompressViewModel::filesListKey).read();
+    EXPECT_EQ(stored.found, kv::StoredFileList::Found::List);
+    EXPECT_TRUE(stored.items.isEmpty());
 }
 
 TEST_F(ImageCompressViewTest, PanelVisibilityIsSharedByScreensAndKeptAfterARestart) {
@@ -282,13 +282,15 @@ TEST_F(ImageCompressViewTest, PreviewAndRevealWaitForAnOutput) {
     QToolButton* reveal = okActions->button(QStringLiteral("revealButton"));
     EXPECT_FALSE(preview->isEnabled());
     EXPECT_FALSE(reveal->isEnabled());
-    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), QString());
+    const QString name = model().files()[0].name;
+    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), name);
 
     service->open();
     ASSERT_TRUE(eventually([&] { return model().files()[0].status.kind() == Kind::Completed; }));
     EXPECT_TRUE(preview->isEnabled());
     EXPECT_TRUE(reveal->isEnabled());
-    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("action_drag_to_export"));
+    EXPECT_EQ(screen->tableModel().index(0, 0).data(Qt::ToolTipRole).toString(),
+              name + "\n" + kv::L("action_drag_to_export"));
 
     QTest::mouseClick(reveal, Qt::LeftButton);
     EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath}) << "the output, never the input";

@@ -215,8 +215,8 @@ TEST_F(ImageConverterViewTest, RowsShowSourceAndTargetFormatAndBothSizesWithoutA
     EXPECT_EQ(table.index(0, 2).data().toString(), kv::formatByteCount(item.size));
     EXPECT_EQ(table.index(0, 2).data(kv::FileTableModel::DetailRole).toString(),
               kv::formatByteCount(*item.outputSize));
-    // The drag-out hint is on the name only.
-    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), kv::L("converter_drag_to_export"));
+    // The name's tooltip is the whole name, then the drag-out hint; the other cells have none.
+    EXPECT_EQ(table.index(0, 0).data(Qt::ToolTipRole).toString(), item.name + "\n" + kv::L("converter_drag_to_export"));
     EXPECT_TRUE(table.index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
@@ -281,10 +281,10 @@ TEST_F(ImageConverterViewTest, ClearAllEmptiesTheStoredListAndResetsTheProgress)
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_DOUBLE_EQ(model().batchProgress(), 0.0);
     EXPECT_FALSE(screen->action(QStringLiteral("convertAllButton"))->isEnabled());
-    const auto stored = kv::decodeFileList(
-        world->preferences.bytesValue(ImageConverterViewModel::filesListKey).value_or(QByteArray("x")));
-    ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(stored->isEmpty());
+    const kv::StoredFileList::Reading stored =
+        kv::StoredFileList(world->preferences, ImageConverterViewModel::filesListKey).read();
+    EXPECT_EQ(stored.found, kv::StoredFileList::Found::List);
+    EXPECT_TRUE(stored.items.isEmpty());
 }
 
 TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
@@ -300,6 +300,32 @@ TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
     EXPECT_FALSE(world->dialogs.lastNameFilters.join(' ').contains(QLatin1String("heif")));
     ASSERT_EQ(screen->tableModel().rowCount(), 1);
     EXPECT_EQ(screen->tableModel().index(0, 1).data().toString(), QStringLiteral("WEBP → PNG"));
+}
+
+// Space on Convert All starts a pass and disables the button; the keyboard waits on the list, where the pass
+// shows, so a second Space neither hides the panel nor clears the list, and the button has the keyboard back
+// once the pass has ended.
+TEST_F(ImageConverterViewTest, SpaceOnConvertAllThenSpaceAgainKeepsThePanel) {
+    auto screen = makeScreen();
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    finishJobs();
+    service->close();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QToolButton* convertAll = screen->header()->buttonFor(screen->action(QStringLiteral("convertAllButton")));
+    ASSERT_NE(convertAll, nullptr);
+    convertAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(convertAll, Qt::Key_Space);
+    ASSERT_TRUE(model().isConvertingAll());
+    EXPECT_FALSE(convertAll->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(model().files().size(), 1);
+    finishJobs();
+    EXPECT_TRUE(screen->isPanelShown());
+    EXPECT_EQ(QApplication::focusWidget(), convertAll);
 }
 
 TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
@@ -320,23 +346,46 @@ TEST_F(ImageConverterViewTest, RowActionsWaitForTheOutputThenPreviewAndReveal) {
     EXPECT_NE(screen->previewWindows().window()->findChild<kv::ConverterPreviewSheet*>(), nullptr);
 }
 
-// Tab reaches a finished row's actions (a click on them leaves the keyboard where it was) and Space runs them.
-TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActions) {
+// The list is one Tab stop: Tab leaves it for the panel instead of walking every row's buttons. The row's
+// actions are in its menu (the menu key on the current row), where Return runs them; a click on a row button
+// leaves the keyboard on the list.
+TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActionsThroughItsMenu) {
     auto screen = makeScreen();
-    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
+    screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png")), QUrl::fromLocalFile(file("a.png"))});
     finishJobs();
     screen->show();
     QApplication::setActiveWindow(screen.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
-    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
+    auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(1));
     ASSERT_NE(actions, nullptr);
     QToolButton* reveal = actions->button(QStringLiteral("revealButton"));
-    screen->table()->setFocus();
-    for (int step = 0; step < 40 && QApplication::focusWidget() != reveal; ++step)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), reveal);
-    QTest::keyClick(reveal, Qt::Key_Space);
-    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[0].outputPath});
+    EXPECT_FALSE(reveal->focusPolicy() & Qt::TabFocus);
+
+    screen->table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->table(), Qt::Key_Down);
+    // The menu key, as the system delivers it.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QApplication::sendEvent(screen->table(), &menuKey);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList offered;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            offered << action->objectName();
+    EXPECT_EQ(offered, (QStringList{"previewButton", "revealButton", "copyAction"}));
+    menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("revealButton")));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[1].outputPath});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    // Shift+F10 opens the same menu.
+    QTest::keyClick(screen->table(), Qt::Key_F10, Qt::ShiftModifier);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+
+    screen->table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen->table(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("targetFormatPicker"));
 
     screen->table()->setFocus();
     QTest::mouseClick(reveal, Qt::LeftButton);
@@ -364,8 +413,8 @@ TEST_F(ImageConverterViewTest, AFailedReconversionOffersNeitherItsOldOutputNorAn
     actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(0));
     EXPECT_FALSE(actions->button(QStringLiteral("previewButton"))->isEnabled());
     EXPECT_FALSE(actions->button(QStringLiteral("revealButton"))->isEnabled());
-    EXPECT_TRUE(screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString().isEmpty())
-        << "no drag hint on a failed row";
+    EXPECT_EQ(screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString(), "a.png")
+        << "no drag hint on a failed row, only the name";
 
     // Return on the row opens nothing, and a sheet built for the failed entry shows no output as its result.
     screen->table()->setFocus();
@@ -461,6 +510,6 @@ TEST_F(ImageConverterViewTest, EachToolNamesItsOwnOutputInTheDragHint) {
     screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
     finishJobs();
     const QString hint = screen->tableModel().data(screen->tableModel().index(0, 0), Qt::ToolTipRole).toString();
-    EXPECT_EQ(hint, kv::L("converter_drag_to_export"));
-    EXPECT_NE(hint, kv::L("action_drag_to_export"));
+    EXPECT_TRUE(hint.endsWith(kv::L("converter_drag_to_export"))) << hint.toStdString();
+    EXPECT_FALSE(hint.contains(kv::L("action_drag_to_export")));
 }

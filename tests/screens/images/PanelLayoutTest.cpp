@@ -153,15 +153,14 @@ TEST_F(PanelLayoutTest, ResizePanelShowsEverySizeCardAndControlAtEveryWindowSize
     for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP}) {
         ASSERT_TRUE(model.setOutputFormat(format));
         checkAtEverySize(screen, "resize, custom");
-        // Every card of the grid is there to be seen: the grid is as tall as its cards (up to its limit,
-        // past which it scrolls) and the add button sits below it.
+        // Every card of the grid is there to be seen: the grid is as tall as all its cards (the panel
+        // scrolls, not the grid) and the add button sits below it.
         kv::ResizePreviewGrid* grid = panel->sizeGrid();
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(grid->cards().size(), 7);
-        EXPECT_GE(grid->height(), std::min(kv::ResizePreviewGrid::kMaxHeight, grid->widget()->sizeHint().height()));
         EXPECT_GE(panel->addSizeButton()->geometry().top(), grid->geometry().bottom());
         for (const kv::SizePreviewCard* card : grid->cards())
-            EXPECT_TRUE(grid->widget()->rect().contains(card->mapTo(grid->widget(), QPoint(0, 0))))
+            EXPECT_TRUE(grid->rect().contains(QRect(card->mapTo(grid, QPoint(0, 0)), card->QWidget::size())))
                 << card->nameText().toStdString();
     }
     model.setSelectedPreset(ResizePreset::IosAppIcon);

@@ -214,6 +214,37 @@ TEST_F(ResizeSettingsPanelTest, CustomSizesAreAddedThroughTheEditorAndRemovedFro
     EXPECT_EQ(model.customSizes().size(), 1);
 }
 
+// The remove buttons are reached with Tab, ringed while focused, and pressed with Space; the keyboard then
+// stays in the grid on the card that took the removed one's place, and goes to the add button once no size
+// is left.
+TEST_F(ResizeSettingsPanelTest, RemovingSizesFromTheKeyboardKeepsItInTheGrid) {
+    model.setSelectedPreset(ResizePreset::Custom);
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(model.addCustomSize(customSize(QString::fromLatin1(name), 100, 100)));
+    panel.resize(kv::ResizeSettingsPanelView::kWidth, 900);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QToolButton* first = panel.sizeGrid()->removeButton(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);
+    const QImage plain = first->grab().toImage();
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(first->grab().toImage(), plain) << "the focused button shows it";
+
+    QTest::keyClick(first, Qt::Key_Space);
+    EXPECT_EQ(cardNames(), (QStringList{"B", "C"}));
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(cardNames(), QStringList{"B"});
+    EXPECT_EQ(QApplication::focusWidget(), panel.sizeGrid()->removeButton(0)) << "the new last card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(model.customSizes().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), panel.addSizeButton());
+}
+
 TEST(SizePreviewGrid, RemoveButtonsNeedCustomModeAndAnAction) {
     const QList<ImageSize> sizes{customSize(QStringLiteral("A"), 10, std::nullopt),
                                  customSize(QStringLiteral("B"), std::nullopt, std::nullopt)};
@@ -243,15 +274,27 @@ TEST(SizePreviewGrid, ALongNameStaysOnOneShortenedLine) {
     EXPECT_EQ(card->dimensionsText(), QStringLiteral("1024×1024")) << "short enough to show whole";
 }
 
-TEST(SizePreviewGrid, ManySizesScrollWithinTheHeightLimit) {
+// At the panel's width (320 less its padding) the cards of at least 70 points, 8 apart, stand in three
+// columns, and the grid is as tall as its rows: all nine iOS icon sizes show, none scrolled away.
+TEST(SizePreviewGrid, ThreeColumnsInThePanelAndEveryCardInSight) {
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(280, false), 3);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(280, true), 3);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(70 + 16, false), 1);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(10, true), 1);
+    EXPECT_EQ(kv::ResizePreviewGrid::columnsFor(4 * 70 + 3 * 8 + 16, false), 4);
+
     kv::ResizePreviewGrid grid;
-    grid.resize(280, 400);
+    grid.resize(280, 100);
     grid.setSizes(kv::presetSizes(ResizePreset::IosAppIcon), false, {});
     grid.show();
     QCoreApplication::processEvents();
-    EXPECT_LE(grid.height(), kv::ResizePreviewGrid::kMaxHeight);
-    EXPECT_GT(grid.widget()->height(), grid.viewport()->height()) << "the rest is reached by scrolling";
-    EXPECT_GE(grid.columnCount(), 2);
+    ASSERT_EQ(grid.columnCount(), 3);
+    const int rows = int((grid.cards().size() + 2) / 3);
+    EXPECT_GE(grid.height(), rows * grid.cards()[0]->height());
+    for (const kv::SizePreviewCard* card : grid.cards())
+        EXPECT_TRUE(grid.rect().contains(QRect(card->mapTo(&grid, QPoint(0, 0)), card->QWidget::size())))
+            << card->nameText().toStdString();
+    EXPECT_FALSE(grid.focusPolicy() & Qt::TabFocus) << "the grid is no Tab stop; its remove buttons are";
 }
 
 struct EditorCase {

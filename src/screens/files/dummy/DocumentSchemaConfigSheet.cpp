@@ -5,8 +5,10 @@
 #include "platform/Localization.h"
 #include "screens/files/dummy/SchemaPickerItems.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/SymbolIcons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +20,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -196,13 +201,21 @@ void DocumentSchemaConfigSheet::showEvent(QShowEvent* event) {
     writeSchema(m_model.documentSchema());
 }
 
+bool DocumentSchemaConfigSheet::focusNextPrevChild(bool next) {
+    return focusorder::moveFocus(this, next, true) || QDialog::focusNextPrevChild(next);
+}
+
 void DocumentSchemaConfigSheet::writeSchema(const DocumentSchema& schema) { m_model.setDocumentSchema(schema); }
 
 // ---- Rows ---------------------------------------------------------------------------------------------------
 
 void DocumentSchemaConfigSheet::rebuildRows() {
     const DocumentSchema& current = schema();
-    m_rowIds = idsOf(current);
+    // Another schema altogether (one chosen, the default, a deleted one's replacement) starts at its first row;
+    // a column added or removed keeps the place the person is looking at.
+    const QList<QUuid> previous = std::exchange(m_rowIds, idsOf(current));
+    const bool anotherSchema =
+        std::none_of(m_rowIds.cbegin(), m_rowIds.cend(), [&previous](const QUuid& id) { return previous.contains(id); });
     m_table->setRowCount(0);
     m_table->setRowCount(int(current.fields.size()));
     for (int row = 0; row < current.fields.size(); ++row) {
@@ -219,6 +232,10 @@ void DocumentSchemaConfigSheet::rebuildRows() {
         name->setFrame(false);
         name->setPlaceholderText(L("schema_field_name_placeholder"));
         name->setTextMargins(8, 4, 8, 4);
+        // The row's own background (alternating) shows through the name.
+        QPalette clear = name->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        name->setPalette(clear);
         connect(name, &QLineEdit::textEdited, this, [this, id](const QString& value) { setFieldName(id, value); });
         m_table->setCellWidget(row, NameColumn, name);
 
@@ -247,6 +264,8 @@ void DocumentSchemaConfigSheet::rebuildRows() {
         m_table->setCellWidget(row, RemoveColumn, holder);
     }
     m_pages->setCurrentIndex(current.fields.isEmpty() ? 1 : 0);
+    if (anotherSchema)
+        m_table->scrollToTop();
     updateToolbar();
 }
 
@@ -267,6 +286,12 @@ void DocumentSchemaConfigSheet::updateRows() {
 QLineEdit* DocumentSchemaConfigSheet::nameEditor(const QUuid& id) const {
     const qsizetype row = m_rowIds.indexOf(id);
     return row < 0 ? nullptr : qobject_cast<QLineEdit*>(m_table->cellWidget(int(row), NameColumn));
+}
+
+QToolButton* DocumentSchemaConfigSheet::removeButton(const QUuid& id) const {
+    const qsizetype row = m_rowIds.indexOf(id);
+    QWidget* holder = row < 0 ? nullptr : m_table->cellWidget(int(row), RemoveColumn);
+    return holder ? holder->findChild<QToolButton*>(QStringLiteral("removeField")) : nullptr;
 }
 
 QComboBox* DocumentSchemaConfigSheet::typeEditor(const QUuid& id) const {
@@ -290,9 +315,21 @@ void DocumentSchemaConfigSheet::addColumn() {
 }
 
 void DocumentSchemaConfigSheet::removeField(const QUuid& id) {
+    const qsizetype row = m_rowIds.indexOf(id);
+    const bool hadFocus = m_table->isAncestorOf(QApplication::focusWidget());
     DocumentSchema changed = schema();
     changed.fields.removeIf([&id](const FieldSchema& field) { return field.id == id; });
     writeSchema(changed);
+    if (!hadFocus)
+        return;
+    // The keyboard stays where it was in the table (on the row that moved up, else the new last row), or goes
+    // to the button that adds a first field; never to Cancel or Done.
+    if (m_rowIds.isEmpty()) {
+        m_addFirst->setFocus(Qt::OtherFocusReason);
+    } else if (QToolButton* next = removeButton(m_rowIds.at(std::clamp<qsizetype>(row, 0, m_rowIds.size() - 1)))) {
+        next->setFocus(Qt::OtherFocusReason);
+        focusorder::ensureVisible(next);
+    }
 }
 
 void DocumentSchemaConfigSheet::changeField(const QUuid& id, const std::function<void(FieldSchema&)>& change) {

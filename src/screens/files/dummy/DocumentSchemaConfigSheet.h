@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+class QToolButton;
 
 namespace kv {
 
@@ -65,12 +66,15 @@ public:
     // The name field and kind menu of a field's row; nullptr when the field has no row.
     QLineEdit* nameEditor(const QUuid& id) const;
     QComboBox* typeEditor(const QUuid& id) const;
+    QToolButton* removeButton(const QUuid& id) const;
     // The open save-as or rename dialog, or the delete confirmation; nullptr when none is open.
     QDialog* nameDialog() const { return m_nameDialog; }
     QDialog* deleteConfirmation() const { return m_confirm; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Tab follows the sheet as it reads: its toolbar, then each field's name, kind and remove button.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void writeSchema(const DocumentSchema& schema);

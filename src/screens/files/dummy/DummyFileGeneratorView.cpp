@@ -10,10 +10,18 @@
 #include "screens/frame/FileCells.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/images/common/ImageColumns.h"
+#include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QStyle>
 
@@ -45,6 +53,50 @@ public:
         setFixedWidth(panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
     QSize sizeHint() const override { return {maximumWidth(), widget()->sizeHint().height()}; }
+};
+
+// Under the rows while a batch runs: which file of how many is being made, and a bar of the whole.
+class BatchProgressFooter final : public QWidget {
+public:
+    explicit BatchProgressFooter(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("batchProgress"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        m_text = new QLabel(this);
+        m_text->setObjectName(QStringLiteral("batchProgressText"));
+        m_text->setFont(textStyles::caption());
+        m_bar = new QProgressBar(this);
+        m_bar->setTextVisible(false);
+        m_bar->setFixedHeight(6);
+        row->addWidget(m_text);
+        row->addWidget(m_bar, 1);
+        hide();
+    }
+
+    void show(const DummyFileViewModel::BatchProgress& progress) {
+        const QLocale locale;
+        const std::int64_t current = std::min(progress.done + 1, progress.total);
+        m_text->setText(L("dummy_batch_progress")
+                            .arg(locale.toString(qlonglong(current)), locale.toString(qlonglong(progress.total))));
+        // The bar counts in parts of a thousand, so any count fits its integer range.
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(progress.total > 0 ? int(progress.done * 1000 / progress.total) : 0);
+        setVisible(true);
+    }
+    QString text() const { return m_text->text(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(colors::withOpacity(palette().color(QPalette::WindowText), 0.14));
+        painter.drawLine(0, 0, width(), 0);
+    }
+
+private:
+    QLabel* m_text;
+    QProgressBar* m_bar;
 };
 
 } // namespace
@@ -84,9 +136,10 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.idealWidth = 220;
     name.texts.text = [](const FileItem& item) { return item.name; };
-    // Only a finished file that is still there can be dragged out, and only then does the row say so.
+    // The whole name, which a narrow column may shorten; only a finished file that is still there can be
+    // dragged out, and only then does the row say so.
     name.texts.toolTip = [](const FileItem& item) {
-        return dragFile(item) ? L("action_drag_to_export") : QString();
+        return dragFile(item) ? item.name + QLatin1Char('\n') + L("dummy_drag_to_export") : item.name;
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new NameCellDelegate(table, &DummyFileGeneratorView::nameSymbol, parent);
@@ -94,7 +147,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 80;
+    size.texts.idealWidth = 72;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -102,9 +155,10 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 70;
+    actions.texts.idealWidth = 64;
 
-    config.columns = {name, size, statusColumn(120), actions};
+    // Snug columns, so that at the smallest window the name keeps room for two readable lines.
+    config.columns = {name, size, statusColumn(112), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         auto* view = new RowActionButtons(
@@ -134,6 +188,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     // Clearing deletes files, so it waits until the batch that writes them has ended.
     config.clearAll = [&model] { model.deleteAllFiles(); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
+    config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
     config.clearAllMessage = [&model] {
         return L("dummy_clear_all_confirmation_message").arg(model.deletableFileCount());
     };
@@ -155,7 +210,45 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));
+    m_progress = new BatchProgressFooter(table());
+    table()->setFooter(m_progress);
+    connect(&m_model, &DummyFileViewModel::batchProgressChanged, this, &DummyFileGeneratorView::updateProgress);
+    followBatch();
     refresh();
+    updateProgress();
+}
+
+void DummyFileGeneratorView::followBatch() {
+    // The file being written is the newest row. It is kept in view while the batch runs, unless the person
+    // scrolls away from the end of the list; scrolling back to the end follows the batch again.
+    QScrollBar* scroll = table()->verticalScrollBar();
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
+        if (m_model.isGenerating())
+            m_following = true;
+    });
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (!m_scrollingToRun && m_model.isGenerating())
+            m_following = value >= scroll->maximum() - table()->verticalHeader()->defaultSectionSize() / 2;
+    });
+    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_model.isGenerating() || !m_following || tableModel().rowCount() == 0)
+            return;
+        m_scrollingToRun = true;
+        table()->scrollTo(tableModel().index(tableModel().rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+        m_scrollingToRun = false;
+    });
+}
+
+void DummyFileGeneratorView::updateProgress() {
+    auto* footer = static_cast<BatchProgressFooter*>(m_progress);
+    if (const std::optional<DummyFileViewModel::BatchProgress> progress = m_model.batchProgress())
+        footer->show(*progress);
+    else
+        footer->hide();
+}
+
+QString DummyFileGeneratorView::progressText() const {
+    return m_progress->isHidden() ? QString() : static_cast<const BatchProgressFooter*>(m_progress)->text();
 }
 
 void DummyFileGeneratorView::generate() {

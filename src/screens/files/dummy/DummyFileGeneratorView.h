@@ -38,7 +38,13 @@ public:
     void showPreview(const FileItem& file);
     void revealInFinder(const FileItem& file);
 
+    // What the strip under the rows says while a batch runs ("Generating file 12 of 2,000"); empty otherwise.
+    QString progressText() const;
+    QWidget* progressView() const { return m_progress; }
+
 private:
+    void followBatch();
+    void updateProgress();
     static DummyFileViewModel& modelFor(const ScreenContext& context);
     static Config makeConfig(DummyFileViewModel& model, DummyFileGeneratorView* screen);
 
@@ -46,6 +52,9 @@ private:
     FileRevealer& m_revealer;
     PreviewWindowController m_previews;
     DummySettingsPanelView* m_panel = nullptr;
+    QWidget* m_progress = nullptr;
+    bool m_following = false;     // the running row is kept in view
+    bool m_scrollingToRun = false; // the view itself, not the person, is scrolling
 };
 
 } // namespace kv

@@ -124,7 +124,7 @@ DummySettingsPanelView::DummySettingsPanelView(DummyFileViewModel& model, std::f
                         &DummyFileViewModel::numberOfRowsChanged, &DummyFileViewModel::numberOfFilesChanged,
                         &DummyFileViewModel::outputFolderChanged})
         connect(&m_model, signal, this, &DummySettingsPanelView::updateFromModel);
-    connect(&m_model, &DummyFileViewModel::sizeRefusalChanged, this, &DummySettingsPanelView::updateProblems);
+    connect(&m_model, &DummyFileViewModel::shownProblemsChanged, this, &DummySettingsPanelView::updateProblems);
     for (auto signal : {&DummyFileViewModel::savedSchemasChanged, &DummyFileViewModel::selectedSchemaIdChanged})
         connect(&m_model, signal, this, &DummySettingsPanelView::updateSchemaPicker);
     updateFromModel();
@@ -178,9 +178,6 @@ QWidget* DummySettingsPanelView::buildImageSection() {
 
     connect(m_width, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setImageWidth(text); });
     connect(m_height, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setImageHeight(text); });
-    // Once the user is done typing, the field shows what the model kept (a number brought into range).
-    connect(m_width, &QLineEdit::editingFinished, this, [this] { m_width->setText(m_model.imageWidth()); });
-    connect(m_height, &QLineEdit::editingFinished, this, [this] { m_height->setText(m_model.imageHeight()); });
     connect(m_imageFormat, &SegmentedPicker::activated, this,
             [this](int index) { m_model.setImageFormat(allDummyImageFormats().value(index)); });
     connect(m_colour, &ColourWell::colourChosen, this, [this](const QColor& chosen) { m_model.setBackgroundColor(chosen); });
@@ -215,8 +212,6 @@ QWidget* DummySettingsPanelView::buildDocumentSection() {
         {1, DummyFileViewModel::maxRows}, NumericStepperField::TextFieldWidth::flexible(), 1, rowsBlock);
     m_rows->setObjectName(QStringLiteral("rowsField"));
     rowsBlockStack->addWidget(m_rows);
-    m_rowsProblem = problemLabel(QStringLiteral("rowsProblem"), rowsBlock);
-    rowsBlockStack->addWidget(m_rowsProblem);
     rowsStack->addWidget(rowsBlock);
 
     auto* schemaBlock = new QWidget(m_rowsSection);
@@ -277,7 +272,6 @@ QWidget* DummySettingsPanelView::buildDocumentSection() {
     });
     connect(m_schemaButton, &QToolButton::clicked, this, &DummySettingsPanelView::openSchemaEditor);
     connect(m_size, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setFileSize(text); });
-    connect(m_size, &QLineEdit::editingFinished, this, [this] { m_size->setText(m_model.fileSize()); });
     connect(m_unit, &SegmentedPicker::activated, this,
             [this](int index) { m_model.setFileSizeUnit(index == 0 ? FileSizeUnit::Kb : FileSizeUnit::Mb); });
     return section;
@@ -311,23 +305,36 @@ void DummySettingsPanelView::updateFromModel() {
 
 void DummySettingsPanelView::updateSchemaPicker() { fillSchemaPicker(*m_schema, m_model); }
 
+QLabel* DummySettingsPanelView::rowsProblem() const { return m_rows->problemLabel(); }
+
+QLabel* DummySettingsPanelView::numberOfFilesProblem() const { return m_files->problemLabel(); }
+
 void DummySettingsPanelView::updateProblems() {
-    std::optional<DummySettingsProblem> problem = m_model.settingsProblem();
-    if (!problem)
-        problem = m_model.sizeRefusal();
     using Field = DummySettingsProblem::Field;
-    const auto show = [&problem](QLabel* label, Field field) {
-        const bool shown = problem && problem->field == field;
-        label->setText(shown ? problem->message : QString());
-        label->setVisible(shown);
+    QStringList dimensions;
+    QString rows, size, files;
+    for (const DummySettingsProblem& problem : m_model.shownProblems()) {
+        switch (problem.field) {
+        case Field::Width:
+        case Field::Height: dimensions << problem.message; break;
+        case Field::Rows: rows = problem.message; break;
+        case Field::FileSize: size = problem.message; break;
+        case Field::NumberOfFiles: files = problem.message; break;
+        }
+    }
+    const auto show = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
     };
-    show(m_dimensionsProblem, Field::Dimensions);
-    show(m_rowsProblem, Field::Rows);
-    show(m_sizeProblem, Field::FileSize);
+    show(m_dimensionsProblem, dimensions.join(QLatin1Char('\n')));
+    show(m_sizeProblem, size);
+    m_rows->setProblem(rows);
+    m_files->setProblem(files);
 }
 
 void DummySettingsPanelView::openSchemaEditor() {
-    if (m_sheet) {
+    // A sheet that was just closed may not have been deleted yet; it is not the one to show.
+    if (m_sheet && m_sheet->isVisible()) {
         m_sheet->raise();
         m_sheet->activateWindow();
         return;

@@ -57,10 +57,12 @@ public:
     SegmentedPicker* sizeUnitPicker() const { return m_unit; }
     NumericStepperField* numberOfFilesField() const { return m_files; }
     OutputFolderPickerView* outputFolder() const { return m_folder; }
-    // The texts that say which setting keeps Generate from running; hidden while it is fine.
+    // The texts that say which setting kept Generate from running, and what it takes; hidden while it is
+    // fine.
     QLabel* dimensionsProblem() const { return m_dimensionsProblem; }
-    QLabel* rowsProblem() const { return m_rowsProblem; }
+    QLabel* rowsProblem() const;
     QLabel* sizeProblem() const { return m_sizeProblem; }
+    QLabel* numberOfFilesProblem() const;
 
 private:
     QWidget* buildImageSection();
@@ -89,7 +91,6 @@ private:
     NumericStepperField* m_files = nullptr;
     OutputFolderPickerView* m_folder = nullptr;
     QLabel* m_dimensionsProblem = nullptr;
-    QLabel* m_rowsProblem = nullptr;
     QLabel* m_sizeProblem = nullptr;
     QPointer<DocumentSchemaConfigSheet> m_sheet;
 };

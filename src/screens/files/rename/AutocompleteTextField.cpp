@@ -5,6 +5,7 @@
 #include "widgets/Appearance.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,31 +44,38 @@ std::pair<qsizetype, qsizetype> unfinishedPlaceholder(const QString& text) {
 
 using renameui::monospaced;
 
-// One suggestion: the token and its explanation; a click anywhere on it chooses it.
+// One suggestion: the token and its explanation beside it, or under it where the list is too narrow for both
+// on a line (a narrow window); a click anywhere on it chooses it.
 class SuggestionRow : public QFrame {
 public:
     SuggestionRow(const AutocompleteTextField::Placeholder& entry, std::function<void()> onChoose, QWidget* parent)
         : QFrame(parent), m_onChoose(std::move(onChoose)) {
         setObjectName(QStringLiteral("suggestion:") + entry.placeholder);
         setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(8);
-        auto* token = new QLabel(entry.placeholder, this);
-        token->setTextFormat(Qt::PlainText);
-        token->setFont(monospaced(textStyles::caption()));
-        auto* description = new QLabel(entry.description, this);
-        description->setTextFormat(Qt::PlainText);
-        description->setFont(textStyles::caption2());
+        m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_row->setContentsMargins(8, 8, 8, 8);
+        m_row->setSpacing(8);
+        m_token = new QLabel(entry.placeholder, this);
+        m_token->setTextFormat(Qt::PlainText);
+        m_token->setFont(monospaced(textStyles::caption()));
+        m_description = new QLabel(entry.description, this);
+        m_description->setTextFormat(Qt::PlainText);
+        m_description->setFont(textStyles::caption2());
         // Whole, over as many lines as it needs: a clipped explanation explains nothing.
-        description->setWordWrap(true);
-        colors::setTextColour(description, colors::secondary());
-        row->addWidget(token, 0, Qt::AlignTop);
-        row->addWidget(description, 1, Qt::AlignTop);
+        m_description->setWordWrap(true);
+        colors::setTextColour(m_description, colors::secondary());
+        m_row->addWidget(m_token, 0, Qt::AlignTop);
+        m_row->addWidget(m_description, 1, Qt::AlignTop);
         setFocusPolicy(Qt::NoFocus);
         setAutoFillBackground(false);
     }
 
+    // As narrow as the stacked form allows; the row puts the explanation beside the token when it can.
+    QSize minimumSizeHint() const override {
+        const QMargins margins = m_row->contentsMargins();
+        const int width = std::max(m_token->minimumSizeHint().width(), m_description->minimumSizeHint().width());
+        return {width + margins.left() + margins.right(), QFrame::minimumSizeHint().height()};
+    }
     // The row the arrow keys have reached: the one Return or Tab chooses.
     void setHighlighted(bool highlighted) {
         if (m_highlighted == highlighted)
@@ -78,6 +86,19 @@ public:
     bool isHighlighted() const { return m_highlighted; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QFrame::resizeEvent(event);
+        // Beside the token while the explanation keeps room for a few words on each line.
+        constexpr int kDescriptionRoom = 110;
+        const QMargins margins = m_row->contentsMargins();
+        const int side = m_token->sizeHint().width() + m_row->spacing() + kDescriptionRoom + margins.left()
+                         + margins.right();
+        const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_row->direction() != direction) {
+            m_row->setDirection(direction);
+            m_row->setSpacing(direction == QBoxLayout::LeftToRight ? 8 : 2);
+        }
+    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onChoose();
@@ -92,6 +113,9 @@ protected:
 
 private:
     std::function<void()> m_onChoose;
+    QBoxLayout* m_row;
+    QLabel* m_token;
+    QLabel* m_description;
     bool m_highlighted = false;
 };
 
@@ -104,7 +128,12 @@ public:
         const int height = content > 0 ? content : (widget() ? widget()->sizeHint().height() : 0);
         return {QScrollArea::sizeHint().width(), std::min(height + 2 * frameWidth(), m_maxHeight)};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as its rows can be: the panel's width decides, and the rows wrap to it.
+    QSize minimumSizeHint() const override {
+        const int rows = widget() ? widget()->minimumSizeHint().width() : 0;
+        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
+        return {rows + bar + 2 * frameWidth(), sizeHint().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -265,6 +294,12 @@ QString AutocompleteTextField::highlightedSuggestion() const {
     return m_builtFor.value(m_highlighted);
 }
 
+bool AutocompleteTextField::isTypingPlaceholder() const {
+    const QString current = text();
+    const qsizetype brace = current.lastIndexOf(QLatin1Char('{'));
+    return brace >= 0 && current.indexOf(QLatin1Char('}'), brace) < 0;
+}
+
 bool AutocompleteTextField::handleListKey(int key) {
     if (!isListShown())
         return false;
@@ -288,7 +323,11 @@ bool AutocompleteTextField::handleListKey(int key) {
         choose(highlightedSuggestion());
         return true;
     case Qt::Key_Tab:
-        // Completes with the chosen row, else the first: a placeholder in two keys ("{" "w" Tab).
+        // Completes a placeholder being typed with the chosen row, else the first: a placeholder in two keys
+        // ("{" "w" Tab). A template whose placeholders are all complete keeps Tab for moving on, so that
+        // passing through the field never changes it.
+        if (m_highlighted < 0 && !isTypingPlaceholder())
+            return false;
         if (m_highlighted < 0)
             moveHighlight(1);
         choose(highlightedSuggestion());

@@ -19,8 +19,8 @@ namespace kv {
 // The editor of a rename template: multi-line text with a list of placeholder suggestions under it. While
 // the user types a placeholder (an opening brace and what follows), the list offers the placeholders that
 // match the unfinished one; clicking an entry, or reaching it with the arrow keys and pressing Return (Tab
-// takes the first), replaces the unfinished placeholder and leaves the caret after it in the editor. Escape
-// closes the list. The field knows nothing of renaming: it edits a text and completes brace tokens from the
+// takes the first while a placeholder is being typed), replaces the unfinished placeholder and leaves the
+// caret after it in the editor. Escape closes the list. The field knows nothing of renaming: it edits a text and completes brace tokens from the
 // list it is given.
 class AutocompleteTextField : public QWidget {
     Q_OBJECT
@@ -63,6 +63,8 @@ private:
     void textEdited();
     void fitEditorHeight();
     void moveHighlight(int delta);
+    // Whether the last placeholder is still open (a "{" with no "}" after it).
+    bool isTypingPlaceholder() const;
     bool handleListKey(int key);
     void focusChanged(bool focused);
     void update();

@@ -203,9 +203,9 @@ void BatchRenameView::setUpTable() {
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(header, &QHeaderView::sectionResized, this, &BatchRenameView::scheduleRowHeights);
 
-    // Reachable from the keyboard (Tab, then the arrows; Return previews the row), but a click on the list
-    // leaves the focus where it was, so Ctrl+V still pastes into the field being edited.
-    view->setFocusPolicy(Qt::TabFocus);
+    // A click on the list takes the keyboard, as in the other tools: Ctrl+V then adds the files on the
+    // clipboard instead of pasting their paths into the field edited before.
+    view->setFocusPolicy(Qt::StrongFocus);
     view->setTabKeyNavigation(false);
 }
 

@@ -80,9 +80,11 @@ QSize WrappedNameLabel::sizeHint() const {
 }
 
 QSize WrappedNameLabel::minimumSizeHint() const {
+    // One line: the layout asks heightForWidth() for the height the name needs at the width it really gets.
+    // A height for the narrowest width instead would make a long name ask for a tall, mostly blank column.
     const QMargins margins = contentsMargins();
     const int width = QFontMetrics(font()).averageCharWidth() * 4 + margins.left() + margins.right();
-    return {width, heightForWidth(width)};
+    return {width, QFontMetrics(font()).height() + margins.top() + margins.bottom()};
 }
 
 void WrappedNameLabel::paintEvent(QPaintEvent*) {

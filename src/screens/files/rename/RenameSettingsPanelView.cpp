@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,15 +68,21 @@ public:
     FittingScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {
         setMaximumHeight(maxHeight);
     }
+    int minimumWidth() const {
+        const int content = widget() ? widget()->minimumSizeHint().width() : 0;
+        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
+        return content + bar + 2 * frameWidth();
+    }
     void setContent(QWidget* content) {
         setWidget(content);
         content->installEventFilter(this);
     }
     QSize sizeHint() const override {
         const int content = widget() ? widget()->sizeHint().height() : 0;
-        return {QScrollArea::sizeHint().width(), std::min(content + 2 * frameWidth(), m_maxHeight)};
+        return {minimumWidth(), std::min(content + 2 * frameWidth(), m_maxHeight)};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as its content can be: the panel's width decides, and the content wraps to it.
+    QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -127,6 +134,10 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
     m_noFiles = label(L("rename_no_files_added"), italic(textStyles::caption()), footer, true);
     colors::setTextColour(m_noFiles, colors::secondary());
     footerStack->addWidget(m_noFiles);
+    m_noNames = label(L("rename_no_names_until_numbers_fixed"), italic(textStyles::caption()), footer, true);
+    m_noNames->setObjectName(QStringLiteral("noNamesText"));
+    colors::setTextColour(m_noNames, colors::red());
+    footerStack->addWidget(m_noNames);
     m_warning = new QWidget(footer);
     m_warning->setObjectName(QStringLiteral("duplicateWarning"));
     auto* warningRow = new QHBoxLayout(m_warning);
@@ -204,9 +215,10 @@ QWidget* RenameSettingsPanelView::dateFormatBlock(QWidget* parent) {
 
 NumericStepperField* RenameSettingsPanelView::startNumberStepper(const QString& text, QWidget* parent) {
     auto* field = new NumericStepperField(
-        text, {[this] { return std::int64_t(m_model.startNumber()); }, [this](std::int64_t v) { m_model.setStartNumber(int(v)); }},
+        text, {[this] { return m_model.startNumber(); }, [this](std::int64_t v) { m_model.setStartNumber(v); }},
         {BatchRenameViewModel::minStartNumber, BatchRenameViewModel::maxStartNumber},
         NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
+    field->setObjectName(QStringLiteral("startNumberField"));
     m_numberFields.append(field);
     return field;
 }
@@ -246,9 +258,10 @@ void RenameSettingsPanelView::buildSection() {
     auto addPadding = [&](QWidget* parent, QVBoxLayout* into) {
         m_padding = new NumericStepperField(
             L("rename_padding"),
-            {[this] { return std::int64_t(m_model.padding()); }, [this](std::int64_t v) { m_model.setPadding(int(v)); }},
+            {[this] { return m_model.padding(); }, [this](std::int64_t v) { m_model.setPadding(v); }},
             {BatchRenameViewModel::minPadding, BatchRenameViewModel::maxPadding},
             NumericStepperField::TextFieldWidth::fixed(kStepperFieldWidth), parent);
+        m_padding->setObjectName(QStringLiteral("paddingField"));
         m_numberFields.append(m_padding);
         into->addWidget(m_padding);
     };
@@ -345,15 +358,6 @@ void RenameSettingsPanelView::buildSection() {
     m_section = section;
     m_sectionHost->addWidget(section);
     section->show(); // at once, not on the next turn of the event loop, so the very next Tab finds it
-    // A new section's controls come right after the pattern picker for Tab, as they stand on screen, not
-    // at the end of the window's focus chain where newly made widgets land.
-    QWidget* previous = m_pattern;
-    for (QWidget* control : section->findChildren<QWidget*>()) {
-        if (control->focusPolicy() & Qt::TabFocus && control->isVisibleTo(section)) {
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
-    }
     updateFromModel();
 }
 
@@ -386,13 +390,25 @@ void RenameSettingsPanelView::updateFromModel() {
     }
     if (m_loadingRow)
         m_loadingRow->setVisible(m_model.isLoadingMetadata());
+    updateNumberProblems();
+}
+
+void RenameSettingsPanelView::updateNumberProblems() {
+    const BatchRenameViewModel::NumberProblems problems = m_model.numberProblems();
+    if (m_startNumber)
+        m_startNumber->setProblem(problems.startNumber);
+    if (m_padding)
+        m_padding->setProblem(problems.padding);
+    updateExample();
 }
 
 void RenameSettingsPanelView::updateExample() {
     const QStringList& names = m_model.previewNames();
     const bool hasExample = !names.isEmpty() && !names.first().isEmpty();
+    const bool noNames = !hasExample && !m_model.files().isEmpty() && m_model.numberProblems().any();
     m_example->setVisible(hasExample);
-    m_noFiles->setVisible(!hasExample);
+    m_noFiles->setVisible(!hasExample && !noNames);
+    m_noNames->setVisible(noNames);
     if (hasExample) {
         m_example->setText(names.first());
         QPalette palette = m_example->palette();

@@ -55,6 +55,8 @@ public:
     QWidget* loadingRow() const { return m_loadingRow; }
     renameui::WrappedNameLabel* example() const { return m_example; }
     QLabel* noFilesText() const { return m_noFiles; }
+    // In place of the example while the start number or the padding is out of range.
+    QLabel* noNamesText() const { return m_noNames; }
     QWidget* duplicateWarning() const { return m_warning; }
 
 private:
@@ -65,6 +67,8 @@ private:
     NumericStepperField* startNumberStepper(const QString& label, QWidget* parent);
     void updateFromModel();
     void updateExample();
+    // Says beside the start number and padding fields what is wrong with them.
+    void updateNumberProblems();
 
     BatchRenameViewModel& m_model;
     std::function<void()> m_onShowMetadata;
@@ -84,6 +88,7 @@ private:
     QPointer<QWidget> m_loadingRow;
     renameui::WrappedNameLabel* m_example = nullptr;
     QLabel* m_noFiles = nullptr;
+    QLabel* m_noNames = nullptr;
     QWidget* m_warning = nullptr;
 };
 

@@ -12,8 +12,9 @@ FileListScreen::Column imageNameColumn(const char* dragHintKey) {
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.idealWidth = 200;
     name.texts.text = [](const FileItem& item) { return item.name; };
+    // The whole name, which a narrow column shortens; and what dragging a finished row does.
     name.texts.toolTip = [dragHintKey](const FileItem& item) {
-        return item.currentOutput() ? L(dragHintKey) : QString();
+        return dragHintKey && item.currentOutput() ? item.name + QLatin1Char('\n') + L(dragHintKey) : item.name;
     };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);

@@ -54,8 +54,9 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column format;
     format.texts.headerKey = QT_TRID_NOOP("table_column_format");
-    // As wide as the widest badge ("HEIC → WEBP"), so no badge runs into the size column.
-    format.texts.idealWidth = FormatBadge::widestWidth() + 24;
+    // As wide as the widest badge ("HEIC → WEBP") and the cell's padding either side, so no badge runs into
+    // the size column and the name keeps what is left.
+    format.texts.idealWidth = FormatBadge::widestWidth() + 16;
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
@@ -63,8 +64,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    // Wide enough for "123.4 MB" over the output size; narrower cuts the figures off.
-    size.texts.idealWidth = 80;
+    // Wide enough for the widest size ("999 bytes", wider than "999.9 MB"); narrower cuts the figures off.
+    size.texts.idealWidth = TwoLineCellDelegate::widthFor(QStringLiteral("999 bytes"));
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? formatByteCount(*item.outputSize) : QString();
@@ -75,7 +76,7 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 70; // two icons: the widest column of the table leaves the name little room
+    actions.texts.idealWidth = 64; // two icons: the widest table of the tools leaves the name little room
 
     config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
     config.actionsColumn = ActionsColumn;

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
 #include "screens/frame/FileCells.h"
+#include "screens/images/common/ImageColumns.h"
 #include "screens/images/common/ImageToolWiring.h"
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ResizeActionsView.h"
@@ -51,13 +52,8 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     config.titleKey = QT_TRID_NOOP("resize_title");
     config.files = [&model] { return model.files(); };
 
-    Column name;
-    name.texts.headerKey = QT_TRID_NOOP("table_column_name");
-    name.texts.idealWidth = 200;
-    name.texts.text = [](const FileItem& item) { return item.name; };
-    name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new NameCellDelegate(table, [](const FileItem&) { return QStringLiteral("photo.fill"); }, parent);
-    };
+    // Resize rows are not dragged out, so the name says nothing about dragging.
+    Column name = imageNameColumn(nullptr);
 
     // The input's size over the total of everything the job wrote; no savings figure.
     Column size;

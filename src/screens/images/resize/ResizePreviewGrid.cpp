@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,23 +63,32 @@ void SizePreviewCard::paintEvent(QPaintEvent*) {
     painter.fillPath(path, colors::withOpacity(colors::secondary(), 0.05));
 }
 
-ResizePreviewGrid::ResizePreviewGrid(QWidget* parent) : QScrollArea(parent) {
+RemoveSizeButton::RemoveSizeButton(QWidget* parent) : QToolButton(parent) {
+    setObjectName(QStringLiteral("removeSizeButton"));
+    setFixedSize(kSide, kSide);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void RemoveSizeButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor red = colors::withOpacity(colors::red(), isDown() ? 1.0 : 0.7);
+    SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), red).paint(&painter, rect().adjusted(2, 2, -2, -2));
+    if (hasFocus()) {
+        painter.setPen(QPen(colors::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+ResizePreviewGrid::ResizePreviewGrid(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("resizePreviewGrid"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setMaximumHeight(kMaxHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("resizePreviewGridContent"));
-    m_content->setAutoFillBackground(false);
-    m_layout = new QGridLayout(m_content);
+    m_layout = new QGridLayout(this);
     m_layout->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
     m_layout->setHorizontalSpacing(kSpacing);
     m_layout->setVerticalSpacing(kSpacing);
-    setWidget(m_content);
-    viewport()->setAutoFillBackground(false);
 }
 
 void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMode, RemoveAction onRemoveSize) {
@@ -93,7 +101,7 @@ void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMod
     m_cells.clear();
     m_cards.clear();
     m_removeButtons.clear();
-    const bool removable = isCustomMode && onRemoveSize;
+    m_removable = isCustomMode && onRemoveSize;
     QStringList names;
     for (const ImageSize& size : sizes)
         names << size.name;
@@ -105,22 +113,15 @@ void ResizePreviewGrid::setSizes(const QList<ImageSize>& sizes, bool isCustomMod
     for (qsizetype index = 0; index < sizes.size(); ++index) {
         const ImageSize& size = sizes[index];
         // The cell leaves room above and to the right for the remove button's offset.
-        auto* cell = new QWidget(m_content);
+        auto* cell = new QWidget(this);
         auto* cellLayout = new QVBoxLayout(cell);
-        cellLayout->setContentsMargins(0, kRemoveOffset, kRemoveOffset, 0);
+        cellLayout->setContentsMargins(0, m_removable ? kRemoveOffset : 0, m_removable ? kRemoveOffset : 0, 0);
         auto* card = new SizePreviewCard(size, labels[index], cell);
         cellLayout->addWidget(card);
         QToolButton* remove = nullptr;
-        if (removable) {
-            remove = new QToolButton(cell);
-            remove->setObjectName(QStringLiteral("removeSizeButton"));
-            remove->setAutoRaise(true);
-            remove->setIcon(
-                SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), colors::withOpacity(colors::red(), 0.7)));
-            remove->setIconSize(QSize(14, 14));
-            remove->setFixedSize(16, 16);
-            remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-            remove->move(SizePreviewCard::kWidth + kRemoveOffset - 16, 0);
+        if (m_removable) {
+            remove = new RemoveSizeButton(cell);
+            remove->move(SizePreviewCard::kWidth + kRemoveOffset - RemoveSizeButton::kSide, 0);
             remove->raise();
             remove->setToolTip(size.name);
             remove->setAccessibleName(size.name);
@@ -137,28 +138,34 @@ QToolButton* ResizePreviewGrid::removeButton(int index) const {
     return index >= 0 && index < m_removeButtons.size() ? m_removeButtons[index] : nullptr;
 }
 
+int ResizePreviewGrid::columnsFor(int width, bool removable) {
+    const int cellWidth = SizePreviewCard::kWidth + (removable ? kRemoveOffset : 0);
+    const int available = width - 2 * kSpacing;
+    return std::max(1, (available + kSpacing) / (cellWidth + kSpacing));
+}
+
+QSize ResizePreviewGrid::minimumSizeHint() const {
+    const int cellWidth = SizePreviewCard::kWidth + (m_removable ? kRemoveOffset : 0);
+    return {cellWidth + 2 * kSpacing, height()};
+}
+
 void ResizePreviewGrid::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    layOut();
+    QWidget::resizeEvent(event);
+    if (columnsFor(width(), m_removable) != m_columns)
+        layOut();
 }
 
 void ResizePreviewGrid::layOut() {
-    const int cellWidth = SizePreviewCard::kWidth + kRemoveOffset;
-    const int available = viewport()->width() - 2 * kSpacing;
-    const int columns = std::max(1, (available + kSpacing) / (cellWidth + kSpacing));
-    m_columns = columns;
+    m_columns = columnsFor(width(), m_removable);
     for (int i = 0; i < m_cells.size(); ++i) {
         m_layout->removeWidget(m_cells[i]);
-        m_layout->addWidget(m_cells[i], i / columns, i % columns, Qt::AlignHCenter | Qt::AlignTop);
+        m_layout->addWidget(m_cells[i], i / m_columns, i % m_columns, Qt::AlignHCenter | Qt::AlignTop);
     }
-    m_layout->setRowStretch(m_layout->rowCount(), 0);
     for (QWidget* cell : std::as_const(m_cells))
         cell->show();
-    // The area is exactly as tall as its cards up to the limit, never squeezed by the panel around it;
-    // taller content scrolls.
+    // Exactly as tall as its rows of cards, never squeezed by the panel around it.
     m_layout->invalidate();
-    const int contentHeight = m_layout->sizeHint().height();
-    setFixedHeight(std::min(kMaxHeight, contentHeight + 2 * frameWidth()));
+    setFixedHeight(m_layout->sizeHint().height());
 }
 
 QStringList ResizePreviewGrid::cardLabels(const QStringList& names, const std::function<bool(const QString&)>& fits) {

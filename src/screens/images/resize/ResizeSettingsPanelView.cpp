@@ -5,10 +5,12 @@
 #include "screens/images/resize/CustomSizeEditorView.h"
 #include "screens/images/resize/ResizePreviewGrid.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "widgets/SymbolIcons.h"
 #include "workflows/ImageResizeViewModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,10 +162,21 @@ ResizePreviewGrid* ResizeSettingsPanelView::sizeGrid() const {
 void ResizeSettingsPanelView::removeSize(const ImageSize& size) {
     const QList<ImageSize>& custom = m_model.customSizes();
     for (qsizetype i = 0; i < custom.size(); ++i) {
-        if (custom[i].id == size.id) {
-            m_model.removeCustomSize(i);
-            return;
+        if (custom[i].id != size.id)
+            continue;
+        const bool fromKeyboard = m_grid->isAncestorOf(QApplication::focusWidget());
+        m_model.removeCustomSize(i);
+        // The keyboard stays in the grid, on the card that took the removed one's place (else the last
+        // card), and goes to the add button when no size is left.
+        if (fromKeyboard) {
+            const int left = int(m_grid->cards().size());
+            QWidget* next = left > 0 ? static_cast<QWidget*>(m_grid->removeButton(std::min(int(i), left - 1))) : m_addSize;
+            if (next) {
+                next->setFocus(Qt::OtherFocusReason);
+                focusorder::ensureVisible(next);
+            }
         }
+        return;
     }
 }
 

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QThreadPool;
+
+namespace kv::quitting {
+
+// How a process ends its work when it quits, in two steps. First no job starts any more: a job still waiting
+// for a worker is passed over, and the running ones get a short while to finish, so that what they made is
+// recorded. Then writing stops: a writer gives up at its next piece (checkWriting throws), and a job that was
+// still running counts as cut short, its entry waiting to run again. Last, every temporary this process still
+// has is removed. The flags only ever go from false to true (tests reset them).
+
+// Whether the process is quitting: no job starts any more.
+bool started();
+// Whether writing has stopped.
+bool writingStopped();
+
+// Throws PlatformError (ECANCELED, naming `path`) once writing has stopped; writers call it between pieces.
+void checkWriting(const QString& path);
+
+struct Timing {
+    // How long running jobs may go on to finish what they are doing.
+    std::chrono::milliseconds grace{1000};
+    // How long to wait, after writing stopped, for the jobs to notice.
+    std::chrono::milliseconds stopWait{3000};
+};
+
+// The quit of a process with an event loop: the steps above over `pool`, delivering on this thread the outcomes
+// jobs post meanwhile (their models record them), then removing this process's temporaries. Returns what was
+// removed. Call on the main thread once the event loop has ended.
+QStringList finishJobs(QThreadPool& pool, Timing timing = {});
+// For a process without an event loop that is told to end (a signal): stops writing at once, waits up to
+// `stopWait` for `pool`, then removes the temporaries. Any thread.
+QStringList stopNow(QThreadPool& pool, std::chrono::milliseconds stopWait);
+
+// Runs `act` with the signal's number, on a thread of its own, when SIGINT or SIGTERM arrives. Once per process.
+void onTerminationSignal(std::function<void(int signal)> act);
+
+// For tests: back to running.
+void resetForTests();
+
+} // namespace kv::quitting

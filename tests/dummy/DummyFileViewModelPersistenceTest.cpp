@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// What the dummy tool's list costs to keep, Clear All away from the window, and quitting in the middle of a file.
+#include "dummy/DummyFileViewModelTestSupport.h"
+
+#include "platform/JobPool.h"
+#include "platform/Quitting.h"
+#include "platform/StreamingFile.h"
+#include "platform/TemporaryLedger.h"
+#include "support/TestFiles.h"
+
+#include <QSemaphore>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kv::DummyFileViewModel;
+using kv::ProcessingStatus;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The list's cost per file stays flat through a long batch: the stored bytes of files 2,001 to 3,000 are about
+// those of files 1 to 1,000 (saving the whole list twice per file, as before, cost five times as much).
+TEST(DummyFileViewModelList, SavingCostsTheSamePerFileAtTheEndOfALongBatchAsAtItsStart) {
+    constexpr int files = 3000;
+    QTemporaryDir folder;
+    kv::test::ModelWorld world;
+    auto model = world.makeModel();
+    model->setOutputFolder(folder.path());
+    model->setNumberOfFiles(files);
+    world.writer->open();
+    QList<qint64> written{world.preferences.journalBytesWritten(DummyFileViewModel::filesListKey)};
+    QObject::connect(model.get(), &DummyFileViewModel::fileFinished, [&] {
+        written << world.preferences.journalBytesWritten(DummyFileViewModel::filesListKey);
+    });
+    // Waited for in an event loop of its own: the batch hands each file over through the main thread.
+    QFutureWatcher<void> batch;
+    QSignalSpy done(&batch, &QFutureWatcher<void>::finished);
+    batch.setFuture(model->generateFiles());
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_EQ(written.size(), files + 1);
+    const qint64 first = written[1000] - written[0];
+    const qint64 last = written[3000] - written[2000];
+    EXPECT_LT(double(last), 1.5 * double(first)) << "first thousand " << first << " bytes, last " << last;
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).size(), files);
+}
+
+// Clear All returns at once and the files go on a worker; until they are gone the stored list still names them,
+// so a kill meanwhile leaves no generated file unlisted.
+TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyListOnceTheFilesAreGone) {
+    QTemporaryDir folder;
+    kv::test::ModelWorld world;
+    auto model = world.makeModel();
+    model->setOutputFolder(folder.path());
+    model->setNumberOfFiles(3);
+    world.writer->open();
+    ASSERT_TRUE(kv::test::waitFor(model->generateFiles()));
+    ASSERT_EQ(kv::test::folderEntries(folder.path()).size(), 3);
+
+    const kv::test::OneWorkerPool oneWorker;
+    QSemaphore blocker;
+    QtConcurrent::run(&kv::jobPool(), [&blocker] { blocker.acquire(); });
+    QSignalSpy deleted(model.get(), &DummyFileViewModel::deletionFinished);
+    EXPECT_TRUE(model->deleteAllFiles());
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_TRUE(model->isDeleting());
+    EXPECT_FALSE(model->deleteAllFiles()) << "one Clear All at a time";
+    EXPECT_EQ(kv::test::folderEntries(folder.path()).size(), 3);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).size(), 3);
+    blocker.release();
+    ASSERT_TRUE(deleted.wait(30000));
+    EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
+    EXPECT_TRUE(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).isEmpty());
+    EXPECT_FALSE(model->isDeleting());
+}
+
+// A document writer at work on a large file: it writes piece after piece through the platform's streaming file,
+// as the PDF and TXT writers do, until the file is done or writing stops. `stuck` holds it after its first piece
+// until the test lets it go, as a writer waiting on a slow disk.
+class LargeFileWriter : public kv::DummyFileJobService {
+public:
+    kv::DummyFileResult write(const kv::DummyFileRequest&, const kv::DummyOutputTarget& target) const override {
+        kv::StreamingFile file(target.folder);
+        const QByteArray piece(64 * 1024, 'x');
+        file.write(piece);
+        temporary = file.temporaryPath();
+        begun.release();
+        if (stuck)
+            letGo.acquire();
+        for (int i = 0; i < 16384; ++i) // a gigabyte, unless writing stops first
+            file.write(piece);
+        file.placeNew(target.folder + QLatin1Char('/') + target.fileName(target.number));
+        return {};
+    }
+    bool stuck = false;
+    mutable QSemaphore begun;
+    mutable QSemaphore letGo;
+    mutable QString temporary;
+};
+
+class QuitDuringALargeFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = std::make_unique<DummyFileViewModel>(world.preferences, world.sharedLibrary(), writer);
+        model->setOutputFolder(folder.path());
+        model->setFileType(kv::DummyFileType::Document);
+        model->setDocumentFormat(kv::DummyDocumentFormat::pdf);
+        model->setNumberOfFiles(3);
+    }
+    void TearDown() override {
+        writer->letGo.release();
+        kv::jobPool().waitForDone();
+        QCoreApplication::processEvents();
+        kv::quitting::resetForTests();
+    }
+    // What is left in the output folder once the quit is over: never a temporary, nor half a file.
+    void expectNothingLeft() {
+        EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty()) << kv::test::folderEntries(folder.path()).join(u' ').toStdString();
+        EXPECT_EQ(kv::TemporaryLedger::process().count(), 0);
+    }
+
+    QTemporaryDir folder;
+    kv::test::ModelWorld world;
+    std::shared_ptr<LargeFileWriter> writer = std::make_shared<LargeFileWriter>();
+    std::unique_ptr<DummyFileViewModel> model;
+};
+
+TEST_F(QuitDuringALargeFile, TheWriterStopsAtItsNextPieceAndItsTemporaryGoes) {
+    const QFuture<void> batch = model->generateFiles();
+    writer->begun.acquire();
+    ASSERT_TRUE(QFileInfo::exists(writer->temporary));
+    kv::quitting::finishJobs(kv::jobPool(), {0ms, 30000ms});
+    expectNothingLeft();
+    EXPECT_TRUE(batch.isFinished()) << "the batch ends with the quit; no further file is started";
+    EXPECT_FALSE(model->isGenerating());
+    const QList<kv::FileItem> stored = kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].status.kind(), ProcessingStatus::Kind::Pending) << "no file: the next start drops it";
+}
+
+TEST_F(QuitDuringALargeFile, ATemporaryWhoseWriterDoesNotStopInTimeIsRemovedAnyway) {
+    writer->stuck = true;
+    model->generateFiles();
+    writer->begun.acquire();
+    kv::quitting::finishJobs(kv::jobPool(), {0ms, 0ms});
+    expectNothingLeft();
+    // The writer wakes up after the quit: it writes nothing more and names nothing.
+    writer->letGo.release();
+    ASSERT_TRUE(kv::jobPool().waitForDone(30000));
+    QCoreApplication::processEvents();
+    expectNothingLeft();
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// What each service says when it cannot do its work: the category the tool names, then the reason, with the
+// user's file named and never one of the engine's temporaries.
+#include "engine/compression/ImageCompressionService.h"
+#include "engine/conversion/ImageConversionService.h"
+#include "engine/resize/ImageResizeService.h"
+#include "platform/Localization.h"
+#include "platform/Resources.h"
+#include "platform/images/ImageSource.h"
+#include "platform/images/WebPCoder.h"
+#include "support/FullFolder.h"
+#include "support/ImageBytes.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace kv;
+
+namespace {
+
+const QString kBuildResources = QStringLiteral(KV_BUILD_DIR "/Resources");
+
+QImage picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    return image;
+}
+
+class EngineMessages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(work.isValid() && scratch.isValid()); }
+
+    QString at(const QString& name) const { return work.filePath(name); }
+    QString out() const { return work.filePath(QStringLiteral("out")); }
+
+    // The message the operation failed with; empty when it succeeded.
+    static QString failureOf(const std::function<void()>& operation) {
+        try {
+            operation();
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return {};
+    }
+    QString compress(const QString& path) const {
+        const ImageCompressionService service{PngquantService(Resources({kBuildResources}))};
+        CompressionSettings settings;
+        settings.outputFolder = out();
+        return failureOf([&] { service.compress(path, settings); });
+    }
+    QString convert(const QString& path, ImageFormat target) const {
+        const Resources resources({kBuildResources});
+        const ImageConversionService service(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
+                                             VtracerService(resources));
+        ConversionSettings settings;
+        settings.targetFormat = target;
+        settings.outputFolder = out();
+        return failureOf([&] { service.convert(path, settings); });
+    }
+    QString resize(const QString& path, ResizeSettings settings = {}) const {
+        settings.outputFolder = out();
+        QString message;
+        const QString thrown = failureOf([&] {
+            const ResizeResult result = ImageResizeService(WebPCoder::shared()).process(path, settings);
+            message = result.success ? QString() : result.error.value_or(QStringLiteral("failed without a message"));
+        });
+        return thrown.isEmpty() ? message : thrown;
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir scratch;
+    const test::ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(scratch.path())};
+};
+
+TEST_F(EngineMessages, UnreadableInputsSayWhyInEveryTool) {
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("gone.png")), at(QStringLiteral("link.png"))));
+    // A JPEG whose frame header claims 60,000 by 60,000 pixels.
+    QByteArray vast;
+    QBuffer buffer(&vast);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture(8, 8).save(&buffer, "JPEG"));
+    const qsizetype frame = vast.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    for (const qsizetype side : {frame + 5, frame + 7}) {
+        vast[side] = char(60000 >> 8);
+        vast[side + 1] = char(60000 & 0xFF);
+    }
+    test::writeFile(at(QStringLiteral("vast.jpg")), vast);
+
+    const QString cannotRead = L("error_cannot_read_image") + QLatin1Char(' ');
+    const QString folder = cannotRead + L("reason_is_folder").arg(QStringLiteral("folder.png"));
+    const QString fifo = cannotRead + L("reason_is_fifo").arg(QStringLiteral("pipe.jpg"));
+    const QString dangling = cannotRead + L("reason_dangling_link").arg(QStringLiteral("link.png"), at(QStringLiteral("gone.png")));
+    const QString overLimits = cannotRead + ImageSource::overLimitsReason(QSize(60000, 60000));
+    struct Case {
+        const char* tool;
+        std::function<QString()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"compress folder", [&] { return compress(at(QStringLiteral("folder.png"))); }, folder},
+        {"compress FIFO", [&] { return compress(at(QStringLiteral("pipe.jpg"))); }, fifo},
+        {"compress link", [&] { return compress(at(QStringLiteral("link.png"))); }, dangling},
+        {"compress vast", [&] { return compress(at(QStringLiteral("vast.jpg"))); }, overLimits},
+        {"convert folder", [&] { return convert(at(QStringLiteral("folder.png")), ImageFormat::Png); }, folder},
+        {"convert FIFO to SVG", [&] { return convert(at(QStringLiteral("pipe.jpg")), ImageFormat::Svg); }, fifo},
+        {"convert link", [&] { return convert(at(QStringLiteral("link.png")), ImageFormat::WebP); }, dangling},
+        {"convert vast to SVG", [&] { return convert(at(QStringLiteral("vast.jpg")), ImageFormat::Svg); }, overLimits},
+        {"resize folder", [&] { return resize(at(QStringLiteral("folder.png"))); }, folder},
+        {"resize FIFO", [&] { return resize(at(QStringLiteral("pipe.jpg"))); }, fifo},
+        {"resize vast", [&] { return resize(at(QStringLiteral("vast.jpg"))); }, overLimits},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(), c.message) << c.tool;
+}
+
+TEST_F(EngineMessages, WebPSaysItsLargestSide) {
+    const QString wide = at(QStringLiteral("wide.png"));
+    test::writeFile(wide, test::pngOf(picture(16384, 2)));
+    EXPECT_EQ(convert(wide, ImageFormat::WebP),
+              L("error_failed_to_finalize") + QLatin1Char(' ') + WebPCoder::whyNotEncodable(QSize(16384, 2)));
+    EXPECT_TRUE(WebPCoder::whyNotEncodable(QSize(16383, 16383)).isEmpty());
+
+    ResizeSettings settings;
+    settings.preset = ResizePreset::Custom;
+    settings.outputFormat = ImageFormat::WebP;
+    ImageSize huge;
+    huge.name = QStringLiteral("huge");
+    huge.width = 16384;
+    huge.height = 8;
+    settings.customSizes = {huge};
+    EXPECT_TRUE(resize(wide, settings).contains(WebPCoder::whyNotEncodable(QSize(16384, 8))));
+}
+
+// A full temporary folder is named with the system's reason; the intermediate that could not be written is not.
+TEST_F(EngineMessages, AFullTemporaryFolderSaysSo) {
+    const test::FullFolder full;
+    if (!full.isValid())
+        GTEST_SKIP() << "a full file system needs root to mount";
+    const test::ScopedEnvironment fullTmp("TMPDIR", QFile::encodeName(full.path()));
+    const QString photo = at(QStringLiteral("photo.png"));
+    test::writeFile(photo, test::pngOf(picture(40, 30)));
+    const QString reason = L("reason_temporary_folder").arg(full.path(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    for (const ImageFormat target : {ImageFormat::Ico, ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Svg}) {
+        const QString message = convert(photo, target);
+        EXPECT_TRUE(message.endsWith(reason)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("kestrovane-"))) << message.toStdString();
+    }
+    EXPECT_TRUE(compress(photo).endsWith(reason));
+    EXPECT_TRUE(resize(photo).contains(reason));
+}
+
+} // namespace

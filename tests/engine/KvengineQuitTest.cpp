@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The engine bench command told to end in the middle of a large file: it stops writing and leaves no temporary.
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
+    const struct Case {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        QFileSystemWatcher watcher({out});
+        QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
+
+        QProcess engine;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Its record of temporaries goes into the test's folder, not the user's.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        engine.setProcessEnvironment(environment);
+        engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"),
+                     {QStringLiteral("dummy"), QStringLiteral("--format"), QStringLiteral("TXT"), QStringLiteral("--size"),
+                      QStringLiteral("1048576000"), QStringLiteral("--out"), out});
+        ASSERT_TRUE(engine.waitForStarted());
+        // The temporary has appeared: the file is being written.
+        ASSERT_TRUE(changed.wait(30000));
+        ASSERT_FALSE(kv::test::folderEntries(out).isEmpty());
+        ::kill(pid_t(engine.processId()), c.signal);
+        ASSERT_TRUE(engine.waitForFinished(30000));
+        EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(engine.exitCode(), c.exitCode);
+        EXPECT_TRUE(kv::test::folderEntries(out).isEmpty()) << kv::test::folderEntries(out).join(u' ').toStdString();
+        EXPECT_TRUE(kv::test::folderEntries(dir.filePath(QStringLiteral("data/Kestrovane/temporaries"))).isEmpty())
+            << "a clean end leaves no record";
+    }
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ListJournal.h"
+#include "platform/Preferences.h"
+#include "workflows/FileListStore.h"
+#include "workflows/StoredFileList.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using kv::FileItem;
+using kv::FileListStore;
+using kv::ProcessingStatus;
+using kv::StoredFileList;
+
+namespace {
+
+const QString key = QStringLiteral("compress_files_list");
+
+FileItem entry(int number) {
+    return FileItem::forFile(QStringLiteral("/home/someone/Pictures/holiday/IMG_%1.png").arg(number, 5, 10, QChar(u'0')),
+                             100000 + number);
+}
+
+QList<FileItem> entries(int count) {
+    QList<FileItem> items;
+    for (int i = 0; i < count; ++i)
+        items.append(entry(i));
+    return items;
+}
+
+void finish(FileItem& item) {
+    item.status = ProcessingStatus::completed();
+    item.outputSize = item.size / 2;
+    item.outputPath = QStringLiteral("/home/someone/Documents/Kestrovane/") + item.name;
+}
+
+// The list a new reader of the store gets, in its stored form (what a restart would see).
+QByteArray storedList(kv::Preferences& preferences) {
+    return kv::encodeFileList(StoredFileList(preferences, key).read().items);
+}
+
+// Both kinds of store: the in-memory one of the tests and the files beside a settings file.
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<kv::Preferences>(const QTemporaryDir&)> make;
+};
+const StoreKind storeKinds[] = {
+    {"memory", [](const QTemporaryDir&) { return std::make_unique<kv::MemoryPreferences>(); }},
+    {"files", [](const QTemporaryDir& dir) {
+         return std::make_unique<kv::SettingsPreferences>(dir.filePath(QStringLiteral("Kestrovane.conf")));
+     }},
+};
+
+// What a finished job costs the store does not grow with the list: about one entry, for 100 entries as for 10,000
+// (the old way wrote the whole list, a hundred times more for the longer one).
+TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
+    constexpr int jobs = 300;
+    const qsizetype entrySize = kv::encodeFileItem([] { FileItem item = entry(0); finish(item); return item; }()).size();
+    for (const StoreKind& kind : storeKinds) {
+        QMap<int, double> perJob;
+        for (const int count : {100, 10000}) {
+            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(count));
+            QTemporaryDir dir;
+            const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+            FileListStore list(*preferences, key, FileListStore::Diagnostics::Quiet);
+            list.replaceAll(entries(count));
+            list.save();
+            const qint64 before = list.bytesWritten();
+            for (int job = 0; job < jobs; ++job) {
+                const QUuid id = list.items()[qsizetype(job) * count / jobs].id;
+                list.update(id, [](FileItem& item) { item.status = ProcessingStatus::processing(); });
+                list.save();
+                list.update(id, finish);
+                list.save();
+            }
+            perJob[count] = double(list.bytesWritten() - before) / jobs;
+            EXPECT_LT(perJob[count], 3.0 * double(entrySize));
+            EXPECT_EQ(storedList(*preferences), kv::encodeFileList(list.items()));
+        }
+        EXPECT_LT(perJob[10000], 1.5 * perJob[100]) << kind.name;
+    }
+}
+
+// Whatever the list goes through, a new reader finds it exactly as it was at the last save.
+TEST(StoredFileList, AReaderAlwaysFindsTheListOfTheLastSave) {
+    for (const StoreKind& kind : storeKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+        FileListStore list(*preferences, key, FileListStore::Diagnostics::Quiet);
+        QRandomGenerator random(7);
+        int made = 0;
+        for (int step = 0; step < 400; ++step) {
+            const int action = random.bounded(10);
+            if (action < 4 || list.items().isEmpty()) {
+                list.append(entry(made++));
+            } else if (action < 8) {
+                const QUuid id = list.items()[random.bounded(int(list.items().size()))].id;
+                list.update(id, action == 7 ? [](FileItem& item) { item.status = ProcessingStatus::failed("No space"); }
+                                            : finish);
+            } else if (action == 8) {
+                QList<FileItem> kept;
+                for (const FileItem& item : list.items())
+                    if (random.bounded(3) != 0)
+                        kept.append(item);
+                list.replaceAll(kept);
+            }
+            if (action == 9 || random.bounded(3) == 0) {
+                list.save();
+                ASSERT_EQ(storedList(*preferences), kv::encodeFileList(list.items())) << "step " << step;
+            }
+        }
+    }
+}
+
+// A kill can stop the store anywhere in a record: a new reader then finds the list of the save before, and the
+// reader's next save leaves a store with nothing torn in it.
+TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
+    kv::MemoryPreferences preferences;
+    FileListStore list(preferences, key, FileListStore::Diagnostics::Quiet);
+    list.replaceAll(entries(3));
+    list.save();
+    QList<qsizetype> saveEnds{preferences.journalBytes(key)->size()};
+    QList<QByteArray> saved{kv::encodeFileList(list.items())};
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0)
+            list.append(entry(10 + i));
+        else
+            list.update(list.items()[i / 2].id, finish);
+        list.save();
+        saveEnds << preferences.journalBytes(key)->size();
+        saved << kv::encodeFileList(list.items());
+    }
+    const QByteArray whole = *preferences.journalBytes(key);
+    for (qsizetype cut = saveEnds.first(); cut <= whole.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        kv::MemoryPreferences killed;
+        killed.setJournalBytes(key, whole.left(cut));
+        const qsizetype lastSave = std::count_if(saveEnds.cbegin() + 1, saveEnds.cend(),
+                                                 [cut](qsizetype end) { return end <= cut; });
+        FileListStore restarted(killed, key, FileListStore::Diagnostics::Quiet);
+        restarted.replaceAll(restarted.load());
+        EXPECT_EQ(kv::encodeFileList(restarted.items()), saved[lastSave]);
+        restarted.append(entry(99));
+        restarted.save();
+        EXPECT_FALSE(kv::journalformat::parse(*killed.journalBytes(key)).torn);
+        EXPECT_EQ(storedList(killed), kv::encodeFileList(restarted.items()));
+    }
+}
+
+// Whole records that do not fit the list are not as this program writes them: the list is unreadable and goes.
+TEST(StoredFileList, AStoreThatDoesNotFitItsListIsRemoved) {
+    const QList<FileItem> two = entries(2);
+    FileItem other = entry(5);
+    finish(other);
+    const auto changed = [](qsizetype row, const FileItem& item) {
+        return kv::JournalRecord{'C', QByteArray::number(row) + ' ' + kv::encodeFileItem(item)};
+    };
+    const kv::JournalRecord list{'L', kv::encodeFileList(two)};
+    const struct Case {
+        const char* what;
+        QByteArray stored;
+    } cases[] = {
+        {"not a store", "[]"},
+        {"a header and nothing", kv::journalformat::header()},
+        {"no whole list first", kv::journalformat::header() + kv::journalformat::frame({{'A', kv::encodeFileItem(other)}})},
+        {"a list that is no list", kv::journalformat::header() + kv::journalformat::frame({{'L', "[{\"id\": 3}]"}})},
+        {"a change of a row beyond the list", kv::journalformat::header() + kv::journalformat::frame({list, changed(2, other)})},
+        {"a change of another entry", kv::journalformat::header() + kv::journalformat::frame({list, changed(1, other)})},
+        {"an appended entry that is no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'A', "{}"}})},
+        {"a record of an unknown kind", kv::journalformat::header() + kv::journalformat::frame({list, {'Z', "{}"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kv::MemoryPreferences preferences;
+        preferences.setJournalBytes(key, c.stored);
+        EXPECT_EQ(StoredFileList(preferences, key).read().found, StoredFileList::Found::Unreadable);
+        EXPECT_FALSE(preferences.journalBytes(key));
+    }
+}
+
+// A list an earlier version kept as one value in the preferences is taken over once: it moves to the list's own
+// store and the value goes. An unreadable one goes too; a value left beside a store (a take-over a kill cut
+// short) gives way to the store.
+TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
+    for (const StoreKind& kind : storeKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+        const QList<FileItem> earlier = entries(3);
+        preferences->setBytes(key, kv::encodeFileList(earlier));
+        const StoredFileList::Reading reading = StoredFileList(*preferences, key).read();
+        EXPECT_EQ(reading.found, StoredFileList::Found::List);
+        EXPECT_EQ(kv::encodeFileList(reading.items), kv::encodeFileList(earlier));
+        EXPECT_FALSE(preferences->contains(key));
+        EXPECT_EQ(storedList(*preferences), kv::encodeFileList(earlier));
+
+        preferences->setBytes(key, kv::encodeFileList(entries(1)));
+        EXPECT_EQ(storedList(*preferences), kv::encodeFileList(earlier)) << "the list's own store holds the list";
+        EXPECT_FALSE(preferences->contains(key));
+
+        QTemporaryDir otherDir;
+        const std::unique_ptr<kv::Preferences> unreadable = kind.make(otherDir);
+        unreadable->setBytes(key, "not json");
+        EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Unreadable);
+        EXPECT_FALSE(unreadable->contains(key));
+        EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Nothing);
+    }
+}
+
+// Two processes saving one list: each save leaves one of the two lists whole, never a mix of both.
+TEST(StoredFileList, TwoWritersLeaveTheLastOnesListWhole) {
+    QTemporaryDir dir;
+    kv::SettingsPreferences preferences(dir.filePath(QStringLiteral("Kestrovane.conf")));
+    FileListStore first(preferences, key, FileListStore::Diagnostics::Quiet);
+    FileListStore second(preferences, key, FileListStore::Diagnostics::Quiet);
+    first.replaceAll(entries(4));
+    first.save();
+    second.replaceAll(second.load());
+    second.append(entry(40));
+    second.save();
+    EXPECT_EQ(storedList(preferences), kv::encodeFileList(second.items()));
+    first.update(first.items()[1].id, finish);
+    first.save();
+    EXPECT_EQ(storedList(preferences), kv::encodeFileList(first.items()));
+    second.update(second.items()[0].id, finish);
+    second.save();
+    EXPECT_EQ(storedList(preferences), kv::encodeFileList(second.items()));
+}
+
+} // namespace
