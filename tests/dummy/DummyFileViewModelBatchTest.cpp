@@ -172,7 +172,7 @@ TEST_F(BatchFixture, ABatchContinuesAfterTheFoldersHighestNumber) {
     EXPECT_EQ(request.image.height, 600);
     EXPECT_EQ(kv::test::readFile(folder.filePath("dummy_800x600_1.png")), "old");
     // The stored list has them all, done.
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(kv::DummyFileViewModel::filesListKey))->size(), 5);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, kv::DummyFileViewModel::filesListKey).size(), 5);
 }
 
 TEST_F(BatchFixture, SettingsThatAreNotValidStartNothing) {
@@ -251,8 +251,37 @@ TEST_F(BatchFixture, TheListIsKeptInStepWithARunningBatch) {
     ASSERT_TRUE(kv::test::waitFor(run));
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_800x600_2.png"}));
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("dummy_800x600_1.png")));
+    QSignalSpy deleted(model.get(), &kv::DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
+    // A job done before its delivery is attached reports at once, inside deleteAllFiles.
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("dummy_800x600_2.png")));
+}
+
+// How far a batch has come: files handled of files asked for, told at the start, after each file and at the
+// end; nothing while no batch runs.
+TEST_F(BatchFixture, TheBatchTellsHowFarItHasCome) {
+    using Progress = std::optional<std::pair<std::int64_t, std::int64_t>>;
+    const auto progress = [this]() -> Progress {
+        if (const auto p = model->batchProgress())
+            return std::make_pair(p->done, p->total);
+        return std::nullopt;
+    };
+    QSignalSpy told(model.get(), &kv::DummyFileViewModel::batchProgressChanged);
+    EXPECT_EQ(progress(), Progress());
+    model->setNumberOfFiles(3);
+    const QFuture<void> run = model->generateFiles();
+    ASSERT_TRUE(world.writer->waitForCalls(1));
+    EXPECT_EQ(progress(), Progress({0, 3}));
+    releaseOne();
+    EXPECT_EQ(progress(), Progress({1, 3}));
+    // The last file fails before any writer is asked (no width): it counts as handled all the same.
+    model->setImageWidth("0");
+    releaseOne();
+    ASSERT_TRUE(kv::test::waitFor(run));
+    EXPECT_EQ(progress(), Progress());
+    EXPECT_EQ(model->files().last().status.kind(), ProcessingStatus::Kind::Failed);
+    EXPECT_EQ(told.count(), 5); // the start, three files, the end
 }
 
 TEST_F(BatchFixture, AFailedFileIsRecordedAndTheBatchGoesOn) {
@@ -262,10 +291,6 @@ TEST_F(BatchFixture, AFailedFileIsRecordedAndTheBatchGoesOn) {
     const QFuture<void> run = model->generateFiles();
     ASSERT_TRUE(world.writer->waitForCalls(1));
     releaseOne();
-    // Too small a size is named beside the size until the size changes.
-    ASSERT_TRUE(model->sizeRefusal());
-    EXPECT_EQ(model->sizeRefusal()->field, kv::DummySettingsProblem::Field::FileSize);
-    EXPECT_TRUE(model->canGenerate());
     world.writer->failWith.reset();
     ASSERT_TRUE(world.writer->waitForCalls(2));
     model->setFileSize(""); // no size at this file's turn
@@ -279,7 +304,6 @@ TEST_F(BatchFixture, AFailedFileIsRecordedAndTheBatchGoesOn) {
     EXPECT_EQ(model->files()[2].name, "dummy_3.txt");
     EXPECT_EQ(model->files()[2].status, ProcessingStatus::failed(kv::L("error_dummy_invalid_size")));
     EXPECT_EQ(world.writer->calls().size(), 2);
-    EXPECT_FALSE(model->sizeRefusal());
 }
 
 // A number at the top of the 64-bit range in the folder leaves no number: the file fails, the batch ends.

@@ -2,9 +2,11 @@
 #include "dummy/DummyFileViewModelTestSupport.h"
 
 #include "app/RecordingPreferences.h"
+#include "platform/Localization.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,39 +107,58 @@ TEST(DummyFileViewModelSettings, StoredValuesItDoesNotKnowLeaveTheDefaults) {
     EXPECT_EQ(model->numberOfFiles(), 1);
 }
 
-// Typed numbers outside their range are brought to the nearest bound; text that is no number stays.
-TEST(DummyFileViewModelSettings, TypedNumbersAreKeptInTheirRanges) {
+// The number settings hold exactly what was typed, whatever it is; Generate decides what it takes, reading
+// numbers as the person's locale writes them.
+TEST(DummyFileViewModelSettings, TypedNumbersAreKeptAsTypedAndReadInTheLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     struct Case {
         void (Model::*set)(const QString&);
         const QString& (Model::*get)() const;
         const char* typed;
-        const char* kept;
+        bool accepted;
     };
     const Case cases[] = {
-        {&Model::setImageWidth, &Model::imageWidth, "0", "1"},
-        {&Model::setImageWidth, &Model::imageWidth, "20000", "10000"},
-        {&Model::setImageWidth, &Model::imageWidth, "-5", "1"},
-        {&Model::setImageWidth, &Model::imageWidth, "+9", "+9"},
-        {&Model::setImageWidth, &Model::imageWidth, "", ""},
-        {&Model::setImageWidth, &Model::imageWidth, "12.5", "12.5"},
-        {&Model::setImageWidth, &Model::imageWidth, "99999999999999999999", "99999999999999999999"},
-        {&Model::setImageHeight, &Model::imageHeight, "10001", "10000"},
-        {&Model::setNumberOfRows, &Model::numberOfRows, "2000000", "1000000"},
-        {&Model::setNumberOfRows, &Model::numberOfRows, "0", "1"},
-        {&Model::setFileSize, &Model::fileSize, "1001", "1000"},
-        {&Model::setFileSize, &Model::fileSize, "0", "1"},
-        {&Model::setFileSize, &Model::fileSize, "10 ", "10 "},
+        {&Model::setImageWidth, &Model::imageWidth, "0", false},
+        {&Model::setImageWidth, &Model::imageWidth, "20000", false},
+        {&Model::setImageWidth, &Model::imageWidth, "-5", false},
+        {&Model::setImageWidth, &Model::imageWidth, "+9", true},
+        {&Model::setImageWidth, &Model::imageWidth, "", false},
+        {&Model::setImageWidth, &Model::imageWidth, "12.5", false},
+        {&Model::setImageWidth, &Model::imageWidth, "99999999999999999999", false},
+        {&Model::setImageWidth, &Model::imageWidth, "1,000", true},
+        {&Model::setImageWidth, &Model::imageWidth, "10,000", true},
+        {&Model::setImageHeight, &Model::imageHeight, "10001", false},
+        {&Model::setNumberOfRows, &Model::numberOfRows, "2000000", false},
+        {&Model::setNumberOfRows, &Model::numberOfRows, "1,000,000", true},
+        {&Model::setNumberOfRows, &Model::numberOfRows, "0", false},
+        {&Model::setFileSize, &Model::fileSize, "5000", false},
+        {&Model::setFileSize, &Model::fileSize, "1,000", true},
+        {&Model::setFileSize, &Model::fileSize, "0", false},
+        {&Model::setFileSize, &Model::fileSize, " 10 ", true},
     };
     kv::test::ModelWorld world;
     auto model = world.makeModel();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const bool rows = c.set == &Model::setNumberOfRows;
+        const bool size = c.set == &Model::setFileSize;
+        model->setFileType(rows || size ? DummyFileType::Document : DummyFileType::Image);
+        model->setDocumentFormat(rows ? DummyDocumentFormat::csv : DummyDocumentFormat::txt);
+        model->setImageWidth("800");
+        model->setImageHeight("600");
+        model->setNumberOfRows("100");
+        model->setFileSize("10");
         ((*model).*c.set)(QString::fromLatin1(c.typed));
-        EXPECT_EQ(((*model).*c.get)(), QString::fromLatin1(c.kept)) << c.typed;
+        EXPECT_EQ(((*model).*c.get)(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(model->canGenerate(), c.accepted);
     }
-    for (const auto& [count, kept] : {std::pair<std::int64_t, int>{0, 1}, {-3, 1}, {10000, 9999}, {42, 42}}) {
+    for (const std::int64_t count : {std::int64_t(0), std::int64_t(-3), std::int64_t(10000), std::int64_t(12000)}) {
         model->setNumberOfFiles(count);
-        EXPECT_EQ(model->numberOfFiles(), kept) << count;
+        EXPECT_EQ(model->numberOfFiles(), count);
+        EXPECT_FALSE(model->canGenerate()) << count;
     }
+    QLocale::setDefault(before);
 }
 
 TEST(DummyFileViewModelSettings, SettingsThatKeepGenerateFromRunningAreNamed) {
@@ -148,33 +169,93 @@ TEST(DummyFileViewModelSettings, SettingsThatKeepGenerateFromRunningAreNamed) {
         const char* width;
         const char* rows;
         const char* size;
-        std::optional<Field> problem;
+        kv::FileSizeUnit unit;
+        QList<Field> fields;
+        QString firstMessage;
     };
+    const kv::FileSizeUnit kb = kv::FileSizeUnit::Kb;
+    const kv::FileSizeUnit mb = kv::FileSizeUnit::Mb;
+    const QString sizeKb = kv::L("dummy_invalid_size_hint").arg("KB");
     const Case cases[] = {
-        {DummyFileType::Image, DummyDocumentFormat::txt, "800", "x", "x", std::nullopt},
-        {DummyFileType::Image, DummyDocumentFormat::txt, "", "100", "10", Field::Dimensions},
-        {DummyFileType::Image, DummyDocumentFormat::txt, "8 00", "100", "10", Field::Dimensions},
-        {DummyFileType::Document, DummyDocumentFormat::csv, "", "100", "x", std::nullopt},
-        {DummyFileType::Document, DummyDocumentFormat::json, "800", "", "10", Field::Rows},
-        {DummyFileType::Document, DummyDocumentFormat::docx, "800", "100", "ten", Field::FileSize},
-        {DummyFileType::Document, DummyDocumentFormat::pdf, "800", "", "1", std::nullopt},
+        {DummyFileType::Image, DummyDocumentFormat::txt, "800", "x", "x", kb, {}, {}},
+        {DummyFileType::Image, DummyDocumentFormat::txt, "", "100", "10", kb, {Field::Width},
+         kv::L("dummy_invalid_width_hint")},
+        {DummyFileType::Image, DummyDocumentFormat::txt, "8 00", "100", "10", kb, {Field::Width}, {}},
+        {DummyFileType::Document, DummyDocumentFormat::csv, "", "100", "x", kb, {}, {}},
+        {DummyFileType::Document, DummyDocumentFormat::json, "800", "", "10", kb, {Field::Rows},
+         kv::L("dummy_invalid_rows_hint")},
+        {DummyFileType::Document, DummyDocumentFormat::txt, "800", "100", "5000", kb, {Field::FileSize}, sizeKb},
+        {DummyFileType::Document, DummyDocumentFormat::pdf, "800", "", "1", kb, {}, {}},
+        // A DOCX package needs a few KB; one MB is plenty.
+        {DummyFileType::Document, DummyDocumentFormat::docx, "800", "100", "2", kb, {Field::FileSize},
+         kv::L("dummy_invalid_docx_size_hint").arg(3).arg("KB")},
+        {DummyFileType::Document, DummyDocumentFormat::docx, "800", "100", "3", kb, {}, {}},
+        {DummyFileType::Document, DummyDocumentFormat::docx, "800", "100", "1", mb, {}, {}},
+        {DummyFileType::Document, DummyDocumentFormat::docx, "800", "100", "ten", mb, {Field::FileSize},
+         kv::L("dummy_invalid_size_hint").arg("MB")},
     };
     kv::test::ModelWorld world;
     auto model = world.makeModel();
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + "/" + c.rows + "/" + c.size);
         model->setFileType(c.type);
         model->setDocumentFormat(c.format);
         model->setImageWidth(c.width);
         model->setNumberOfRows(c.rows);
         model->setFileSize(c.size);
-        const std::optional<kv::DummySettingsProblem> problem = model->settingsProblem();
-        ASSERT_EQ(problem.has_value(), c.problem.has_value()) << c.width << c.rows << c.size;
-        EXPECT_EQ(model->canGenerate(), !c.problem);
-        if (problem) {
-            EXPECT_EQ(problem->field, *c.problem);
-            EXPECT_FALSE(problem->message.isEmpty());
+        model->setFileSizeUnit(c.unit);
+        QList<Field> fields;
+        for (const kv::DummySettingsProblem& problem : model->settingsProblems()) {
+            fields << problem.field;
+            EXPECT_FALSE(problem.message.isEmpty());
+        }
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(model->canGenerate(), c.fields.isEmpty());
+        if (!c.firstMessage.isEmpty()) {
+            EXPECT_EQ(model->settingsProblems().first().message, c.firstMessage);
         }
     }
+    // Both sides wrong, and the number of files: each is named.
+    model->setFileType(DummyFileType::Image);
+    model->setImageWidth("0");
+    model->setImageHeight("20000");
+    model->setNumberOfFiles(12000);
+    QList<Field> fields;
+    for (const kv::DummySettingsProblem& problem : model->settingsProblems())
+        fields << problem.field;
+    EXPECT_EQ(fields, QList<Field>({Field::Width, Field::Height, Field::NumberOfFiles}));
+}
+
+// A problem is named when Generate is refused, and only then; it goes when its field is put right.
+TEST(DummyFileViewModelSettings, ARefusedGenerateNamesTheFieldsUntilTheyAreRight) {
+    using Field = kv::DummySettingsProblem::Field;
+    kv::test::ModelWorld world;
+    auto model = world.makeModel();
+    const auto shownFields = [&model] {
+        QList<Field> fields;
+        for (const kv::DummySettingsProblem& problem : model->shownProblems())
+            fields << problem.field;
+        return fields;
+    };
+    model->setImageWidth("20000");
+    model->setNumberOfFiles(0);
+    EXPECT_TRUE(shownFields().isEmpty()); // typing alone names nothing
+    QSignalSpy changed(model.get(), &Model::shownProblemsChanged);
+    EXPECT_TRUE(model->generateFiles().isFinished());
+    EXPECT_FALSE(model->isGenerating());
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(shownFields(), QList<Field>({Field::Width, Field::NumberOfFiles}));
+    model->setImageWidth("12000"); // still wrong
+    EXPECT_EQ(shownFields(), QList<Field>({Field::Width, Field::NumberOfFiles}));
+    model->setImageWidth("200");
+    EXPECT_EQ(shownFields(), QList<Field>({Field::NumberOfFiles}));
+    model->setImageHeight("0"); // wrong now, but not named before the next Generate
+    EXPECT_EQ(shownFields(), QList<Field>({Field::NumberOfFiles}));
+    model->setNumberOfFiles(3);
+    EXPECT_TRUE(shownFields().isEmpty());
+    model->generateFiles();
+    EXPECT_EQ(shownFields(), QList<Field>({Field::Height}));
 }
 
 TEST(DummyFileViewModelSettings, TheOutputFolderIsStoredAndRemoved) {
@@ -222,7 +303,7 @@ TEST(DummyFileViewModelList, RestoringKeepsEntriesWhoseFileExistsAndStoresTheRes
     auto model = world.makeModel();
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_1.txt", "dummy_3.txt"}));
     EXPECT_EQ(model->files()[1].status.kind(), ProcessingStatus::Kind::Pending);
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(Model::filesListKey))->size(), 2);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, Model::filesListKey).size(), 2);
 }
 
 TEST(DummyFileViewModelList, AnUnreadableStoredListIsRemoved) {
@@ -258,9 +339,12 @@ TEST(DummyFileViewModelList, ClearAllDeletesOnlyFinishedOutputFiles) {
     auto model = world.makeModel();
     ASSERT_EQ(model->files().size(), 4);
     EXPECT_EQ(model->deletableFileCount(), 1);
+    QSignalSpy deleted(model.get(), &Model::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
-    EXPECT_EQ(world.preferences.bytesValue(Model::filesListKey), QByteArray("[]"));
+    // A job done before its delivery is attached reports at once, inside deleteAllFiles.
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
+    EXPECT_TRUE(kv::test::storedFiles(world.preferences, Model::filesListKey).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(done));
     EXPECT_TRUE(QFileInfo::exists(failedPath));
     EXPECT_TRUE(QFileInfo(folderPath).isDir());
@@ -281,7 +365,7 @@ TEST(DummyFileViewModelList, PruningDropsEntriesWhoseFileIsGone) {
     ASSERT_TRUE(QFile::remove(gone));
     model->removeNonExistentFiles();
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_1.png"}));
-    EXPECT_EQ(kv::decodeFileList(*world.preferences.bytesValue(Model::filesListKey))->size(), 1);
+    EXPECT_EQ(kv::test::storedFiles(world.preferences, Model::filesListKey).size(), 1);
 }
 
 } // namespace
