@@ -47,7 +47,8 @@ public:
     QList<docx::StructureFile> docxStructureFiles();
 
     // Field values. csvValue and jsonValue take values from the cache while a large document fills it.
-    void prewarmValueCache(const QList<FieldSchema>& fields);
+    // Filling stops, throwing PlatformError (ECANCELED, naming `path`), once a quitting process stops writing.
+    void prewarmValueCache(const QList<FieldSchema>& fields, const QString& path);
     void clearValueCache() { m_valueCache.clear(); }
     QString cachedValue(FieldDataType kind);
     QString csvValue(const FieldSchema& field, qint64 row);

@@ -17,6 +17,7 @@
 #include "Mimicore/Name.h"
 #include "Mimicore/Number.h"
 #include "Mimicore/PhoneNumber.h"
+#include "platform/Quitting.h"
 #include "platform/UuidText.h"
 
 #include <QSet>
@@ -239,7 +240,7 @@ QString DummyDocumentGenerator::cachedValue(FieldDataType kind) {
     return fakeValue(FieldSchema(QStringLiteral("dummy"), kind), 0);
 }
 
-void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields) {
+void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields, const QString& path) {
     m_valueCache.clear();
     QSet<FieldDataType> kinds;
     for (const FieldSchema& field : fields) {
@@ -250,8 +251,11 @@ void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields)
         const FieldSchema placeholder(QStringLiteral("dummy"), kind);
         QList<QString> values;
         values.reserve(valueCacheSize);
-        for (int i = 0; i < valueCacheSize; ++i)
+        for (int i = 0; i < valueCacheSize; ++i) {
+            // Thousands of values of the slower kinds take a while: a quit does not wait for them.
+            quitting::checkWriting(path);
             values.append(fakeValue(placeholder, 0));
+        }
         m_valueCache.insert(kind, std::move(values));
     }
 }

@@ -85,13 +85,21 @@ private:
     size_t m_size = 0;
 };
 
-// The value cache belongs to one document: emptied when it ends, written or failed.
+// The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while
+// it was being filled.
 class ValueCacheScope {
 public:
-    ValueCacheScope(DummyDocumentGenerator& generator, const DocumentSchema& schema, qint64 rows)
+    ValueCacheScope(DummyDocumentGenerator& generator, const DocumentSchema& schema, qint64 rows,
+                    const DummyOutputTarget& target)
         : m_generator(generator) {
-        if (rows >= DummyDocumentGenerator::valueCacheThreshold)
-            m_generator.prewarmValueCache(schema.fields);
+        if (rows < DummyDocumentGenerator::valueCacheThreshold)
+            return;
+        try {
+            m_generator.prewarmValueCache(schema.fields, intendedPath(target));
+        } catch (const PlatformError& error) {
+            m_generator.clearValueCache();
+            throw writeFailure(Case::CannotWriteTextFile, target, error);
+        }
     }
     ~ValueCacheScope() { m_generator.clearValueCache(); }
     ValueCacheScope(const ValueCacheScope&) = delete;
@@ -162,7 +170,7 @@ DummyFileResult DummyDocumentGenerator::writeTXT(qint64 targetSize, const DummyO
 
 DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSchema& schema,
                                                  const DummyOutputTarget& target) {
-    const ValueCacheScope cache(*this, schema, rows);
+    const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
     QString cell;
@@ -204,7 +212,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
 
 DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSchema& schema,
                                                   const DummyOutputTarget& target) {
-    const ValueCacheScope cache(*this, schema, rows);
+    const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
     QString scratch;

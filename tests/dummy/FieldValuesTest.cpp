@@ -153,7 +153,7 @@ TEST(FieldValuesTest, ParagraphsKeepTheLoremLineFeedInJsonBelowTheCacheAndABlank
     EXPECT_EQ(std::get<QString>(json).count(u'\n'), 2);
     EXPECT_FALSE(std::get<QString>(json).contains(QStringLiteral("\n\n")));
 
-    generator.prewarmValueCache({field});
+    generator.prewarmValueCache({field}, QStringLiteral("p.json"));
     EXPECT_EQ(std::get<QString>(generator.jsonValue(field, 1)).count(QStringLiteral("\n\n")), 2);
     generator.clearValueCache();
 }
