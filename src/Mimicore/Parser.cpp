@@ -193,10 +193,57 @@ const LocaleNode* Parser::resolve(const TemplateReference& reference, std::strin
     reference.resolved = value;
     reference.resolvedTexts = plain ? value->texts.data() : nullptr;
     reference.resolvedCount = plain ? value->texts.size() : 0;
+    reference.resolvedInBlocks = plain && value->longestText <= TextBuffer::blockSize && reference.trailingHasBlock
+                                 && reference.trailingPlacesKnown;
     reference.resolvedGeneration = m_generation;
     if (relative)
         reference.resolvedSubject = space;
     return value;
+}
+
+namespace {
+
+// Records where a piece's "#" and "?" stand, the piece starting `offset` characters into the expansion.
+void notePlaces(Parser::Places& found, std::size_t offset, std::uint64_t digits, std::uint64_t letters, bool known) {
+    if (!known || offset >= 64 || (offset != 0 && ((digits | letters) >> (64 - offset)) != 0)) {
+        found.known = false;
+    } else {
+        found.digits |= digits << offset;
+        found.letters |= letters << offset;
+    }
+}
+
+} // namespace
+
+// The usual template (phone numbers, street names) picks each of its pieces from a list of short plain texts.
+// Once its references are found, it is written with the end of the text and the random state held in locals:
+// every piece and its trailing text one block copy, and nothing read back between them.
+bool Parser::expandPlain(const Template& compiled, std::string_view subject, std::size_t start, TextBuffer& out,
+                         Places& found) const {
+    for (const TemplateReference& reference : compiled.references) {
+        resolve(reference, reference.space.empty() ? subject : std::string_view(reference.space));
+        if (!reference.resolvedInBlocks)
+            return false;
+    }
+    char* const at = out.room(compiled.references.size() * (1 + 2 * TextBuffer::blockSize));
+    const std::size_t offset = out.size() - start;
+    std::size_t length = 0;
+    m_random->withDraws([&](auto& next) {
+        for (const TemplateReference& reference : compiled.references) {
+            if (reference.openParenthesis)
+                at[length++] = '(';
+            const std::size_t count = reference.resolvedCount;
+            const LocaleText& text = reference.resolvedTexts[count == 1 ? 0 : RandomSource::drawBelow(next, count)];
+            notePlaces(found, offset + length, text.digitPlaces, text.letterPlaces, text.placesKnown);
+            std::memcpy(at + length, text.block.data(), TextBuffer::blockSize);
+            length += text.length;
+            notePlaces(found, offset + length, reference.trailingDigitPlaces, reference.trailingLetterPlaces, true);
+            std::memcpy(at + length, reference.trailingBlock.data(), TextBuffer::blockSize);
+            length += reference.trailing.size();
+        }
+    });
+    out.grow(length);
+    return true;
 }
 
 void Parser::expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::size_t start,
@@ -204,14 +251,15 @@ void Parser::expand(const Template& compiled, std::string_view subject, int dept
     // Where the pieces' "#" and "?" stand, gathered in locals and handed over at the end.
     Places found;
     const auto note = [&found, start](std::size_t at, std::uint64_t digits, std::uint64_t letters, bool known) {
-        const std::size_t offset = at - start;
-        if (!known || offset >= 64 || (offset != 0 && ((digits | letters) >> (64 - offset)) != 0)) {
-            found.known = false;
-        } else {
-            found.digits |= digits << offset;
-            found.letters |= letters << offset;
-        }
+        notePlaces(found, at - start, digits, letters, known);
     };
+    const auto count = static_cast<int>(compiled.references.size());
+    if (budget >= count && expandPlain(compiled, subject, start, out, found)) {
+        budget -= count;
+        if (places)
+            *places = found;
+        return;
+    }
     for (const TemplateReference& reference : compiled.references) {
         if (out.size() - start >= maxExpansionLength || --budget < 0)
             break;

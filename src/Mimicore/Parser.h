@@ -108,6 +108,10 @@ private:
     const LocaleNode* keep(const LocaleKey& key) const;
     void expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::size_t start,
                 TextBuffer& out, Places* places) const;
+    // Whether every reference of a template finds, under subject, a list of texts without references that fit
+    // a block; if so, writes its expansion in one go (the fast road of expand).
+    bool expandPlain(const Template& compiled, std::string_view subject, std::size_t start, TextBuffer& out,
+                     Places& found) const;
     const LocaleNode* resolve(const TemplateReference& reference, std::string_view space) const;
     // The "faker" object of a loaded locale, or null.
     const LocaleNode* fakerOf(const std::string& locale) const;

@@ -70,6 +70,32 @@ public:
 
     static std::shared_ptr<RandomSource> makeShared() { return std::make_shared<RandomSource>(); }
 
+    // Runs use with a function giving the draws of next64(), from a copy of the state in local variables,
+    // written back afterwards, unless the draws are replaced: for loops that draw and write characters, which
+    // could otherwise alias the state and force it to be read back after every write.
+    template <typename Use> void withDraws(Use use) {
+        if (m_replaced) {
+            auto next = [this] { return next64(); };
+            use(next);
+            return;
+        }
+        std::uint64_t state = m_state;
+        auto next = [&state] { return step(state); };
+        use(next);
+        m_state = state;
+    }
+    // below() over a given source of draws (withDraws).
+    template <typename Next> static std::uint64_t drawBelow(Next& next, std::uint64_t bound) {
+        __extension__ using UInt128 = unsigned __int128;
+        UInt128 product = static_cast<UInt128>(next()) * bound;
+        if (static_cast<std::uint64_t>(product) < bound) [[unlikely]] {
+            const std::uint64_t threshold = (0 - bound) % bound;
+            while (static_cast<std::uint64_t>(product) < threshold)
+                product = static_cast<UInt128>(next()) * bound;
+        }
+        return static_cast<std::uint64_t>(product >> 64);
+    }
+
 protected:
     // For a subclass whose draws replace the generated ones: next64() then returns replacedNext64().
     struct ReplacedDraws {
@@ -91,30 +117,6 @@ private:
         return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
     }
 
-    // Runs fill with a function giving the draws of next64(): from a copy of the state in local variables,
-    // written back afterwards, unless the draws are replaced.
-    template <typename Fill> void withDraws(Fill fill) {
-        if (m_replaced) {
-            auto next = [this] { return next64(); };
-            fill(next);
-            return;
-        }
-        std::uint64_t state = m_state;
-        auto next = [&state] { return step(state); };
-        fill(next);
-        m_state = state;
-    }
-    // below() over a given source of draws.
-    template <typename Next> static std::uint64_t drawBelow(Next& next, std::uint64_t bound) {
-        __extension__ using UInt128 = unsigned __int128;
-        UInt128 product = static_cast<UInt128>(next()) * bound;
-        if (static_cast<std::uint64_t>(product) < bound) [[unlikely]] {
-            const std::uint64_t threshold = (0 - bound) % bound;
-            while (static_cast<std::uint64_t>(product) < threshold)
-                product = static_cast<UInt128>(next()) * bound;
-        }
-        return static_cast<std::uint64_t>(product >> 64);
-    }
     // A draw below base from the low 16 bits of bits, redrawn from fresh bits in the rare case Lemire's method
     // rejects; 2^16 mod base is below base, so only a product whose low half is below base may need it.
     template <typename Next> static std::uint32_t chunkBelow(Next& next, std::uint64_t bits, std::uint32_t base) {

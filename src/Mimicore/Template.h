@@ -32,9 +32,11 @@ struct TemplateReference {
     mutable const LocaleNode* resolved = nullptr;
     mutable std::uint64_t resolvedGeneration = 0;
     mutable std::string resolvedSubject;
-    // When the entry is a list of texts without references: where its texts are, and how many.
+    // When the entry is a list of texts without references: where its texts are, and how many; and whether
+    // they all fit a block (resolvedInBlocks), which lets a whole template be written by Parser's fast road.
     mutable const LocaleText* resolvedTexts = nullptr;
     mutable std::size_t resolvedCount = 0;
+    mutable bool resolvedInBlocks = false;
 };
 
 // A template text compiled once into its references. A text without a reference compiles to none, which

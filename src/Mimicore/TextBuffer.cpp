@@ -5,7 +5,7 @@
 
 namespace mimicore {
 
-void TextBuffer::grow(std::size_t count) {
+void TextBuffer::enlarge(std::size_t count) {
     const std::size_t capacity = std::max({m_capacity * 2, m_size + count + spare, std::size_t(256)});
     std::unique_ptr<char[]> data(new char[capacity]);
     if (m_size > 0)

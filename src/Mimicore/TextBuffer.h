@@ -20,7 +20,7 @@ public:
     // Room always kept past the end: enough for one block.
     static constexpr std::size_t spare = 64;
 
-    TextBuffer() { grow(0); }
+    TextBuffer() { enlarge(0); }
     TextBuffer(const TextBuffer& other) : TextBuffer() { append(other.view()); }
     TextBuffer& operator=(const TextBuffer& other) {
         if (this != &other) {
@@ -56,6 +56,14 @@ public:
         m_size += count;
         return at;
     }
+
+    // Room for count more characters (and the spare room past them) at the end, which is returned; the caller
+    // writes there and then counts what it wrote with grow.
+    char* room(std::size_t count) {
+        reserve(count);
+        return m_data.get() + m_size;
+    }
+    void grow(std::size_t count) { m_size += count; }
 
     void push_back(char c) {
         reserve(1);
@@ -130,9 +138,9 @@ private:
     // Keeps room for count more characters and the spare room past them.
     void reserve(std::size_t count) {
         if (m_capacity - m_size < count + spare)
-            grow(count);
+            enlarge(count);
     }
-    void grow(std::size_t count);
+    void enlarge(std::size_t count);
 
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;
