@@ -3,7 +3,9 @@
 // schema (ID, first and last name, e-mail, phone, street address, city, state, ZIP code, country, date), each
 // timed for a fixed wall-clock span on one thread. Text values are made the way the document writer makes its
 // cells: appended to one reused text, which is cleared before each value. Prints "name<TAB>per second" lines.
-// Run: build/bench/mimicore_bench [seconds per measurement, default 0.3] [name to measure alone]
+// Run: build/bench/mimicore_bench [seconds per measurement, default 0.3] [name | - | --list]
+// A name measures that kind alone; "-" reads names from standard input and answers each with its line (for
+// compare.sh, which measures each kind in turn with faker-js); --list prints the names.
 #include "Mimicore/Config.h"
 #include "Mimicore/DateFormatter.h"
 #include "Mimicore/Mimicore.h"
@@ -14,8 +16,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace mimicore;
 
@@ -23,15 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds on the wall clock, or, with KV_BENCH_CLOCK=cpu, seconds this thread ran (on a loaded machine the
-// rate of a thread that is not always running).
 double clockSeconds() {
-    static const bool cpu = std::getenv("KV_BENCH_CLOCK") && std::string_view(std::getenv("KV_BENCH_CLOCK")) == "cpu";
-    if (!cpu)
-        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
 // Calls make in batches until the span has passed; the sizes of the results keep the calls from being dropped.
@@ -39,7 +39,7 @@ template <typename Make> double perSecond(double seconds, Make make) {
     std::size_t calls = 0, sink = 0;
     const double start = clockSeconds();
     double now = start;
-    // Batches large enough that reading the clock (a system call for thread time) costs next to nothing.
+    // Batches that grow, so that reading the clock costs next to nothing however fast the kind.
     for (int batch = 64; now < start + seconds; batch = std::min(batch * 2, 1 << 14)) {
         for (int i = 0; i < batch; ++i)
             sink += make();
@@ -55,14 +55,28 @@ std::size_t real(double value) {
     return value > 500 ? 1 : 0;
 }
 
-// Prints the rate of one kind unless another kind was asked for alone.
-struct Measure {
-    double seconds;
-    std::string_view only;
-    template <typename Make> void operator()(const char* name, Make make) const {
-        if (only.empty() || only == name)
-            std::printf("%s\t%.0f\n", name, perSecond(seconds, make));
+// The kinds by name, each measuring itself with its own loop (no call through a function object per value).
+class Kinds {
+public:
+    template <typename Make> void add(const char* name, Make make) {
+        m_kinds.push_back({name, [make](double seconds) mutable { return perSecond(seconds, make); }});
     }
+    // The rate of a kind, or nothing for an unknown name.
+    std::optional<double> measure(std::string_view name, double seconds) const {
+        for (const auto& kind : m_kinds)
+            if (kind.first == name)
+                return kind.second(seconds);
+        return std::nullopt;
+    }
+    std::vector<std::string_view> names() const {
+        std::vector<std::string_view> names;
+        for (const auto& kind : m_kinds)
+            names.push_back(kind.first);
+        return names;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, std::function<double(double)>>> m_kinds;
 };
 
 void appendCell(std::string& row, std::string_view value) {
@@ -103,11 +117,14 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    const Measure measure{argc > 1 ? std::atof(argv[1]) : 0.3, argc > 2 ? argv[2] : ""};
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.3;
+    const std::string_view only = argc > 2 ? argv[2] : "";
     setResourceDirectories({std::filesystem::path(argv[0]).parent_path().parent_path() / "Resources"});
     const Faker faker("en");
     const Faker& f = faker;
     TextBuffer out;
+    Kinds kinds;
+    const auto measure = [&kinds](const char* name, auto make) { kinds.add(name, make); };
     // A text kind: its appending operation into the reused text.
 #define TEXT(call) [&] { out.clear(); call; return out.size(); }
     measure("addressStreetAddress", TEXT(f.address().streetAddress(false, out)));
@@ -150,7 +167,7 @@ int main(int argc, char** argv) {
     measure("phoneSubscriberNumber", TEXT(f.phoneNumber().subscriberNumber(out)));
     measure("businessCreditCardNumber", TEXT(f.business().creditCardNumber(out)));
     measure("businessCreditCardType", TEXT(f.business().creditCardType(out)));
-    measure("businessCreditCardExpiryDate", TEXT(out += DateFormatter().string(f.business().creditCardExpiryDate())));
+    measure("businessCreditCardExpiryDate", TEXT(f.business().creditCardExpiryDate(out)));
     measure("companyName", TEXT(f.company().name(out)));
     measure("companySuffix", TEXT(f.company().suffix(out)));
     measure("companyCatchPhrase", TEXT(f.company().catchPhrase(out)));
@@ -193,7 +210,7 @@ int main(int argc, char** argv) {
         row.push_back(',');
         appendCell(row, cell.view());
     };
-    Measure{measure.seconds * 3, measure.only}("csvDefaultSchemaRow", [&] {
+    measure("csvDefaultSchemaRow", [&] {
         row.clear();
         row += std::to_string(++id);
         csvCell([&](TextBuffer& c) { f.name().firstName(c); });
@@ -209,7 +226,25 @@ int main(int argc, char** argv) {
         row.push_back('\n');
         return row.size();
     });
-    if (measure.only.empty()) {
+
+    if (only == "--list") {
+        for (const std::string_view name : kinds.names())
+            std::printf("%.*s\n", int(name.size()), name.data());
+        return 0;
+    }
+    if (only == "-") {
+        std::string name;
+        while (std::getline(std::cin, name)) {
+            const std::optional<double> rate = kinds.measure(name, seconds);
+            std::printf("%s\t%.0f\n", name.c_str(), rate.value_or(0));
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    for (const std::string_view name : kinds.names())
+        if (only.empty() || only == name)
+            std::printf("%.*s\t%.0f\n", int(name.size()), name.data(), *kinds.measure(name, seconds));
+    if (only.empty()) {
         const auto start = Clock::now();
         for (int i = 0; i < 20; ++i)
             Faker another("en");
