@@ -4,6 +4,7 @@
 #include "dummy/DocumentText.h"
 #include "dummy/DocxPackage.h"
 #include "dummy/DummyFileService.h"
+#include "dummy/RecentInstants.h"
 #include "schema/DocumentSchema.h"
 
 #include <QDateTime>
@@ -83,6 +84,7 @@ private:
     std::mutex m_structureFilesLock;
     std::optional<QList<docx::StructureFile>> m_docxStructureFiles;
     QHash<FieldDataType, QList<QString>> m_valueCache;
+    RecentInstants m_recentInstants;
 };
 
 } // namespace kv
