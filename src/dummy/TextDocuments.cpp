@@ -9,6 +9,7 @@
 #include "Mimicore/RandomSource.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -54,35 +55,35 @@ private:
     std::unique_ptr<StreamingFile> m_file;
 };
 
-// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room
-// reserved once is reused for the whole document.
+// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room is
+// reserved once for the whole document but only touched as rows fill it, so a small document does not pay for
+// the room a large one needs.
 class RowBuffer {
 public:
-    explicit RowBuffer(TextFile& file)
-        : m_file(file), m_bytes(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20))) {}
+    explicit RowBuffer(TextFile& file) : m_file(file) {
+        m_bytes.reserve(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20)));
+    }
     RowBuffer& operator<<(QByteArrayView bytes) {
-        const size_t n = size_t(bytes.size());
-        if (m_size + n > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n)); // a row longer than the spare room
-        std::memcpy(m_bytes.data() + m_size, bytes.data(), n);
-        m_size += n;
+        m_bytes.append(bytes.data(), size_t(bytes.size()));
         return *this;
     }
-    RowBuffer& operator<<(char c) { return *this << QByteArrayView(&c, 1); }
+    RowBuffer& operator<<(char c) {
+        m_bytes.push_back(c);
+        return *this;
+    }
     void endRow() {
-        if (qint64(m_size) > DummyDocumentGenerator::outputBufferSize)
+        if (qint64(m_bytes.size()) > DummyDocumentGenerator::outputBufferSize)
             flush();
     }
     void flush() {
-        if (m_size > 0)
-            m_file.write(QByteArrayView(m_bytes.data(), qsizetype(m_size)));
-        m_size = 0;
+        if (!m_bytes.empty())
+            m_file.write(QByteArrayView(m_bytes.data(), qsizetype(m_bytes.size())));
+        m_bytes.clear();
     }
 
 private:
     TextFile& m_file;
-    std::vector<char> m_bytes;
-    size_t m_size = 0;
+    std::string m_bytes;
 };
 
 // The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while
