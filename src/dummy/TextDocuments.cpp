@@ -8,6 +8,8 @@
 
 #include "Mimicore/RandomSource.h"
 
+#include <QStringEncoder>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,6 +73,13 @@ public:
         m_bytes.push_back(c);
         return *this;
     }
+    // Appends text in UTF-8, encoded straight into the buffer (no converted copy for every cell).
+    void appendUtf8(QStringView text) {
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + size_t(m_utf8.requiredSpace(text.size())));
+        char* const end = m_utf8.appendToBuffer(m_bytes.data() + at, text);
+        m_bytes.resize(size_t(end - m_bytes.data()));
+    }
     void endRow() {
         if (qint64(m_bytes.size()) > DummyDocumentGenerator::outputBufferSize)
             flush();
@@ -84,6 +93,7 @@ public:
 private:
     TextFile& m_file;
     std::string m_bytes;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
 };
 
 // The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while
@@ -183,7 +193,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
             buffer << ',';
         cell.clear();
         documenttext::appendCsvCell(schema.fields[i].name, cell);
-        buffer << cell.toUtf8();
+        buffer.appendUtf8(cell);
     }
     buffer << '\n';
 
@@ -202,7 +212,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
             }
             cell.clear();
             documenttext::appendCsvCell(csvValue(schema.fields[i], row), cell);
-            buffer << cell.toUtf8();
+            buffer.appendUtf8(cell);
         }
         buffer << '\n';
         buffer.endRow();
