@@ -6,6 +6,7 @@
 //                        written to a new file in FOLDER, flushed to disk and named, as the dummy tool does;
 //                        ":nodisk" the same with the bytes handed to a write that drops them
 // Prints "name<TAB>figure" lines. Run: dummy_document_bench FOLDER [seconds per figure, default 0.5]
+#include "Mimicore/Address.h"
 #include "Mimicore/Config.h"
 #include "Mimicore/Faker.h"
 #include "dummy/DummyDocumentGenerator.h"
@@ -49,8 +50,14 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const double seconds = argc > 2 ? std::atof(argv[2]) : 0.5;
     QDir().mkpath(folder);
-    mimicore::setResourceDirectories({std::filesystem::path(argv[0]).parent_path().parent_path() / "Resources"});
-    DummyDocumentGenerator generator(std::make_unique<mimicore::Faker>("en"));
+    mimicore::setResourceDirectories(
+        {std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "Resources"});
+    auto faker = std::make_unique<mimicore::Faker>("en");
+    if (faker->address().city().empty()) {
+        std::fprintf(stderr, "dummy_document_bench: the fake-data locale was not found\n");
+        return 1;
+    }
+    DummyDocumentGenerator generator(std::move(faker));
 
     qint64 sink = 0;
     for (const FieldDataType kind : {FieldDataType::datetimeDate, FieldDataType::datetimeTime,
