@@ -81,8 +81,8 @@ echo "head -c $size: ${head_plain}s, with sync ${head_synced}s"
 for format in TXT DOCX PDF; do
   mkdir -p "$work/$format"
   "$kvengine" dummy --format "$format" --size "$size" --out "$work/$format" >/dev/null 2>&1
-  written="$(stat -c %s "$work/$format"/dummy_1.* 2>/dev/null || echo 0)"
-  cleanup="rm -f $work/$format/dummy_1.${format,,}"
+  written="$(stat -c %s "$work/$format"/dummy_* 2>/dev/null || echo 0)"
+  cleanup="rm -f $work/$format/dummy_*"
   $cleanup
   result="$(measure "$kvengine" dummy --format "$format" --size "$size" --out "$work/$format")"
   t="$(seconds_of "$result")"
@@ -95,8 +95,8 @@ rows=1000000
 for format in CSV JSON; do
   mkdir -p "$work/$format"
   "$kvengine" dummy --format "$format" --rows "$rows" --out "$work/$format" >/dev/null 2>&1
-  written="$(stat -c %s "$work/$format"/dummy_1.* 2>/dev/null || echo 0)"
-  cleanup="rm -f $work/$format/dummy_1.${format,,}"
+  written="$(stat -c %s "$work/$format"/dummy_* 2>/dev/null || echo 0)"
+  cleanup="rm -f $work/$format/dummy_*"
   $cleanup
   result="$(measure "$kvengine" dummy --format "$format" --rows "$rows" --out "$work/$format")"
   t="$(seconds_of "$result")"

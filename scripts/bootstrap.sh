@@ -12,8 +12,8 @@ packages=(
   # image libraries
   libwebp-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libexiv2-dev librsvg2-dev libcairo2-dev libpotrace-dev zlib1g-dev libpng-dev libspng-dev
-  # JSON reader of the fake-data generator's locale files
-  nlohmann-json3-dev
+  # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names
+  nlohmann-json3-dev libicu-dev
   # programs the application runs
   pngquant
   # tests and benchmarks

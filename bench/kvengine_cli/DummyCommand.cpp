@@ -2,18 +2,23 @@
 // kvengine dummy --format TXT|DOCX|PDF --size BYTES --out DIR [--files N]
 // kvengine dummy --format CSV|JSON --rows N [--schema FILE.json] --out DIR [--files N]
 // kvengine dummy --format PNG|JPEG --width W --height H [--background #RRGGBB] --out DIR [--files N]
-// Drives the dummy file service the way the dummy tool does: one file at a time on the job pool, each named
-// "dummy_<number>.<extension>" (a taken name moves to the next number). One JSON line per file.
+// Drives the dummy file service the way the dummy tool does: one file at a time on the job pool, named as the
+// tool names them ("dummy_100rows_7.csv", "dummy_800x600_3.png", "dummy_10KB_2.txt"), numbered after the
+// highest number the folder already holds (gaps below it stay), and a taken name moves to the next number.
+// One JSON line per file.
 #include "CommandSupport.h"
 #include "Commands.h"
 
 #include "dummy/DummyFileService.h"
+#include "dummy/DummyFileViewModelNaming.h"
 #include "Mimicore/Config.h"
 #include "schema/DocumentSchema.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
+
+#include <limits>
 
 namespace kv::bench {
 namespace {
@@ -32,11 +37,10 @@ std::optional<qint64> wholeNumber(const QString &text) {
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// The settings of one kind of file, and the extension of its names.
+// The settings of one kind of file.
 struct Request {
     std::optional<DummyImageSettings> image;
     DummyDocumentSettings document;
-    QString extension;
 };
 
 FileOutcome outcomeOf(const DummyFileResult &result) { return {true, {result.path}, result.size, std::nullopt}; }
@@ -96,10 +100,8 @@ int runDummy(const QStringList &arguments) {
     if (const auto imageFormat = dummyImageFormatFromRaw(format)) {
         image.format = *imageFormat;
         request.image = image;
-        request.extension = fileExtension(*imageFormat);
     } else if (const auto documentFormat = dummyDocumentFormatFromRawValue(format)) {
         request.document.format = *documentFormat;
-        request.extension = format.toLower();
         if (usesSchema(*documentFormat)) {
             if (schemaFile.isEmpty()) {
                 request.document.schema = DocumentSchema::defaultSchema(*documentFormat);
@@ -119,12 +121,18 @@ int runDummy(const QStringList &arguments) {
     }
     QDir().mkpath(out);
 
-    const auto name = [extension = request.extension](qint64 number) {
-        return QStringLiteral("dummy_%1.%2").arg(number).arg(extension);
-    };
+    const dummynames::NamePattern pattern =
+        request.image ? dummynames::imageNamePattern(request.image->format, image.width, image.height)
+                      : dummynames::documentNamePattern(request.document.format, request.document.targetSize,
+                                                        request.document.rowCount);
+    const qint64 start = dummynames::highestNumberIn(out, pattern);
+    if (start > std::numeric_limits<qint64>::max() - files)
+        return usage(QStringLiteral("the names in ") + out + QStringLiteral(" leave no number free"));
+    const qint64 bound = start + files;
+    const auto name = [pattern, bound](qint64 number) { return pattern.name(number, std::max(bound, number)); };
     QStringList planned;
-    for (qint64 i = 1; i <= files; ++i)
-        planned.append(QDir(out).filePath(name(i)));
+    for (qint64 number = start + 1; number <= bound; ++number)
+        planned.append(QDir(out).filePath(name(number)));
 
     // The fake-data locale is looked for where the application keeps its resources, and in the build's.
     std::vector<std::filesystem::path> resourceFolders;
@@ -135,7 +143,7 @@ int runDummy(const QStringList &arguments) {
 
     const DummyFileService service;
     return runInTurn(planned, [&](const QString &path) {
-        const DummyOutputTarget target{out, planned.indexOf(path) + 1, name};
+        const DummyOutputTarget target{out, start + planned.indexOf(path) + 1, name};
         return outcomeOf(request.image ? service.generateImage(*request.image, target)
                                        : service.generateDocument(request.document, target));
     });

@@ -2,7 +2,10 @@
 // The same measurements as mimicore_bench, made with the faker-js package's public API: the closest call for
 // each field kind (a few kinds have no counterpart there and are left out), and a row of the default CSV
 // schema. Prints "name<TAB>per second" lines. Run by compare.sh, which installs the package.
+// Run: node fakerjs_bench.mjs [seconds, default 0.3] [- | --list]: "-" reads names from standard input and
+// answers each with its line; --list prints the names.
 import { faker } from '@faker-js/faker';
+import { createInterface } from 'node:readline';
 
 const seconds = Number(process.argv[2] ?? 0.3);
 
@@ -77,7 +80,17 @@ const kinds = {
   numberRandomDouble: () => faker.number.float({ min: 0, max: 1000 }),
   numberRandomCGFloat: () => faker.number.float({ min: 0, max: 1000 }),
   commerceColor: () => faker.color.human(),
-  commerceDepartment: () => faker.commerce.department(),
+  // Ours is one to three different departments, all but the last joined by ", " and the last by " & "
+  // ("Books, Toys & Garden"); faker-js makes one department a call, so the same value is made from its calls.
+  commerceDepartment: () => {
+    const count = faker.number.int({ min: 1, max: 3 });
+    const chosen = [];
+    while (chosen.length < count) {
+      const department = faker.commerce.department();
+      if (!chosen.includes(department)) chosen.push(department);
+    }
+    return chosen.length < 2 ? chosen[0] : `${chosen.slice(0, -1).join(', ')} & ${chosen.at(-1)}`;
+  },
   commerceProductName: () => faker.commerce.productName(),
   commercePrice: () => faker.commerce.price(),
   appVersion: () => faker.system.semver(),
@@ -89,17 +102,27 @@ const kinds = {
   bankBban: () => faker.finance.accountNumber(),
 };
 
-for (const [name, make] of Object.entries(kinds))
-  console.log(`${name}\t${perSecond(make).toFixed(0)}`);
-
 function cell(value) {
   return /[",\n]/.test(value) ? `"${value.replaceAll('"', '""')}"` : value;
 }
 
 let id = 0;
 const yearAgo = () => new Date(Date.now() - 365 * 24 * 3600 * 1000);
-console.log(`csvDefaultSchemaRow\t${perSecond(() => [
+kinds.csvDefaultSchemaRow = () => [
   String(++id), faker.person.firstName(), faker.person.lastName(), faker.internet.email(), faker.phone.number(),
   faker.location.streetAddress(), faker.location.city(), faker.location.state(), faker.location.zipCode(),
   faker.location.country(), faker.date.between({ from: yearAgo(), to: new Date() }).toISOString().slice(0, 10),
-].map(cell).join(',') + '\n').toFixed(0)}`);
+].map(cell).join(',') + '\n';
+
+const mode = process.argv[3];
+if (mode === '--list') {
+  for (const name of Object.keys(kinds)) console.log(name);
+} else if (mode === '-') {
+  for await (const name of createInterface({ input: process.stdin })) {
+    const make = kinds[name];
+    console.log(`${name}\t${make ? perSecond(make).toFixed(0) : 0}`);
+  }
+} else {
+  for (const [name, make] of Object.entries(kinds))
+    console.log(`${name}\t${perSecond(make).toFixed(0)}`);
+}

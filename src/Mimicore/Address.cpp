@@ -2,57 +2,98 @@
 #include "Mimicore/Address.h"
 
 #include "Mimicore/Drand48.h"
+#include "Mimicore/Made.h"
 
 #include <cmath>
 
 namespace mimicore {
 
+void Faker::Address::city(TextBuffer& out) const {
+    appendValue(m_city, out);
+}
+void Faker::Address::streetName(TextBuffer& out) const {
+    appendValue(m_streetName, out);
+}
+
+// A "#" that arrives through a reference (the building number inside a street address) is filled too.
+void Faker::Address::streetAddress(bool includeSecondary, TextBuffer& out) const {
+    appendFilled(m_streetAddress, Fill::digits, out);
+    if (includeSecondary) {
+        out.push_back(' ');
+        secondaryAddress(out);
+    }
+}
+
+void Faker::Address::secondaryAddress(TextBuffer& out) const {
+    appendFilled(m_secondaryAddress, Fill::digits, out);
+}
+
+void Faker::Address::buildingNumber(TextBuffer& out) const {
+    appendFilled(m_buildingNumber, Fill::digitsAndLetters, out);
+}
+
+void Faker::Address::zipCode(std::string_view stateAbbreviation, TextBuffer& out) const {
+    if (stateAbbreviation.empty())
+        appendFilled(m_postcode, Fill::digitsAndLetters, out);
+    else
+        appendFilled(LocaleKey("address.postcode_by_state." + std::string(stateAbbreviation)), Fill::digitsAndLetters,
+                     out);
+}
+
+void Faker::Address::timeZone(TextBuffer& out) const {
+    appendValue(m_timeZone, out);
+}
+void Faker::Address::stateAbbreviation(TextBuffer& out) const {
+    appendValue(m_stateAbbreviation, out);
+}
+void Faker::Address::state(TextBuffer& out) const {
+    appendValue(m_state, out);
+}
+void Faker::Address::county(TextBuffer& out) const {
+    appendValue(m_county, out);
+}
+void Faker::Address::country(TextBuffer& out) const {
+    appendValue(m_country, out);
+}
+void Faker::Address::countryCode(TextBuffer& out) const {
+    appendValue(m_countryCode, out);
+}
+
 std::string Faker::Address::city() const {
-    return valueForKey("address.city");
+    return made(*this, &Address::city);
 }
 std::string Faker::Address::streetName() const {
-    return valueForKey("address.street_name");
+    return made(*this, &Address::streetName);
 }
-
 std::string Faker::Address::streetAddress(bool includeSecondary) const {
-    std::string street = fillDigits(valueForKey("address.street_address"));
-    if (includeSecondary)
-        street += " " + secondaryAddress();
-    return street;
+    return made(*this, &Address::streetAddress, includeSecondary);
 }
-
 std::string Faker::Address::secondaryAddress() const {
-    return fillDigits(valueForKey("address.secondary_address"));
+    return made(*this, &Address::secondaryAddress);
 }
-
 std::string Faker::Address::buildingNumber() const {
-    return fillLetters(fillDigits(valueForKey("address.building_number")));
+    return made(*this, &Address::buildingNumber);
 }
-
 std::string Faker::Address::zipCode(std::string_view stateAbbreviation) const {
-    const std::string pattern = stateAbbreviation.empty()
-                                    ? valueForKey("address.postcode")
-                                    : valueForKey("address.postcode_by_state." + std::string(stateAbbreviation));
-    return fillLetters(fillDigits(pattern));
+    return made(*this, &Address::zipCode, stateAbbreviation);
 }
-
 std::string Faker::Address::timeZone() const {
-    return valueForKey("address.time_zone");
+    return made(*this, &Address::timeZone);
 }
 std::string Faker::Address::stateAbbreviation() const {
-    return valueForKey("address.state_abbr");
+    return made(*this, &Address::stateAbbreviation);
 }
 std::string Faker::Address::state() const {
-    return valueForKey("address.state");
+    return made(*this, &Address::state);
 }
 std::string Faker::Address::county() const {
-    return valueForKey("address.county");
+    return made(*this, &Address::county);
 }
 std::string Faker::Address::country() const {
-    return valueForKey("address.country");
+    return made(*this, &Address::country);
 }
 std::string Faker::Address::countryCode() const {
-    return valueForKey("address.country_code");
+    return made(*this, &Address::countryCode);
 }
 std::string Faker::Address::streetSuffix() const {
     return valueForKey("address.street_suffix");

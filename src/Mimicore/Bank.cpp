@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Mimicore/Bank.h"
 
+#include "Mimicore/Made.h"
+
 #include <optional>
 
 namespace mimicore {
@@ -36,28 +38,47 @@ std::optional<int> ibanCheckDigits(std::string_view countryCode, std::string_vie
 
 } // namespace
 
-std::string Faker::Bank::name() const {
-    return valueForKey("bank.name");
+void Faker::Bank::name(TextBuffer& out) const {
+    appendValue(m_name, out);
 }
-std::string Faker::Bank::swiftBic() const {
-    return valueForKey("bank.swiftBic");
+void Faker::Bank::swiftBic(TextBuffer& out) const {
+    appendValue(m_swiftBic, out);
 }
 
 // The check digits are computed, so the number passes an IBAN validator; with data a validator could not read
 // they stay random, as the pattern "##" gives them.
-std::string Faker::Bank::iban() const {
-    const std::string countryCode = valueForKey("bank.ibanDetails.bankCountryCode");
-    const std::string randomCheck = fillDigits("##");
-    const std::string account = bban();
-    const std::optional<int> check = countryCode.size() == 2 ? ibanCheckDigits(countryCode, account) : std::nullopt;
-    if (!check)
-        return countryCode + randomCheck + account;
-    return countryCode + static_cast<char>('0' + *check / 10) + static_cast<char>('0' + *check % 10) + account;
+void Faker::Bank::iban(TextBuffer& out) const {
+    const std::size_t from = out.size();
+    appendValue(m_countryCode, out);
+    const std::size_t check = out.size();
+    out += "##";
+    fillDigitsFrom(out, check);
+    bban(out);
+    const std::string_view text = out.view();
+    if (check - from != 2)
+        return;
+    if (const std::optional<int> digits = ibanCheckDigits(text.substr(from, 2), text.substr(check + 2))) {
+        out[check] = static_cast<char>('0' + *digits / 10);
+        out[check + 1] = static_cast<char>('0' + *digits % 10);
+    }
 }
 
+void Faker::Bank::bban(TextBuffer& out) const {
+    appendFilled(m_letterCode, Fill::letters, out);
+    appendFilled(m_digits, Fill::digits, out);
+}
+
+std::string Faker::Bank::name() const {
+    return made(*this, &Bank::name);
+}
+std::string Faker::Bank::swiftBic() const {
+    return made(*this, &Bank::swiftBic);
+}
+std::string Faker::Bank::iban() const {
+    return made(*this, &Bank::iban);
+}
 std::string Faker::Bank::bban() const {
-    return fillLetters(valueForKey("bank.ibanDetails.ibanLetterCode"))
-           + fillDigits(valueForKey("bank.ibanDetails.ibanDigits"));
+    return made(*this, &Bank::bban);
 }
 
 } // namespace mimicore

@@ -11,10 +11,39 @@ namespace mimicore {
 
 namespace {
 
+// A text taken as it is stored.
+LocaleText makeWord(std::string text) {
+    LocaleText entry;
+    entry.text = std::move(text);
+    entry.length = static_cast<std::uint32_t>(entry.text.size());
+    entry.hasBlock = TextBuffer::fillBlock(entry.text, entry.block);
+    return entry;
+}
+
+// A text with "#{" but no complete reference ("#{abc", "(#{") is no template: it is read unchanged.
 LocaleText makeText(std::string text) {
-    LocaleText entry{std::move(text), nullptr};
-    if (entry.text.find("#{") != std::string::npos)
-        entry.references = std::make_shared<const Template>(Template::compile(entry.text));
+    LocaleText entry = makeWord(std::move(text));
+    if (entry.text.find("#{") != std::string::npos) {
+        Template compiled = Template::compile(entry.text);
+        if (!compiled.empty()) {
+            entry.references = std::make_shared<const Template>(std::move(compiled));
+            entry.compiled = entry.references.get();
+            return entry; // its expansion has places of its own
+        }
+    }
+    entry.placesKnown = entry.text.size() <= 64;
+    for (std::size_t i = 0; entry.placesKnown && i < entry.text.size(); ++i) {
+        entry.digitPlaces |= std::uint64_t(entry.text[i] == '#') << i;
+        entry.letterPlaces |= std::uint64_t(entry.text[i] == '?') << i;
+    }
+    const int digits = __builtin_popcountll(entry.digitPlaces);
+    if (entry.placesKnown && digits <= int(LocaleText::digitSlotCount) && entry.text.size() < TextBuffer::blockSize) {
+        entry.hasDigitSlots = true;
+        entry.digitSlots.fill(static_cast<std::uint8_t>(TextBuffer::blockSize - 1));
+        std::size_t slot = 0;
+        for (std::uint64_t places = entry.digitPlaces; places != 0; places &= places - 1)
+            entry.digitSlots[slot++] = static_cast<std::uint8_t>(__builtin_ctzll(places));
+    }
     return entry;
 }
 
@@ -41,11 +70,15 @@ void convert(nlohmann::json& value, LocaleNode& node) {
         for (auto& element : value)
             node.texts.push_back(makeText(std::move(element.get_ref<std::string&>())));
         std::unordered_set<std::string_view> distinct;
-        for (const LocaleText& text : node.texts)
+        for (const LocaleText& text : node.texts) {
             distinct.insert(text.text);
+            node.longestText = std::max(node.longestText, text.text.size());
+        }
         const bool templated = std::any_of(node.texts.begin(), node.texts.end(),
                                            [](const LocaleText& text) { return text.references != nullptr; });
         node.distinctTexts = templated ? SIZE_MAX : distinct.size();
+        node.plainTexts = !node.texts.empty() && std::none_of(node.texts.begin(), node.texts.end(),
+                                                              [](const LocaleText& text) { return text.compiled; });
     } else if (value.is_array() && std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) {
                    return v.is_array() && allStrings(v);
                })) {
@@ -53,7 +86,7 @@ void convert(nlohmann::json& value, LocaleNode& node) {
         for (auto& inner : value) {
             auto& words = node.wordLists.emplace_back();
             for (auto& word : inner)
-                words.push_back(std::move(word.get_ref<std::string&>()));
+                words.push_back(makeWord(std::move(word.get_ref<std::string&>())));
         }
     }
 }

@@ -1,57 +1,76 @@
 // SPDX-License-Identifier: MIT
 #include "Mimicore/Lorem.h"
 
+#include "Mimicore/Made.h"
 #include "Mimicore/TextCase.h"
 
 namespace mimicore {
 
+void Faker::Lorem::word(TextBuffer& out) const {
+    appendValue(m_words, out);
+}
+
+void Faker::Lorem::words(long long count, TextBuffer& out) const {
+    for (long long i = 0; i < count; ++i) {
+        if (i > 0)
+            out.push_back(' ');
+        appendValue(m_words, out);
+    }
+}
+
+void Faker::Lorem::sentence(long long wordCount, TextBuffer& out) const {
+    const std::size_t from = out.size();
+    words(wordCount, out);
+    out.push_back('.');
+    capitalizeFrom(out, from);
+}
+
+void Faker::Lorem::sentences(long long count, TextBuffer& out) const {
+    for (long long i = 0; i < count; ++i) {
+        if (i > 0)
+            out.push_back(' ');
+        sentence(4, out);
+    }
+}
+
+void Faker::Lorem::paragraphs(long long count, TextBuffer& out) const {
+    for (long long i = 0; i < count; ++i) {
+        if (i > 0)
+            out.push_back('\n');
+        sentences(3, out);
+    }
+}
+
+void Faker::Lorem::character(TextBuffer& out) const {
+    appendRandomLetters(random(), 1, out);
+}
+void Faker::Lorem::characters(long long count, TextBuffer& out) const {
+    appendRandomLetters(random(), count, out);
+}
+
 std::string Faker::Lorem::word() const {
-    return valueForKey("lorem.words");
+    return made(*this, &Lorem::word);
 }
-
 std::string Faker::Lorem::words(long long count) const {
-    std::string text;
-    for (long long i = 0; i < count; ++i) {
-        if (i > 0)
-            text.push_back(' ');
-        text += valueForKey("lorem.words");
-    }
-    return text;
+    return made(*this, &Lorem::words, count);
 }
-
 std::string Faker::Lorem::sentence(long long wordCount) const {
-    return capitalizedFirst(words(wordCount) + ".");
+    return made(*this, &Lorem::sentence, wordCount);
 }
-
 std::string Faker::Lorem::sentences(long long count) const {
-    std::string text;
-    for (long long i = 0; i < count; ++i) {
-        if (i > 0)
-            text.push_back(' ');
-        text += sentence(4);
-    }
-    return text;
+    return made(*this, &Lorem::sentences, count);
 }
-
 std::string Faker::Lorem::paragraph(long long sentenceCount) const {
     return sentences(sentenceCount);
 }
-
 std::string Faker::Lorem::paragraphs(long long count) const {
-    std::string text;
-    for (long long i = 0; i < count; ++i) {
-        if (i > 0)
-            text.push_back('\n');
-        text += sentences(3);
-    }
-    return text;
+    return made(*this, &Lorem::paragraphs, count);
 }
-
 std::string Faker::Lorem::character() const {
-    return randomLetters(random(), 1);
+    return made(*this, &Lorem::character);
 }
 std::string Faker::Lorem::characters(long long count) const {
-    return randomLetters(random(), count);
+    return made(*this, &Lorem::characters, count);
 }
 
 } // namespace mimicore

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace mimicore {
 
@@ -18,14 +19,6 @@ constexpr std::size_t maxExpansionLength = 64 * 1024;
 
 // Generations are unique across parsers, so a reference never trusts a resolution made for other data.
 std::atomic<std::uint64_t> nextGeneration{1};
-
-std::string lowerAscii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 // Walks the parts of a key from the "faker" object: an object found for a part becomes the place where the
 // next part is looked for; any other value (or none) leaves the place unchanged. The value found for the last
@@ -44,6 +37,21 @@ private:
     const LocaleNode* m_current;
     const LocaleNode* m_found = nullptr;
 };
+
+// Whether two short texts (namespaces) are equal: compared in place, in at most two steps of eight
+// characters for the usual lengths, since this runs for every reference a template expands.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.size() < 8 || a.size() > 16)
+        return a == b;
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + a.size() - 8, 8);
+    std::memcpy(&b1, b.data() + b.size() - 8, 8);
+    return a0 == b0 && a1 == b1;
+}
 
 const LocaleNode* walkKey(const LocaleNode* faker, std::string_view key) {
     if (!faker)
@@ -78,6 +86,7 @@ Parser::Parser(std::string locale, std::shared_ptr<RandomSource> random, Provide
     loadLocale(m_locale);
     if (m_locale != Config::baseLocale)
         loadLocale(Config::baseLocale);
+    refreshRoots(); // also without data, so that no key counts as found for it
 }
 
 void Parser::setLocale(std::string locale) {
@@ -128,14 +137,18 @@ const LocaleNode* Parser::lookup(std::string_view key, const std::string& locale
 }
 
 const LocaleNode* Parser::lookupWithFallback(std::string_view key) const {
-    const auto where = reinterpret_cast<std::uintptr_t>(key.data());
-    RecentKey& recent = m_recentKeys[((where >> 3) ^ key.size()) % m_recentKeys.size()];
-    if (recent.where == key.data() && recent.generation == m_generation && recent.key == key)
-        return recent.value;
     const LocaleNode* value = walkKey(m_root, key);
-    if (!value)
-        value = walkKey(m_fallbackRoot, key);
-    recent = {key.data(), std::string(key), value, m_generation};
+    return value ? value : walkKey(m_fallbackRoot, key);
+}
+
+const LocaleNode* Parser::keep(const LocaleKey& key) const {
+    const LocaleNode* value = lookupWithFallback(key.text());
+    const bool plain = value && value->kind == LocaleNode::Kind::TextList && value->plainTexts;
+    key.m_value = value;
+    key.m_plainTexts = plain ? value->texts.data() : nullptr;
+    key.m_plainCount = plain ? value->texts.size() : 0;
+    key.m_plainShort = plain && value->longestText <= 16;
+    key.m_generation = m_generation;
     return value;
 }
 
@@ -143,75 +156,141 @@ std::string_view Parser::keySubject(std::string_view key) {
     return key.substr(0, key.find('.'));
 }
 
-const LocaleText* Parser::pickRandom(const std::vector<LocaleText>& list) const {
-    if (list.empty())
-        return nullptr;
-    return &list[list.size() == 1 ? 0 : m_random->below(list.size())];
-}
-
-const LocaleText* Parser::textOf(const LocaleNode* value) const {
-    if (!value)
-        return nullptr;
-    if (value->kind == LocaleNode::Kind::Text)
-        return &value->texts.front();
-    if (value->kind == LocaleNode::Kind::TextList)
-        return pickRandom(value->texts);
-    return nullptr;
-}
-
 std::string Parser::fetch(std::string_view key) const {
-    const LocaleText* text = textOf(lookupWithFallback(key));
-    if (!text)
-        return {};
-    if (!text->references)
-        return text->text;
-    std::string result;
+    TextBuffer result;
+    appendFetched(LocaleKey(key), result);
+    return result.str();
+}
+
+void Parser::appendExpanded(const Template& compiled, std::string_view subject, TextBuffer& out,
+                            Places* places) const {
     int budget = maxExpandedReferences;
-    expand(*text->references, lowerAscii(keySubject(key)), 0, budget, result);
-    return result;
+    expand(compiled, subject, 0, budget, out.size(), out, places);
 }
 
 std::string Parser::expandReferences(std::string_view text, std::string_view subject) const {
     const Template compiled = Template::compile(text);
     if (compiled.empty())
         return std::string(text);
-    std::string result;
+    TextBuffer result;
     int budget = maxExpandedReferences;
-    expand(compiled, lowerAscii(subject), 0, budget, result);
-    return result;
+    std::string space(subject);
+    for (char& c : space)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    expand(compiled, space, 0, budget, 0, result, nullptr);
+    return result.str();
 }
 
 const LocaleNode* Parser::resolve(const TemplateReference& reference, std::string_view space) const {
     const bool relative = reference.space.empty();
-    if (reference.resolvedGeneration == m_generation && (!relative || reference.resolvedSubject == space))
+    if (reference.resolvedGeneration == m_generation && (!relative || sameText(reference.resolvedSubject, space)))
         return reference.resolved;
     const LocaleNode* value = walkReference(m_root, space, reference.keyParts);
     if (!value)
         value = walkReference(m_fallbackRoot, space, reference.keyParts);
+    const bool plain = value && value->kind == LocaleNode::Kind::TextList && value->plainTexts;
     reference.resolved = value;
+    reference.resolvedTexts = plain ? value->texts.data() : nullptr;
+    reference.resolvedCount = plain ? value->texts.size() : 0;
+    reference.resolvedInBlocks = plain && value->longestText <= TextBuffer::blockSize && reference.trailingHasBlock
+                                 && reference.trailingPlacesKnown;
     reference.resolvedGeneration = m_generation;
     if (relative)
         reference.resolvedSubject = space;
     return value;
 }
 
-void Parser::expand(const Template& compiled, std::string_view subject, int depth, int& budget,
-                    std::string& out) const {
+namespace {
+
+// Records where a piece's "#" and "?" stand, the piece starting `offset` characters into the expansion.
+void notePlaces(Parser::Places& found, std::size_t offset, std::uint64_t digits, std::uint64_t letters, bool known) {
+    if (!known || offset >= 64 || (offset != 0 && ((digits | letters) >> (64 - offset)) != 0)) {
+        found.known = false;
+    } else {
+        found.digits |= digits << offset;
+        found.letters |= letters << offset;
+    }
+}
+
+} // namespace
+
+// The usual template (phone numbers, street names) picks each of its pieces from a list of short plain texts.
+// Once its references are found, it is written with the end of the text and the random state held in locals:
+// every piece and its trailing text one block copy, and nothing read back between them.
+bool Parser::expandPlain(const Template& compiled, std::string_view subject, std::size_t start, TextBuffer& out,
+                         Places& found) const {
     for (const TemplateReference& reference : compiled.references) {
-        if (out.size() >= maxExpansionLength || --budget < 0)
-            return;
+        resolve(reference, reference.space.empty() ? subject : std::string_view(reference.space));
+        if (!reference.resolvedInBlocks)
+            return false;
+    }
+    char* const at = out.room(compiled.references.size() * (1 + 2 * TextBuffer::blockSize));
+    const std::size_t offset = out.size() - start;
+    std::size_t length = 0;
+    m_random->withDraws([&](auto& next) {
+        for (const TemplateReference& reference : compiled.references) {
+            if (reference.openParenthesis)
+                at[length++] = '(';
+            const std::size_t count = reference.resolvedCount;
+            const LocaleText& text = reference.resolvedTexts[count == 1 ? 0 : RandomSource::drawBelow(next, count)];
+            notePlaces(found, offset + length, text.digitPlaces, text.letterPlaces, text.placesKnown);
+            std::memcpy(at + length, text.block.data(), TextBuffer::blockSize);
+            length += text.length;
+            notePlaces(found, offset + length, reference.trailingDigitPlaces, reference.trailingLetterPlaces, true);
+            std::memcpy(at + length, reference.trailingBlock.data(), TextBuffer::blockSize);
+            length += reference.trailing.size();
+        }
+    });
+    out.grow(length);
+    return true;
+}
+
+void Parser::expand(const Template& compiled, std::string_view subject, int depth, int& budget, std::size_t start,
+                    TextBuffer& out, Places* places) const {
+    // Where the pieces' "#" and "?" stand, gathered in locals and handed over at the end.
+    Places found;
+    const auto note = [&found, start](std::size_t at, std::uint64_t digits, std::uint64_t letters, bool known) {
+        notePlaces(found, at - start, digits, letters, known);
+    };
+    const auto count = static_cast<int>(compiled.references.size());
+    if (budget >= count && expandPlain(compiled, subject, start, out, found)) {
+        budget -= count;
+        if (places)
+            *places = found;
+        return;
+    }
+    for (const TemplateReference& reference : compiled.references) {
+        if (out.size() - start >= maxExpansionLength || --budget < 0)
+            break;
         if (reference.openParenthesis)
             out.push_back('(');
         const std::string_view space = reference.space.empty() ? subject : std::string_view(reference.space);
         const LocaleNode* value = resolve(reference, space);
-        if (const LocaleText* text = textOf(value)) {
-            if (!text->references)
-                out += text->text;
-            else if (depth + 1 < maxExpansionDepth)
-                expand(*text->references, space, depth + 1, budget, out);
+        // A list of texts without references (the usual entry) is picked from directly.
+        const std::size_t count = reference.resolvedCount;
+        const LocaleText* text =
+            count != 0 ? &reference.resolvedTexts[count == 1 ? 0 : m_random->below(count)] : textOf(value);
+        if (text) {
+            if (!text->compiled) {
+                if (places)
+                    note(out.size(), text->digitPlaces, text->letterPlaces, text->placesKnown);
+                text->appendTo(out);
+            } else if (depth + 1 < maxExpansionDepth) {
+                Places inner;
+                expand(*text->compiled, space, depth + 1, budget, start, out, places ? &inner : nullptr);
+                found.digits |= inner.digits;
+                found.letters |= inner.letters;
+                found.known = found.known && inner.known;
+            }
         }
-        out += reference.trailing;
+        if (places)
+            note(out.size(), reference.trailingDigitPlaces, reference.trailingLetterPlaces,
+                 reference.trailingPlacesKnown);
+        out.appendStored(reference.trailing, reference.trailingHasBlock ? &reference.trailingBlock : nullptr);
     }
+    if (places)
+        *places = found;
 }
 
 } // namespace mimicore

@@ -14,12 +14,6 @@ std::uint64_t splitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-__extension__ using UInt128 = unsigned __int128;
-
-std::uint64_t rotl(std::uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-}
-
 std::uint64_t osSeed() {
     std::random_device device;
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -29,37 +23,26 @@ std::uint64_t osSeed() {
 
 RandomSource::RandomSource() : RandomSource(osSeed()) {}
 
-RandomSource::RandomSource(std::uint64_t seed) {
-    for (auto& word : m_state)
-        word = splitMix(seed);
+RandomSource::RandomSource(std::uint64_t seed) : m_state(splitMix(seed)) {}
+
+RandomSource::RandomSource(ReplacedDraws replaced) : RandomSource(replaced.seed) {
+    m_replaced = true;
 }
 
-// xoshiro256**: fast, 256 bits of state, passes the usual statistical batteries.
-std::uint64_t RandomSource::next64() {
-    const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
-    const std::uint64_t t = m_state[1] << 17;
-    m_state[2] ^= m_state[0];
-    m_state[3] ^= m_state[1];
-    m_state[1] ^= m_state[2];
-    m_state[0] ^= m_state[3];
-    m_state[2] ^= t;
-    m_state[3] = rotl(m_state[3], 45);
-    return result;
-}
-
-// Lemire's multiply-and-reject: no modulo bias, one multiplication in the common case.
-std::uint64_t RandomSource::below(std::uint64_t bound) {
+// The threshold is 2^64 mod bound; for a bound above a quarter of 2^64 (a draw below the largest signed
+// integer, say) a few subtractions find it without a division.
+__extension__ std::uint64_t RandomSource::belowRejecting(std::uint64_t bound, unsigned __int128 product) {
     if (bound == 0)
         return 0;
-    UInt128 product = static_cast<UInt128>(next64()) * bound;
-    auto low = static_cast<std::uint64_t>(product);
-    if (low < bound) {
-        const std::uint64_t threshold = (0 - bound) % bound;
-        while (low < threshold) {
-            product = static_cast<UInt128>(next64()) * bound;
-            low = static_cast<std::uint64_t>(product);
-        }
+    std::uint64_t threshold = 0 - bound;
+    if (bound > UINT64_MAX / 4) {
+        while (threshold >= bound)
+            threshold -= bound;
+    } else {
+        threshold %= bound;
     }
+    while (static_cast<std::uint64_t>(product) < threshold)
+        product = static_cast<unsigned __int128>(next64()) * bound;
     return static_cast<std::uint64_t>(product >> 64);
 }
 
@@ -71,15 +54,29 @@ std::int64_t RandomSource::inRange(std::int64_t low, std::int64_t high) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset);
 }
 
-std::string randomLetters(RandomSource& random, long long count) {
-    std::string letters;
+
+void RandomSource::fillLetters(char* text, std::size_t count) {
+    // A draw below the largest signed integer: 63 random bits, drawn again in the one case that reaches it.
+    withDraws([&](auto& next) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t draw = next() >> 1;
+            while (draw == static_cast<std::uint64_t>(INT64_MAX))
+                draw = next() >> 1;
+            text[i] = static_cast<char>('a' + draw % 25);
+        }
+    });
+}
+
+void appendRandomLetters(RandomSource& random, long long count, TextBuffer& out) {
     if (count < 1)
-        return letters;
-    letters.resize(static_cast<std::size_t>(count));
-    constexpr std::uint64_t largestSigned = static_cast<std::uint64_t>(INT64_MAX);
-    for (char& letter : letters)
-        letter = static_cast<char>('a' + random.below(largestSigned) % 25);
-    return letters;
+        return;
+    random.fillLetters(out.extend(static_cast<std::size_t>(count)), static_cast<std::size_t>(count));
+}
+
+std::string randomLetters(RandomSource& random, long long count) {
+    TextBuffer letters;
+    appendRandomLetters(random, count, letters);
+    return letters.str();
 }
 
 } // namespace mimicore

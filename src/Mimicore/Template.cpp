@@ -49,6 +49,12 @@ std::size_t readReference(std::string_view text, std::size_t hash, TemplateRefer
     if (trailingEnd == std::string_view::npos)
         trailingEnd = text.size();
     reference.trailing = std::string(text.substr(afterClose, trailingEnd - afterClose));
+    reference.trailingHasBlock = TextBuffer::fillBlock(reference.trailing, reference.trailingBlock);
+    reference.trailingPlacesKnown = reference.trailing.size() <= 64;
+    for (std::size_t i = 0; reference.trailingPlacesKnown && i < reference.trailing.size(); ++i) {
+        reference.trailingDigitPlaces |= std::uint64_t(reference.trailing[i] == '#') << i;
+        reference.trailingLetterPlaces |= std::uint64_t(reference.trailing[i] == '?') << i;
+    }
     return trailingEnd;
 }
 

@@ -4,6 +4,7 @@
 #include "dummy/DocumentText.h"
 #include "dummy/DocxPackage.h"
 #include "dummy/DummyFileService.h"
+#include "dummy/RecentInstants.h"
 #include "schema/DocumentSchema.h"
 
 #include <QDateTime>
@@ -47,7 +48,8 @@ public:
     QList<docx::StructureFile> docxStructureFiles();
 
     // Field values. csvValue and jsonValue take values from the cache while a large document fills it.
-    void prewarmValueCache(const QList<FieldSchema>& fields);
+    // Filling stops, throwing PlatformError (ECANCELED, naming `path`), once a quitting process stops writing.
+    void prewarmValueCache(const QList<FieldSchema>& fields, const QString& path);
     void clearValueCache() { m_valueCache.clear(); }
     QString cachedValue(FieldDataType kind);
     QString csvValue(const FieldSchema& field, qint64 row);
@@ -82,6 +84,7 @@ private:
     std::mutex m_structureFilesLock;
     std::optional<QList<docx::StructureFile>> m_docxStructureFiles;
     QHash<FieldDataType, QList<QString>> m_valueCache;
+    RecentInstants m_recentInstants;
 };
 
 } // namespace kv

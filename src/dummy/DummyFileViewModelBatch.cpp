@@ -44,20 +44,12 @@ std::int64_t smallestSize(DummyDocumentFormat format, FileSizeUnit unit) {
     return (minimumDummyDocxTarget + factor - 1) / factor;
 }
 
-// The names of one kind and format: an image's by its sides, a row document's by its rows, a sized
-// document's by its bytes; a part that is not given is left out.
+// The names of one kind and format (dummynames::imageNamePattern, dummynames::documentNamePattern).
 NamePattern namePatternFor(DummyFileType kind, DummyDocumentFormat document, DummyImageFormat image,
                            std::optional<std::int64_t> byteCount, std::optional<std::int64_t> rows,
                            std::optional<std::int64_t> width, std::optional<std::int64_t> height) {
-    NamePattern pattern;
-    if (kind == DummyFileType::Image) {
-        pattern.extension = fileExtension(image);
-        pattern.part = dummynames::imagePart(width, height);
-    } else {
-        pattern.extension = rawValue(document).toLower();
-        pattern.part = usesSchema(document) ? dummynames::rowsPart(rows) : dummynames::sizePart(byteCount);
-    }
-    return pattern;
+    return kind == DummyFileType::Image ? dummynames::imageNamePattern(image, width, height)
+                                        : dummynames::documentNamePattern(document, byteCount, rows);
 }
 
 } // namespace

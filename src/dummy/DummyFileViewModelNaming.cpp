@@ -115,6 +115,16 @@ QString rowsPart(std::optional<std::int64_t> rows) {
     return rows ? QStringLiteral("%1rows_").arg(*rows) : QString();
 }
 
+NamePattern imageNamePattern(DummyImageFormat format, std::optional<std::int64_t> width,
+                             std::optional<std::int64_t> height) {
+    return NamePattern{imagePart(width, height), fileExtension(format)};
+}
+
+NamePattern documentNamePattern(DummyDocumentFormat format, std::optional<std::int64_t> byteCount,
+                                std::optional<std::int64_t> rows) {
+    return NamePattern{usesSchema(format) ? rowsPart(rows) : sizePart(byteCount), rawValue(format).toLower()};
+}
+
 std::int64_t highestNumberIn(const QString& folder, const NamePattern& pattern) {
     const QDir dir(folder);
     if (!dir.exists())

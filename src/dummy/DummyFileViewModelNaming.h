@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dummy/DummyImageFormat.h"
+#include "schema/DummyDocumentFormat.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +40,13 @@ struct NamePattern {
     // "dummy_"), before "." + extension (letter case counts). Nothing for a name of another pattern.
     std::optional<std::int64_t> numberIn(const QString& fileName) const;
 };
+
+// The names of images by their sides, of row documents (CSV, JSON) by their rows and of sized documents by
+// their bytes; a part that is not given is left out.
+NamePattern imageNamePattern(DummyImageFormat format, std::optional<std::int64_t> width,
+                             std::optional<std::int64_t> height);
+NamePattern documentNamePattern(DummyDocumentFormat format, std::optional<std::int64_t> byteCount,
+                                std::optional<std::int64_t> rows);
 
 // The part of an image's name: "800x600_" when both sides are given.
 QString imagePart(std::optional<std::int64_t> width, std::optional<std::int64_t> height);

@@ -10,12 +10,14 @@
 #include "Mimicore/Business.h"
 #include "Mimicore/Commerce.h"
 #include "Mimicore/Company.h"
+#include "Mimicore/DateFormatter.h"
 #include "Mimicore/Gender.h"
 #include "Mimicore/Internet.h"
 #include "Mimicore/Lorem.h"
 #include "Mimicore/Name.h"
 #include "Mimicore/Number.h"
 #include "Mimicore/PhoneNumber.h"
+#include "platform/Quitting.h"
 #include "platform/UuidText.h"
 
 #include <QSet>
@@ -33,10 +35,6 @@ QString floatText(float value) { return QString::fromLatin1(documenttext::shorte
 // Kinds whose every cell must be its own: the row number and a fresh identifier.
 bool neverCached(Kind kind) { return kind == Kind::integerAutoIncrement || kind == Kind::uuid; }
 
-QString isoDateTime(const QDateTime& when) {
-    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
-}
-
 QString coordinateText(const mimicore::Faker::Address::Coordinate& point) {
     return doubleText(point.latitude) + u',' + doubleText(point.longitude);
 }
@@ -51,21 +49,11 @@ double readDouble(const QString& text) {
 } // namespace
 
 QDateTime DummyDocumentGenerator::randomDate() {
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime start = now.addYears(-1);
-    if (!start.isValid())
-        start = now;
-    // A draw from the closed range [start, now]: 2^53 + 1 equally likely steps.
-    constexpr std::uint64_t steps = std::uint64_t(1) << 53;
-    const std::uint64_t d = faker().random().below(steps + 1);
-    if (d == steps)
-        return now;
-    const double span = double(now.toMSecsSinceEpoch() - start.toMSecsSinceEpoch());
-    return start.addMSecs(qint64(span * (double(d) / double(steps))));
+    return QDateTime::fromMSecsSinceEpoch(m_recentInstants.draw(faker().random()));
 }
 
 QString DummyDocumentGenerator::randomDateTimeString() {
-    return randomDate().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return RecentInstants::localDateTime(m_recentInstants.draw(faker().random()));
 }
 
 QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) {
@@ -74,11 +62,11 @@ QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) 
     case Kind::integerAutoIncrement: return QString::number(row);
     case Kind::boolean: return f.random().coin() ? QStringLiteral("true") : QStringLiteral("false");
     case Kind::uuid: return uuidText(QUuid::createUuid());
-    case Kind::datetimeDate: return randomDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case Kind::datetimeTime: return randomDate().toString(QStringLiteral("HH:mm:ss"));
+    case Kind::datetimeDate: return RecentInstants::localDate(m_recentInstants.draw(f.random()));
+    case Kind::datetimeTime: return RecentInstants::localTime(m_recentInstants.draw(f.random()));
     case Kind::datetimeDateTime: return randomDateTimeString();
-    case Kind::datetimeTimestamp: return QString::number(randomDate().toSecsSinceEpoch());
-    case Kind::datetimeIso8601: return isoDateTime(randomDate());
+    case Kind::datetimeTimestamp: return RecentInstants::epochSeconds(m_recentInstants.draw(f.random()));
+    case Kind::datetimeIso8601: return RecentInstants::isoUtc(m_recentInstants.draw(f.random()));
     case Kind::addressStreetAddress: return text(f.address().streetAddress(false));
     case Kind::addressStreetName: return text(f.address().streetName());
     case Kind::addressBuildingNumber: return text(f.address().buildingNumber());
@@ -121,13 +109,8 @@ QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) 
     case Kind::phoneSubscriberNumber: return text(f.phoneNumber().subscriberNumber());
     case Kind::businessCreditCardNumber: return text(f.business().creditCardNumber());
     case Kind::businessCreditCardType: return text(f.business().creditCardType());
-    case Kind::businessCreditCardExpiryDate: {
-        const auto date = f.business().creditCardExpiryDate();
-        if (!date)
-            return QString();
-        return QDate(int(date->year()), int(unsigned(date->month())), int(unsigned(date->day())))
-            .toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    case Kind::businessCreditCardExpiryDate:
+        return text(mimicore::DateFormatter().string(f.business().creditCardExpiryDate()));
     case Kind::companyName: return text(f.company().name());
     case Kind::companySuffix: return text(f.company().suffix());
     case Kind::companyCatchPhrase: return text(f.company().catchPhrase());
@@ -243,7 +226,7 @@ QString DummyDocumentGenerator::cachedValue(FieldDataType kind) {
     return fakeValue(FieldSchema(QStringLiteral("dummy"), kind), 0);
 }
 
-void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields) {
+void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields, const QString& path) {
     m_valueCache.clear();
     QSet<FieldDataType> kinds;
     for (const FieldSchema& field : fields) {
@@ -254,8 +237,11 @@ void DummyDocumentGenerator::prewarmValueCache(const QList<FieldSchema>& fields)
         const FieldSchema placeholder(QStringLiteral("dummy"), kind);
         QList<QString> values;
         values.reserve(valueCacheSize);
-        for (int i = 0; i < valueCacheSize; ++i)
+        for (int i = 0; i < valueCacheSize; ++i) {
+            // Thousands of values of the slower kinds take a while: a quit does not wait for them.
+            quitting::checkWriting(path);
             values.append(fakeValue(placeholder, 0));
+        }
         m_valueCache.insert(kind, std::move(values));
     }
 }

@@ -8,7 +8,10 @@
 
 #include "Mimicore/RandomSource.h"
 
+#include <QStringEncoder>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -54,44 +57,60 @@ private:
     std::unique_ptr<StreamingFile> m_file;
 };
 
-// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room
-// reserved once is reused for the whole document.
+// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room is
+// reserved once for the whole document but only touched as rows fill it, so a small document does not pay for
+// the room a large one needs.
 class RowBuffer {
 public:
-    explicit RowBuffer(TextFile& file)
-        : m_file(file), m_bytes(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20))) {}
+    explicit RowBuffer(TextFile& file) : m_file(file) {
+        m_bytes.reserve(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20)));
+    }
     RowBuffer& operator<<(QByteArrayView bytes) {
-        const size_t n = size_t(bytes.size());
-        if (m_size + n > m_bytes.size())
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_size + n)); // a row longer than the spare room
-        std::memcpy(m_bytes.data() + m_size, bytes.data(), n);
-        m_size += n;
+        m_bytes.append(bytes.data(), size_t(bytes.size()));
         return *this;
     }
-    RowBuffer& operator<<(char c) { return *this << QByteArrayView(&c, 1); }
+    RowBuffer& operator<<(char c) {
+        m_bytes.push_back(c);
+        return *this;
+    }
+    // Appends text in UTF-8, encoded straight into the buffer (no converted copy for every cell).
+    void appendUtf8(QStringView text) {
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + size_t(m_utf8.requiredSpace(text.size())));
+        char* const end = m_utf8.appendToBuffer(m_bytes.data() + at, text);
+        m_bytes.resize(size_t(end - m_bytes.data()));
+    }
     void endRow() {
-        if (qint64(m_size) > DummyDocumentGenerator::outputBufferSize)
+        if (qint64(m_bytes.size()) > DummyDocumentGenerator::outputBufferSize)
             flush();
     }
     void flush() {
-        if (m_size > 0)
-            m_file.write(QByteArrayView(m_bytes.data(), qsizetype(m_size)));
-        m_size = 0;
+        if (!m_bytes.empty())
+            m_file.write(QByteArrayView(m_bytes.data(), qsizetype(m_bytes.size())));
+        m_bytes.clear();
     }
 
 private:
     TextFile& m_file;
-    std::vector<char> m_bytes;
-    size_t m_size = 0;
+    std::string m_bytes;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
 };
 
-// The value cache belongs to one document: emptied when it ends, written or failed.
+// The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while
+// it was being filled.
 class ValueCacheScope {
 public:
-    ValueCacheScope(DummyDocumentGenerator& generator, const DocumentSchema& schema, qint64 rows)
+    ValueCacheScope(DummyDocumentGenerator& generator, const DocumentSchema& schema, qint64 rows,
+                    const DummyOutputTarget& target)
         : m_generator(generator) {
-        if (rows >= DummyDocumentGenerator::valueCacheThreshold)
-            m_generator.prewarmValueCache(schema.fields);
+        if (rows < DummyDocumentGenerator::valueCacheThreshold)
+            return;
+        try {
+            m_generator.prewarmValueCache(schema.fields, intendedPath(target));
+        } catch (const PlatformError& error) {
+            m_generator.clearValueCache();
+            throw writeFailure(Case::CannotWriteTextFile, target, error);
+        }
     }
     ~ValueCacheScope() { m_generator.clearValueCache(); }
     ValueCacheScope(const ValueCacheScope&) = delete;
@@ -162,7 +181,7 @@ DummyFileResult DummyDocumentGenerator::writeTXT(qint64 targetSize, const DummyO
 
 DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSchema& schema,
                                                  const DummyOutputTarget& target) {
-    const ValueCacheScope cache(*this, schema, rows);
+    const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
     QString cell;
@@ -174,7 +193,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
             buffer << ',';
         cell.clear();
         documenttext::appendCsvCell(schema.fields[i].name, cell);
-        buffer << cell.toUtf8();
+        buffer.appendUtf8(cell);
     }
     buffer << '\n';
 
@@ -193,7 +212,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
             }
             cell.clear();
             documenttext::appendCsvCell(csvValue(schema.fields[i], row), cell);
-            buffer << cell.toUtf8();
+            buffer.appendUtf8(cell);
         }
         buffer << '\n';
         buffer.endRow();
@@ -204,7 +223,7 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
 
 DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSchema& schema,
                                                   const DummyOutputTarget& target) {
-    const ValueCacheScope cache(*this, schema, rows);
+    const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
     QString scratch;

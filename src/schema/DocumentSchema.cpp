@@ -6,7 +6,8 @@
 #include "schema/SchemaJson.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
 
 namespace kv {
 
@@ -19,11 +20,11 @@ bool FieldSchema::operator==(const FieldSchema& other) const {
     return id == other.id && canonicallyEqual(name, other.name) && dataType == other.dataType;
 }
 
-QJsonObject FieldSchema::toJson() const {
-    QJsonObject object;
-    object.insert(QStringLiteral("id"), uuidText(id));
-    object.insert(QStringLiteral("name"), name);
-    object.insert(QStringLiteral("dataType"), encodeFieldDataType(dataType));
+OrderedJson FieldSchema::toJson() const {
+    OrderedJson object = OrderedJson::object();
+    object["id"] = jsonString(uuidText(id));
+    object["name"] = jsonString(name);
+    object["dataType"] = encodeFieldDataType(dataType);
     return object;
 }
 
@@ -79,12 +80,12 @@ DocumentSchema DocumentSchema::defaultSchema(DummyDocumentFormat format) {
     return format == DummyDocumentFormat::csv ? defaultCSVSchema() : defaultSchema();
 }
 
-QJsonObject DocumentSchema::toJson() const {
-    QJsonArray array;
+OrderedJson DocumentSchema::toJson() const {
+    OrderedJson array = OrderedJson::array();
     for (const FieldSchema& field : fields)
-        array.append(field.toJson());
-    QJsonObject object;
-    object.insert(QStringLiteral("fields"), array);
+        array.push_back(field.toJson());
+    OrderedJson object = OrderedJson::object();
+    object["fields"] = std::move(array);
     return object;
 }
 
@@ -101,7 +102,7 @@ DocumentSchema DocumentSchema::fromJson(const QJsonValue& value, const QStringLi
     return schema;
 }
 
-QByteArray DocumentSchema::toJsonBytes() const { return QJsonDocument(toJson()).toJson(QJsonDocument::Compact); }
+QByteArray DocumentSchema::toJsonBytes() const { return compactJsonText(toJson()); }
 
 DocumentSchema DocumentSchema::fromJsonBytes(const QByteArray& json) {
     return fromJson(schemajson::parseDocument(json));

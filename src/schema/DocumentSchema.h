@@ -3,9 +3,10 @@
 
 #include "schema/DummyDocumentFormat.h"
 #include "schema/FieldDataType.h"
+#include "schema/OrderedJson.h"
 
 #include <QByteArray>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,8 @@ struct FieldSchema {
     // Same id, the same name under Unicode canonical equivalence, and the same kind.
     bool operator==(const FieldSchema& other) const;
 
-    // {"id": "<UPPER-CASE UUID>", "name": ..., "dataType": {<case>: {}}}
-    QJsonObject toJson() const;
+    // {"id": "<UPPER-CASE UUID>", "name": ..., "dataType": {<case>: {}}}, the members in that order.
+    OrderedJson toJson() const;
     // Strict: every member required, "id" a UUID, "dataType" one kind. Throws SchemaCodingError.
     static FieldSchema fromJson(const QJsonValue& value, const QStringList& codingPath = {});
 };
@@ -49,7 +50,7 @@ struct DocumentSchema {
     bool operator==(const DocumentSchema& other) const { return fields == other.fields; }
 
     // {"fields": [<field>, ...]}
-    QJsonObject toJson() const;
+    OrderedJson toJson() const;
     static DocumentSchema fromJson(const QJsonValue& value, const QStringList& codingPath = {});
 
     // The compact JSON text of the schema alone (the dummy tool's current schema), and its strict reader,

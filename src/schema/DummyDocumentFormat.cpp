@@ -4,6 +4,8 @@
 #include "platform/Localization.h"
 #include "schema/SchemaJson.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kv {
 namespace {
 
@@ -42,7 +44,7 @@ bool usesSchema(DummyDocumentFormat format) {
     return format == DummyDocumentFormat::csv || format == DummyDocumentFormat::json;
 }
 
-QJsonValue encodeDummyDocumentFormat(DummyDocumentFormat format) { return rawValue(format); }
+OrderedJson encodeDummyDocumentFormat(DummyDocumentFormat format) { return jsonString(rawValue(format)); }
 
 DummyDocumentFormat decodeDummyDocumentFormat(const QJsonValue& value, const QStringList& codingPath) {
     const QString raw = schemajson::requireString(value, codingPath);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "schema/OrderedJson.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -29,7 +31,7 @@ QString displayName(DummyDocumentFormat format);
 bool usesSchema(DummyDocumentFormat format);
 
 // JSON form: the raw value as a string. Decoding throws SchemaCodingError for any other value.
-QJsonValue encodeDummyDocumentFormat(DummyDocumentFormat format);
+OrderedJson encodeDummyDocumentFormat(DummyDocumentFormat format);
 DummyDocumentFormat decodeDummyDocumentFormat(const QJsonValue& value, const QStringList& codingPath = {});
 
 inline size_t qHash(DummyDocumentFormat format, size_t seed = 0) noexcept { return static_cast<size_t>(format) ^ seed; }

@@ -4,6 +4,8 @@
 #include "platform/Localization.h"
 #include "schema/SchemaJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QHash>
 
 namespace kv {
@@ -159,9 +161,9 @@ std::optional<FieldDataType> fieldDataTypeFromCaseName(const QString& name) {
 const char* displayNameKey(FieldDataType type) { return info(type).displayKey; }
 QString displayName(FieldDataType type) { return L(info(type).displayKey); }
 
-QJsonObject encodeFieldDataType(FieldDataType type) {
-    QJsonObject object;
-    object.insert(caseName(type), QJsonObject());
+OrderedJson encodeFieldDataType(FieldDataType type) {
+    OrderedJson object = OrderedJson::object();
+    object[caseName(type).toStdString()] = OrderedJson::object();
     return object;
 }
 

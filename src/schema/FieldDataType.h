@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QJsonObject>
+#include "schema/OrderedJson.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -113,7 +114,7 @@ const char* displayNameKey(FieldDataType type);
 QString displayName(FieldDataType type);
 
 // JSON form: an object whose one member, named by the case name, holds an empty object.
-QJsonObject encodeFieldDataType(FieldDataType type);
+OrderedJson encodeFieldDataType(FieldDataType type);
 // Reads a kind strictly: the value must be an object with exactly one member named by a case name (other
 // members are ignored) holding an object. Throws SchemaCodingError; `codingPath` is where the value sits.
 FieldDataType decodeFieldDataType(const QJsonValue& value, const QStringList& codingPath = {});

@@ -5,6 +5,8 @@
 #include "platform/UuidText.h"
 #include "schema/SchemaJson.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kv {
 
 SavedSchema::SavedSchema(QUuid id, QString name, DocumentSchema schema, DummyDocumentFormat format,
@@ -27,17 +29,17 @@ bool SavedSchema::operator==(const SavedSchema& other) const {
     return schema == other.schema && format == other.format && createdDate == other.createdDate;
 }
 
-QJsonObject SavedSchema::toJson() const {
+OrderedJson SavedSchema::toJson() const {
     const QString date = schemajson::internetDateTimeText(createdDate);
     if (date.isEmpty())
         throw SchemaCodingError(SchemaCodingError::Kind::DataCorrupted, {QStringLiteral("createdDate")},
                                 QStringLiteral("The saved schema \"%1\" has no valid creation date.").arg(name));
-    QJsonObject object;
-    object.insert(QStringLiteral("id"), uuidText(id));
-    object.insert(QStringLiteral("name"), name);
-    object.insert(QStringLiteral("schema"), schema.toJson());
-    object.insert(QStringLiteral("format"), encodeDummyDocumentFormat(format));
-    object.insert(QStringLiteral("createdDate"), date);
+    OrderedJson object = OrderedJson::object();
+    object["id"] = jsonString(uuidText(id));
+    object["name"] = jsonString(name);
+    object["schema"] = schema.toJson();
+    object["format"] = encodeDummyDocumentFormat(format);
+    object["createdDate"] = jsonString(date);
     return object;
 }
 

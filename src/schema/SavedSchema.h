@@ -5,7 +5,7 @@
 #include "schema/DummyDocumentFormat.h"
 
 #include <QDateTime>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -29,9 +29,10 @@ struct SavedSchema {
     // All five fields; names under Unicode canonical equivalence, dates to the exact instant.
     bool operator==(const SavedSchema& other) const;
 
-    // {"id", "name", "schema", "format", "createdDate"}, the date as an ISO 8601 internet date-time in UTC with
-    // whole seconds. Throws SchemaCodingError when the date is not valid (it could not be read back).
-    QJsonObject toJson() const;
+    // {"id", "name", "schema", "format", "createdDate"} in that order, the date as an ISO 8601 internet
+    // date-time in UTC with whole seconds. Throws SchemaCodingError when the date is not valid (it could not be
+    // read back).
+    OrderedJson toJson() const;
     // Strict: every key required, "id" a UUID in either case, "format" one of the five raw values, the date an
     // internet date-time. Other keys are ignored. Throws SchemaCodingError.
     static SavedSchema fromJson(const QJsonValue& value, const QStringList& codingPath = {});

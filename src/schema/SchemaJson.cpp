@@ -84,9 +84,10 @@ QUuid requireUuid(const QJsonValue& value, const QStringList& codingPath) {
 }
 
 std::optional<QDateTime> parseInternetDateTime(const QString& text) {
-    // Qt's own ISO reader also takes fractions, bare dates and missing zones; stored dates are stricter.
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-](\\d{2}):(\\d{2}))$"));
+    // Qt's own ISO reader also takes fractions, bare dates and missing zones; stored dates are stricter. The
+    // pattern must cover the whole text ("$" alone would also take a final line feed).
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(Z|[+-](\\d{2}):(\\d{2}))")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

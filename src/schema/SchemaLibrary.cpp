@@ -9,7 +9,8 @@
 #include "schema/SchemaJson.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -84,15 +85,15 @@ std::optional<SavedSchema> SchemaLibrary::defaultNamedSchema(const DocumentSchem
 }
 
 void SchemaLibrary::save() {
-    QJsonArray array;
+    OrderedJson array = OrderedJson::array();
     try {
         for (const SavedSchema& saved : std::as_const(m_schemas))
-            array.append(saved.toJson());
+            array.push_back(saved.toJson());
     } catch (const SchemaCodingError& error) {
         log::line(QStringLiteral("Failed to save schema library: ") + error.message());
         return;
     }
-    m_preferences.setBytes(libraryKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    m_preferences.setBytes(libraryKey, compactJsonText(array));
 }
 
 void SchemaLibrary::reportLoadProblem(const QString& description) {

@@ -65,12 +65,39 @@ TEST(GeneratorBaseTest, RandomLettersAreAToY) {
     EXPECT_EQ(std::set<char>(letters.begin(), letters.end()).size(), 25u);
 }
 
-TEST(GeneratorBaseTest, CaseMappingIgnoresTheUsersLocale) {
-    EXPECT_EQ(lowercased("O'NEIL Ärger ÉCOLE ŁÓDŹ ΑΒΓ ДОМ"), "o'neil ärger école łódź αβγ дом");
-    EXPECT_EQ(capitalizedFirst("élan"), "Élan");
-    EXPECT_EQ(capitalizedFirst("lorem ipsum."), "Lorem ipsum.");
-    EXPECT_EQ(capitalizedFirst("."), ".");
-    EXPECT_EQ(capitalizedFirst(""), "");
+// The full Unicode mappings of the root locale: context (the Greek final sigma), length changes (the dotted
+// capital I keeps its dot as a combining mark) and every cased script.
+TEST(GeneratorBaseTest, LowerCasingFollowsTheFullUnicodeRules) {
+    const struct {
+        const char* text;
+        const char* lowered;
+    } cases[] = {
+        {"O'NEIL Ärger ÉCOLE ŁÓDŹ", "o'neil ärger école łódź"},
+        {"ȘTEFAN ΣΟΦΊΑ ΆΝΝΑ", "ștefan σοφία άννα"},
+        {"ΟΔΥΣΣΕΥΣ Ή ΌΛΟΙ", "οδυσσευς ή όλοι"},
+        {"İlker IŞIK", "i\u0307lker işik"}, // no Turkish rules: dotless I is for a Turkish locale only
+        {"Ǆemal ǅemal ǇUBA Ǌegoš", "ǆemal ǆemal ǉuba ǌegoš"},
+        {"ԱՐԱՄ Հովհաննիսյան", "արամ հովհաննիսյան"},
+        {"ДОМ ЁЛКА Ђорђе ЇЖАК Ӂ", "дом ёлка ђорђе їжак ӂ"},
+        {"ᲒᲘᲝᲠᲒᲘ", "გიორგი"},
+        {"", ""},
+        {"already lower 123", "already lower 123"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lowercased(c.text), c.lowered) << c.text;
+}
+
+TEST(GeneratorBaseTest, CapitalizingMapsOnlyTheFirstCharacterToTitleCase) {
+    const struct {
+        const char* text;
+        const char* capitalized;
+    } cases[] = {
+        {"élan", "Élan"},   {"lorem ipsum.", "Lorem ipsum."}, {".", "."},         {"", ""},
+        {"ǆemal", "ǅemal"}, {"ßen DONE", "Ssen DONE"},        {"ﬁx", "Fix"},      {"σοφία", "Σοφία"},
+        {"ἀρχή", "Ἀρχή"},   {"ijs", "Ijs"},                   {"abc", "Abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capitalizedFirst(c.text), c.capitalized) << c.text;
 }
 
 TEST(GeneratorBaseTest, ASeedRepeatsTheRun) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "MimicoreSupport.h"
 
+#include "Mimicore/DateFormatter.h"
 #include "Mimicore/Mimicore.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -19,7 +23,7 @@ const std::string fixture = R"({
   "name": {"first_name": ["Ann"], "last_name": ["O'Neil"],
            "title": {"descriptor": "Senior", "level": "Payroll", "job": "Clerk"}},
   "company": {"name": ["Smith-Jones Partners"]},
-  "business": {"credit_card_expiry_dates": ["2031-02-28"], "credit_card_numbers": ["4111-####"]},
+  "business": {"credit_card_numbers": ["4111-####"]},
   "commerce": {"department": ["Books", "Music", "Toys"]},
   "bank": {"ibanDetails": {"bankCountryCode": "GB", "ibanLetterCode": "??", "ibanDigits": "####"}},
   "app": {"version": "#.#.#"},
@@ -66,19 +70,54 @@ TEST(PersonAndCompanyGeneratorsTest, JoinAndReadTheirEntries) {
     EXPECT_EQ(fixtureFaker("{}").name().title(), "  ");
     EXPECT_EQ(fixtureFaker("{}").commerce().productName(), "  ");
     EXPECT_EQ(faker.business().creditCardNumber(), "4111-####"); // stored whole, never filled
-    const auto expiry = faker.business().creditCardExpiryDate();
-    ASSERT_TRUE(expiry.has_value());
-    EXPECT_EQ(DateFormatter().string(*expiry), "2031-02-28");
     EXPECT_TRUE(std::regex_match(faker.app().version(), std::regex("[0-8]\\.[0-9]\\.[0-9]")));
 }
 
-TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesThatAreNoDatesGiveNone) {
-    for (const char* text : {"2031-02-30", "31-02-2031", "2031/02/28", "2031-2-28x", "", "soon"}) {
-        const Faker faker =
-            fixtureFaker(std::string(R"({"business": {"credit_card_expiry_dates": [")") + text + R"("]}})");
-        EXPECT_FALSE(faker.business().creditCardExpiryDate().has_value()) << text;
+// Whatever today is, a card expires at the end of one of the next 60 months, each of them drawn.
+TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesAreMonthEndsOfTheComingYears) {
+    using namespace std::chrono;
+    const Faker faker = fixtureFaker("{}");
+    const year_month_day todays[] = {2024y / February / 29, 2024y / February / 28, 2025y / January / 31,
+                                     2025y / December / 31, 2026y / March / 1,     2099y / June / 15};
+    for (const year_month_day today : todays) {
+        const year_month_day latest{(today.year() / today.month() + months(60)) / last};
+        std::set<int> monthsAhead;
+        for (int i = 0; i < 3000; ++i) {
+            const year_month_day expiry = faker.business().creditCardExpiryDate(today);
+            ASSERT_TRUE(expiry.ok());
+            ASSERT_GT(sys_days(expiry), sys_days(today)) << DateFormatter().string(expiry);
+            ASSERT_LE(sys_days(expiry), sys_days(latest)) << DateFormatter().string(expiry);
+            EXPECT_EQ(expiry, year_month_day(expiry.year() / expiry.month() / last));
+            monthsAhead.insert((int(expiry.year()) - int(today.year())) * 12 + int(unsigned(expiry.month()))
+                               - int(unsigned(today.month())));
+        }
+        EXPECT_EQ(monthsAhead.size(), 60u) << DateFormatter().string(today);
     }
-    EXPECT_FALSE(fixtureFaker("{}").business().creditCardExpiryDate().has_value());
+}
+
+// Without a date given, today is the user's own; the text form ("yyyy-MM-dd") gives the same month ends.
+TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesFollowTheUsersToday) {
+    using namespace std::chrono;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const year_month_day today{year(local.tm_year + 1900) / month(unsigned(local.tm_mon + 1))
+                               / day(unsigned(local.tm_mday))};
+    const Faker faker = fixtureFaker("{}");
+    std::set<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        TextBuffer text;
+        faker.business().creditCardExpiryDate(text);
+        const std::optional<year_month_day> read = DateFormatter().date(text.view());
+        ASSERT_TRUE(read.has_value()) << text.str();
+        texts.insert(text.str());
+        for (const year_month_day expiry : {faker.business().creditCardExpiryDate(), *read}) {
+            ASSERT_GT(sys_days(expiry), sys_days(today));
+            ASSERT_LE(sys_days(expiry), sys_days(today) + months(61));
+            EXPECT_EQ(expiry, year_month_day(expiry.year() / expiry.month() / last));
+        }
+    }
+    EXPECT_EQ(texts.size(), std::size_t(Faker::Business::expiryMonthsAhead));
 }
 
 std::vector<std::string> splitDepartments(const std::string& text) {
@@ -115,6 +154,35 @@ TEST(CommerceGeneratorTest, DepartmentsAreDifferentAndJoinedBySeparator) {
     EXPECT_EQ(counts, (std::set<std::size_t>{1, 2, 3}));
     EXPECT_EQ(faker.commerce().department(0, true), "");
     EXPECT_EQ(faker.commerce().department(0, false), "");
+}
+
+// One, two or three departments, each count a third of the time, and within a count every ordered choice as
+// likely as any other; the same whether the departments and separator are short or long.
+TEST(CommerceGeneratorTest, EveryChoiceOfDepartmentsIsEquallyLikely) {
+    const struct {
+        const char* data;
+        const char* separator;
+    } cases[] = {
+        {R"({"commerce": {"department": ["Books", "Music", "Toys"]}, "separator": " & "})", " & "},
+        {R"({"commerce": {"department": ["Books about everything", "Music of all kinds", "Toys for young and old"]},
+             "separator": " as well as the department of "})",
+         " as well as the department of "},
+    };
+    for (const auto& c : cases) {
+        const Faker faker = fixtureFaker(c.data);
+        std::map<std::string, int> seen;
+        constexpr int draws = 18000;
+        for (int i = 0; i < draws; ++i)
+            ++seen[faker.commerce().department(3, false)];
+        ASSERT_EQ(seen.size(), 15u) << c.separator; // 3 single, 6 pairs, 6 orders of all three
+        for (const auto& [text, count] : seen) {
+            const std::size_t parts = text.find(c.separator) == std::string::npos ? 1
+                                      : text.find(", ") == std::string::npos   ? 2
+                                                                               : 3;
+            const double expected = parts == 1 ? draws / 9.0 : draws / 18.0;
+            EXPECT_NEAR(count, expected, expected * 0.2) << text;
+        }
+    }
 }
 
 TEST(CommerceGeneratorTest, DepartmentEndsWhenTheDataHasTooFew) {
@@ -168,6 +236,10 @@ TEST(InternetGeneratorTest, BuildsNamesAndAddresses) {
     const Faker noSuffix = fixtureFaker(R"({"company": {"name": "Acme"}, "name": {"first_name": "Bo"}})");
     EXPECT_EQ(noSuffix.internet().domainName(), "acme.");
     EXPECT_TRUE(std::regex_match(noSuffix.internet().email(), std::regex("bo([0-9]{1,4})?@acme\\.")));
+    // Names of any script are lower-cased whole.
+    const Faker accented = fixtureFaker(R"({"name": {"first_name": "İLKER", "last_name": "ǄEMAL-ΣΟΦΊΑΣ"}})");
+    const std::string lowered = "i\u0307lkerǆemal-σοφίας";
+    EXPECT_EQ(accented.internet().username().substr(0, lowered.size()), lowered);
 }
 
 TEST(LoremGeneratorTest, BuildsSentencesAndParagraphs) {

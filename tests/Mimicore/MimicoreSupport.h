@@ -28,10 +28,13 @@ inline Faker fixtureFaker(const std::string& fakerObject, std::uint64_t seed = 7
 // Hands out scripted 64-bit draws, then falls back to a seeded sequence.
 class ScriptedRandom : public RandomSource {
 public:
-    explicit ScriptedRandom(std::deque<std::uint64_t> draws) : RandomSource(1), m_draws(std::move(draws)) {}
-    std::uint64_t next64() override {
+    explicit ScriptedRandom(std::deque<std::uint64_t> draws)
+        : RandomSource(ReplacedDraws{}), m_draws(std::move(draws)) {}
+
+protected:
+    std::uint64_t replacedNext64() override {
         if (m_draws.empty())
-            return RandomSource::next64();
+            return generated();
         const std::uint64_t draw = m_draws.front();
         m_draws.pop_front();
         return draw;

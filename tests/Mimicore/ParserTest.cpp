@@ -58,6 +58,20 @@ TEST(ParserTest, ExpandsReferencesAsThePatternReadsThem) {
         EXPECT_EQ(parser.fetch(c.key), c.expected) << c.key;
 }
 
+// A "#{" that opens no complete reference leaves the whole text as it is stored, by either road.
+TEST(ParserTest, MalformedTemplatesComeBackUnchanged) {
+    const char* const texts[] = {"#{abc", "x #{city_prefix", "(#{"};
+    std::string members;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        members += std::string(i ? "," : "") + "\"t" + std::to_string(i) + "\": [\"" + texts[i] + "\"]";
+    const Parser parser("en", std::make_shared<RandomSource>(3),
+                        providerWith("en", R"({"en":{"faker":{"address":{)" + members + "}}}}"));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(parser.fetch("address.t" + std::to_string(i)), texts[i]);
+        EXPECT_EQ(parser.expandReferences(texts[i], "address"), texts[i]);
+    }
+}
+
 TEST(ParserTest, ExpandsFreeTextWithAGivenSubject) {
     const Parser parser = fixtureParser();
     EXPECT_EQ(parser.expandReferences("#{first_name}-#{Address.city}", "name"), "Ann-Springfield");

@@ -93,13 +93,13 @@ TEST(RandomRulesTest, NumbersStayInTheirRanges) {
 }
 
 // The extreme draws: the largest integer draw stays below the maximum, a 32-bit draw that rounds up to 2^32
-// gives the maximum itself, and the largest doubles and floats are drawn again rather than reaching it.
+// gives the maximum itself, and the largest double and float draws stay below it.
 TEST(RandomRulesTest, ExtremeDrawsKeepTheStatedBounds) {
     const std::string empty = R"({"en":{"faker":{}}})";
     {
         auto scripted = std::make_shared<ScriptedRandom>(std::deque<std::uint64_t>{~0ULL});
         const Faker faker("en", {scripted, providerWith("en", empty)});
-        EXPECT_EQ(faker.number().randomInt(0, 1000), (INT64_MAX - 1) % 1000);
+        EXPECT_EQ(faker.number().randomInt(0, 1000), 999);
     }
     {
         auto scripted = std::make_shared<ScriptedRandom>(std::deque<std::uint64_t>{~0ULL});
@@ -107,7 +107,7 @@ TEST(RandomRulesTest, ExtremeDrawsKeepTheStatedBounds) {
         EXPECT_EQ(faker.number().randomCGFloat(0, 1000), 1000.0);
     }
     {
-        auto scripted = std::make_shared<ScriptedRandom>(std::deque<std::uint64_t>{~0ULL, ~0ULL, 0});
+        auto scripted = std::make_shared<ScriptedRandom>(std::deque<std::uint64_t>{~0ULL, ~0ULL});
         const Faker faker("en", {scripted, providerWith("en", empty)});
         EXPECT_LT(faker.number().randomDouble(0, 1000), 1000.0);
         EXPECT_LT(faker.number().randomFloat(0, 1000), 1000.0f);

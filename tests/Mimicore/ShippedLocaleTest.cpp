@@ -48,7 +48,6 @@ const char* const textKeys[] = {
     "phone_number.exchange_code",
     "business.credit_card_numbers",
     "business.credit_card_types",
-    "business.credit_card_expiry_dates",
     "lorem.words",
     "commerce.color",
     "commerce.department",
@@ -141,10 +140,7 @@ const std::vector<Kind>& kinds() {
         {"businessCreditCardNumber", [](const Faker& f) { return f.business().creditCardNumber(); }, "[0-9-]{17,19}"},
         {"businessCreditCardType", [](const Faker& f) { return f.business().creditCardType(); }, "[A-Z][A-Za-z ]+"},
         {"businessCreditCardExpiryDate",
-         [](const Faker& f) {
-             const auto date = f.business().creditCardExpiryDate();
-             return date ? DateFormatter().string(*date) : std::string();
-         },
+         [](const Faker& f) { return DateFormatter().string(f.business().creditCardExpiryDate()); },
          "20[0-9]{2}-[01][0-9]-[0-3][0-9]"},
         {"companyName", [](const Faker& f) { return f.company().name(); }, "[A-Z][A-Za-z,.' -]+"},
         {"companySuffix", [](const Faker& f) { return f.company().suffix(); }, "[A-Za-z. ]+"},
@@ -213,16 +209,12 @@ bool passesLuhn(const std::string& number) {
     return sum % 10 == 0;
 }
 
-TEST(ShippedLocaleTest, StoredNumbersAndDatesAreValid) {
+TEST(ShippedLocaleTest, StoredCardNumbersAreValid) {
     const Parser& parser = shippedFaker().address().parser();
     const LocaleNode* cards = parser.lookup("business.credit_card_numbers", "en");
     ASSERT_NE(cards, nullptr);
     for (const LocaleText& card : cards->texts)
         EXPECT_TRUE(passesLuhn(card.text)) << card.text;
-    const LocaleNode* dates = parser.lookup("business.credit_card_expiry_dates", "en");
-    ASSERT_NE(dates, nullptr);
-    for (const LocaleText& date : dates->texts)
-        EXPECT_TRUE(DateFormatter().date(date.text).has_value()) << date.text;
     std::set<std::string> departments;
     for (const LocaleText& department : parser.lookup("commerce.department", "en")->texts)
         departments.insert(department.text);

@@ -253,7 +253,8 @@ TEST_F(BatchFixture, TheListIsKeptInStepWithARunningBatch) {
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("dummy_800x600_1.png")));
     QSignalSpy deleted(model.get(), &kv::DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
-    ASSERT_TRUE(deleted.wait(30000));
+    // A job done before its delivery is attached reports at once, inside deleteAllFiles.
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("dummy_800x600_2.png")));
 }
 

@@ -342,7 +342,8 @@ TEST(DummyFileViewModelList, ClearAllDeletesOnlyFinishedOutputFiles) {
     QSignalSpy deleted(model.get(), &Model::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
-    ASSERT_TRUE(deleted.wait(30000));
+    // A job done before its delivery is attached reports at once, inside deleteAllFiles.
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
     EXPECT_TRUE(kv::test::storedFiles(world.preferences, Model::filesListKey).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(done));
     EXPECT_TRUE(QFileInfo::exists(failedPath));

@@ -24,8 +24,7 @@ inline const std::string fixtureLocale = R"({"en": {"faker": {
                 "street_address": ["#{building_number} #{street_name}"], "building_number": ["##"],
                 "street_name": ["Main Street"]},
     "internet": {"domain_suffix": ["com"]},
-    "company": {"name": ["Acme"], "buzzwords": [["fast"], ["cheap"]], "bs": [["sell"], ["things"]]},
-    "business": {"credit_card_expiry_dates": ["2031-04-05"]}
+    "company": {"name": ["Acme"], "buzzwords": [["fast"], ["cheap"]], "bs": [["sell"], ["things"]]}
 }}})";
 
 // A fake-data generator over the fixture locale, repeatable by its seed.

@@ -118,7 +118,6 @@ TEST(FieldValuesTest, ValuesOfTheGeneratorsOwnKindsHaveTheirForms) {
         {Kind::datetimeIso8601, QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$")},
         {Kind::datetimeTimestamp, QStringLiteral("^\\d+$")},
         {Kind::addressCoordinate, QStringLiteral("^-?\\d+\\.\\d+(e-?\\d+)?,-?\\d+\\.\\d+(e-?\\d+)?$")},
-        {Kind::businessCreditCardExpiryDate, QStringLiteral("^2031-04-05$")},
         {Kind::loremWords, QStringLiteral("^\\S+( \\S+){4}$")},
         {Kind::numberRandomDouble, QStringLiteral("^\\d+(\\.\\d+)?(e-?\\d+)?$")},
     };
@@ -128,6 +127,14 @@ TEST(FieldValuesTest, ValuesOfTheGeneratorsOwnKindsHaveTheirForms) {
                                                                           << value.toStdString();
     }
     EXPECT_EQ(csv(Kind::integerAutoIncrement, 42), QStringLiteral("42"));
+    // No card has expired: each expires at a month's end within the next five years.
+    for (int i = 0; i < 200; ++i) {
+        const QDate expiry = QDate::fromString(csv(Kind::businessCreditCardExpiryDate), QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(expiry.isValid());
+        EXPECT_GT(expiry, QDate::currentDate());
+        EXPECT_LE(expiry, QDate::currentDate().addMonths(61));
+        EXPECT_EQ(expiry.day(), expiry.daysInMonth());
+    }
     EXPECT_NE(csv(Kind::uuid), csv(Kind::uuid));
     // Dates lie within the last year.
     for (int i = 0; i < 50; ++i) {
@@ -146,7 +153,7 @@ TEST(FieldValuesTest, ParagraphsKeepTheLoremLineFeedInJsonBelowTheCacheAndABlank
     EXPECT_EQ(std::get<QString>(json).count(u'\n'), 2);
     EXPECT_FALSE(std::get<QString>(json).contains(QStringLiteral("\n\n")));
 
-    generator.prewarmValueCache({field});
+    generator.prewarmValueCache({field}, QStringLiteral("p.json"));
     EXPECT_EQ(std::get<QString>(generator.jsonValue(field, 1)).count(QStringLiteral("\n\n")), 2);
     generator.clearValueCache();
 }
@@ -156,7 +163,7 @@ TEST(FieldValuesTest, ALocaleWithoutDataGivesEmptyValuesNotFailures) {
     options.provider.storeLocaleData("en", R"({"en": {"faker": {}}})");
     DummyDocumentGenerator generator(std::make_unique<mimicore::Faker>("en", std::move(options)));
     EXPECT_EQ(generator.csvValue(FieldSchema(QStringLiteral("c"), Kind::addressCity), 1), QString());
-    EXPECT_EQ(generator.csvValue(FieldSchema(QStringLiteral("e"), Kind::businessCreditCardExpiryDate), 1), QString());
+    EXPECT_EQ(generator.csvValue(FieldSchema(QStringLiteral("s"), Kind::addressState), 1), QString());
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "DummyTestSupport.h"
 
+#include "platform/Quitting.h"
 #include "support/TestFiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +215,43 @@ TEST_F(TextDocumentsTest, ASchemaOfOnlyRowNumbersAndIdentifiersNeverFillsTheCach
     CountingGenerator counting(fixtureFaker());
     counting.generateDocument(rows(DummyDocumentFormat::json, 2000, schema), fileIn(dir.path(), QStringLiteral("a")));
     EXPECT_EQ(counting.cacheValues, 0);
+}
+
+// A quit while a large document fills its cache of values: the fill stops at its next value instead of
+// making thousands more, nothing is written, and the document fails naming the user's file.
+TEST_F(TextDocumentsTest, AQuitWhileTheCacheFillsStopsTheFillAtItsNextValue) {
+    struct QuitOnTenthCacheValue : DummyDocumentGenerator {
+        using DummyDocumentGenerator::DummyDocumentGenerator;
+        QString fakeValue(const FieldSchema& field, qint64 row) override {
+            if (row == 0 && ++cacheValues == 10) {
+                QThreadPool idle;
+                quitting::stopNow(idle, std::chrono::milliseconds(0));
+            }
+            return DummyDocumentGenerator::fakeValue(field, row);
+        }
+        int cacheValues = 0;
+    };
+    struct Running {
+        ~Running() { quitting::resetForTests(); }
+    };
+    const DocumentSchema schema{{FieldSchema(QStringLiteral("first"), FieldDataType::nameFirstName),
+                                 FieldSchema(QStringLiteral("born"), FieldDataType::datetimeDate)}};
+    for (const DummyDocumentFormat format : {DummyDocumentFormat::csv, DummyDocumentFormat::json}) {
+        SCOPED_TRACE(rawValue(format).toStdString());
+        const Running running;
+        QuitOnTenthCacheValue generator(fixtureFaker());
+        try {
+            generator.generateDocument(rows(format, 1000, schema), fileIn(dir.path(), QStringLiteral("big")));
+            ADD_FAILURE() << "the document was written after the quit";
+        } catch (const DummyFileError& error) {
+            EXPECT_EQ(error.kind(), Case::CannotWriteTextFile);
+            EXPECT_TRUE(error.reason().startsWith(QDir::toNativeSeparators(dir.filePath(QStringLiteral("big")))))
+                << error.reason().toStdString();
+        }
+        EXPECT_EQ(generator.cacheValues, 10);
+        EXPECT_TRUE(generator.valueCacheIsEmpty());
+        EXPECT_TRUE(folderEntries(dir.path()).isEmpty());
+    }
 }
 
 TEST_F(TextDocumentsTest, AFolderThatCannotBeWrittenIsTheDocumentsWriteErrorAndEmptiesTheCache) {

@@ -25,6 +25,8 @@ TEST(UuidText, ReadsOnlyTheHyphenatedFormInEitherCase) {
         {"braces", "{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}", std::nullopt},
         {"no hyphens", "1B4E28BA2FA111D2883F0016D3CCA427", std::nullopt},
         {"trailing text", "1B4E28BA-2FA1-11D2-883F-0016D3CCA427x", std::nullopt},
+        {"trailing line feed", "1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n", std::nullopt},
+        {"leading line feed", "\n1B4E28BA-2FA1-11D2-883F-0016D3CCA427", std::nullopt},
         {"not hexadecimal", "1B4E28BA-2FA1-11D2-883F-0016D3CCA42G", std::nullopt},
         {"empty", "", std::nullopt},
     };

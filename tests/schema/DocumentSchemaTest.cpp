@@ -94,13 +94,16 @@ TEST(DocumentSchema, EqualityComparesIdsNamesAndKindsInOrder) {
     EXPECT_EQ(original.fields[0].name, QStringLiteral("City"));
 }
 
-TEST(DocumentSchema, EncodesFieldsInOrderWithUpperCaseIds) {
+// A field's members are written as "id", "name", "dataType", in that order.
+TEST(DocumentSchema, EncodesFieldsInOrderWithUpperCaseIdsAndMembersInTheirOrder) {
     const QUuid id = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
-    const DocumentSchema schema{{FieldSchema(id, QStringLiteral("Zip \"code\""), FieldDataType::addressZipCode)}};
-    EXPECT_EQ(
-        compact(schema.toJson()),
-        QStringLiteral(
-            R"({"fields":[{"dataType":{"addressZipCode":{}},"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"Zip \"code\""}]})"));
+    const FieldSchema field(id, QStringLiteral("Zip \"code\""), FieldDataType::addressZipCode);
+    EXPECT_TRUE(kv::compactJsonText(field.toJson()).startsWith(R"({"id":)"));
+    const DocumentSchema schema{{field, FieldSchema(id, QStringLiteral("b"), FieldDataType::uuid)}};
+    EXPECT_EQ(QString::fromUtf8(schema.toJsonBytes()),
+              QStringLiteral(R"({"fields":[{"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"Zip \"code\"",)"
+                             R"("dataType":{"addressZipCode":{}}},)"
+                             R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"b","dataType":{"uuid":{}}}]})"));
     EXPECT_EQ(QString::fromUtf8(DocumentSchema{}.toJsonBytes()), QStringLiteral(R"({"fields":[]})"));
     EXPECT_EQ(DocumentSchema::fromJsonBytes(R"({"fields":[]})"), DocumentSchema{});
 }
@@ -111,7 +114,7 @@ TEST(DocumentSchema, RoundTripKeepsIdsAndAcceptsDuplicateOrEmptyNames) {
     schema.fields.append(FieldSchema(QStringLiteral("id"), FieldDataType::uuid)); // same name as the first
     schema.fields.append(FieldSchema(QStringLiteral("\u540d\u524d \U0001F600"), FieldDataType::bankIban));
     EXPECT_EQ(DocumentSchema::fromJsonBytes(schema.toJsonBytes()), schema);
-    EXPECT_EQ(DocumentSchema::fromJson(schema.toJson()), schema);
+    EXPECT_EQ(DocumentSchema::fromJson(reread(schema.toJson())), schema);
 }
 
 TEST(DocumentSchema, DecodingIgnoresMemberOrderAndUnknownMembers) {
@@ -150,6 +153,9 @@ TEST(DocumentSchema, MalformedSchemasFailAsAWholeAndSayWhere) {
          "fields[1].id"},
         {"id in braces",
          withSecond(R"({"id":"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}","name":"n","dataType":{"uuid":{}}})"),
+         Kind::DataCorrupted, "fields[1].id"},
+        {"id with a final line feed",
+         withSecond(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427\n","name":"n","dataType":{"uuid":{}}})"),
          Kind::DataCorrupted, "fields[1].id"},
         {"id a number", withSecond(R"({"id":1,"name":"n","dataType":{"uuid":{}}})"), Kind::TypeMismatch,
          "fields[1].id"},

@@ -20,9 +20,9 @@ TEST(FieldDataType, EveryKindRoundTripsThroughItsOneMemberObject) {
     for (const FieldDataType type : kv::allFieldDataTypes()) {
         const QString name = kv::caseName(type);
         names.insert(name);
-        const QJsonObject encoded = kv::encodeFieldDataType(type);
+        const kv::OrderedJson encoded = kv::encodeFieldDataType(type);
         EXPECT_EQ(compact(encoded), QStringLiteral("{\"%1\":{}}").arg(name));
-        EXPECT_EQ(kv::decodeFieldDataType(encoded), type) << name.toStdString();
+        EXPECT_EQ(kv::decodeFieldDataType(reread(encoded)), type) << name.toStdString();
         EXPECT_EQ(kv::fieldDataTypeFromCaseName(name), type);
     }
     EXPECT_EQ(names.size(), 75);

@@ -38,7 +38,7 @@ TEST(DummyDocumentFormat, RawValuesAreExactAndCaseSensitive) {
         EXPECT_EQ(kv::dummyDocumentFormatFromRawValue(QLatin1String(c.raw)), c.format);
         EXPECT_STREQ(kv::displayNameKey(c.format), c.key);
         EXPECT_EQ(kv::displayName(c.format), kv::L(c.key));
-        EXPECT_EQ(kv::encodeDummyDocumentFormat(c.format), QJsonValue(QLatin1String(c.raw)));
+        EXPECT_EQ(compact(kv::encodeDummyDocumentFormat(c.format)), QStringLiteral("\"%1\"").arg(QLatin1String(c.raw)));
         EXPECT_EQ(kv::decodeDummyDocumentFormat(QJsonValue(QLatin1String(c.raw))), c.format);
         EXPECT_EQ(kv::usesSchema(c.format),
                   c.format == DummyDocumentFormat::csv || c.format == DummyDocumentFormat::json);
@@ -55,21 +55,22 @@ SavedSchema sample(QDateTime date = QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0)
                        DummyDocumentFormat::csv, date);
 }
 
-TEST(SavedSchema, EncodesTheFiveKeysWithAnUpperCaseIdAndAUtcDate) {
+// The five members are written in their order: id, name, schema, format, creation date.
+TEST(SavedSchema, EncodesTheFiveKeysInOrderWithAnUpperCaseIdAndAUtcDate) {
     const QUuid id = QUuid::fromString(QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427"));
     const SavedSchema saved(id, QStringLiteral("People"), DocumentSchema{}, DummyDocumentFormat::json,
                             QDateTime(QDate(2024, 5, 1), QTime(12, 30, 5), Qt::OffsetFromUTC, 2 * 3600));
     EXPECT_EQ(compact(saved.toJson()),
-              QStringLiteral(R"({"createdDate":"2024-05-01T10:30:05Z","format":"JSON",)"
-                             R"("id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"People","schema":{"fields":[]}})"));
+              QStringLiteral(R"({"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","name":"People",)"
+                             R"("schema":{"fields":[]},"format":"JSON","createdDate":"2024-05-01T10:30:05Z"})"));
 }
 
 TEST(SavedSchema, RoundTripIsExactForWholeSecondsAndDropsOnlyTheFraction) {
     const SavedSchema whole = sample();
-    EXPECT_EQ(SavedSchema::fromJson(whole.toJson()), whole);
+    EXPECT_EQ(SavedSchema::fromJson(reread(whole.toJson())), whole);
 
     const SavedSchema fractional = sample(QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 750), Qt::UTC));
-    const SavedSchema read = SavedSchema::fromJson(fractional.toJson());
+    const SavedSchema read = SavedSchema::fromJson(reread(fractional.toJson()));
     EXPECT_NE(read, fractional);
     EXPECT_EQ(read.id, fractional.id);
     EXPECT_EQ(read.name, fractional.name);
@@ -120,6 +121,7 @@ TEST(SavedSchema, MissingOrMalformedMembersFailTheEntry) {
     } cases[] = {
         {"id", QJsonValue::Undefined},
         {"id", QStringLiteral("People")},
+        {"id", QStringLiteral("1b4e28ba-2fa1-11d2-883f-0016d3cca427\n")},
         {"name", QJsonValue::Undefined},
         {"name", QJsonValue(QJsonValue::Null)},
         {"name", 5},
@@ -137,6 +139,7 @@ TEST(SavedSchema, MissingOrMalformedMembersFailTheEntry) {
         {"createdDate", QStringLiteral("2024-02-30T10:00:00Z")},
         {"createdDate", QStringLiteral("2024-05-01 10:00:00Z")},
         {"createdDate", QStringLiteral("yesterday")},
+        {"createdDate", QStringLiteral("2024-05-01T10:00:00Z\n")},
     };
     for (const Case& c : cases) {
         QJsonObject object = storedObject();
@@ -157,7 +160,7 @@ TEST(SavedSchema, ADateThatCouldNotBeReadBackIsNotWritten) {
         saved.createdDate = date;
         EXPECT_TRUE(decodeFailure([&] { saved.toJson(); })) << date.toString(Qt::ISODate).toStdString();
     }
-    EXPECT_EQ(SavedSchema::fromJson(sample(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC)).toJson())
+    EXPECT_EQ(SavedSchema::fromJson(reread(sample(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC)).toJson()))
                   .createdDate.date()
                   .year(),
               9999);
@@ -168,7 +171,7 @@ TEST(SavedSchema, ANewSavedSchemaEqualsItselfReadBack) {
         SavedSchema::create(QStringLiteral("New"), DocumentSchema::defaultSchema(), DummyDocumentFormat::json);
     EXPECT_FALSE(created.id.isNull());
     EXPECT_LE(qAbs(created.createdDate.secsTo(QDateTime::currentDateTimeUtc())), 5);
-    EXPECT_EQ(SavedSchema::fromJson(created.toJson()), created);
+    EXPECT_EQ(SavedSchema::fromJson(reread(created.toJson())), created);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "platform/UuidText.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,7 +207,8 @@ TEST(SchemaLibrary, StoresACompactArrayThatSurvivesTheSettingsFile) {
         library.addSchema(entry);
         library.addSchema(saved("second", DummyDocumentFormat::csv, at(11)));
         const QByteArray bytes = settings.bytesValue(SchemaLibrary::libraryKey).value_or(QByteArray());
-        EXPECT_TRUE(bytes.startsWith(R"([{"createdDate":"2024-05-01T10:30:00Z",)")) << bytes.left(60).toStdString();
+        EXPECT_TRUE(bytes.startsWith(R"([{"id":")" + kv::uuidText(entry.id).toUtf8() + R"(","name":)"))
+            << bytes.left(60).toStdString();
         EXPECT_FALSE(bytes.contains('\n'));
         settings.sync();
     }
@@ -223,11 +226,22 @@ QByteArray storedOne() {
     return storedLibrary(store);
 }
 
+// Each stored entry lists its members in their order, and so does every field of its schema.
+TEST(SchemaLibrary, StoresEveryMemberInItsOrder) {
+    const QString stored = QString::fromUtf8(storedOne());
+    const QString field = QStringLiteral(R"(\{"id":"[0-9A-F-]{36}","name":"[^"]*","dataType":\{"\w+":\{\}\}\})");
+    const QRegularExpression entry(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(\[\{"id":"[0-9A-F-]{36}","name":"one","schema":\{"fields":\[%1(,%1)*\]\},)"
+                       R"("format":"CSV","createdDate":"2024-05-01T10:00:00Z"\}\])")
+            .arg(field)));
+    EXPECT_TRUE(entry.match(stored).hasMatch()) << stored.toStdString();
+}
+
 // A stored library of three entries, the middle one damaged by each case.
 QByteArray libraryWithDamagedMiddle(const std::function<void(QJsonObject&)>& damage) {
     QJsonArray array;
     for (const char* name : {"first", "middle", "last"}) {
-        QJsonObject object = saved(name, DummyDocumentFormat::csv, at(10)).toJson();
+        QJsonObject object = reread(saved(name, DummyDocumentFormat::csv, at(10)).toJson()).toObject();
         if (QLatin1String(name) == QLatin1String("middle"))
             damage(object);
         array.append(object);

@@ -4,6 +4,7 @@
 
 #include "schema/DummyDocumentFormat.h"
 #include "schema/FieldDataType.h"
+#include "schema/OrderedJson.h"
 #include "schema/SchemaCodingError.h"
 
 #include <QJsonArray>
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -39,6 +42,14 @@ inline QJsonValue json(const char* text) {
 
 inline QString compact(const QJsonObject& object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The text a schema type writes, as the stored bytes hold it.
+inline QString compact(const OrderedJson& value) { return QString::fromUtf8(compactJsonText(value)); }
+
+// What a schema type wrote, read back the way stored text is read.
+inline QJsonValue reread(const OrderedJson& value) {
+    return QJsonDocument::fromJson("[" + compactJsonText(value) + "]").array().at(0);
 }
 
 // The error a decode throws, or nothing when it succeeds.

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace mimicore {
+class RandomSource;
+}
+
+namespace kv {
+
+// Random instants of the last year up to now, and their texts: what the date columns of a document hold. A
+// document may hold millions of them, so the clock is read at most once a second and the texts are written
+// digit by digit instead of through a date object and a format pattern.
+class RecentInstants {
+public:
+    // A random instant of [a year ago, now] (a year ago in local time), in milliseconds since the epoch.
+    qint64 draw(mimicore::RandomSource& random);
+
+    // The instant as "yyyy-MM-dd", "HH:mm:ss" and "yyyy-MM-dd HH:mm:ss" in local time, as
+    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, and as whole seconds since the epoch.
+    static QString localDate(qint64 msecs);
+    static QString localTime(qint64 msecs);
+    static QString localDateTime(qint64 msecs);
+    static QString isoUtc(qint64 msecs);
+    static QString epochSeconds(qint64 msecs);
+
+private:
+    void refresh();
+
+    std::chrono::steady_clock::time_point m_takenAt{};
+    bool m_taken = false;
+    qint64 m_now = 0;
+    qint64 m_start = 0;
+};
+
+} // namespace kv
