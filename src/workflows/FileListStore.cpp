@@ -72,7 +72,7 @@ void FileListStore::save() {
         log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
 
-QList<FileItem> FileListStore::load() {
+StoredFileList::Reading FileListStore::readStored() {
     StoredFileList::Reading reading = m_stored.read();
     if (reading.found == StoredFileList::Found::Nothing) {
         if (debugLines())
@@ -90,8 +90,10 @@ QList<FileItem> FileListStore::load() {
     }
     if (debugLines())
         log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
-    return reading.items;
+    return reading;
 }
+
+QList<FileItem> FileListStore::load() { return readStored().items; }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
     // A FIFO, socket or device put in the file's place is gone as far as the list goes: its job would wait on it.
@@ -103,16 +105,37 @@ bool FileListStore::validateRestored(const FileItem& item) const {
     return false;
 }
 
+namespace {
+
+// Whether the job that noted this replace got as far as the replace: another file has taken the path since.
+// (A replace puts a new file in place of the old one, never writes into it.)
+bool wasReplaced(const StoredFileList::Replacement& replacement) {
+    return userfiles::fingerprint(replacement.destination) != replacement.before
+           && userfiles::isRegularFile(replacement.destination);
+}
+
+} // namespace
+
 FileListStore::Restored FileListStore::restore(const std::function<void(FileItem&)>& refreshPending) {
-    const QList<FileItem> stored = load();
+    const StoredFileList::Reading stored = readStored();
     Restored restored;
-    restored.storedCount = stored.size();
-    if (stored.isEmpty())
+    restored.storedCount = stored.items.size();
+    if (stored.items.isEmpty())
         return restored;
     QList<FileItem> kept;
-    for (FileItem item : stored) {
+    for (FileItem item : stored.items) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
             item.status = ProcessingStatus::pending();
+        const auto replacement = stored.replacements.constFind(item.id);
+        if (replacement != stored.replacements.cend() && wasReplaced(*replacement)) {
+            // Stopped after its job replaced the file and before the outcome was saved: done, not to be redone.
+            item.status = ProcessingStatus::completed();
+            item.outputPath = replacement->destination;
+            item.outputSize = userfiles::regularFileSize(replacement->destination).value_or(0);
+            if (debugLines())
+                log::debug(Marker::Success, "restoreFiles",
+                           QStringLiteral("replaced before the last stop: %1 at %2").arg(item.name, *item.outputPath));
+        }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)
             refreshPending(item);

@@ -54,11 +54,18 @@ public:
     QList<FileItem> load();
     // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"); an entry cut short
     // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
-    // kept. The list is not saved here.
+    // kept. An entry whose job had already replaced its file when the process stopped comes back completed,
+    // with that file as its output, so it is not processed twice. The list is not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.
     void removeNonExistent(const std::function<bool(const FileItem&)>& keep = {});
+
+    // What a job of the entry `id` that replaces `destination` writes on its worker just before it does
+    // (StoredFileList.h).
+    StoredFileList::ReplacementNote replacementNote(const QUuid& id, const QString& destination) const {
+        return m_stored.replacementNote(id, destination);
+    }
 
     // Bytes written to the list's store so far: what saving costs.
     qint64 bytesWritten() const { return m_stored.bytesWritten(); }
@@ -73,6 +80,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The stored list, its reading printed; an unreadable one is removed and reads as empty.
+    StoredFileList::Reading readStored();
     bool validateRestored(const FileItem& item) const;
     // Tells observers the list was reset; `stored` says whether the entries changed for the stored list too.
     void resetTo(QList<FileItem> items, bool entriesChanged);

@@ -314,7 +314,7 @@ void ImageResizeViewModel::restoreFiles() {
 void ImageResizeViewModel::resizeFile(const FileItem& item) {
     ResizeSettings settings = currentSettings();
     settings.previousOutput = item.outputPath; // a re-run updates its own set, never another source's
-    runEntryJob(item, {}, [service = m_service, path = item.path, settings] {
+    runEntryJob(item, std::nullopt, {}, [service = m_service, path = item.path, settings] {
         return entryResult(service->process(path, settings));
     });
 }

@@ -100,16 +100,25 @@ protected:
     // takes it, the entry is marked processing and `startLines` are printed; the outcome is written back to
     // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
+    // A job that replaces a file (`replaces`: the path it puts its result at in place of what is there) notes
+    // so in the stored list on its worker before it runs, so that a restart after a kill at any moment knows
+    // whether the file was already replaced (StoredFileList.h).
     template <typename Work>
-    bool runEntryJob(const FileItem& item, const QStringList& startLines, Work work, std::function<void()> done = {}) {
+    bool runEntryJob(const FileItem& item, const std::optional<QString>& replaces, const QStringList& startLines,
+                     Work work, std::function<void()> done = {}) {
         if (quitting::started())
             return false; // the entry stays as it is stored, and runs when the tool is next opened
         const std::shared_ptr<const JobTicket> ticket = beginJob(item);
         if (!ticket)
             return false;
+        const StoredFileList::ReplacementNote note =
+            replaces ? m_list.replacementNote(item.id, *replaces) : StoredFileList::ReplacementNote();
         runQueuedJob(
             this, m_channel, ticket, [this, id = item.id, startLines] { markStarted(id, startLines); },
-            std::move(work),
+            [note, work = std::move(work)]() mutable {
+                note.write();
+                return work();
+            },
             [this, id = item.id, name = item.name, done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
                 finishJob(id, name, outcome);
                 if (done)

@@ -2,25 +2,55 @@
 #include "workflows/StoredFileList.h"
 
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
+#include "platform/UserFiles.h"
+#include "platform/UuidText.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kv {
 namespace {
 
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
-// row, a space, its object).
+// row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
+// "-" for nothing, the path's bytes; separated by spaces).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
+constexpr char replacingFile = 'R';
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
 constexpr qint64 smallestFold = 64 * 1024;
 
-// Applies one record to the list; false when it does not fit the list (not as this program writes them).
-bool apply(const JournalRecord& record, QList<FileItem>& items) {
+bool isPending(const FileItem& item) {
+    return item.status.kind() == ProcessingStatus::Kind::Pending
+           || item.status.kind() == ProcessingStatus::Kind::Processing;
+}
+
+QByteArray encodeReplacement(const QUuid& id, const QByteArray& before, const QString& destination) {
+    return uuidText(id).toLatin1() + ' ' + (before.isEmpty() ? QByteArrayLiteral("-") : before) + ' '
+           + pathBytes(destination);
+}
+
+std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(const QByteArray& payload) {
+    const qsizetype first = payload.indexOf(' ');
+    const qsizetype second = first > 0 ? payload.indexOf(' ', first + 1) : -1;
+    if (second < 0)
+        return std::nullopt;
+    const std::optional<QUuid> id = uuidFromText(QString::fromLatin1(payload.left(first)));
+    const QByteArray before = payload.mid(first + 1, second - first - 1);
+    const QString destination = pathFromBytes(payload.mid(second + 1));
+    if (!id || id->isNull() || before.isEmpty() || !destination.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return std::pair{*id, StoredFileList::Replacement{destination, before == "-" ? QByteArray() : before}};
+}
+
+// Applies one record after the whole list; false when it does not fit the list (not as this program writes
+// them). A note of a replace holds until its entry is stored as done with.
+bool apply(const JournalRecord& record, QList<FileItem>& items, QHash<QUuid, StoredFileList::Replacement>& notes) {
     if (record.kind == appendedEntry) {
         std::optional<FileItem> item = decodeFileItem(record.payload);
         if (!item)
@@ -37,7 +67,16 @@ bool apply(const JournalRecord& record, QList<FileItem>& items) {
         std::optional<FileItem> item = decodeFileItem(record.payload.mid(space + 1));
         if (!item || item->id != items[row].id)
             return false;
+        if (!isPending(*item))
+            notes.remove(item->id);
         items[row] = std::move(*item);
+        return true;
+    }
+    if (record.kind == replacingFile) {
+        auto note = decodeReplacement(record.payload);
+        if (!note)
+            return false;
+        notes.insert(note->first, std::move(note->second));
         return true;
     }
     return false;
@@ -45,15 +84,28 @@ bool apply(const JournalRecord& record, QList<FileItem>& items) {
 
 } // namespace
 
+struct StoredFileList::Shared {
+    std::mutex mutex; // guards all of this: notes are written on workers
+    std::unique_ptr<ListJournal> journal;
+    // The notes written since the whole list was last written, by entry: the next whole list carries those of
+    // entries that are still pending.
+    QHash<QUuid, QByteArray> notes;
+    qint64 notesSize = 0; // bytes of them after the whole list
+};
+
 StoredFileList::StoredFileList(Preferences& preferences, QString key)
-    : m_journal(preferences.listJournal(key)), m_preferences(preferences), m_key(std::move(key)) {}
+    : m_shared(std::make_shared<Shared>()), m_preferences(preferences), m_key(std::move(key)) {
+    m_shared->journal = preferences.listJournal(m_key);
+}
 
 StoredFileList::~StoredFileList() = default;
 
 StoredFileList::Reading StoredFileList::read() {
     Reading reading;
     m_wholeListDue = true;
-    const std::optional<ListJournal::Contents> contents = m_journal->read();
+    const std::lock_guard lock(m_shared->mutex);
+    ListJournal& journal = *m_shared->journal;
+    const std::optional<ListJournal::Contents> contents = journal.read();
     if (!contents) {
         // Kept by an earlier version as one value in the preferences: it becomes the list's own store, and the
         // value goes only once that is written (so a kill in between reads it again next time).
@@ -66,7 +118,7 @@ StoredFileList::Reading StoredFileList::read() {
             reading.found = Found::Unreadable;
             return reading;
         }
-        if (m_journal->rewrite({{wholeList, *earlier}}))
+        if (journal.rewrite({{wholeList, *earlier}}))
             m_preferences.remove(m_key);
         reading.found = Found::List;
         reading.items = std::move(*items);
@@ -78,20 +130,54 @@ StoredFileList::Reading StoredFileList::read() {
 
     const QList<JournalRecord>& records = contents->records;
     std::optional<QList<FileItem>> items;
+    QHash<QUuid, Replacement> notes;
     if (!records.isEmpty() && records.first().kind == wholeList)
         items = decodeFileList(records.first().payload);
     for (qsizetype i = 1; items && i < records.size(); ++i) {
-        if (!apply(records[i], *items))
+        if (!apply(records[i], *items, notes))
             items.reset();
     }
     if (!items) {
-        m_journal->remove();
+        journal.remove();
         reading.found = Found::Unreadable;
         return reading;
     }
     reading.found = Found::List;
     reading.items = std::move(*items);
+    if (!notes.isEmpty()) {
+        for (const FileItem& item : std::as_const(reading.items)) {
+            if (isPending(item) && notes.contains(item.id))
+                reading.replacements.insert(item.id, notes.value(item.id));
+        }
+    }
     return reading;
+}
+
+void StoredFileList::ReplacementNote::write() const {
+    if (!m_shared)
+        return;
+    const QByteArray note = encodeReplacement(m_id, userfiles::fingerprint(m_destination), m_destination);
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->notes.insert(m_id, note);
+    ListJournal& journal = *m_shared->journal;
+    const qint64 before = journal.bytesWritten();
+    if (journal.append({{replacingFile, note}}) && journal.sync()) {
+        m_shared->notesSize += journal.bytesWritten() - before;
+        return;
+    }
+    // The store was never written, is torn, or another process wrote it since: the next save writes it
+    // whole, with this note in it.
+    const QString reason = journal.lastError().isEmpty() ? QStringLiteral("the list is due to be saved whole")
+                                                         : journal.lastError();
+    log::line(QStringLiteral("Could not note the replacing of \"%1\" before it: %2").arg(m_destination, reason));
+}
+
+StoredFileList::ReplacementNote StoredFileList::replacementNote(const QUuid& id, const QString& destination) const {
+    ReplacementNote note;
+    note.m_shared = m_shared;
+    note.m_id = id;
+    note.m_destination = destination;
+    return note;
 }
 
 void StoredFileList::replaced(const QList<FileItem>& items) {
@@ -113,6 +199,11 @@ void StoredFileList::appended(const FileItem& item) {
 void StoredFileList::changed(qsizetype row, const FileItem& item) {
     if (row < 0 || row >= m_encoded.size())
         return;
+    if (!isPending(item)) {
+        // Done with: a note of an earlier job must not speak for a later run of the entry.
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->notes.remove(item.id);
+    }
     QByteArray encoded = encodeFileItem(item);
     // Only a change the stored form shows is stored: an entry turning "processing" is stored as pending.
     if (encoded == m_encoded[row])
@@ -128,13 +219,15 @@ void StoredFileList::changed(qsizetype row, const FileItem& item) {
 void StoredFileList::save(const QList<FileItem>& items) {
     if (m_encoded.size() != items.size())
         replaced(items); // told of the changes in another way than it was made: stored whole
-    if (m_wholeListDue || m_changesSize + m_pendingSize > std::max(smallestFold, m_wholeListSize)) {
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_wholeListDue
+        || m_changesSize + m_shared->notesSize + m_pendingSize > std::max(smallestFold, m_wholeListSize)) {
         saveWhole(items);
         return;
     }
     if (m_pending.isEmpty())
         return;
-    if (!m_journal->append(m_pending)) {
+    if (!m_shared->journal->append(m_pending)) {
         saveWhole(items);
         return;
     }
@@ -149,18 +242,36 @@ void StoredFileList::saveWhole(const QList<FileItem>& items) {
             m_encoded[row] = encodeFileItem(items[row]);
     }
     const QByteArray list = joinEncodedItems(m_encoded);
-    if (!m_journal->rewrite({{wholeList, list}})) {
-        log::line(QStringLiteral("Failed to save files: ") + m_journal->lastError());
+    QList<JournalRecord> records{{wholeList, list}};
+    QHash<QUuid, QByteArray> notes;
+    if (!m_shared->notes.isEmpty()) {
+        for (const FileItem& item : items) {
+            const auto note = m_shared->notes.constFind(item.id);
+            if (note != m_shared->notes.cend() && isPending(item) && !notes.contains(item.id)) {
+                records.append({replacingFile, *note});
+                notes.insert(item.id, *note);
+            }
+        }
+    }
+    if (!m_shared->journal->rewrite(records)) {
+        log::line(QStringLiteral("Failed to save files: ") + m_shared->journal->lastError());
         m_wholeListDue = true;
         return;
     }
+    m_shared->notes = std::move(notes);
+    m_shared->notesSize = 0;
     m_wholeListDue = false;
     m_wholeListSize = list.size();
     m_changesSize = 0;
+    for (qsizetype i = 1; i < records.size(); ++i)
+        m_changesSize += records[i].payload.size();
     m_pending.clear();
     m_pendingSize = 0;
 }
 
-qint64 StoredFileList::bytesWritten() const { return m_journal->bytesWritten(); }
+qint64 StoredFileList::bytesWritten() const {
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->journal->bytesWritten();
+}
 
 } // namespace kv

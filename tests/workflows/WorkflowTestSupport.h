@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,18 @@ namespace kv::test {
 inline QList<FileItem> storedFiles(Preferences& preferences, const QString& key) {
     return StoredFileList(preferences, key).read().items;
 }
+
+// Both kinds of a list's store: the in-memory one of the tests and the files beside a settings file.
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<Preferences>(const QTemporaryDir&)> make;
+};
+inline const StoreKind storeKinds[] = {
+    {"memory", [](const QTemporaryDir&) { return std::make_unique<MemoryPreferences>(); }},
+    {"files", [](const QTemporaryDir& dir) {
+         return std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("Kestrovane.conf")));
+     }},
+};
 
 // Holds every call until the test lets it through, one at a time or all at once, and records the calls in
 // the order they arrived. Tests use it to see what a model runs, in which order, and what it does while a
@@ -110,10 +123,14 @@ public:
         if (result)
             return *result;
         ProcessingResult done;
-        done.outputPath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
-                          + fileExtension(settings.targetFormat);
+        done.outputPath = replacingOutputPath(inputPath, settings);
         done.outputSize = 7;
         return done;
+    }
+    QString replacingOutputPath(const QString& inputPath, const ConversionSettings& settings) const override {
+        const QFileInfo info(inputPath);
+        return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+               + fileExtension(settings.targetFormat);
     }
     QString detectFormat(const QString& path) const override { return QFileInfo(path).suffix().toUpper(); }
 
