@@ -1,58 +1,40 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Image I/O benchmark: one 12-megapixel photo encoded and decoded in each format by our image layer in memory
-# (`kv_image_io_bench`, for following our own coders), then, as like for like, whole processes on both sides
-# reading and writing the same files: `kvengine convert` against Debian's command-line coders with the same
-# settings (vips for JPEG and TIFF, cwebp, heif-enc; djpeg and dwebp to BMP for decoding). Each pair of runs is
-# taken in turn and repeated; prints the median milliseconds per megapixel, the ratio, the bytes of each output
-# and its PSNR against the source.
-#
-# Usage: bench/image_io.sh [BUILD_DIR] [ROUNDS]   (default: build, 3)
+# (`kv_image_io_bench`, for following our own coders), then, on the bench harness (bench/lib.sh), whole
+# processes on both sides reading and writing the same files with the same settings: `kvengine convert` against
+# libvips (JPEG progressive, optimised, 4:2:0; TIFF LZW with the horizontal predictor), cwebp (method 4, one
+# thread), heif-enc (libheif and x265, as ours), and djpeg and dwebp writing BMP, as ours does, for decoding.
+#   bench/image_io.sh [ROUNDS] [PATTERN]   (default 3)
 set -euo pipefail
+cd "$(dirname "$0")/.."
+ROUNDS="${1:-3}"
+ONLY="${2:-}"
+build="${BUILD_DIR:-build}"
+[ -x "$build/bench/kv_image_io_bench" ] || { echo "no $build/bench/kv_image_io_bench: build the project first" >&2; exit 2; }
+. bench/lib.sh
+bench_init "$build"
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
-rounds="${2:-3}"
-bench="$build/bench/kv_image_io_bench"
-kvengine="$build/bench/kvengine"
-. "$root/bench/lib.sh"
-[ -x "$bench" ] || { echo "no $bench: build the project first" >&2; exit 2; }
-for tool in djpeg cwebp dwebp heif-enc vips; do
-  command -v "$tool" >/dev/null || { echo "$tool missing: run scripts/bootstrap.sh --bench" >&2; exit 2; }
-done
-export QT_QPA_PLATFORM=offscreen
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-echo "== ours (ImageEncoder / ImageSource) =="
-"$bench" "$work" "$rounds" | tee "$work/ours.jsonl"
-megapixels="$(head -1 "$work/ours.jsonl" | sed 's/.*"megapixels":\([0-9.]*\).*/\1/')"
+echo "== ours in memory (ImageEncoder / ImageSource) =="
+"$build/bench/kv_image_io_bench" "$C" "$ROUNDS"
 
 echo
-echo "== whole processes, same files and settings (median ms per megapixel) =="
-printf '%-11s %-44s %8s %8s %6s %10s %10s %7s %7s\n' work peer ours peer ratio ours_bytes peer_bytes q_ours q_peer
-mkdir -p "$work/o" "$work/p"
-# row WORK PEER OURS_CMD PEER_CMD OURS_OUT PEER_OUT REFERENCE
-row() {
-  paired "$rounds" "rm -rf '$work/o'; mkdir -p '$work/o'" "$3" "rm -rf '$work/p'; mkdir -p '$work/p'" "$4"
-  local ours="$(ls "$work"/o/* 2>/dev/null | head -1)"
-  printf '%-11s %-44s %8.1f %8.1f %6s %10s %10s %7s %7s\n' "$1" "$2" \
-    "$(awk -v s="$PAIRED_OURS_S" -v mp="$megapixels" 'BEGIN { print s * 1000 / mp }')" \
-    "$(awk -v s="$PAIRED_PEER_S" -v mp="$megapixels" 'BEGIN { print s * 1000 / mp }')" \
-    "$(ratio "$PAIRED_OURS_S" "$PAIRED_PEER_S")" "$(bytes "$work/o")" "$(bytes "$work/p")" \
-    "$(psnr "$ours" "$5")" "$(psnr "$6" "$5")"
-}
-kv() { echo "'$kvengine' convert '$1' --to $2 --quality $3 --no-metadata --out '$work/o'"; }
-png="$work/photo.png"
-row "jpeg enc" "vips jpegsave Q85 optimised progressive" "$(kv "$png" JPEG 85)" \
-  "vips jpegsave '$png' '$work/p/t.jpeg' --Q 85 --optimize-coding --interlace --strip" "$png" "$work/p/t.jpeg"
-row "webp enc" "cwebp -q 85" "$(kv "$png" WebP 85)" "cwebp -quiet -q 85 '$png' -o '$work/p/t.webp'" "$png" "$work/p/t.webp"
-row "heic enc" "heif-enc -q 50" "$(kv "$png" HEIC 50)" "heif-enc -q 50 '$png' -o '$work/p/t.heic'" "$png" "$work/p/t.heic"
-row "tiff lzw" "vips tiffsave lzw, horizontal predictor" "$(kv "$png" TIFF 85)" \
-  "vips tiffsave '$png' '$work/p/t.tiff' --compression lzw --predictor horizontal --strip" "$png" "$work/p/t.tiff"
-row "jpeg dec" "djpeg -bmp" "$(kv "$work/photo.jpeg" BMP 85)" "djpeg -bmp -outfile '$work/p/t.bmp' '$work/photo.jpeg'" \
-  "$work/photo.jpeg" "$work/p/t.bmp"
-row "webp dec" "dwebp -bmp" "$(kv "$work/photo.webp" BMP 85)" "dwebp -quiet -bmp '$work/photo.webp' -o '$work/p/t.bmp'" \
-  "$work/photo.webp" "$work/p/t.bmp"
+bench_begin "== whole processes, the same files and settings: bench/image_io.sh"
+kv() { echo "\"\$KV\" convert \"\$C/$1\" --to $2 --quality $3 --no-metadata --out \"\$O\""; }
+row "encode 12 MP PNG -> JPEG q85" "vips jpegsave Q85 4:2:0 progr. optimised" "$(kv photo.png JPEG 85)" \
+  'to-jpeg "$C/photo.png" "$P" 85' ours_out='*.jp*g' ref="$C/photo.png"
+row "encode 12 MP PNG -> WebP q85" "cwebp -q 85 (method 4, one thread)" "$(kv photo.png WebP 85)" \
+  'cwebp -quiet -q 85 "$C/photo.png" -o "$P/photo.webp"' ours_out='*.webp' ref="$C/photo.png"
+row "encode 12 MP PNG -> HEIC q50" "heif-enc -q 50" "$(kv photo.png HEIC 50)" \
+  'heif-enc -q 50 "$C/photo.png" -o "$P/photo.heic"' ours_out='*.heic' ref="$C/photo.png"
+row "encode 12 MP PNG -> TIFF (LZW)" "vips tiffsave lzw, horizontal predictor" "$(kv photo.png TIFF 85)" \
+  'vips tiffsave "$C/photo.png" "$P/photo.tiff" --compression lzw --predictor horizontal --strip' \
+  ours_out='*.tif*' ref="$C/photo.png"
+row "decode 12 MP JPEG -> BMP" "djpeg -bmp" "$(kv photo.jpeg BMP 85)" \
+  'djpeg -bmp -outfile "$P/photo.bmp" "$C/photo.jpeg"' ours_out='*.bmp' ref="$C/photo.jpeg"
+row "decode 12 MP WebP -> BMP" "dwebp -bmp" "$(kv photo.webp BMP 85)" \
+  'dwebp -quiet -bmp "$C/photo.webp" -o "$P/photo.bmp"' ours_out='*.bmp' ref="$C/photo.webp"
+row "decode 12 MP PNG -> BMP" "vips copy (PNG load, BMP save)" "$(kv photo.png BMP 85)" \
+  'vips copy "$C/photo.png" "$P/photo.bmp"' ours_out='*.bmp' ref="$C/photo.png"
+bench_end
 echo "Decoding rows write BMP on both sides, so they time the decoder, reading and writing the file."

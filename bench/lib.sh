@@ -1,65 +1,408 @@
 # SPDX-License-Identifier: MIT
-# Helpers the bench scripts share (sourced, not run): timed runs with peak memory, paired repeats with their
-# median, bytes and PSNR. Needs GNU time and ImageMagick's compare (scripts/bootstrap.sh --bench).
+# The bench harness, sourced by the comparison scripts in bench/ (not run itself). A row runs our command and a
+# peer's doing the same work, in paired rounds whose order alternates, and prints the median of the per-round
+# time ratios, each side's memory (the summed peak of its whole process tree, measured by kv_tree_peak), the
+# bytes each side wrote and the PSNR of an output on each side. A run that exits non-zero is reported as failed,
+# never timed. Needs a build (kvengine, kv_tree_peak) and the peer tools of `scripts/bootstrap.sh --bench`.
+#
+# Commands are bash strings run with pipefail; they see $KV (kvengine), $C (the corpus), $O and $P (our and the
+# peer's output folders, emptied before every run), $CORES and, on PATH, the peer helpers written below.
 
-compare_im="$(command -v compare-im6.q16 || command -v compare || true)"
-convert_im="$(command -v convert-im6.q16 || command -v convert || true)"
-
-# run_once FILE command...: runs the command, writes "seconds peak_kib" to FILE.
-run_once() {
-  local file="$1"; shift
-  /usr/bin/time -f '%e %M' -o "$file" "$@" >/dev/null 2>&1 || true
-  tail -1 "$file" >"$file.last" && mv "$file.last" "$file"
-}
+# The cores this machine really has. `nproc` answers OMP_NUM_THREADS when it is set.
+real_cores() { env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc; }
 
 # median NUMBERS...
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# paired ROUNDS OURS_SETUP OURS_CMD PEER_SETUP PEER_CMD: runs ours and the peer alternately ROUNDS times (each
-# setup, e.g. clearing its output folder, runs untimed before its command; commands are strings for bash -c).
-# Sets PAIRED_OURS_S, PAIRED_PEER_S (medians) and PAIRED_OURS_KIB, PAIRED_PEER_KIB (largest peaks).
-paired() {
-  local rounds="$1" ours_setup="$2" ours="$3" peer_setup="$4" peer="$5" t ours_s=() peer_s=() ok=0 pk=0
-  t="$(mktemp)"
-  for _ in $(seq "$rounds"); do
-    bash -c "$ours_setup"; run_once "$t" bash -c "$ours"; read -r s k <"$t"; ours_s+=("$s"); [ "$k" -gt "$ok" ] && ok=$k
-    bash -c "$peer_setup"; run_once "$t" bash -c "$peer"; read -r s k <"$t"; peer_s+=("$s"); [ "$k" -gt "$pk" ] && pk=$k
-  done
-  rm -f "$t"
-  PAIRED_OURS_S=$(median "${ours_s[@]}"); PAIRED_PEER_S=$(median "${peer_s[@]}")
-  PAIRED_OURS_KIB=$ok; PAIRED_PEER_KIB=$pk
+median() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# bytes FOLDER...: total bytes of the files below.
-bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-
-# psnr A B: PSNR in dB of image A against B (99 when identical, "-" when they cannot be compared).
-psnr() {
-  local out status=0
-  out=$("$compare_im" -metric PSNR "$1" "$2" null: 2>&1) || status=$?
-  [ "$status" -le 1 ] || { echo -; return; } # 2: unreadable files or different sizes
-  case "$out" in inf*) echo 99 ;; *) printf '%.1f' "$(echo "$out" | grep -oE '^[0-9.]+' || echo 0)" ;; esac
-}
-
-# mean_psnr FOLDER INPUTS...: mean PSNR of the files in FOLDER against the inputs of the same base name
-# ("-" when none can be compared).
-mean_psnr() {
-  local folder="$1" total=0 n=0 p in out
-  shift
-  for in in "$@"; do
-    out="$(find "$folder" -type f -name "$(basename "${in%.*}").*" | head -1)"
-    [ -n "$out" ] || continue
-    p=$(psnr "$out" "$in"); [ "$p" = - ] && continue
-    total=$(awk -v a="$total" -v b="$p" 'BEGIN { print a + b }'); n=$((n + 1))
-  done
-  awk -v t="$total" -v n="$n" 'BEGIN { if (n) printf "%.1f", t / n; else print "-" }'
-}
-
-# range QUALITY: the pngquant quality range the engine asks for at that quality.
-range() {
-  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
-                         else if (q >= 30) print "30-70"; else print "20-60" }'
+# ratios "A1 A2..." "B1 B2...": A_i / B_i, one a line (a zero B counts as a millisecond, the meter's resolution).
+ratios() {
+  awk -v a="$1" -v b="$2" 'BEGIN { n = split(a, x, " "); split(b, y, " ")
+    for (i = 1; i <= n; i++) printf "%.6g\n", x[i] / (y[i] > 0 ? y[i] : 0.001) }'
 }
 
 # ratio A B: A / B with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# bytes FOLDER...: total bytes of the files below.
+bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+
+# first FOLDER NAME: the first file below FOLDER whose name matches the glob NAME.
+first() { find "$1" -type f -name "$2" 2>/dev/null | sort | head -1; }
+
+# ---- setup ---------------------------------------------------------------------------------------------------
+
+# bench_prepare BUILD_DIR: installs the peer tools, builds when kvengine or the meter is missing, then bench_init.
+bench_prepare() {
+  bash scripts/bootstrap.sh --bench
+  [ -x "$1/bench/kvengine" ] && [ -x "$1/bench/kv_tree_peak" ] || bash scripts/build.sh
+  bench_init "$1"
+}
+
+# bench_begin TITLE: the title with the rounds, cores and load, then the table's header. bench_end: its notes.
+bench_begin() {
+  echo "$1: $ROUNDS rounds, $CORES cores, load $(load) at the start (averages over 1, 5 and 15 minutes)"
+  row_header
+}
+bench_end() {
+  row_footer
+  echo "Load at the end: $(load)."
+}
+
+# bench_init BUILD_DIR: checks the build and the tools, makes the work folder (removed at exit) and the corpus
+# folder ($BENCH_CORPUS when set, kept for the next run; otherwise inside the work folder), and holds every
+# library's own threads to what ours use: one per file (pngquant's OpenMP, libvips' worker threads).
+bench_init() {
+  local build="$1" tool
+  KV="$(realpath "$build/bench/kvengine" 2>/dev/null || true)"
+  METER="$(realpath "$build/bench/kv_tree_peak" 2>/dev/null || true)"
+  [ -x "$KV" ] && [ -x "$METER" ] || { echo "no kvengine or kv_tree_peak in $build/bench: build the project first" >&2; exit 2; }
+  for tool in vips vipsthumbnail pngquant cjpeg djpeg cwebp dwebp heif-enc rsvg-convert exiftool \
+    convert-im6.q16; do
+    command -v "$tool" >/dev/null || { echo "$tool missing: bash scripts/bootstrap.sh --bench" >&2; exit 2; }
+  done
+  CORES="$(real_cores)"
+  W="$(mktemp -d)"
+  trap 'rm -rf "$W"' EXIT
+  C="${BENCH_CORPUS:-$W/corpus}"
+  mkdir -p "$C" "$W/bin" "$W/o" "$W/p"
+  C="$(realpath "$C")"
+  O="$W/o"
+  P="$W/p"
+  ROW_INDEX=0
+  export KV C O P W CORES QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1 PATH="$W/bin:$PATH"
+  write_peer_helpers
+}
+
+# The functions every helper starts with (as functions, so that a helper costs one shell per file):
+#   smaller IN OUT: keeps IN in OUT's place when OUT is not smaller (the compressor keeps the original then);
+#   quantise IN OUT RANGE: pngquant with our settings; a PNG it cannot bring within the range stays lossless.
+HELPER_PRELUDE='#!/usr/bin/env bash
+set -euo pipefail
+smaller() { local sizes; sizes=($(stat -c %s "$1" "$2")); [ "${sizes[1]}" -lt "${sizes[0]}" ] || cp "$1" "$2"; }
+quantise() {
+  local status=0
+  pngquant --quality="$3" --speed=3 --strip --force --output "$2" "$1" || status=$?
+  case $status in 0) ;; 98 | 99) cp "$1" "$2" ;; *) return "$status" ;; esac
+}'
+
+# helper NAME: writes the script on standard input as the peer helper NAME (strict bash, on PATH).
+helper() {
+  { echo "$HELPER_PRELUDE"; cat; } >"$W/bin/$1"
+  chmod +x "$W/bin/$1"
+}
+
+# Small programs the peers' commands use, one file each (batches run them on every core through `each`).
+write_peer_helpers() {
+  # range QUALITY: the pngquant quality range the engine asks for at that quality.
+  helper range <<'EOF'
+awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
+                       else if (q >= 30) print "30-70"; else print "20-60" }'
+EOF
+  # each TOOL OUT ARG FILE...: TOOL FILE OUT ARG for every file, on every core.
+  helper each <<'EOF'
+tool="$1" out="$2" arg="$3"
+shift 3
+printf '%s\0' "$@" | xargs -0 -P "$CORES" -I{} "$tool" {} "$out" "$arg"
+EOF
+  helper quantise <<'EOF'
+quantise "$@"
+EOF
+  # compress-png|jpeg|webp|heic IN OUT QUALITY (a range for PNG): the compressor's work on one file, into OUT.
+  helper compress-png <<'EOF'
+quantise "$1" "$2/${1##*/}" "$3"
+smaller "$1" "$2/${1##*/}"
+EOF
+  helper compress-jpeg <<'EOF'
+djpeg "$1" | cjpeg -progressive -optimize -quality "$3" -outfile "$2/${1##*/}"
+smaller "$1" "$2/${1##*/}"
+EOF
+  helper compress-webp <<'EOF'
+dwebp -quiet "$1" -ppm -o - | cwebp -quiet -q "$3" -o "$2/${1##*/}" -- -
+smaller "$1" "$2/${1##*/}"
+EOF
+  helper compress-heic <<'EOF'
+vips copy "$1" "$2/${1##*/}[Q=$3]"
+smaller "$1" "$2/${1##*/}"
+EOF
+  # to-png IN OUT RANGE: decoded, written as PNG and quantised, as the converter makes a PNG.
+  helper to-png <<'EOF'
+b="${1##*/}"
+b="$2/${b%.*}"
+vips pngsave "$1" "$b.t.png" --compression 6 --filter all --strip
+quantise "$b.t.png" "$b.png" "$3"
+rm -f "$b.t.png"
+EOF
+  # to-jpeg IN OUT QUALITY: progressive, Huffman-optimised, 4:2:0 at every quality, no metadata (as ours).
+  helper to-jpeg <<'EOF'
+b="${1##*/}"
+vips copy "$1" "$2/${b%.*}.jpeg[Q=$3,optimize_coding,interlace,subsample_mode=on,strip]"
+EOF
+}
+
+# ---- corpus --------------------------------------------------------------------------------------------------
+# need ITEM...: makes the named parts of the corpus that are missing. PNGs are written by libvips, which adds
+# no gAMA or cHRM chunk (ImageMagick would).
+
+photo() { # SIZE SEED OUT.png: smooth light with grain
+  convert-im6.q16 -size "$1" -seed "$2" plasma:fractal -blur 0x2 -attenuate 0.1 +noise Gaussian -depth 8 "$3.ppm"
+  vips pngsave "$3.ppm" "$3" --compression 6 --strip
+  rm -f "$3.ppm"
+}
+
+jpeg92() { vips jpegsave "$1" "$2" --Q 92 --subsample-mode on; } # IN OUT: as a camera writes, 4:2:0
+
+need() {
+  local item i n text
+  for item in "$@"; do
+    [ -e "$C/.made-$item" ] && continue
+    case "$item" in
+      shots) # 40 screenshots (1440 x 900) with text; contents repeat every eight
+        mkdir -p "$C/png"
+        text="$(for i in $(seq 40); do echo "Row $i  Settings  Output folder  Quality 80  Resize mode: fit  1,234 KB"; done)"
+        for i in 0 1 2 3 4 5 6 7; do
+          convert-im6.q16 -size 1440x900 xc:'#f4f4f4' -font DejaVu-Sans -fill "#2b6cb$i" -draw 'rectangle 0,0 1440,60' \
+            -fill '#1a202c' -pointsize 15 -annotate "+$((40 + i * 9))+100" "$text" -fill '#e53e3e' \
+            -draw "circle 1100,500 1100,$((380 + i * 10))" -depth 8 "$C/shot$i.ppm"
+          vips pngsave "$C/shot$i.ppm" "$C/shot$i.png" --compression 6 --strip
+          rm -f "$C/shot$i.ppm"
+        done
+        for n in $(seq -w 0 39); do cp "$C/shot$((10#$n % 8)).png" "$C/png/shot$n.png"; done ;;
+      photos) # 40 JPEG photos (1600 x 1200, quality 92), 12 WebP and 12 HEIC of the same (quality 95)
+        mkdir -p "$C/jpeg" "$C/webp" "$C/heic"
+        for i in 0 1 2 3 4 5 6 7; do
+          photo 1600x1200 "$i" "$C/photo$i.png"
+          jpeg92 "$C/photo$i.png" "$C/photo$i.jpg"
+        done
+        for n in $(seq -w 0 39); do cp "$C/photo$((10#$n % 8)).jpg" "$C/jpeg/photo$n.jpg"; done
+        for n in $(seq -w 0 11); do
+          cwebp -quiet -q 95 "$C/photo$((10#$n % 8)).png" -o "$C/webp/photo$n.webp"
+          heif-enc -q 95 -o "$C/heic/photo$n.heic" "$C/photo$((10#$n % 8)).png" >/dev/null
+        done ;;
+      photo12) # one 12 MP photo as PNG, JPEG, WebP and HEIC; the 1024 px icon made from it
+        photo 4000x3000 11 "$C/photo12.png"
+        jpeg92 "$C/photo12.png" "$C/photo12.jpg"
+        cwebp -quiet -q 90 "$C/photo12.png" -o "$C/photo12.webp"
+        heif-enc -q 90 -o "$C/photo12.heic" "$C/photo12.png" >/dev/null
+        vips thumbnail "$C/photo12.png" "$C/icon.png[strip]" 1024 --height 1024 --size force ;;
+      photo4096) # the 12 MP photo as a 4096 x 4096 PNG
+        need photo12
+        vips thumbnail "$C/photo12.png" "$C/photo4096.png[strip]" 4096 --height 4096 --size force ;;
+      photo24) # one 24 MP JPEG
+        photo 6000x4000 24 "$C/photo24.png"
+        jpeg92 "$C/photo24.png" "$C/photo24.jpg"
+        rm -f "$C/photo24.png" ;;
+      tiny) # a 64 x 64 JPEG, for what every run pays before its first file
+        convert-im6.q16 -size 64x64 -seed 3 plasma:fractal -depth 8 "$C/tiny.ppm"
+        cjpeg -quality 92 -outfile "$C/tiny.jpg" "$C/tiny.ppm"; rm -f "$C/tiny.ppm" ;;
+      dated) # 1000 small JPEGs, each with a capture date of its own (a second apart)
+        need tiny
+        mkdir -p "$C/dated"
+        for i in $(seq 0 999); do
+          n="$(printf %03d "$i")"
+          cp "$C/tiny.jpg" "$C/dated/photo$n.jpg"
+          printf -- '-DateTimeOriginal=2024:05:17 10:%02d:%02d\n%s\n-execute\n' $((i / 60 % 60)) $((i % 60)) "$C/dated/photo$n.jpg"
+        done >"$C/dated.args"
+        exiftool -q -overwrite_original -@ "$C/dated.args" >/dev/null
+        rm -f "$C/dated.args" ;;
+      logo) # a vector logo (1024 x 1024) and a two-colour 512 x 512 PNG logo to trace
+        cat >"$C/logo.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 512 512">
+  <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1">
+    <stop offset="0" stop-color="#ff6a00"/><stop offset="1" stop-color="#7a00ff"/></linearGradient></defs>
+  <rect x="16" y="16" width="480" height="480" rx="96" fill="url(#g)"/>
+  <circle cx="256" cy="230" r="120" fill="none" stroke="#fff" stroke-width="28"/>
+  <path d="M150 420 L256 300 L362 420 Z" fill="#fff" opacity="0.85"/></svg>
+SVG
+        convert-im6.q16 -size 512x512 xc:white -fill '#503080' -draw 'circle 256,256 256,60' -fill white \
+          -draw 'circle 256,256 256,160' -fill black -draw 'rectangle 60,420 452,470' -depth 8 "$C/mark.ppm"
+        vips pngsave "$C/mark.ppm" "$C/mark.png" --strip; rm -f "$C/mark.ppm" ;;
+      huge) # a 16384 x 16384 photo PNG: a 24 MP photo beside its mirror images (so that no row repeats within
+        # deflate's reach), tiled
+        photo 6000x4000 16 "$C/h.png"
+        vips flip "$C/h.png" "$C/h-h.v" horizontal; vips flip "$C/h.png" "$C/h-v.v" vertical
+        vips rot "$C/h.png" "$C/h-r.v" d180
+        vips arrayjoin "$C/h.png $C/h-h.v $C/h-v.v $C/h-r.v" "$C/h-4.v" --across 2
+        vips embed "$C/h-4.v" "$C/huge.png[compression=6,strip]" 0 0 16384 16384 --extend repeat
+        rm -f "$C"/h.png "$C"/h-*.v ;;
+      *) echo "unknown corpus item $item" >&2; exit 2 ;;
+    esac
+    touch "$C/.made-$item"
+  done
+}
+
+# item_of FILE: the corpus item that makes FILE.
+item_of() {
+  case "${1##*/}" in
+    icon.png | photo12.*) echo photo12 ;; photo24.*) echo photo24 ;; photo4096.png) echo photo4096 ;;
+    logo.svg | mark.png) echo logo ;; shot*) echo shots ;; huge.png) echo huge ;; tiny.jpg) echo tiny ;;
+    *) echo "no corpus item makes $1" >&2; exit 2 ;;
+  esac
+}
+
+# ---- quality -------------------------------------------------------------------------------------------------
+
+# srgb8 IN OUT: IN as three 8-bit sRGB bands (alpha flattened on white); prints the file to read.
+srgb8() {
+  if [ "$(vipsheader -f format "$1")" = uchar ] && [ "$(vipsheader -f bands "$1")" = 3 ] &&
+    [ "$(vipsheader -f interpretation "$1")" = srgb ]; then
+    echo "$1"
+    return
+  fi
+  vips colourspace "$1" "$2.c.v" srgb || return 1
+  if [ "$(vipsheader -f bands "$2.c.v")" = 4 ]; then vips flatten "$2.c.v" "$2" --background 255; else mv "$2.c.v" "$2"; fi
+  rm -f "$2.c.v"
+  echo "$2"
+}
+
+# psnr A B: PSNR in dB of image A against image B of the same size, streamed through libvips so that a
+# 16384 x 16384 pair needs no whole image in memory (99 when identical, "-" when they cannot be compared).
+psnr() {
+  local t a b w h
+  [ -f "$1" ] && [ -f "$2" ] || { echo -; return; }
+  t="$(mktemp -d "$W/psnr.XXXXXX")"
+  {
+    a="$(srgb8 "$1" "$t/a.v")" && b="$(srgb8 "$2" "$t/b.v")" &&
+      w="$(vipsheader -f width "$a")" && h="$(vipsheader -f height "$a")" &&
+      [ "$w" = "$(vipsheader -f width "$b")" ] && [ "$h" = "$(vipsheader -f height "$b")" ] &&
+      vips subtract "$a" "$b" "$t/d.v" && vips stats "$t/d.v" "$t/s.mat" &&
+      awk -v n="$((w * h * 3))" 'NR == 2 { mse = $4 / n; if (mse == 0) print 99; else printf "%.1f", 10 * log(255 * 255 / mse) / log(10) }' "$t/s.mat"
+  } 2>/dev/null || echo -
+  rm -rf "$t"
+}
+
+# svg_psnr SVG REFERENCE: PSNR of a traced SVG, drawn at the reference's size, against the reference.
+svg_psnr() {
+  [ -f "$1" ] || { echo -; return; }
+  rsvg-convert -w "$(vipsheader -f width "$2")" -h "$(vipsheader -f height "$2")" -b white -o "$1.png" "$1" 2>/dev/null || { echo -; return; }
+  psnr "$1.png" "$2"
+  rm -f "$1.png"
+}
+
+# ---- rows ----------------------------------------------------------------------------------------------------
+
+# measure SIDE COMMAND: one run into SIDE's emptied folder (after SETUP_<SIDE>); sets RUN_STATUS, RUN_S,
+# RUN_KIB and, on failure, RUN_ERROR.
+measure() {
+  local side="$1" command="$2" setup folder report
+  if [ "$side" = ours ]; then folder="$O" setup="$ROW_SETUP_OURS"; else folder="$P" setup="$ROW_SETUP_PEER"; fi
+  rm -rf "$folder"; mkdir -p "$folder"
+  [ -z "$setup" ] || bash -o pipefail -c "$setup"
+  report="$W/$side.report"
+  RUN_STATUS=0
+  "$METER" "$report" bash -o pipefail -c "$command" >"$W/$side.out" 2>"$W/$side.err" </dev/null || RUN_STATUS=$?
+  read -r RUN_STATUS RUN_S RUN_KIB _ <"$report" || { RUN_STATUS=${RUN_STATUS:-2}; RUN_S=0; RUN_KIB=0; }
+  RUN_ERROR=""
+  if [ "$RUN_STATUS" -ne 0 ]; then
+    RUN_ERROR="$( (grep -o '"error":"[^"]*"' "$W/$side.out" || tail -1 "$W/$side.err") | head -1 | cut -c1-70)"
+  fi
+}
+
+# paired ROUNDS OURS PEER: both commands ROUNDS times, in turn, the first of each round alternating from round
+# to round and row to row; a row whose first two rounds took more than $ROW_BUDGET seconds (default 60) stops
+# there, each order run once. Sets PAIRED_FAILED (empty when every run exited 0), PAIRED_RATIO (median of the
+# per-round time ratios), PAIRED_LOW and PAIRED_HIGH (their extremes), PAIRED_OURS_S and PAIRED_PEER_S (each
+# side's median, for reading), PAIRED_OURS_MB, PAIRED_PEER_MB (median tree peaks) and PAIRED_MEM (median of the
+# per-round memory ratios).
+paired() {
+  local rounds="$1" ours="$2" peer="$3" round side ours_s="" peer_s="" ours_k="" peer_k="" sides
+  PAIRED_FAILED=""
+  ROW_INDEX=$((ROW_INDEX + 1))
+  for round in $(seq "$rounds"); do
+    if [ $(((round + ROW_INDEX) % 2)) -eq 0 ]; then sides="ours peer"; else sides="peer ours"; fi
+    for side in $sides; do
+      if [ "$side" = ours ]; then measure ours "$ours"; else measure peer "$peer"; fi
+      if [ "$RUN_STATUS" -ne 0 ]; then
+        PAIRED_FAILED="$side exit $RUN_STATUS${RUN_ERROR:+: $RUN_ERROR}"
+        return
+      fi
+      if [ "$side" = ours ]; then ours_s+="$RUN_S " ours_k+="$RUN_KIB "; else peer_s+="$RUN_S " peer_k+="$RUN_KIB "; fi
+    done
+    if [ "$round" -eq 2 ] && awk -v t="$ours_s $peer_s" -v b="${ROW_BUDGET:-60}" \
+      'BEGIN { n = split(t, x, " "); for (i = 1; i <= n; i++) s += x[i]; exit !(s > b) }'; then
+      break
+    fi
+  done
+  local time_ratios
+  time_ratios="$(ratios "$ours_s" "$peer_s")"
+  PAIRED_RATIO="$(median $time_ratios)"
+  PAIRED_LOW="$(echo "$time_ratios" | sort -g | head -1)"
+  PAIRED_HIGH="$(echo "$time_ratios" | sort -g | tail -1)"
+  PAIRED_OURS_S="$(median $ours_s)"
+  PAIRED_PEER_S="$(median $peer_s)"
+  PAIRED_OURS_MB="$(awk -v k="$(median $ours_k)" 'BEGIN { printf "%.0f", k / 1024 }')"
+  PAIRED_PEER_MB="$(awk -v k="$(median $peer_k)" 'BEGIN { printf "%.0f", k / 1024 }')"
+  PAIRED_MEM="$(median $(ratios "$ours_k" "$peer_k"))"
+}
+
+ROW_FORMAT='%-56s %-46s %7s %7s %6s %-11s %7s %7s %5s %11s %11s %6s %6s\n'
+row_header() {
+  printf "$ROW_FORMAT" work peer ours_s peer_s ratio range ours_MB peer_MB mem ours_bytes peer_bytes q_ours q_peer
+}
+row_footer() {
+  cat <<'EOF'
+ratio: median over rounds of (our time / the peer's time in the same round), below 1 when ours is faster;
+range: the lowest and highest round's ratio. ours_s, peer_s: each side's median wall seconds, for reading.
+MB: median peak of the summed resident memory of each side's whole process tree (our process with its pngquant
+and vtracer children; every concurrent process of the peer's); mem: median of the per-round memory ratios.
+bytes: what each side wrote. q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against
+the peer's image, shown as "ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
+against the plainest command that moves the same bytes, which no tool can beat.
+EOF
+}
+
+# row WORK PEER OURS_COMMAND PEER_COMMAND [KEY=VALUE...]: one line of the table. Keys:
+#   needs="ITEM..."     corpus parts (see need)          rounds=N         instead of $ROUNDS
+#   ours_out=GLOB peer_out=GLOB                           the outputs whose PSNR is shown (first match;
+#                                                         ours_out=@json: the first output kvengine printed)
+#   ref=FILE            the source they are compared with; ref=peer compares ours with the peer's output
+#   svg=FILE            the outputs are SVG, drawn at the size of FILE and compared with it
+#   setup_ours=CMD setup_peer=CMD                         untimed, after the side's folder is emptied
+# Skipped unless WORK matches $ONLY (a grep -E pattern), when that is set.
+row() {
+  local work="$1" peer="$2" ours_command="$3" peer_command="$4" kv needs="" rounds="$ROUNDS" ours_out="" peer_out=""
+  local ref="" svg="" qo=- qp=- ob pb
+  shift 4
+  [ -z "${ONLY:-}" ] || echo "$work" | grep -qE -- "$ONLY" || return 0
+  ROW_SETUP_OURS="" ROW_SETUP_PEER=""
+  for kv in "$@"; do
+    case "$kv" in
+      needs=*) needs="${kv#*=}" ;; rounds=*) rounds="${kv#*=}" ;; ours_out=*) ours_out="${kv#*=}" ;;
+      peer_out=*) peer_out="${kv#*=}" ;; ref=*) ref="${kv#*=}" ;; svg=*) svg="${kv#*=}" ;;
+      setup_ours=*) ROW_SETUP_OURS="${kv#*=}" ;; setup_peer=*) ROW_SETUP_PEER="${kv#*=}" ;;
+      *) echo "row: unknown key $kv" >&2; exit 2 ;;
+    esac
+  done
+  # shellcheck disable=SC2086 # a list of items
+  need $needs
+  paired "$rounds" "$ours_command" "$peer_command"
+  if [ -n "$PAIRED_FAILED" ]; then
+    printf '%-56s %-46s FAILED (%s)\n' "$work" "$peer" "$PAIRED_FAILED"
+    return 0
+  fi
+  ob="$(bytes "$O")" pb="$(bytes "$P")"
+  if [ -n "$ours_out" ]; then
+    local o p
+    if [ "$ours_out" = @json ]; then
+      o="$(grep -o '"output":"[^"]*"' "$W/ours.out" | head -1 | cut -d'"' -f4)"
+    else
+      o="$(first "$O" "$ours_out")"
+    fi
+    p="$(first "$P" "${peer_out:-$ours_out}")"
+    if [ -n "$svg" ]; then
+      qo="$(svg_psnr "$o" "$svg")" qp="$(svg_psnr "$p" "$svg")"
+    elif [ "$ref" = peer ]; then
+      qo="$(psnr "$o" "$p")" qp=ref
+    else
+      qo="$(psnr "$o" "$ref")" qp="$(psnr "$p" "$ref")"
+    fi
+  fi
+  printf "$ROW_FORMAT" "$work" "$peer" "$(ratio "$PAIRED_OURS_S" 1)" "$(ratio "$PAIRED_PEER_S" 1)" "$(ratio "$PAIRED_RATIO" 1)" \
+    "$(ratio "$PAIRED_LOW" 1)-$(ratio "$PAIRED_HIGH" 1)" "$PAIRED_OURS_MB" "$PAIRED_PEER_MB" "$(ratio "$PAIRED_MEM" 1)" \
+    "$ob" "$pb" "$qo" "$qp"
+}
+
+# load: the machine's load averages now.
+load() { cut -d' ' -f1-3 /proc/loadavg; }

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The bench harness's own arithmetic and bookkeeping (bench/lib.sh with kv_tree_peak): the median of per-round
+# ratios, the alternating order, failed runs reported and never timed, and memory summed over a process tree.
+#   harness_test.sh KV_TREE_PEAK
+set -euo pipefail
+. "$(dirname "$0")/../lib.sh"
+METER="$1"
+W="$(mktemp -d)"
+trap 'rm -rf "$W"' EXIT
+O="$W/o" P="$W/p" ROW_INDEX=0 ROW_SETUP_OURS="" ROW_SETUP_PEER=""
+export O P
+failures=0
+expect() { # WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected '$2', got '$3'" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# Medians, and the median of per-round ratios rather than the ratio of each side's median: rounds of 1/1, 2/4
+# and 10/5 have ratios 1, 0.5 and 2 (median 1), while the medians alone (2 and 4) would say 0.5.
+expect "median of an odd count" 3 "$(median 5 1 3)"
+expect "median of an even count" 2.5 "$(median 4 1 3 2)"
+expect "median of ratios" 1 "$(median $(ratios "1 2 10" "1 4 5"))"
+expect "a zero time counts as a millisecond" 2000 "$(median $(ratios "2" "0"))"
+
+# The order alternates from round to round, and the first round's order from row to row.
+log="$W/order"
+paired 3 "echo ours >>'$log'" "echo peer >>'$log'"
+expect "first row's order" "ours peer peer ours ours peer" "$(tr '\n' ' ' <"$log" | sed 's/ $//')"
+: >"$log"
+paired 2 "echo ours >>'$log'" "echo peer >>'$log'"
+expect "second row's order" "peer ours ours peer" "$(tr '\n' ' ' <"$log" | sed 's/ $//')"
+expect "runs that worked" "" "$PAIRED_FAILED"
+: >"$log"
+ROW_BUDGET=0 paired 3 "echo ours >>'$log'" "echo peer >>'$log'"
+expect "a row over its time budget stops after two rounds" 4 "$(wc -l <"$log")"
+
+# A failed run stops the row and is reported with its status and reason, whichever side and wherever in a
+# pipeline it fails.
+paired 3 "true" "echo 'cannot read photo.png' >&2; exit 3"
+expect "a failing peer" "peer exit 3: cannot read photo.png" "$PAIRED_FAILED"
+paired 3 "false | cat" "true"
+expect "a failure inside a pipeline" "ours exit 1" "$PAIRED_FAILED"
+paired 1 "echo '{\"ok\":false,\"error\":\"no space left\"}'; exit 1" "true"
+expect "our own error line" 'ours exit 1: "error":"no space left"' "$PAIRED_FAILED"
+
+# Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
+# (tail keeps the last bytes it was asked for until its input ends).
+grow='{ head -c 48M /dev/zero; sleep 0.5; } | tail -c 48M >/dev/null'
+paired 1 "$grow & $grow; wait" "$grow"
+[ "$PAIRED_OURS_MB" -ge 90 ] && [ "$PAIRED_PEER_MB" -ge 45 ] && [ "$PAIRED_PEER_MB" -lt 70 ] ||
+  { echo "FAIL: tree memory: two processes $PAIRED_OURS_MB MB, one $PAIRED_PEER_MB MB" >&2; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] && echo "bench harness: all checks passed"
+exit "$failures"
