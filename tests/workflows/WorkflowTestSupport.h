@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "platform/JobPool.h"
 #include "platform/Preferences.h"
+#include "platform/SafeWrite.h"
 #include "workflows/FileItem.h"
 #include "workflows/StoredFileList.h"
 #include "workflows/ToolServices.h"
@@ -138,18 +139,32 @@ public:
     std::optional<ProcessingResult> result;
 };
 
-// A resize service that answers with the files it is told to, or throws.
+// A resize service that answers with the files it is told to, or throws. With `writes`, it writes one file
+// beside the source ("<source>.resized.png", as the engine writes: a write that a quitting process refuses
+// throws) before or after its gate, and answers with that file.
 class GatedResizeService : public ResizeJobService, public CallGate<ResizeSettings> {
 public:
+    enum class Writes { Nothing, BeforeGate, AfterGate };
+
     ResizeResult process(const QString& sourcePath, const ResizeSettings& settings) const override {
+        const QString output = sourcePath + QStringLiteral(".resized.png");
+        if (writes == Writes::BeforeGate)
+            SafeWrite().writeReplacing(output, "resized");
         enter(sourcePath, settings);
+        if (writes == Writes::AfterGate)
+            SafeWrite().writeReplacing(output, "resized");
         if (throwCase)
             throw ResizeError(*throwCase);
-        return result;
+        if (writes == Writes::Nothing)
+            return result;
+        ResizeResult written;
+        written.outputPaths = QStringList{output};
+        return written;
     }
 
     std::optional<ResizeError::Case> throwCase;
     ResizeResult result;
+    Writes writes = Writes::Nothing;
 };
 
 // Runs the shared job pool with one worker while it lives, so a test can see jobs wait for a free worker.
