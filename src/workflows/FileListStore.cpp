@@ -107,11 +107,34 @@ bool FileListStore::validateRestored(const FileItem& item) const {
 
 namespace {
 
+bool isPending(const FileItem& item) { return item.status.kind() == ProcessingStatus::Kind::Pending; }
+
 // Whether the job that noted this replace got as far as the replace: another file has taken the path since.
 // (A replace puts a new file in place of the old one, never writes into it.)
 bool wasReplaced(const StoredFileList::Replacement& replacement) {
     return userfiles::fingerprint(replacement.destination) != replacement.before
            && userfiles::isRegularFile(replacement.destination);
+}
+
+// Marks a pending entry completed when the notes of its job show it got its work done before the process
+// stopped: it made every output (and the one it names is still there), or it replaced its file. An entry whose
+// outputs are gone, or whose job stopped before its replace, stays pending and runs again.
+bool foundDone(FileItem& item, const StoredFileList::Reading& stored) {
+    const auto finished = stored.finished.constFind(item.id);
+    if (finished != stored.finished.cend() && finished->outputPath && userfiles::exists(*finished->outputPath)) {
+        item.status = ProcessingStatus::completed();
+        item.outputSize = finished->outputSize;
+        item.outputPath = finished->outputPath;
+        return true;
+    }
+    const auto replacement = stored.replacements.constFind(item.id);
+    if (replacement != stored.replacements.cend() && wasReplaced(*replacement)) {
+        item.status = ProcessingStatus::completed();
+        item.outputPath = replacement->destination;
+        item.outputSize = userfiles::regularFileSize(replacement->destination).value_or(0);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,15 +149,12 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
     for (FileItem item : stored.items) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
             item.status = ProcessingStatus::pending();
-        const auto replacement = stored.replacements.constFind(item.id);
-        if (replacement != stored.replacements.cend() && wasReplaced(*replacement)) {
-            // Stopped after its job replaced the file and before the outcome was saved: done, not to be redone.
-            item.status = ProcessingStatus::completed();
-            item.outputPath = replacement->destination;
-            item.outputSize = userfiles::regularFileSize(replacement->destination).value_or(0);
+        if (isPending(item) && foundDone(item, stored)) {
+            ++restored.foundDone;
             if (debugLines())
                 log::debug(Marker::Success, "restoreFiles",
-                           QStringLiteral("replaced before the last stop: %1 at %2").arg(item.name, *item.outputPath));
+                           QStringLiteral("done before the last stop: %1 at %2")
+                               .arg(item.name, item.outputPath.value_or(QString())));
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)

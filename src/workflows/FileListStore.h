@@ -32,6 +32,8 @@ public:
     struct Restored {
         qsizetype storedCount = 0;
         QList<FileItem> pending;
+        // Entries stored as pending that the notes of their jobs showed done.
+        qsizetype foundDone = 0;
     };
 
     FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
@@ -54,17 +56,18 @@ public:
     QList<FileItem> load();
     // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"); an entry cut short
     // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
-    // kept. An entry whose job had already replaced its file when the process stopped comes back completed,
-    // with that file as its output, so it is not processed twice. The list is not saved here.
+    // kept. An entry whose job had made its outputs (and they are still there), or had already replaced its
+    // file, when the process stopped comes back completed with them, so it is not processed twice. The list is
+    // not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.
     void removeNonExistent(const std::function<bool(const FileItem&)>& keep = {});
 
-    // What a job of the entry `id` that replaces `destination` writes on its worker just before it does
-    // (StoredFileList.h).
-    StoredFileList::ReplacementNote replacementNote(const QUuid& id, const QString& destination) const {
-        return m_stored.replacementNote(id, destination);
+    // What a job of the entry `id` notes from its worker: before it replaces `replaces`, if it does, and once it
+    // has made its outputs (StoredFileList.h).
+    StoredFileList::JobNotes jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {
+        return m_stored.jobNotes(id, replaces);
     }
 
     // Bytes written to the list's store so far: what saving costs.

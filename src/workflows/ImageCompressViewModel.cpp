@@ -54,8 +54,9 @@ void ImageCompressViewModel::setReplaceOriginal(bool replace) {
 
 void ImageCompressViewModel::restoreFiles() {
     const FileListStore::Restored restored = m_list.restore();
-    // Stored as restored before the jobs start, so that each can note a file it replaces next to it.
-    if (!restored.pending.isEmpty())
+    // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
+    // that what the notes of the last run showed done is stored as done.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0)
         m_list.save();
     for (const FileItem& item : restored.pending)
         compressFile(item);

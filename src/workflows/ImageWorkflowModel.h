@@ -100,9 +100,9 @@ protected:
     // takes it, the entry is marked processing and `startLines` are printed; the outcome is written back to
     // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
-    // A job that replaces a file (`replaces`: the path it puts its result at in place of what is there) notes
-    // so in the stored list on its worker before it runs, so that a restart after a kill at any moment knows
-    // whether the file was already replaced (StoredFileList.h).
+    // The job notes in the stored list from its worker what a restart after a kill needs to know
+    // (StoredFileList.h): before it replaces a file (`replaces`: the path it puts its result at in place of what
+    // is there), the file; once it has made every output without a write cut short, what it made.
     template <typename Work>
     bool runEntryJob(const FileItem& item, const std::optional<QString>& replaces, const QStringList& startLines,
                      Work work, std::function<void()> done = {}) {
@@ -111,13 +111,15 @@ protected:
         const std::shared_ptr<const JobTicket> ticket = beginJob(item);
         if (!ticket)
             return false;
-        const StoredFileList::ReplacementNote note =
-            replaces ? m_list.replacementNote(item.id, *replaces) : StoredFileList::ReplacementNote();
         runQueuedJob(
             this, m_channel, ticket, [this, id = item.id, startLines] { markStarted(id, startLines); },
-            [note, work = std::move(work)]() mutable {
-                note.write();
-                return work();
+            [notes = m_list.jobNotes(item.id, replaces), work = std::move(work)]() mutable {
+                notes.beforeWork();
+                const quitting::RefusalWatch refusals;
+                ProcessingResult result = work();
+                if (result.success && !refusals.refused())
+                    notes.finished(result.outputSize, result.outputPath);
+                return result;
             },
             [this, id = item.id, name = item.name, done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
                 finishJob(id, name, outcome);

@@ -15,11 +15,13 @@ namespace {
 
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
 // row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
-// "-" for nothing, the path's bytes; separated by spaces).
+// "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
+// the output size or "-", the output path's bytes, empty for none; separated by spaces).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
 constexpr char replacingFile = 'R';
+constexpr char finishedJob = 'F';
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
@@ -35,22 +37,71 @@ QByteArray encodeReplacement(const QUuid& id, const QByteArray& before, const QS
            + pathBytes(destination);
 }
 
-std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(const QByteArray& payload) {
+// A note's id and the two fields after it; nothing when it is not as written.
+struct NoteFields {
+    QUuid id;
+    QByteArray first;
+    QByteArray rest;
+};
+std::optional<NoteFields> splitNote(const QByteArray& payload) {
     const qsizetype first = payload.indexOf(' ');
     const qsizetype second = first > 0 ? payload.indexOf(' ', first + 1) : -1;
     if (second < 0)
         return std::nullopt;
     const std::optional<QUuid> id = uuidFromText(QString::fromLatin1(payload.left(first)));
-    const QByteArray before = payload.mid(first + 1, second - first - 1);
-    const QString destination = pathFromBytes(payload.mid(second + 1));
-    if (!id || id->isNull() || before.isEmpty() || !destination.startsWith(QLatin1Char('/')))
+    if (!id || id->isNull())
         return std::nullopt;
-    return std::pair{*id, StoredFileList::Replacement{destination, before == "-" ? QByteArray() : before}};
+    return NoteFields{*id, payload.mid(first + 1, second - first - 1), payload.mid(second + 1)};
 }
 
+std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields)
+        return std::nullopt;
+    const QString destination = pathFromBytes(fields->rest);
+    if (fields->first.isEmpty() || !destination.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return std::pair{fields->id,
+                     StoredFileList::Replacement{destination, fields->first == "-" ? QByteArray() : fields->first}};
+}
+
+QByteArray encodeFinished(const QUuid& id, const std::optional<std::int64_t>& size, const std::optional<QString>& path) {
+    return uuidText(id).toLatin1() + ' ' + (size ? QByteArray::number(qint64(*size)) : QByteArrayLiteral("-")) + ' '
+           + (path ? pathBytes(*path) : QByteArray());
+}
+
+std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields)
+        return std::nullopt;
+    StoredFileList::Finished finished;
+    if (fields->first != "-") {
+        bool ok = false;
+        finished.outputSize = fields->first.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!fields->rest.isEmpty()) {
+        finished.outputPath = pathFromBytes(fields->rest);
+        if (!finished.outputPath->startsWith(QLatin1Char('/')))
+            return std::nullopt;
+    }
+    return std::pair{fields->id, std::move(finished)};
+}
+
+// The notes read for each entry, the later of a kind taking the place of the earlier.
+struct ReadNotes {
+    QHash<QUuid, StoredFileList::Replacement> replacements;
+    QHash<QUuid, StoredFileList::Finished> finished;
+    void forget(const QUuid& id) {
+        replacements.remove(id);
+        finished.remove(id);
+    }
+};
+
 // Applies one record after the whole list; false when it does not fit the list (not as this program writes
-// them). A note of a replace holds until its entry is stored as done with.
-bool apply(const JournalRecord& record, QList<FileItem>& items, QHash<QUuid, StoredFileList::Replacement>& notes) {
+// them). A job's notes hold until its entry is stored as done with.
+bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes) {
     if (record.kind == appendedEntry) {
         std::optional<FileItem> item = decodeFileItem(record.payload);
         if (!item)
@@ -68,7 +119,7 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, QHash<QUuid, Sto
         if (!item || item->id != items[row].id)
             return false;
         if (!isPending(*item))
-            notes.remove(item->id);
+            notes.forget(item->id);
         items[row] = std::move(*item);
         return true;
     }
@@ -76,7 +127,14 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, QHash<QUuid, Sto
         auto note = decodeReplacement(record.payload);
         if (!note)
             return false;
-        notes.insert(note->first, std::move(note->second));
+        notes.replacements.insert(note->first, std::move(note->second));
+        return true;
+    }
+    if (record.kind == finishedJob) {
+        auto note = decodeFinished(record.payload);
+        if (!note)
+            return false;
+        notes.finished.insert(note->first, std::move(note->second));
         return true;
     }
     return false;
@@ -87,9 +145,9 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, QHash<QUuid, Sto
 struct StoredFileList::Shared {
     std::mutex mutex; // guards all of this: notes are written on workers
     std::unique_ptr<ListJournal> journal;
-    // The notes written since the whole list was last written, by entry: the next whole list carries those of
-    // entries that are still pending.
-    QHash<QUuid, QByteArray> notes;
+    // The notes written since the whole list was last written, by entry and kind: the next whole list carries
+    // those of entries that are still pending.
+    QHash<QUuid, QList<JournalRecord>> notes;
     qint64 notesSize = 0; // bytes of them after the whole list
 };
 
@@ -130,7 +188,7 @@ StoredFileList::Reading StoredFileList::read() {
 
     const QList<JournalRecord>& records = contents->records;
     std::optional<QList<FileItem>> items;
-    QHash<QUuid, Replacement> notes;
+    ReadNotes notes;
     if (!records.isEmpty() && records.first().kind == wholeList)
         items = decodeFileList(records.first().payload);
     for (qsizetype i = 1; items && i < records.size(); ++i) {
@@ -144,40 +202,57 @@ StoredFileList::Reading StoredFileList::read() {
     }
     reading.found = Found::List;
     reading.items = std::move(*items);
-    if (!notes.isEmpty()) {
-        for (const FileItem& item : std::as_const(reading.items)) {
-            if (isPending(item) && notes.contains(item.id))
-                reading.replacements.insert(item.id, notes.value(item.id));
-        }
+    for (const FileItem& item : std::as_const(reading.items)) {
+        if (!isPending(item))
+            continue;
+        if (const auto note = notes.replacements.constFind(item.id); note != notes.replacements.cend())
+            reading.replacements.insert(item.id, *note);
+        if (const auto note = notes.finished.constFind(item.id); note != notes.finished.cend())
+            reading.finished.insert(item.id, *note);
     }
     return reading;
 }
 
-void StoredFileList::ReplacementNote::write() const {
-    if (!m_shared)
-        return;
-    const QByteArray note = encodeReplacement(m_id, userfiles::fingerprint(m_destination), m_destination);
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->notes.insert(m_id, note);
-    ListJournal& journal = *m_shared->journal;
+void StoredFileList::writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what) {
+    const std::lock_guard lock(shared.mutex);
+    QList<JournalRecord>& notes = shared.notes[id];
+    notes.removeIf([&note](const JournalRecord& earlier) { return earlier.kind == note.kind; });
+    notes.append(note);
+    ListJournal& journal = *shared.journal;
     const qint64 before = journal.bytesWritten();
-    if (journal.append({{replacingFile, note}}) && journal.sync()) {
-        m_shared->notesSize += journal.bytesWritten() - before;
+    if (journal.append({note}) && (!durable || journal.sync())) {
+        shared.notesSize += journal.bytesWritten() - before;
         return;
     }
-    // The store was never written, is torn, or another process wrote it since: the next save writes it
-    // whole, with this note in it.
+    // The store was never written, is torn, or another process wrote it since.
     const QString reason = journal.lastError().isEmpty() ? QStringLiteral("the list is due to be saved whole")
                                                          : journal.lastError();
-    log::line(QStringLiteral("Could not note the replacing of \"%1\" before it: %2").arg(m_destination, reason));
+    log::line(QStringLiteral("Could not note %1: %2").arg(what, reason));
 }
 
-StoredFileList::ReplacementNote StoredFileList::replacementNote(const QUuid& id, const QString& destination) const {
-    ReplacementNote note;
-    note.m_shared = m_shared;
-    note.m_id = id;
-    note.m_destination = destination;
-    return note;
+void StoredFileList::JobNotes::beforeWork() const {
+    if (!m_shared || !m_replaces)
+        return;
+    writeNote(*m_shared, m_id,
+              {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)},
+              /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
+}
+
+void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outputSize,
+                                        const std::optional<QString>& outputPath) const {
+    if (!m_shared)
+        return;
+    // A kill cannot undo an append that returned; a power cut that loses this note only has the job run again.
+    writeNote(*m_shared, m_id, {finishedJob, encodeFinished(m_id, outputSize, outputPath)}, /*durable=*/false,
+              QStringLiteral("what the job of \"%1\" made").arg(outputPath.value_or(QString())));
+}
+
+StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {
+    JobNotes notes;
+    notes.m_shared = m_shared;
+    notes.m_id = id;
+    notes.m_replaces = replaces;
+    return notes;
 }
 
 void StoredFileList::replaced(const QList<FileItem>& items) {
@@ -243,12 +318,12 @@ void StoredFileList::saveWhole(const QList<FileItem>& items) {
     }
     const QByteArray list = joinEncodedItems(m_encoded);
     QList<JournalRecord> records{{wholeList, list}};
-    QHash<QUuid, QByteArray> notes;
+    QHash<QUuid, QList<JournalRecord>> notes;
     if (!m_shared->notes.isEmpty()) {
         for (const FileItem& item : items) {
             const auto note = m_shared->notes.constFind(item.id);
             if (note != m_shared->notes.cend() && isPending(item) && !notes.contains(item.id)) {
-                records.append({replacingFile, *note});
+                records.append(*note);
                 notes.insert(item.id, *note);
             }
         }

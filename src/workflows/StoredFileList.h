@@ -10,7 +10,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -23,13 +25,15 @@ class Preferences;
 // process killed at any moment leaves the list as it was at one of its saves. A list that an earlier version
 // kept as one value under the key in the preferences is taken over the first time it is read.
 //
-// A job that replaces a file (the user's original) cannot wait for the next save to say so: killed after the
-// replace and before that save, the entry would read as pending and the file would be processed a second time.
-// So such a job writes a note first, from its worker: the file it is about to replace and what is there now.
-// A reader finds the notes of the entries still pending, and can tell by the file whether the replace happened.
+// A job cannot wait for the next save to say what it did: killed after its work and before that save, the entry
+// would read as pending and the file would be processed a second time (for a replaced original, the result
+// processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
+// before replacing a file (the user's original), the file and what is there now; after its work made every
+// output, what it made. A reader finds the notes of the entries still pending; the file system then says
+// whether the replace happened and whether the outputs are still there.
 //
 // The owner tells it each change to its list (replaced, appended, changed) and then calls save with the list.
-// Main thread only, except ReplacementNote::write.
+// Main thread only, except JobNotes.
 class StoredFileList {
     struct Shared;
 
@@ -45,6 +49,11 @@ public:
         QString destination;
         QByteArray before;
     };
+    // What a pending entry's job made, noted once it had made all of it: as the entry takes it when done.
+    struct Finished {
+        std::optional<std::int64_t> outputSize;
+        std::optional<QString> outputPath;
+    };
 
     enum class Found { Nothing, Unreadable, List };
     struct Reading {
@@ -52,27 +61,33 @@ public:
         QList<FileItem> items;
         // The notes of the entries stored as pending, by entry.
         QHash<QUuid, Replacement> replacements;
+        QHash<QUuid, Finished> finished;
     };
     // The stored list. One that cannot be read is removed (Found::Unreadable).
     Reading read();
 
-    // A job's note that it is about to replace a file; copied into the job, written on its worker.
-    class ReplacementNote {
+    // The notes of one job of an entry; copied into the job, written on its worker. Safe on any thread, also
+    // once the list is gone. A note that cannot be written is reported on its line; the job goes on, as it
+    // would have before notes were kept.
+    class JobNotes {
     public:
-        ReplacementNote() = default;
-        // Stores the note (and waits until it is on disk) before the job goes on to replace the file. Safe on
-        // any thread, also once the list is gone. A note that cannot be written is reported on its line; the
-        // job goes on, as it would have before notes were kept.
-        void write() const;
+        JobNotes() = default;
+        // Before the job replaces its file (when it replaces one): notes the file and what is there now, and
+        // waits until the note is on disk.
+        void beforeWork() const;
+        // After the job made every output it meant to: notes what the entry takes when done. Call only when
+        // nothing the job wrote was cut short.
+        void finished(const std::optional<std::int64_t>& outputSize, const std::optional<QString>& outputPath) const;
 
     private:
         friend class StoredFileList;
         std::shared_ptr<Shared> m_shared;
         QUuid m_id;
-        QString m_destination;
+        std::optional<QString> m_replaces;
     };
-    // The note for a job of the entry `id` that replaces `destination`.
-    ReplacementNote replacementNote(const QUuid& id, const QString& destination) const;
+    // The notes of a job of the entry `id`; `replaces` is the file it puts its result at in place of what is
+    // there, if any.
+    JobNotes jobNotes(const QUuid& id, const std::optional<QString>& replaces) const;
 
     // The whole list changed (restored, cleared, pruned): the next save writes it whole.
     void replaced(const QList<FileItem>& items);
@@ -88,6 +103,10 @@ public:
     qint64 bytesWritten() const;
 
 private:
+    // Stores one note of a job of the entry `id` (in place of an earlier one of its kind) and, with `durable`,
+    // waits until it is on disk. One that cannot be written goes with the next whole list; `what` names it on
+    // the line that says so.
+    static void writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what);
     void saveWhole(const QList<FileItem>& items);
     std::shared_ptr<Shared> m_shared; // the store, shared with the notes of running jobs
     Preferences& m_preferences;

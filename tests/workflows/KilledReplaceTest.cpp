@@ -52,14 +52,21 @@ private:
 };
 
 // Compresses "over the original" as the engine does: a new file renamed over the old one, or, for a file named
-// keep.*, nothing written because the result was not smaller.
+// keep.*, nothing written because the result was not smaller. Where the file's name says the kill came, the job
+// never gets to its end (and so to noting what it made): "died-after-replace.*" once the new file is in place,
+// "died-before-write.*" before anything was written.
 class ReplacingCompression : public kv::CompressionService, public CallLog {
 public:
     kv::ProcessingResult compress(const QString& path, const kv::CompressionSettings& settings) const override {
         const_cast<ReplacingCompression*>(this)->add(path);
         EXPECT_TRUE(settings.replaceOriginal);
-        if (!QFileInfo(path).fileName().startsWith(QLatin1String("keep.")))
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QLatin1String("died-before-write.")))
+            throw kv::CompressionError(kv::CompressionError::Case::CannotReadImage);
+        if (!name.startsWith(QLatin1String("keep.")))
             kv::SafeWrite().writeReplacing(path, "smaller");
+        if (name.startsWith(QLatin1String("died-after-replace.")))
+            throw kv::CompressionError(kv::CompressionError::Case::CannotReadImage);
         return kv::ProcessingResult::forWrittenFile(path);
     }
 };
@@ -98,13 +105,6 @@ QStringList originals(const QTemporaryDir& dir, std::initializer_list<const char
     return paths;
 }
 
-// Runs every queued job to its end on the workers and then "kills" the model: what the jobs hand back to the
-// main thread is never delivered.
-template <typename Model> void killAfterTheJobs(std::unique_ptr<Model>& model) {
-    kv::jobPool().waitForDone();
-    model.reset();
-}
-
 const FileItem* entryNamed(const QList<FileItem>& items, const QString& name) {
     for (const FileItem& item : items) {
         if (item.name == name)
@@ -119,38 +119,43 @@ TEST(KilledReplace, ACompressedOriginalIsFoundDoneAndNotCompressedAgain) {
         QTemporaryDir dir;
         const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
         const auto service = std::make_shared<ReplacingCompression>();
-        const QStringList paths = originals(dir, {"a.jpg", "b.png", "keep.jpg"});
+        const QStringList paths =
+            originals(dir, {"a.jpg", "b.png", "died-after-replace.png", "keep.jpg", "died-before-write.jpg"});
         auto model = std::make_unique<kv::ImageCompressViewModel>(*preferences, service);
         model->setReplaceOriginal(true);
         model->addFiles(paths);
         killAfterTheJobs(model);
-        EXPECT_EQ(service->takeNames(), (QStringList{"a.jpg", "b.png", "keep.jpg"}));
+        EXPECT_EQ(service->takeNames(),
+                  (QStringList{"a.jpg", "b.png", "died-after-replace.png", "died-before-write.jpg", "keep.jpg"}));
         EXPECT_EQ(readFile(paths[0]), "smaller");
         for (const FileItem& item : storedFiles(*preferences, kv::ImageCompressViewModel::filesListKey))
             ASSERT_EQ(item.status.kind(), Kind::Pending) << "the outcomes were never stored: " << item.name.toStdString();
 
         auto restarted = std::make_unique<kv::ImageCompressViewModel>(*preferences, service);
-        for (const char* name : {"a.jpg", "b.png"}) {
+        // Replaced, whether or not the job got to its end; and the one whose result was not smaller got to its end.
+        for (const auto& [name, size] : {std::pair{"a.jpg", 7}, {"b.png", 7}, {"died-after-replace.png", 7}, {"keep.jpg", 19}}) {
             SCOPED_TRACE(name);
             const FileItem* entry = entryNamed(restarted->files(), QString::fromLatin1(name));
             ASSERT_TRUE(entry);
             EXPECT_EQ(entry->status, ProcessingStatus::completed());
             EXPECT_EQ(entry->outputPath, entry->path);
-            EXPECT_EQ(entry->outputSize, 7);
+            EXPECT_EQ(entry->outputSize, size);
         }
         // Nothing was written for it: its file is as it was, so running it again costs nothing and loses nothing.
-        const FileItem* kept = entryNamed(restarted->files(), QStringLiteral("keep.jpg"));
-        ASSERT_TRUE(kept);
-        EXPECT_NE(kept->status, ProcessingStatus::completed());
+        const FileItem* untouched = entryNamed(restarted->files(), QStringLiteral("died-before-write.jpg"));
+        ASSERT_TRUE(untouched);
+        EXPECT_NE(untouched->status, ProcessingStatus::completed());
         kv::jobPool().waitForDone();
         QCoreApplication::processEvents();
-        EXPECT_EQ(service->takeNames(), QStringList{"keep.jpg"}) << "only the file never replaced runs again";
+        EXPECT_EQ(service->takeNames(), QStringList{"died-before-write.jpg"}) << "only the file never replaced runs again";
         EXPECT_EQ(readFile(paths[0]), "smaller");
+        EXPECT_EQ(readFile(paths[3]), "the user's original");
 
         // What the restart found is what the next one finds, and the notes are gone with their entries' outcomes.
         const kv::StoredFileList::Reading again = kv::StoredFileList(*preferences, kv::ImageCompressViewModel::filesListKey).read();
         EXPECT_EQ(kv::encodeFileList(again.items), kv::encodeFileList(restarted->files()));
         EXPECT_TRUE(again.replacements.isEmpty());
+        EXPECT_TRUE(again.finished.isEmpty());
         restarted.reset();
     }
 }

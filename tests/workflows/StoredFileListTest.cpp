@@ -52,8 +52,8 @@ QByteArray storedList(kv::Preferences& preferences) {
     return kv::encodeFileList(StoredFileList(preferences, key).read().items);
 }
 
-// What a finished job costs the store does not grow with the list: about one entry (and the note of the file it
-// replaces), for 100 entries as for 10,000 (the old way wrote the whole list, a hundred times more for the
+// What a finished job costs the store does not grow with the list: about one entry (and the notes of the file it
+// replaces and of what it made), for 100 entries as for 10,000 (the old way wrote the whole list, a hundred times more for the
 // longer one).
 TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
     constexpr int jobs = 300;
@@ -73,12 +73,16 @@ TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
                 const QUuid id = item.id;
                 list.update(id, [](FileItem& item) { item.status = ProcessingStatus::processing(); });
                 list.save();
-                list.replacementNote(id, item.path).write();
+                const StoredFileList::JobNotes notes = list.jobNotes(id, item.path);
+                notes.beforeWork();
+                FileItem done = item;
+                finish(done);
+                notes.finished(done.outputSize, done.outputPath);
                 list.update(id, finish);
                 list.save();
             }
             perJob[count] = double(list.bytesWritten() - before) / jobs;
-            EXPECT_LT(perJob[count], 3.0 * double(entrySize));
+            EXPECT_LT(perJob[count], 4.0 * double(entrySize));
             EXPECT_EQ(storedList(*preferences), kv::encodeFileList(list.items()));
         }
         EXPECT_LT(perJob[10000], 1.5 * perJob[100]) << kind.name;
@@ -119,7 +123,7 @@ TEST(StoredFileList, AReaderAlwaysFindsTheListOfTheLastSave) {
 
 // A kill can stop the store anywhere in a record: a new reader then finds the list of the save before, and the
 // reader's next save leaves a store with nothing torn in it.
-// The same holds for the note of a job about to replace a file: cut short, there is no note.
+// The same holds for the notes of a job (the file it replaces, what it made): cut short, there is no note.
 TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     kv::MemoryPreferences preferences;
     FileListStore list(preferences, key, FileListStore::Diagnostics::Quiet);
@@ -127,11 +131,17 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     list.save();
     QList<qsizetype> saveEnds{preferences.journalBytes(key)->size()};
     QList<QByteArray> saved{kv::encodeFileList(list.items())};
-    QList<bool> noted{false}; // whether the first entry's job has noted its file
-    list.replacementNote(list.items()[0].id, list.items()[0].path).write();
+    // How many notes the first entry's job has written: none, the file it replaces, then also what it made.
+    QList<int> noted{0};
+    const StoredFileList::JobNotes notes = list.jobNotes(list.items()[0].id, list.items()[0].path);
+    notes.beforeWork();
     saveEnds << preferences.journalBytes(key)->size();
     saved << saved.last();
-    noted << true;
+    noted << 1;
+    notes.finished(7, list.items()[0].path);
+    saveEnds << preferences.journalBytes(key)->size();
+    saved << saved.last();
+    noted << 2;
     for (int i = 0; i < 6; ++i) {
         if (i % 2 == 0)
             list.append(entry(10 + i));
@@ -140,7 +150,7 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
         list.save();
         saveEnds << preferences.journalBytes(key)->size();
         saved << kv::encodeFileList(list.items());
-        noted << (i == 0);
+        noted << (i == 0 ? 2 : 0);
     }
     const QByteArray whole = *preferences.journalBytes(key);
     for (qsizetype cut = saveEnds.first(); cut <= whole.size(); ++cut) {
@@ -149,7 +159,13 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
         killed.setJournalBytes(key, whole.left(cut));
         const qsizetype lastSave = std::count_if(saveEnds.cbegin() + 1, saveEnds.cend(),
                                                  [cut](qsizetype end) { return end <= cut; });
-        EXPECT_EQ(StoredFileList(killed, key).read().replacements.size(), noted[lastSave] ? 1 : 0);
+        const StoredFileList::Reading reading = StoredFileList(killed, key).read();
+        EXPECT_EQ(reading.replacements.size(), noted[lastSave] >= 1 ? 1 : 0);
+        EXPECT_EQ(reading.finished.size(), noted[lastSave] >= 2 ? 1 : 0);
+        if (noted[lastSave] >= 2) {
+            EXPECT_EQ(reading.finished.begin()->outputSize, 7);
+            EXPECT_EQ(reading.finished.begin()->outputPath, list.items()[0].path);
+        }
         FileListStore restarted(killed, key, FileListStore::Diagnostics::Quiet);
         restarted.replaceAll(restarted.load());
         EXPECT_EQ(kv::encodeFileList(restarted.items()), saved[lastSave]);
@@ -184,6 +200,10 @@ TEST(StoredFileList, AStoreThatDoesNotFitItsListIsRemoved) {
         {"a note that names no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'R', "x - /a.png"}})},
         {"a note of no file",
          kv::journalformat::header() + kv::journalformat::frame({list, {'R', kv::uuidText(two[0].id).toLatin1() + " -"}})},
+        {"a finished job of no size",
+         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " x /a.png"}})},
+        {"a finished job's output that is no path",
+         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " 7 a.png"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,9 +243,9 @@ TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
     }
 }
 
-// Jobs note the files they are about to replace from their workers while the main thread saves and folds the
-// list: a reader finds each note of an entry still pending, with the file and what was there, and none once the
-// entry is stored as done, also after the entry runs again.
+// Jobs note the files they are about to replace, and what they made, from their workers while the main thread
+// saves and folds the list: a reader finds each note of an entry still pending, with the file and what was
+// there or what was made, and none once the entry is stored as done, also after the entry runs again.
 TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
     for (const StoreKind& kind : storeKinds) {
         SCOPED_TRACE(kind.name);
@@ -235,19 +255,22 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         list.replaceAll(entries(300));
         list.save();
         constexpr int noted = 64;
-        QList<StoredFileList::ReplacementNote> notes;
+        QList<StoredFileList::JobNotes> notes;
         QList<QString> destinations;
         for (int i = 0; i < noted; ++i) {
             destinations << dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
             if (i % 2 == 0) // half of them replace a file, half put one where there was none
                 kv::test::writeFile(destinations.last(), QByteArray(i + 1, 'x'));
-            notes << list.replacementNote(list.items()[i].id, destinations.last());
+            notes << list.jobNotes(list.items()[i].id, destinations.last());
         }
         std::vector<std::thread> workers;
         for (int w = 0; w < 4; ++w)
             workers.emplace_back([&notes, w] {
-                for (int i = w; i < noted; i += 4)
-                    notes[i].write();
+                for (int i = w; i < noted; i += 4) {
+                    notes[i].beforeWork();
+                    if (i % 3 == 0) // and these got to the end of their work
+                        notes[i].finished(i, QStringLiteral("/out/%1.jpg").arg(i));
+                }
             });
         int folds = 0; // saves that wrote the whole list
         for (int step = 0; step < 3000; ++step) {
@@ -270,6 +293,12 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
             EXPECT_EQ(replacement.destination, destinations[i]);
             EXPECT_EQ(replacement.before.isEmpty(), i % 2 == 1) << i;
             EXPECT_EQ(replacement.before, kv::userfiles::fingerprint(destinations[i])) << i;
+            const auto finished = reading.finished.constFind(list.items()[i].id);
+            ASSERT_EQ(finished != reading.finished.cend(), i % 3 == 0) << i;
+            if (i % 3 == 0) {
+                EXPECT_EQ(finished->outputSize, i);
+                EXPECT_EQ(finished->outputPath, QStringLiteral("/out/%1.jpg").arg(i));
+            }
         }
 
         const QUuid first = list.items()[0].id;
@@ -282,6 +311,7 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         list.save();
         reading = StoredFileList(*preferences, key).read();
         EXPECT_FALSE(reading.replacements.contains(first)) << "the earlier job's note does not speak for this run";
+        EXPECT_FALSE(reading.finished.contains(first));
         EXPECT_EQ(reading.replacements.size(), noted - 1);
     }
 }

@@ -167,6 +167,13 @@ public:
     Writes writes = Writes::Nothing;
 };
 
+// Runs every queued job to its end on the workers and then "kills" the model: what the jobs hand back to the
+// main thread is never delivered, exactly as after a kill -9, and a new model restores from what was stored.
+template <typename Model> void killAfterTheJobs(std::unique_ptr<Model>& model) {
+    kv::jobPool().waitForDone();
+    model.reset();
+}
+
 // Runs the shared job pool with one worker while it lives, so a test can see jobs wait for a free worker.
 class OneWorkerPool {
 public:
