@@ -76,7 +76,8 @@ QString claimOutputFolder(const std::function<QString(int)>& candidate, const st
     const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
     for (int n = 1; n <= maxCandidates; ++n) {
         const QString folder = absolute(candidate(n));
-        if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && isFolder(folder))
+        if (!previousPath.isEmpty() && (previousPath == folder || previousPath.startsWith(folder + QLatin1Char('/')))
+            && isFolder(folder))
             return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
         if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)

@@ -155,6 +155,11 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
                 log::debug(Marker::Success, "restoreFiles",
                            QStringLiteral("done before the last stop: %1 at %2")
                                .arg(item.name, item.outputPath.value_or(QString())));
+        } else if (isPending(item) && !item.outputPath) {
+            // Stopped while writing into a folder of its own: its next run finishes that folder's set.
+            const auto folder = stored.outputFolders.constFind(item.id);
+            if (folder != stored.outputFolders.cend() && QFileInfo(*folder).isDir())
+                item.outputPath = *folder;
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)

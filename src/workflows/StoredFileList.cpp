@@ -16,12 +16,14 @@ namespace {
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
 // row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
 // "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
-// the output size or "-", the output path's bytes, empty for none; separated by spaces).
+// the output size or "-", the output path's bytes, empty for none; separated by spaces), a job about to write
+// into a folder it claimed (the entry's id, "-", the folder's bytes).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
 constexpr char replacingFile = 'R';
 constexpr char finishedJob = 'F';
+constexpr char writingFolder = 'W';
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
@@ -93,9 +95,11 @@ std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const Q
 struct ReadNotes {
     QHash<QUuid, StoredFileList::Replacement> replacements;
     QHash<QUuid, StoredFileList::Finished> finished;
+    QHash<QUuid, QString> outputFolders;
     void forget(const QUuid& id) {
         replacements.remove(id);
         finished.remove(id);
+        outputFolders.remove(id);
     }
 };
 
@@ -128,6 +132,14 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes
         if (!note)
             return false;
         notes.replacements.insert(note->first, std::move(note->second));
+        return true;
+    }
+    if (record.kind == writingFolder) {
+        const std::optional<NoteFields> fields = splitNote(record.payload);
+        const QString folder = fields ? pathFromBytes(fields->rest) : QString();
+        if (!fields || fields->first != "-" || !folder.startsWith(QLatin1Char('/')))
+            return false;
+        notes.outputFolders.insert(fields->id, folder);
         return true;
     }
     if (record.kind == finishedJob) {
@@ -209,6 +221,8 @@ StoredFileList::Reading StoredFileList::read() {
             reading.replacements.insert(item.id, *note);
         if (const auto note = notes.finished.constFind(item.id); note != notes.finished.cend())
             reading.finished.insert(item.id, *note);
+        if (const auto note = notes.outputFolders.constFind(item.id); note != notes.outputFolders.cend())
+            reading.outputFolders.insert(item.id, *note);
     }
     return reading;
 }
@@ -245,6 +259,13 @@ void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outpu
     // A kill cannot undo an append that returned; a power cut that loses this note only has the job run again.
     writeNote(*m_shared, m_id, {finishedJob, encodeFinished(m_id, outputSize, outputPath)}, /*durable=*/false,
               QStringLiteral("what the job of \"%1\" made").arg(outputPath.value_or(QString())));
+}
+
+void StoredFileList::JobNotes::writingInto(const QString& folder) const {
+    if (!m_shared)
+        return;
+    writeNote(*m_shared, m_id, {writingFolder, uuidText(m_id).toLatin1() + " - " + pathBytes(folder)},
+              /*durable=*/false, QStringLiteral("the folder \"%1\" before writing into it").arg(folder));
 }
 
 StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {

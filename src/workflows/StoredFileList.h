@@ -30,7 +30,8 @@ class Preferences;
 // processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
 // before replacing a file (the user's original), the file and what is there now; after its work made every
 // output, what it made. A reader finds the notes of the entries still pending; the file system then says
-// whether the replace happened and whether the outputs are still there.
+// whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
+// its own notes the folder first, so that running it again finishes that set rather than making another.
 //
 // The owner tells it each change to its list (replaced, appended, changed) and then calls save with the list.
 // Main thread only, except JobNotes.
@@ -62,6 +63,8 @@ public:
         // The notes of the entries stored as pending, by entry.
         QHash<QUuid, Replacement> replacements;
         QHash<QUuid, Finished> finished;
+        // The folders pending entries' jobs had claimed for their outputs and begun to write into.
+        QHash<QUuid, QString> outputFolders;
     };
     // The stored list. One that cannot be read is removed (Found::Unreadable).
     Reading read();
@@ -78,6 +81,9 @@ public:
         // After the job made every output it meant to: notes what the entry takes when done. Call only when
         // nothing the job wrote was cut short.
         void finished(const std::optional<std::int64_t>& outputSize, const std::optional<QString>& outputPath) const;
+        // Before the job writes its outputs into a folder it claimed for them (a resize set): notes the folder, so
+        // that the job, run again after a kill, writes into that folder and not into another beside it.
+        void writingInto(const QString& folder) const;
 
     private:
         friend class StoredFileList;

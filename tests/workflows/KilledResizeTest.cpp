@@ -55,6 +55,7 @@ TEST(KilledResize, AnIconSetMadeBeforeTheKillIsFoundDoneAndNotMadeAgain) {
         QTemporaryDir dir;
         const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
         const QString out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
         auto model = std::make_unique<ImageResizeViewModel>(*preferences); // the real engine
         model->setSelectedPreset(kv::ResizePreset::IosAppIcon);
         model->setOutputFolder(out);
@@ -123,6 +124,45 @@ TEST(KilledResize, AJobWhoseOutputsAreNotAllThereRunsAgain) {
         EXPECT_EQ(restarted->files()[0].status, ProcessingStatus::completed());
         restarted.reset();
     }
+}
+
+// Killed while it wrote its set into the folder it claimed: the next start runs it again into that folder, and
+// the set is whole there, with no second set beside the half one.
+class HalfWrittenSet : public kv::ResizeJobService {
+public:
+    kv::ResizeResult process(const QString& sourcePath, const kv::ResizeSettings& settings) const override {
+        const QString folder = *settings.outputFolder + QStringLiteral("/logo-AppIcon.appiconset");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        settings.claimedFolder(folder);
+        writeFile(folder + QStringLiteral("/AppIcon-20pt@2x.png"), "half");
+        throw kv::ResizeError(kv::ResizeError::Case::InvalidSize); // the kill: its outcome never arrives anyway
+        Q_UNUSED(sourcePath);
+    }
+};
+
+TEST(KilledResize, ASetHalfWrittenAtTheKillIsFinishedInItsOwnFolder) {
+    QTemporaryDir dir;
+    kv::MemoryPreferences preferences;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    auto model = std::make_unique<ImageResizeViewModel>(preferences, std::make_shared<HalfWrittenSet>());
+    model->setSelectedPreset(kv::ResizePreset::IosAppIcon);
+    model->setOutputFolder(out);
+    model->addFiles({logo(dir)});
+    killAfterTheJobs(model);
+
+    auto restarted = std::make_unique<ImageResizeViewModel>(preferences); // the real engine
+    kv::jobPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"logo-AppIcon.appiconset"});
+    const QString set = out + QStringLiteral("/logo-AppIcon.appiconset");
+    EXPECT_TRUE(QFileInfo::exists(set + QStringLiteral("/Contents.json")));
+    EXPECT_NE(readFile(set + QStringLiteral("/AppIcon-20pt@2x.png")), "half") << "the half set is made whole";
+    ASSERT_EQ(restarted->files().size(), 1);
+    EXPECT_EQ(restarted->files()[0].status, ProcessingStatus::completed());
+    ASSERT_TRUE(restarted->files()[0].outputPath);
+    EXPECT_TRUE(restarted->files()[0].outputPath->startsWith(set + QLatin1Char('/'))) << restarted->files()[0].outputPath->toStdString();
+    restarted.reset();
 }
 
 } // namespace

@@ -320,6 +320,8 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
                                        setFolderName(plan.settings.preset, plan.baseName + QStringLiteral(" %1").arg(n)));
         },
         plan.settings.previousOutput);
+    if (plan.settings.claimedFolder)
+        plan.settings.claimedFolder(folder);
     const FolderLock lock(folder);
     const SafeWrite writer;
     QStringList written;

@@ -350,6 +350,35 @@ TEST_F(ResizeServiceTest, TransparentSourcesBecomeOpaqueInJpeg) {
     EXPECT_NEAR(qBlue(p), 0, 6);
 }
 
+// The job is told the folder it claimed for its set before anything is written there; given that folder back as
+// its previous output (run again after a kill half-way through the set), it finishes the set in it instead of
+// making a second one beside it.
+TEST_F(ResizeServiceTest, TheClaimedSetFolderIsToldFirstAndReusedWhenGivenBack) {
+    writePng(in("logo.png"), {64, 64}, Qt::blue);
+    ResizeSettings s = settings(ResizePreset::IosAppIcon);
+    QStringList told;
+    QStringList filesWhenTold;
+    s.claimedFolder = [&](const QString& folder) {
+        told << folder;
+        filesWhenTold << filesBelow(folder);
+    };
+    const kv::ResizeResult first = service.process(in("logo.png"), s);
+    EXPECT_EQ(told, QStringList{outPath("logo-AppIcon.appiconset")});
+    EXPECT_EQ(filesWhenTold, QStringList{}) << "told before it writes";
+
+    // Killed half-way: one image of the set and no catalogue.
+    const QStringList whole = filesBelow(outPath("logo-AppIcon.appiconset"));
+    for (const QString& name : whole) {
+        if (name != QFileInfo(first.outputPaths->first()).fileName())
+            ASSERT_TRUE(QFile::remove(outPath("logo-AppIcon.appiconset/" + name)));
+    }
+    s.previousOutput = outPath("logo-AppIcon.appiconset");
+    service.process(in("logo.png"), s);
+    EXPECT_EQ(told.last(), outPath("logo-AppIcon.appiconset"));
+    EXPECT_EQ(filesBelow(outPath("logo-AppIcon.appiconset")), whole);
+    EXPECT_EQ(kv::test::folderEntries(out.path()), QStringList{"logo-AppIcon.appiconset"}) << "no second set";
+}
+
 // A tiny SVG drawn at a large size stays sharp: each size is rendered, never enlarged from a small bitmap.
 TEST_F(ResizeServiceTest, SvgSourcesAreRenderedAtEachSize) {
     writeSvg(in("half.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">
