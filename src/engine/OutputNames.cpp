@@ -72,7 +72,8 @@ QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const
     });
 }
 
-QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous) {
+QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous,
+                          const std::function<void(const QString&)>& beforeCreating) {
     const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
     for (int n = 1; n <= maxCandidates; ++n) {
         const QString folder = absolute(candidate(n));
@@ -80,6 +81,8 @@ QString claimOutputFolder(const std::function<QString(int)>& candidate, const st
             && isFolder(folder))
             return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
+        if (beforeCreating)
+            beforeCreating(folder);
         if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)
             return folder;
         const int error = errno;

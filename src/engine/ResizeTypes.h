@@ -64,9 +64,10 @@ struct ResizeSettings {
     std::optional<QString> outputFolder;   // absent: the default output folder
     QList<ImageSize> customSizes;
     std::optional<QString> previousOutput; // a file of this entry's earlier set, or the set's folder: reused
-    // Told the set folder the job has claimed, before anything is written there: the workflow notes it, so that
-    // a job killed half-way through writing its set finishes that set when it runs again, not a second one.
-    std::function<void(const QString& folder)> claimedFolder;
+    // Told a set folder the job is about to create (claimed false), then the one it claimed, before anything is
+    // written there (claimed true): the workflow notes them, so that a job killed half-way through making its set
+    // finishes that set when it runs again, not a second one beside it.
+    std::function<void(const QString& folder, bool claimed)> setFolderNote;
 };
 
 // What one resize job returns: the files this job wrote, first one shown as the entry's output.

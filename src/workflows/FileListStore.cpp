@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/UserFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kv {
@@ -109,6 +110,10 @@ namespace {
 
 bool isPending(const FileItem& item) { return item.status.kind() == ProcessingStatus::Kind::Pending; }
 
+bool isEmptyFolder(const QString& path) {
+    return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 // Whether the job that noted this replace got as far as the replace: another file has taken the path since.
 // (A replace puts a new file in place of the old one, never writes into it.)
 bool wasReplaced(const StoredFileList::Replacement& replacement) {
@@ -145,6 +150,12 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
     restored.storedCount = stored.items.size();
     if (stored.items.isEmpty())
         return restored;
+    // The set folders jobs had claimed: a folder another entry's job claimed is never this one's.
+    QHash<QString, QUuid> claimedBy;
+    for (auto note = stored.setFolders.cbegin(); note != stored.setFolders.cend(); ++note) {
+        if (note->claimed)
+            claimedBy.insert(note->folder, note.key());
+    }
     QList<FileItem> kept;
     for (FileItem item : stored.items) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
@@ -156,10 +167,12 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
                            QStringLiteral("done before the last stop: %1 at %2")
                                .arg(item.name, item.outputPath.value_or(QString())));
         } else if (isPending(item) && !item.outputPath) {
-            // Stopped while writing into a folder of its own: its next run finishes that folder's set.
-            const auto folder = stored.outputFolders.constFind(item.id);
-            if (folder != stored.outputFolders.cend() && QFileInfo(*folder).isDir())
-                item.outputPath = *folder;
+            // Stopped while making a set in a folder of its own: its next run finishes that folder's set. A folder
+            // it was only about to create is taken while empty (what its creation left), never one with files.
+            const auto note = stored.setFolders.constFind(item.id);
+            if (note != stored.setFolders.cend() && QFileInfo(note->folder).isDir()
+                && (note->claimed || (isEmptyFolder(note->folder) && claimedBy.value(note->folder, item.id) == item.id)))
+                item.outputPath = note->folder;
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)

@@ -16,8 +16,8 @@ namespace {
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
 // row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
 // "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
-// the output size or "-", the output path's bytes, empty for none; separated by spaces), a job about to write
-// into a folder it claimed (the entry's id, "-", the folder's bytes).
+// the output size or "-", the output path's bytes, empty for none; separated by spaces), a job's set folder (the
+// entry's id, "?" about to be created or "-" claimed, the folder's bytes).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
@@ -95,11 +95,11 @@ std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const Q
 struct ReadNotes {
     QHash<QUuid, StoredFileList::Replacement> replacements;
     QHash<QUuid, StoredFileList::Finished> finished;
-    QHash<QUuid, QString> outputFolders;
+    QHash<QUuid, StoredFileList::SetFolder> setFolders;
     void forget(const QUuid& id) {
         replacements.remove(id);
         finished.remove(id);
-        outputFolders.remove(id);
+        setFolders.remove(id);
     }
 };
 
@@ -137,9 +137,9 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes
     if (record.kind == writingFolder) {
         const std::optional<NoteFields> fields = splitNote(record.payload);
         const QString folder = fields ? pathFromBytes(fields->rest) : QString();
-        if (!fields || fields->first != "-" || !folder.startsWith(QLatin1Char('/')))
+        if (!fields || (fields->first != "-" && fields->first != "?") || !folder.startsWith(QLatin1Char('/')))
             return false;
-        notes.outputFolders.insert(fields->id, folder);
+        notes.setFolders.insert(fields->id, StoredFileList::SetFolder{folder, fields->first == "-"});
         return true;
     }
     if (record.kind == finishedJob) {
@@ -221,8 +221,8 @@ StoredFileList::Reading StoredFileList::read() {
             reading.replacements.insert(item.id, *note);
         if (const auto note = notes.finished.constFind(item.id); note != notes.finished.cend())
             reading.finished.insert(item.id, *note);
-        if (const auto note = notes.outputFolders.constFind(item.id); note != notes.outputFolders.cend())
-            reading.outputFolders.insert(item.id, *note);
+        if (const auto note = notes.setFolders.constFind(item.id); note != notes.setFolders.cend())
+            reading.setFolders.insert(item.id, *note);
     }
     return reading;
 }
@@ -261,11 +261,12 @@ void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outpu
               QStringLiteral("what the job of \"%1\" made").arg(outputPath.value_or(QString())));
 }
 
-void StoredFileList::JobNotes::writingInto(const QString& folder) const {
+void StoredFileList::JobNotes::setFolder(const QString& folder, bool claimed) const {
     if (!m_shared)
         return;
-    writeNote(*m_shared, m_id, {writingFolder, uuidText(m_id).toLatin1() + " - " + pathBytes(folder)},
-              /*durable=*/false, QStringLiteral("the folder \"%1\" before writing into it").arg(folder));
+    writeNote(*m_shared, m_id,
+              {writingFolder, uuidText(m_id).toLatin1() + (claimed ? " - " : " ? ") + pathBytes(folder)},
+              /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
 }
 
 StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {

@@ -50,6 +50,11 @@ public:
         QString destination;
         QByteArray before;
     };
+    // A folder a pending entry's job was about to create for its set (claimed false), or had claimed (true).
+    struct SetFolder {
+        QString folder;
+        bool claimed = false;
+    };
     // What a pending entry's job made, noted once it had made all of it: as the entry takes it when done.
     struct Finished {
         std::optional<std::int64_t> outputSize;
@@ -63,8 +68,8 @@ public:
         // The notes of the entries stored as pending, by entry.
         QHash<QUuid, Replacement> replacements;
         QHash<QUuid, Finished> finished;
-        // The folders pending entries' jobs had claimed for their outputs and begun to write into.
-        QHash<QUuid, QString> outputFolders;
+        // The set folders pending entries' jobs were about to create, or had claimed and begun to write into.
+        QHash<QUuid, SetFolder> setFolders;
     };
     // The stored list. One that cannot be read is removed (Found::Unreadable).
     Reading read();
@@ -81,9 +86,10 @@ public:
         // After the job made every output it meant to: notes what the entry takes when done. Call only when
         // nothing the job wrote was cut short.
         void finished(const std::optional<std::int64_t>& outputSize, const std::optional<QString>& outputPath) const;
-        // Before the job writes its outputs into a folder it claimed for them (a resize set): notes the folder, so
-        // that the job, run again after a kill, writes into that folder and not into another beside it.
-        void writingInto(const QString& folder) const;
+        // Before the job creates a folder for its set of outputs (a resize set), and again once it claimed one and
+        // before it writes there: notes the folder, so that the job, run again after a kill, makes its set in
+        // that folder and not in another beside it.
+        void setFolder(const QString& folder, bool claimed) const;
 
     private:
         friend class StoredFileList;

@@ -126,43 +126,88 @@ TEST(KilledResize, AJobWhoseOutputsAreNotAllThereRunsAgain) {
     }
 }
 
-// Killed while it wrote its set into the folder it claimed: the next start runs it again into that folder, and
-// the set is whole there, with no second set beside the half one.
-class HalfWrittenSet : public kv::ResizeJobService {
-public:
-    kv::ResizeResult process(const QString& sourcePath, const kv::ResizeSettings& settings) const override {
-        const QString folder = *settings.outputFolder + QStringLiteral("/logo-AppIcon.appiconset");
-        EXPECT_TRUE(QDir().mkpath(folder));
-        settings.claimedFolder(folder);
-        writeFile(folder + QStringLiteral("/AppIcon-20pt@2x.png"), "half");
-        throw kv::ResizeError(kv::ResizeError::Case::InvalidSize); // the kill: its outcome never arrives anyway
-        Q_UNUSED(sourcePath);
-    }
+// Killed while it made its set: the next start runs it again into the folder of its own, and the set is whole
+// there, with no second set beside the half one. A folder it was only about to create is its own while empty;
+// one with files in it, or one another entry's job claimed, is not, and is left as it is.
+struct KilledSet {
+    const char* what;
+    bool claimed;              // the job had noted the folder as claimed, not only as about to be created
+    const char* leftInFolder;  // what is in the folder at the restart (nullptr: nothing)
+    bool otherEntryClaimedIt;
+    bool reused;
 };
 
-TEST(KilledResize, ASetHalfWrittenAtTheKillIsFinishedInItsOwnFolder) {
-    QTemporaryDir dir;
-    kv::MemoryPreferences preferences;
-    const QString out = dir.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(out));
-    auto model = std::make_unique<ImageResizeViewModel>(preferences, std::make_shared<HalfWrittenSet>());
-    model->setSelectedPreset(kv::ResizePreset::IosAppIcon);
-    model->setOutputFolder(out);
-    model->addFiles({logo(dir)});
-    killAfterTheJobs(model);
+// Notes the set folder as the engine does, leaves it as the case says, then dies: its outcome never arrives.
+class KilledWhileMakingItsSet : public kv::ResizeJobService {
+public:
+    explicit KilledWhileMakingItsSet(const KilledSet& c) : m_case(c) {}
+    kv::ResizeResult process(const QString& sourcePath, const kv::ResizeSettings& settings) const override {
+        const QString name = QFileInfo(sourcePath).completeBaseName();
+        const QString folder = *settings.outputFolder + QStringLiteral("/logo-AppIcon.appiconset");
+        if (name == QLatin1String("other")) { // the other entry's job that claimed the folder first
+            if (m_case.otherEntryClaimedIt)
+                settings.setFolderNote(folder, true);
+            throw kv::ResizeError(kv::ResizeError::Case::InvalidSize);
+        }
+        settings.setFolderNote(folder, false);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        if (m_case.claimed)
+            settings.setFolderNote(folder, true);
+        if (m_case.leftInFolder)
+            writeFile(folder + QLatin1Char('/') + QString::fromLatin1(m_case.leftInFolder), "half");
+        throw kv::ResizeError(kv::ResizeError::Case::InvalidSize);
+    }
 
-    auto restarted = std::make_unique<ImageResizeViewModel>(preferences); // the real engine
-    kv::jobPool().waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"logo-AppIcon.appiconset"});
-    const QString set = out + QStringLiteral("/logo-AppIcon.appiconset");
-    EXPECT_TRUE(QFileInfo::exists(set + QStringLiteral("/Contents.json")));
-    EXPECT_NE(readFile(set + QStringLiteral("/AppIcon-20pt@2x.png")), "half") << "the half set is made whole";
-    ASSERT_EQ(restarted->files().size(), 1);
-    EXPECT_EQ(restarted->files()[0].status, ProcessingStatus::completed());
-    ASSERT_TRUE(restarted->files()[0].outputPath);
-    EXPECT_TRUE(restarted->files()[0].outputPath->startsWith(set + QLatin1Char('/'))) << restarted->files()[0].outputPath->toStdString();
-    restarted.reset();
+private:
+    KilledSet m_case;
+};
+
+TEST(KilledResize, ASetHalfMadeAtTheKillIsFinishedInItsOwnFolder) {
+    const KilledSet cases[] = {
+        {"claimed, one image written", true, "AppIcon-20pt@2x.png", false, true},
+        {"claimed, nothing written yet", true, nullptr, false, true},
+        {"created, not yet noted as claimed", false, nullptr, false, true},
+        {"about to be created, and someone's file is in it", false, "notes.txt", false, false},
+        {"about to be created, and another entry's job claimed it", false, nullptr, true, false},
+    };
+    for (const KilledSet& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        kv::MemoryPreferences preferences;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QString set = out + QStringLiteral("/logo-AppIcon.appiconset");
+        auto model = std::make_unique<ImageResizeViewModel>(preferences, std::make_shared<KilledWhileMakingItsSet>(c));
+        model->setSelectedPreset(kv::ResizePreset::IosAppIcon);
+        model->setOutputFolder(out);
+        QImage pixels(8, 8, QImage::Format_ARGB32);
+        pixels.fill(Qt::red);
+        ASSERT_TRUE(pixels.save(dir.filePath(QStringLiteral("other.png")), "PNG"));
+        model->addFiles({dir.filePath(QStringLiteral("other.png")), logo(dir)});
+        killAfterTheJobs(model);
+        if (c.otherEntryClaimedIt) // only its own job runs again here
+            ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("other.png"))));
+
+        auto restarted = std::make_unique<ImageResizeViewModel>(preferences); // the real engine
+        kv::jobPool().waitForDone();
+        QCoreApplication::processEvents();
+        const QString made = c.reused ? set : out + QStringLiteral("/logo 2-AppIcon.appiconset");
+        EXPECT_TRUE(QFileInfo::exists(made + QStringLiteral("/Contents.json")));
+        EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/logo 2-AppIcon.appiconset")), !c.reused);
+        if (c.reused && c.leftInFolder)
+            EXPECT_NE(readFile(set + QLatin1Char('/') + QString::fromLatin1(c.leftInFolder)), "half") << "made whole";
+        if (!c.reused && c.leftInFolder)
+            EXPECT_EQ(readFile(set + QLatin1Char('/') + QString::fromLatin1(c.leftInFolder)), "half") << "left as it is";
+        const FileItem* entry = nullptr;
+        for (const FileItem& item : restarted->files())
+            if (item.name == QLatin1String("logo.png"))
+                entry = &item;
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->status, ProcessingStatus::completed());
+        ASSERT_TRUE(entry->outputPath);
+        EXPECT_TRUE(entry->outputPath->startsWith(made + QLatin1Char('/'))) << entry->outputPath->toStdString();
+        restarted.reset();
+    }
 }
 
 } // namespace
