@@ -76,13 +76,17 @@ QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const
         [&](const QString& target) { writer.writeReplacing(target, bytes); });
 }
 
-QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous) {
+QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous,
+                          const std::function<void(const QString&)>& beforeCreating) {
     const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
     for (int n = 1; n <= maxCandidates; ++n) {
         const QString folder = absolute(candidate(n));
-        if (!previousPath.isEmpty() && previousPath.startsWith(folder + QLatin1Char('/')) && isFolder(folder))
+        if (!previousPath.isEmpty() && (previousPath == folder || previousPath.startsWith(folder + QLatin1Char('/')))
+            && isFolder(folder))
             return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
+        if (beforeCreating)
+            beforeCreating(folder);
         if (::mkdir(pathBytes(folder).constData(), 0777) == 0) // by the name's bytes (PathBytes.h)
             return folder;
         const int error = errno;

@@ -26,7 +26,9 @@ QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const
                          const std::optional<QString>& previous);
 
 // Claims a folder for a set of outputs: the first of candidate(1), candidate(2), ... that this call creates,
-// or that already holds `previous` (the same entry's earlier output). Throws PlatformError.
-QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous);
+// or that already holds `previous` or is it (the same entry's earlier output, or the folder its earlier job
+// claimed). `beforeCreating` is told each folder just before this call tries to create it. Throws PlatformError.
+QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous,
+                          const std::function<void(const QString&)>& beforeCreating = {});
 
 } // namespace kv

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -62,7 +63,11 @@ struct ResizeSettings {
     std::optional<QColor> backgroundColor; // absent: transparent canvas
     std::optional<QString> outputFolder;   // absent: the default output folder
     QList<ImageSize> customSizes;
-    std::optional<QString> previousOutput; // a file of this entry's earlier set: that set's folder is reused
+    std::optional<QString> previousOutput; // a file of this entry's earlier set, or the set's folder: reused
+    // Told a set folder the job is about to create (claimed false), then the one it claimed, before anything is
+    // written there (claimed true): the workflow notes them, so that a job killed half-way through making its set
+    // finishes that set when it runs again, not a second one beside it.
+    std::function<void(const QString& folder, bool claimed)> setFolderNote;
 };
 
 // What one resize job returns: the files this job wrote, first one shown as the entry's output.

@@ -108,6 +108,8 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     while (process.state() != QProcess::NotRunning) {
         // A quitting process stops its children too, rather than leave them writing into folders it removes.
         if (deadline.hasExpired() || quitting::writingStopped()) {
+            if (!deadline.hasExpired())
+                quitting::noteRefused();
             process.kill();
             process.waitForFinished(-1);
             drain();

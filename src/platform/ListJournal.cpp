@@ -217,6 +217,14 @@ public:
         return true;
     }
 
+    bool sync() override {
+        if (m_fd < 0 || ::fdatasync(m_fd) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(m_fd < 0 ? EBADF : errno));
+            return false;
+        }
+        return true;
+    }
+
     void remove() override {
         closeFile();
         ::unlink(m_path.constData());

@@ -39,6 +39,9 @@ public:
     // Replaces everything stored by these records, in one step that a kill cannot leave half done. False when
     // it cannot be written; what was stored stays.
     virtual bool rewrite(const QList<JournalRecord>& records) = 0;
+    // Makes what was appended so far safe from a power cut too (a kill cannot undo an append that returned).
+    // False when the store cannot say it did.
+    virtual bool sync() { return true; }
     virtual void remove() = 0;
     // Why the last append or rewrite failed, in the system's words.
     virtual QString lastError() const { return {}; }

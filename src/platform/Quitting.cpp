@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<bool> g_started{false};
 std::atomic<bool> g_writingStopped{false};
+thread_local unsigned t_refused = 0;
 
 // Outcomes that jobs posted to this thread's objects (their continuations and start notices).
 void deliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
@@ -67,9 +68,17 @@ bool started() { return g_started.load(std::memory_order_acquire); }
 bool writingStopped() { return g_writingStopped.load(std::memory_order_acquire); }
 
 void checkWriting(const QString& path) {
-    if (writingStopped())
-        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), ECANCELED);
+    if (!writingStopped())
+        return;
+    noteRefused();
+    throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), ECANCELED);
 }
+
+void noteRefused() { ++t_refused; }
+
+RefusalWatch::RefusalWatch() : m_before(t_refused) {}
+
+bool RefusalWatch::refused() const { return t_refused != m_before; }
 
 QStringList finishJobs(QThreadPool& pool, Timing timing) {
     g_started.store(true, std::memory_order_release);

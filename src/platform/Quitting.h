@@ -12,8 +12,9 @@ namespace kv::quitting {
 
 // How a process ends its work when it quits, in two steps. First no job starts any more: a job still waiting
 // for a worker is passed over, and the running ones get a short while to finish, so that what they made is
-// recorded. Then writing stops: a writer gives up at its next piece (checkWriting throws), and a job that was
-// still running counts as cut short, its entry waiting to run again. Last, every temporary this process still
+// recorded. Then writing stops: a writer gives up at its next piece (checkWriting throws), and a job one of whose
+// writes was refused counts as cut short, its entry waiting to run again; a job that gets to its end without a
+// refusal made everything it meant to, and what it made is recorded. Last, every temporary this process still
 // has is removed. The flags only ever go from false to true (tests reset them).
 
 // Whether the process is quitting: no job starts any more.
@@ -23,6 +24,20 @@ bool writingStopped();
 
 // Throws PlatformError (ECANCELED, naming `path`) once writing has stopped; writers call it between pieces.
 void checkWriting(const QString& path);
+// Counts a write refused (or a writer stopped) on this thread because writing stopped. checkWriting counts its
+// own; anything else that gives up for the same reason calls this.
+void noteRefused();
+
+// Tells whether any write on this thread was refused since it was made: a job that finished after writing
+// stopped without any has left nothing unfinished, and what it made is kept.
+class RefusalWatch {
+public:
+    RefusalWatch();
+    bool refused() const;
+
+private:
+    unsigned m_before;
+};
 
 struct Timing {
     // How long running jobs may go on to finish what they are doing.

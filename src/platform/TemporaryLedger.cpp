@@ -212,8 +212,10 @@ void TemporaryLedger::forget(const QByteArray& path) {
 
 int TemporaryLedger::makeFile(const QString& folder, const QString& prefix, QString& path, bool evenWhileQuitting) {
     const QString failure = QStringLiteral("Cannot create a file in \"%1\"").arg(folder);
-    if (quitting::writingStopped() && !evenWhileQuitting)
+    if (quitting::writingStopped() && !evenWhileQuitting) {
+        quitting::noteRefused();
         throw PlatformError::fromErrno(failure, ECANCELED);
+    }
     const QByteArray dir = pathBytes(folder);
     // Where the file system allows, the file is made without a name first and noted with what it is before it
     // is given its name, so that no moment exists in which a kill leaves it named but not known to be ours.
@@ -253,8 +255,10 @@ int TemporaryLedger::makeFile(const QString& folder, const QString& prefix, QStr
 
 QString TemporaryLedger::makeFolder(const QString& parent, const QString& prefix) {
     const QString failure = QStringLiteral("Cannot create a folder in \"%1\"").arg(parent);
-    if (quitting::writingStopped())
+    if (quitting::writingStopped()) {
+        quitting::noteRefused();
         throw PlatformError::fromErrno(failure, ECANCELED);
+    }
     const QByteArray dir = pathBytes(parent);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const QByteArray candidate = noteBeforeMaking(dir, prefix);

@@ -103,6 +103,15 @@ std::optional<qint64> regularFileSize(const QString& path) {
     return qint64(info.st_size);
 }
 
+QByteArray fingerprint(const QString& path) {
+    struct stat info {};
+    if (::lstat(pathBytes(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+           + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+}
+
 QByteArray read(const QString& path, qint64 limit) {
     OpenFile file(path, limit);
     return file.readAll();

@@ -23,6 +23,10 @@ bool isRegularFile(const QString& path);
 bool exists(const QString& path);
 // The size of the regular file at the path; nothing for anything else.
 std::optional<qint64> regularFileSize(const QString& path);
+// What is at the path now, as text that changes whenever another file takes the name or the file is written
+// (device, inode, size, modification time; the name itself, not what a link points to). Empty when nothing is
+// there.
+QByteArray fingerprint(const QString& path);
 
 // The whole file. Throws PlatformError with the system's message ("Cannot read "x": ..."), or with "not a
 // regular file" or "file too large".

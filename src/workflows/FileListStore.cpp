@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/UserFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kv {
@@ -72,7 +73,7 @@ void FileListStore::save() {
         log::debug(Marker::Success, "saveFiles", QStringLiteral("saved %1 file(s)").arg(m_items.size()));
 }
 
-QList<FileItem> FileListStore::load() {
+StoredFileList::Reading FileListStore::readStored() {
     StoredFileList::Reading reading = m_stored.read();
     if (reading.found == StoredFileList::Found::Nothing) {
         if (debugLines())
@@ -90,8 +91,10 @@ QList<FileItem> FileListStore::load() {
     }
     if (debugLines())
         log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
-    return reading.items;
+    return reading;
 }
+
+QList<FileItem> FileListStore::load() { return readStored().items; }
 
 bool FileListStore::validateRestored(const FileItem& item) const {
     // A FIFO, socket or device put in the file's place is gone as far as the list goes: its job would wait on it.
@@ -103,16 +106,74 @@ bool FileListStore::validateRestored(const FileItem& item) const {
     return false;
 }
 
+namespace {
+
+bool isPending(const FileItem& item) { return item.status.kind() == ProcessingStatus::Kind::Pending; }
+
+bool isEmptyFolder(const QString& path) {
+    return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// Whether the job that noted this replace got as far as the replace: another file has taken the path since.
+// (A replace puts a new file in place of the old one, never writes into it.)
+bool wasReplaced(const StoredFileList::Replacement& replacement) {
+    return userfiles::fingerprint(replacement.destination) != replacement.before
+           && userfiles::isRegularFile(replacement.destination);
+}
+
+// Marks a pending entry completed when the notes of its job show it got its work done before the process
+// stopped: it made every output (and the one it names is still there), or it replaced its file. An entry whose
+// outputs are gone, or whose job stopped before its replace, stays pending and runs again.
+bool foundDone(FileItem& item, const StoredFileList::Reading& stored) {
+    const auto finished = stored.finished.constFind(item.id);
+    if (finished != stored.finished.cend() && finished->outputPath && userfiles::exists(*finished->outputPath)) {
+        item.status = ProcessingStatus::completed();
+        item.outputSize = finished->outputSize;
+        item.outputPath = finished->outputPath;
+        return true;
+    }
+    const auto replacement = stored.replacements.constFind(item.id);
+    if (replacement != stored.replacements.cend() && wasReplaced(*replacement)) {
+        item.status = ProcessingStatus::completed();
+        item.outputPath = replacement->destination;
+        item.outputSize = userfiles::regularFileSize(replacement->destination).value_or(0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 FileListStore::Restored FileListStore::restore(const std::function<void(FileItem&)>& refreshPending) {
-    const QList<FileItem> stored = load();
+    const StoredFileList::Reading stored = readStored();
     Restored restored;
-    restored.storedCount = stored.size();
-    if (stored.isEmpty())
+    restored.storedCount = stored.items.size();
+    if (stored.items.isEmpty())
         return restored;
+    // The set folders jobs had claimed: a folder another entry's job claimed is never this one's.
+    QHash<QString, QUuid> claimedBy;
+    for (auto note = stored.setFolders.cbegin(); note != stored.setFolders.cend(); ++note) {
+        if (note->claimed)
+            claimedBy.insert(note->folder, note.key());
+    }
     QList<FileItem> kept;
-    for (FileItem item : stored) {
+    for (FileItem item : stored.items) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
             item.status = ProcessingStatus::pending();
+        if (isPending(item) && foundDone(item, stored)) {
+            ++restored.foundDone;
+            if (debugLines())
+                log::debug(Marker::Success, "restoreFiles",
+                           QStringLiteral("done before the last stop: %1 at %2")
+                               .arg(item.name, item.outputPath.value_or(QString())));
+        } else if (isPending(item) && !item.outputPath) {
+            // Stopped while making a set in a folder of its own: its next run finishes that folder's set. A folder
+            // it was only about to create is taken while empty (what its creation left), never one with files.
+            const auto note = stored.setFolders.constFind(item.id);
+            if (note != stored.setFolders.cend() && QFileInfo(note->folder).isDir()
+                && (note->claimed || (isEmptyFolder(note->folder) && claimedBy.value(note->folder, item.id) == item.id)))
+                item.outputPath = note->folder;
+        }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)
             refreshPending(item);

@@ -32,6 +32,8 @@ public:
     struct Restored {
         qsizetype storedCount = 0;
         QList<FileItem> pending;
+        // Entries stored as pending that the notes of their jobs showed done.
+        qsizetype foundDone = 0;
     };
 
     FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
@@ -54,11 +56,19 @@ public:
     QList<FileItem> load();
     // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"); an entry cut short
     // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
-    // kept. The list is not saved here.
+    // kept. An entry whose job had made its outputs (and they are still there), or had already replaced its
+    // file, when the process stopped comes back completed with them, so it is not processed twice. The list is
+    // not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.
     void removeNonExistent(const std::function<bool(const FileItem&)>& keep = {});
+
+    // What a job of the entry `id` notes from its worker: before it replaces `replaces`, if it does, and once it
+    // has made its outputs (StoredFileList.h).
+    StoredFileList::JobNotes jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {
+        return m_stored.jobNotes(id, replaces);
+    }
 
     // Bytes written to the list's store so far: what saving costs.
     qint64 bytesWritten() const { return m_stored.bytesWritten(); }
@@ -73,6 +83,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The stored list, its reading printed; an unreadable one is removed and reads as empty.
+    StoredFileList::Reading readStored();
     bool validateRestored(const FileItem& item) const;
     // Tells observers the list was reset; `stored` says whether the entries changed for the stored list too.
     void resetTo(QList<FileItem> items, bool entriesChanged);

@@ -53,7 +53,12 @@ void ImageCompressViewModel::setReplaceOriginal(bool replace) {
 }
 
 void ImageCompressViewModel::restoreFiles() {
-    for (const FileItem& item : m_list.restore().pending)
+    const FileListStore::Restored restored = m_list.restore();
+    // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
+    // that what the notes of the last run showed done is stored as done.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0)
+        m_list.save();
+    for (const FileItem& item : restored.pending)
         compressFile(item);
 }
 
@@ -63,7 +68,7 @@ void ImageCompressViewModel::compressFile(const FileItem& item) {
     settings.replaceOriginal = m_replaceOriginal;
     settings.outputFolder = outputFolder();
     settings.previousOutput = item.outputPath; // a re-run updates its own output, never another file
-    runEntryJob(item,
+    runEntryJob(item, settings.replaceOriginal ? std::optional<QString>(item.path) : std::nullopt,
                 {QStringLiteral("start for: ") + item.name,
                  QStringLiteral("sourceURL: ") + QFileInfo(item.path).absoluteFilePath(),
                  QStringLiteral("stored path: ") + item.path},

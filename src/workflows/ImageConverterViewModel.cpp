@@ -109,6 +109,10 @@ void ImageConverterViewModel::restoreFiles() {
     // Entries still waiting take the target chosen since; finished ones keep the one they were made with.
     const QString target = rawValue(m_targetFormat);
     const FileListStore::Restored restored = m_list.restore([&target](FileItem& item) { item.targetFormat = target; });
+    // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
+    // that what the notes of the last run showed done is stored as done.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0)
+        m_list.save();
     for (const FileItem& item : restored.pending)
         convertFile(item);
 }
@@ -116,8 +120,11 @@ void ImageConverterViewModel::restoreFiles() {
 bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<void()> done) {
     ConversionSettings settings = currentSettings();
     settings.previousOutput = item.outputPath; // a re-run updates its own output, never another file
+    const std::optional<QString> replaces =
+        settings.replaceOriginal ? std::optional<QString>(m_service->replacingOutputPath(item.path, settings))
+                                 : std::nullopt;
     const bool started = runEntryJob(
-        item,
+        item, replaces,
         {QStringLiteral("start for: ") + item.name,
          QStringLiteral("sourceURL: ") + QFileInfo(item.path).absoluteFilePath(),
          QStringLiteral("target format: ") + rawValue(settings.targetFormat)},
@@ -128,6 +135,7 @@ bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<vo
     if (started) {
         const QString target = rawValue(settings.targetFormat);
         m_list.update(item.id, [&target](FileItem& entry) { entry.targetFormat = target; });
+        m_list.save(); // before the job can note what it made, so a restart that finds it done names the format
     }
     return started;
 }

@@ -314,7 +314,10 @@ void ImageResizeViewModel::restoreFiles() {
 void ImageResizeViewModel::resizeFile(const FileItem& item) {
     ResizeSettings settings = currentSettings();
     settings.previousOutput = item.outputPath; // a re-run updates its own set, never another source's
-    runEntryJob(item, {}, [service = m_service, path = item.path, settings] {
+    settings.setFolderNote = [notes = m_list.jobNotes(item.id, std::nullopt)](const QString& folder, bool claimed) {
+        notes.setFolder(folder, claimed);
+    };
+    runEntryJob(item, std::nullopt, {}, [service = m_service, path = item.path, settings] {
         return entryResult(service->process(path, settings));
     });
 }

@@ -100,8 +100,12 @@ protected:
     // takes it, the entry is marked processing and `startLines` are printed; the outcome is written back to
     // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
+    // The job notes in the stored list from its worker what a restart after a kill needs to know
+    // (StoredFileList.h): before it replaces a file (`replaces`: the path it puts its result at in place of what
+    // is there), the file; once it has made every output without a write cut short, what it made.
     template <typename Work>
-    bool runEntryJob(const FileItem& item, const QStringList& startLines, Work work, std::function<void()> done = {}) {
+    bool runEntryJob(const FileItem& item, const std::optional<QString>& replaces, const QStringList& startLines,
+                     Work work, std::function<void()> done = {}) {
         if (quitting::started())
             return false; // the entry stays as it is stored, and runs when the tool is next opened
         const std::shared_ptr<const JobTicket> ticket = beginJob(item);
@@ -109,7 +113,14 @@ protected:
             return false;
         runQueuedJob(
             this, m_channel, ticket, [this, id = item.id, startLines] { markStarted(id, startLines); },
-            std::move(work),
+            [notes = m_list.jobNotes(item.id, replaces), work = std::move(work)]() mutable {
+                notes.beforeWork();
+                const quitting::RefusalWatch refusals;
+                ProcessingResult result = work();
+                if (result.success && !refusals.refused())
+                    notes.finished(result.outputSize, result.outputPath);
+                return result;
+            },
             [this, id = item.id, name = item.name, done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
                 finishJob(id, name, outcome);
                 if (done)

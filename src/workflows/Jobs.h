@@ -28,8 +28,9 @@ struct JobOutcome {
     QString errorType; // unqualified type name of the error ("CompressionError")
     // The job never ran: it was withdrawn before a worker took it, or the process was quitting by then.
     bool withdrawn = false;
-    // The job was still running when the quitting process stopped writing: whatever it returned may be
-    // unfinished, so its entry is left to run again rather than take this outcome.
+    // The quitting process stopped the job's writing (a write of its was refused, or it failed once writing had
+    // stopped): whatever it returned may be unfinished, so its entry is left to run again rather than take this
+    // outcome. A job that ended without a refusal keeps its outcome, also after writing stopped.
     bool cutShort = false;
 };
 
@@ -66,8 +67,8 @@ QString errorTypeName(const std::exception& error);
 void describeCurrentException(QString& message, QString& type);
 
 // Runs `work` here and turns what it returns or throws into an outcome; no exception leaves it. Once the
-// process is quitting, work that has not begun is passed over (withdrawn), and work that ends after writing
-// stopped is cut short (Quitting.h).
+// process is quitting, work that has not begun is passed over (withdrawn), and work whose writing the stop
+// refused is cut short (Quitting.h).
 template <typename Work>
 JobOutcome<std::invoke_result_t<Work&>> outcomeOf(Work& work) {
     JobOutcome<std::invoke_result_t<Work&>> outcome;
@@ -75,12 +76,13 @@ JobOutcome<std::invoke_result_t<Work&>> outcomeOf(Work& work) {
         outcome.withdrawn = true;
         return outcome;
     }
+    const quitting::RefusalWatch refusals;
     try {
         outcome.result.emplace(work());
     } catch (...) {
         describeCurrentException(outcome.errorMessage, outcome.errorType);
     }
-    outcome.cutShort = quitting::writingStopped();
+    outcome.cutShort = refusals.refused() || (!outcome.result && quitting::writingStopped());
     return outcome;
 }
 

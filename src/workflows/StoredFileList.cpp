@@ -2,25 +2,110 @@
 #include "workflows/StoredFileList.h"
 
 #include "platform/Log.h"
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
+#include "platform/UserFiles.h"
+#include "platform/UuidText.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace kv {
 namespace {
 
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
-// row, a space, its object).
+// row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
+// "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
+// the output size or "-", the output path's bytes, empty for none; separated by spaces), a job's set folder (the
+// entry's id, "?" about to be created or "-" claimed, the folder's bytes).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
+constexpr char replacingFile = 'R';
+constexpr char finishedJob = 'F';
+constexpr char writingFolder = 'W';
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
 constexpr qint64 smallestFold = 64 * 1024;
 
-// Applies one record to the list; false when it does not fit the list (not as this program writes them).
-bool apply(const JournalRecord& record, QList<FileItem>& items) {
+bool isPending(const FileItem& item) {
+    return item.status.kind() == ProcessingStatus::Kind::Pending
+           || item.status.kind() == ProcessingStatus::Kind::Processing;
+}
+
+QByteArray encodeReplacement(const QUuid& id, const QByteArray& before, const QString& destination) {
+    return uuidText(id).toLatin1() + ' ' + (before.isEmpty() ? QByteArrayLiteral("-") : before) + ' '
+           + pathBytes(destination);
+}
+
+// A note's id and the two fields after it; nothing when it is not as written.
+struct NoteFields {
+    QUuid id;
+    QByteArray first;
+    QByteArray rest;
+};
+std::optional<NoteFields> splitNote(const QByteArray& payload) {
+    const qsizetype first = payload.indexOf(' ');
+    const qsizetype second = first > 0 ? payload.indexOf(' ', first + 1) : -1;
+    if (second < 0)
+        return std::nullopt;
+    const std::optional<QUuid> id = uuidFromText(QString::fromLatin1(payload.left(first)));
+    if (!id || id->isNull())
+        return std::nullopt;
+    return NoteFields{*id, payload.mid(first + 1, second - first - 1), payload.mid(second + 1)};
+}
+
+std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields)
+        return std::nullopt;
+    const QString destination = pathFromBytes(fields->rest);
+    if (fields->first.isEmpty() || !destination.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return std::pair{fields->id,
+                     StoredFileList::Replacement{destination, fields->first == "-" ? QByteArray() : fields->first}};
+}
+
+QByteArray encodeFinished(const QUuid& id, const std::optional<std::int64_t>& size, const std::optional<QString>& path) {
+    return uuidText(id).toLatin1() + ' ' + (size ? QByteArray::number(qint64(*size)) : QByteArrayLiteral("-")) + ' '
+           + (path ? pathBytes(*path) : QByteArray());
+}
+
+std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields)
+        return std::nullopt;
+    StoredFileList::Finished finished;
+    if (fields->first != "-") {
+        bool ok = false;
+        finished.outputSize = fields->first.toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!fields->rest.isEmpty()) {
+        finished.outputPath = pathFromBytes(fields->rest);
+        if (!finished.outputPath->startsWith(QLatin1Char('/')))
+            return std::nullopt;
+    }
+    return std::pair{fields->id, std::move(finished)};
+}
+
+// The notes read for each entry, the later of a kind taking the place of the earlier.
+struct ReadNotes {
+    QHash<QUuid, StoredFileList::Replacement> replacements;
+    QHash<QUuid, StoredFileList::Finished> finished;
+    QHash<QUuid, StoredFileList::SetFolder> setFolders;
+    void forget(const QUuid& id) {
+        replacements.remove(id);
+        finished.remove(id);
+        setFolders.remove(id);
+    }
+};
+
+// Applies one record after the whole list; false when it does not fit the list (not as this program writes
+// them). A job's notes hold until its entry is stored as done with.
+bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes) {
     if (record.kind == appendedEntry) {
         std::optional<FileItem> item = decodeFileItem(record.payload);
         if (!item)
@@ -37,7 +122,31 @@ bool apply(const JournalRecord& record, QList<FileItem>& items) {
         std::optional<FileItem> item = decodeFileItem(record.payload.mid(space + 1));
         if (!item || item->id != items[row].id)
             return false;
+        if (!isPending(*item))
+            notes.forget(item->id);
         items[row] = std::move(*item);
+        return true;
+    }
+    if (record.kind == replacingFile) {
+        auto note = decodeReplacement(record.payload);
+        if (!note)
+            return false;
+        notes.replacements.insert(note->first, std::move(note->second));
+        return true;
+    }
+    if (record.kind == writingFolder) {
+        const std::optional<NoteFields> fields = splitNote(record.payload);
+        const QString folder = fields ? pathFromBytes(fields->rest) : QString();
+        if (!fields || (fields->first != "-" && fields->first != "?") || !folder.startsWith(QLatin1Char('/')))
+            return false;
+        notes.setFolders.insert(fields->id, StoredFileList::SetFolder{folder, fields->first == "-"});
+        return true;
+    }
+    if (record.kind == finishedJob) {
+        auto note = decodeFinished(record.payload);
+        if (!note)
+            return false;
+        notes.finished.insert(note->first, std::move(note->second));
         return true;
     }
     return false;
@@ -45,15 +154,28 @@ bool apply(const JournalRecord& record, QList<FileItem>& items) {
 
 } // namespace
 
+struct StoredFileList::Shared {
+    std::mutex mutex; // guards all of this: notes are written on workers
+    std::unique_ptr<ListJournal> journal;
+    // The notes written since the whole list was last written, by entry and kind: the next whole list carries
+    // those of entries that are still pending.
+    QHash<QUuid, QList<JournalRecord>> notes;
+    qint64 notesSize = 0; // bytes of them after the whole list
+};
+
 StoredFileList::StoredFileList(Preferences& preferences, QString key)
-    : m_journal(preferences.listJournal(key)), m_preferences(preferences), m_key(std::move(key)) {}
+    : m_shared(std::make_shared<Shared>()), m_preferences(preferences), m_key(std::move(key)) {
+    m_shared->journal = preferences.listJournal(m_key);
+}
 
 StoredFileList::~StoredFileList() = default;
 
 StoredFileList::Reading StoredFileList::read() {
     Reading reading;
     m_wholeListDue = true;
-    const std::optional<ListJournal::Contents> contents = m_journal->read();
+    const std::lock_guard lock(m_shared->mutex);
+    ListJournal& journal = *m_shared->journal;
+    const std::optional<ListJournal::Contents> contents = journal.read();
     if (!contents) {
         // Kept by an earlier version as one value in the preferences: it becomes the list's own store, and the
         // value goes only once that is written (so a kill in between reads it again next time).
@@ -66,7 +188,7 @@ StoredFileList::Reading StoredFileList::read() {
             reading.found = Found::Unreadable;
             return reading;
         }
-        if (m_journal->rewrite({{wholeList, *earlier}}))
+        if (journal.rewrite({{wholeList, *earlier}}))
             m_preferences.remove(m_key);
         reading.found = Found::List;
         reading.items = std::move(*items);
@@ -78,20 +200,81 @@ StoredFileList::Reading StoredFileList::read() {
 
     const QList<JournalRecord>& records = contents->records;
     std::optional<QList<FileItem>> items;
+    ReadNotes notes;
     if (!records.isEmpty() && records.first().kind == wholeList)
         items = decodeFileList(records.first().payload);
     for (qsizetype i = 1; items && i < records.size(); ++i) {
-        if (!apply(records[i], *items))
+        if (!apply(records[i], *items, notes))
             items.reset();
     }
     if (!items) {
-        m_journal->remove();
+        journal.remove();
         reading.found = Found::Unreadable;
         return reading;
     }
     reading.found = Found::List;
     reading.items = std::move(*items);
+    for (const FileItem& item : std::as_const(reading.items)) {
+        if (!isPending(item))
+            continue;
+        if (const auto note = notes.replacements.constFind(item.id); note != notes.replacements.cend())
+            reading.replacements.insert(item.id, *note);
+        if (const auto note = notes.finished.constFind(item.id); note != notes.finished.cend())
+            reading.finished.insert(item.id, *note);
+        if (const auto note = notes.setFolders.constFind(item.id); note != notes.setFolders.cend())
+            reading.setFolders.insert(item.id, *note);
+    }
     return reading;
+}
+
+void StoredFileList::writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what) {
+    const std::lock_guard lock(shared.mutex);
+    QList<JournalRecord>& notes = shared.notes[id];
+    notes.removeIf([&note](const JournalRecord& earlier) { return earlier.kind == note.kind; });
+    notes.append(note);
+    ListJournal& journal = *shared.journal;
+    const qint64 before = journal.bytesWritten();
+    if (journal.append({note}) && (!durable || journal.sync())) {
+        shared.notesSize += journal.bytesWritten() - before;
+        return;
+    }
+    // The store was never written, is torn, or another process wrote it since.
+    const QString reason = journal.lastError().isEmpty() ? QStringLiteral("the list is due to be saved whole")
+                                                         : journal.lastError();
+    log::line(QStringLiteral("Could not note %1: %2").arg(what, reason));
+}
+
+void StoredFileList::JobNotes::beforeWork() const {
+    if (!m_shared || !m_replaces)
+        return;
+    writeNote(*m_shared, m_id,
+              {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)},
+              /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
+}
+
+void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outputSize,
+                                        const std::optional<QString>& outputPath) const {
+    if (!m_shared)
+        return;
+    // A kill cannot undo an append that returned; a power cut that loses this note only has the job run again.
+    writeNote(*m_shared, m_id, {finishedJob, encodeFinished(m_id, outputSize, outputPath)}, /*durable=*/false,
+              QStringLiteral("what the job of \"%1\" made").arg(outputPath.value_or(QString())));
+}
+
+void StoredFileList::JobNotes::setFolder(const QString& folder, bool claimed) const {
+    if (!m_shared)
+        return;
+    writeNote(*m_shared, m_id,
+              {writingFolder, uuidText(m_id).toLatin1() + (claimed ? " - " : " ? ") + pathBytes(folder)},
+              /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
+}
+
+StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {
+    JobNotes notes;
+    notes.m_shared = m_shared;
+    notes.m_id = id;
+    notes.m_replaces = replaces;
+    return notes;
 }
 
 void StoredFileList::replaced(const QList<FileItem>& items) {
@@ -113,6 +296,11 @@ void StoredFileList::appended(const FileItem& item) {
 void StoredFileList::changed(qsizetype row, const FileItem& item) {
     if (row < 0 || row >= m_encoded.size())
         return;
+    if (!isPending(item)) {
+        // Done with: a note of an earlier job must not speak for a later run of the entry.
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->notes.remove(item.id);
+    }
     QByteArray encoded = encodeFileItem(item);
     // Only a change the stored form shows is stored: an entry turning "processing" is stored as pending.
     if (encoded == m_encoded[row])
@@ -128,13 +316,15 @@ void StoredFileList::changed(qsizetype row, const FileItem& item) {
 void StoredFileList::save(const QList<FileItem>& items) {
     if (m_encoded.size() != items.size())
         replaced(items); // told of the changes in another way than it was made: stored whole
-    if (m_wholeListDue || m_changesSize + m_pendingSize > std::max(smallestFold, m_wholeListSize)) {
+    const std::lock_guard lock(m_shared->mutex);
+    if (m_wholeListDue
+        || m_changesSize + m_shared->notesSize + m_pendingSize > std::max(smallestFold, m_wholeListSize)) {
         saveWhole(items);
         return;
     }
     if (m_pending.isEmpty())
         return;
-    if (!m_journal->append(m_pending)) {
+    if (!m_shared->journal->append(m_pending)) {
         saveWhole(items);
         return;
     }
@@ -149,18 +339,36 @@ void StoredFileList::saveWhole(const QList<FileItem>& items) {
             m_encoded[row] = encodeFileItem(items[row]);
     }
     const QByteArray list = joinEncodedItems(m_encoded);
-    if (!m_journal->rewrite({{wholeList, list}})) {
-        log::line(QStringLiteral("Failed to save files: ") + m_journal->lastError());
+    QList<JournalRecord> records{{wholeList, list}};
+    QHash<QUuid, QList<JournalRecord>> notes;
+    if (!m_shared->notes.isEmpty()) {
+        for (const FileItem& item : items) {
+            const auto note = m_shared->notes.constFind(item.id);
+            if (note != m_shared->notes.cend() && isPending(item) && !notes.contains(item.id)) {
+                records.append(*note);
+                notes.insert(item.id, *note);
+            }
+        }
+    }
+    if (!m_shared->journal->rewrite(records)) {
+        log::line(QStringLiteral("Failed to save files: ") + m_shared->journal->lastError());
         m_wholeListDue = true;
         return;
     }
+    m_shared->notes = std::move(notes);
+    m_shared->notesSize = 0;
     m_wholeListDue = false;
     m_wholeListSize = list.size();
     m_changesSize = 0;
+    for (qsizetype i = 1; i < records.size(); ++i)
+        m_changesSize += records[i].payload.size();
     m_pending.clear();
     m_pendingSize = 0;
 }
 
-qint64 StoredFileList::bytesWritten() const { return m_journal->bytesWritten(); }
+qint64 StoredFileList::bytesWritten() const {
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->journal->bytesWritten();
+}
 
 } // namespace kv

@@ -5,10 +5,14 @@
 #include "workflows/FileItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kv {
 
@@ -21,21 +25,81 @@ class Preferences;
 // process killed at any moment leaves the list as it was at one of its saves. A list that an earlier version
 // kept as one value under the key in the preferences is taken over the first time it is read.
 //
+// A job cannot wait for the next save to say what it did: killed after its work and before that save, the entry
+// would read as pending and the file would be processed a second time (for a replaced original, the result
+// processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
+// before replacing a file (the user's original), the file and what is there now; after its work made every
+// output, what it made. A reader finds the notes of the entries still pending; the file system then says
+// whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
+// its own notes the folder first, so that running it again finishes that set rather than making another.
+//
 // The owner tells it each change to its list (replaced, appended, changed) and then calls save with the list.
+// Main thread only, except JobNotes.
 class StoredFileList {
+    struct Shared;
+
 public:
     StoredFileList(Preferences& preferences, QString key);
     ~StoredFileList();
     StoredFileList(const StoredFileList&) = delete;
     StoredFileList& operator=(const StoredFileList&) = delete;
 
+    // The file a pending entry's job was about to replace, and what was at its path then (a
+    // userfiles::fingerprint; empty when nothing was).
+    struct Replacement {
+        QString destination;
+        QByteArray before;
+    };
+    // A folder a pending entry's job was about to create for its set (claimed false), or had claimed (true).
+    struct SetFolder {
+        QString folder;
+        bool claimed = false;
+    };
+    // What a pending entry's job made, noted once it had made all of it: as the entry takes it when done.
+    struct Finished {
+        std::optional<std::int64_t> outputSize;
+        std::optional<QString> outputPath;
+    };
+
     enum class Found { Nothing, Unreadable, List };
     struct Reading {
         Found found = Found::Nothing;
         QList<FileItem> items;
+        // The notes of the entries stored as pending, by entry.
+        QHash<QUuid, Replacement> replacements;
+        QHash<QUuid, Finished> finished;
+        // The set folders pending entries' jobs were about to create, or had claimed and begun to write into.
+        QHash<QUuid, SetFolder> setFolders;
     };
     // The stored list. One that cannot be read is removed (Found::Unreadable).
     Reading read();
+
+    // The notes of one job of an entry; copied into the job, written on its worker. Safe on any thread, also
+    // once the list is gone. A note that cannot be written is reported on its line; the job goes on, as it
+    // would have before notes were kept.
+    class JobNotes {
+    public:
+        JobNotes() = default;
+        // Before the job replaces its file (when it replaces one): notes the file and what is there now, and
+        // waits until the note is on disk.
+        void beforeWork() const;
+        // After the job made every output it meant to: notes what the entry takes when done. Call only when
+        // nothing the job wrote was cut short.
+        void finished(const std::optional<std::int64_t>& outputSize, const std::optional<QString>& outputPath) const;
+        // Before the job creates a folder for its set of outputs (a resize set), and again once it claimed one and
+        // before it writes there: notes the folder, so that the job, run again after a kill, makes its set in
+        // that folder and not in another beside it.
+        void setFolder(const QString& folder, bool claimed) const;
+
+    private:
+        friend class StoredFileList;
+        std::shared_ptr<Shared> m_shared;
+        QUuid m_id;
+        std::optional<QString> m_replaces;
+    };
+    // The notes of a job of the entry `id`; `replaces` is the file it puts its result at in place of what is
+    // there, if any.
+    JobNotes jobNotes(const QUuid& id, const std::optional<QString>& replaces) const;
 
     // The whole list changed (restored, cleared, pruned): the next save writes it whole.
     void replaced(const QList<FileItem>& items);
@@ -51,8 +115,12 @@ public:
     qint64 bytesWritten() const;
 
 private:
+    // Stores one note of a job of the entry `id` (in place of an earlier one of its kind) and, with `durable`,
+    // waits until it is on disk. One that cannot be written goes with the next whole list; `what` names it on
+    // the line that says so.
+    static void writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what);
     void saveWhole(const QList<FileItem>& items);
-    std::unique_ptr<ListJournal> m_journal;
+    std::shared_ptr<Shared> m_shared; // the store, shared with the notes of running jobs
     Preferences& m_preferences;
     QString m_key;
     QList<QByteArray> m_encoded;       // each row's stored form

@@ -17,6 +17,8 @@ public:
     virtual ~ConversionJobService() = default;
     // One image file into the settings' target format; the result names the file written and its size.
     virtual ProcessingResult convert(const QString& inputPath, const ConversionSettings& settings) const = 0;
+    // The file a conversion that replaces its input writes (beside the input, named for the target format).
+    virtual QString replacingOutputPath(const QString& inputPath, const ConversionSettings& settings) const = 0;
     // The format name shown for a file ("PNG", "JPEG", ...; the upper-cased extension when the content is
     // none of the known formats). Never fails.
     virtual QString detectFormat(const QString& path) const = 0;

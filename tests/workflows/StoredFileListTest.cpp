@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ListJournal.h"
 #include "platform/Preferences.h"
+#include "platform/UserFiles.h"
+#include "platform/UuidText.h"
+#include "support/TestFiles.h"
 #include "workflows/FileListStore.h"
 #include "workflows/StoredFileList.h"
+#include "workflows/WorkflowTestSupport.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,11 +15,15 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using kv::FileItem;
 using kv::FileListStore;
 using kv::ProcessingStatus;
 using kv::StoredFileList;
+using kv::test::StoreKind;
+using kv::test::storeKinds;
 
 namespace {
 
@@ -44,20 +52,9 @@ QByteArray storedList(kv::Preferences& preferences) {
     return kv::encodeFileList(StoredFileList(preferences, key).read().items);
 }
 
-// Both kinds of store: the in-memory one of the tests and the files beside a settings file.
-struct StoreKind {
-    const char* name;
-    std::function<std::unique_ptr<kv::Preferences>(const QTemporaryDir&)> make;
-};
-const StoreKind storeKinds[] = {
-    {"memory", [](const QTemporaryDir&) { return std::make_unique<kv::MemoryPreferences>(); }},
-    {"files", [](const QTemporaryDir& dir) {
-         return std::make_unique<kv::SettingsPreferences>(dir.filePath(QStringLiteral("Kestrovane.conf")));
-     }},
-};
-
-// What a finished job costs the store does not grow with the list: about one entry, for 100 entries as for 10,000
-// (the old way wrote the whole list, a hundred times more for the longer one).
+// What a finished job costs the store does not grow with the list: about one entry (and the notes of the file it
+// replaces and of what it made), for 100 entries as for 10,000 (the old way wrote the whole list, a hundred times more for the
+// longer one).
 TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
     constexpr int jobs = 300;
     const qsizetype entrySize = kv::encodeFileItem([] { FileItem item = entry(0); finish(item); return item; }()).size();
@@ -72,14 +69,20 @@ TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
             list.save();
             const qint64 before = list.bytesWritten();
             for (int job = 0; job < jobs; ++job) {
-                const QUuid id = list.items()[qsizetype(job) * count / jobs].id;
+                const FileItem& item = list.items()[qsizetype(job) * count / jobs];
+                const QUuid id = item.id;
                 list.update(id, [](FileItem& item) { item.status = ProcessingStatus::processing(); });
                 list.save();
+                const StoredFileList::JobNotes notes = list.jobNotes(id, item.path);
+                notes.beforeWork();
+                FileItem done = item;
+                finish(done);
+                notes.finished(done.outputSize, done.outputPath);
                 list.update(id, finish);
                 list.save();
             }
             perJob[count] = double(list.bytesWritten() - before) / jobs;
-            EXPECT_LT(perJob[count], 3.0 * double(entrySize));
+            EXPECT_LT(perJob[count], 4.0 * double(entrySize));
             EXPECT_EQ(storedList(*preferences), kv::encodeFileList(list.items()));
         }
         EXPECT_LT(perJob[10000], 1.5 * perJob[100]) << kind.name;
@@ -120,6 +123,7 @@ TEST(StoredFileList, AReaderAlwaysFindsTheListOfTheLastSave) {
 
 // A kill can stop the store anywhere in a record: a new reader then finds the list of the save before, and the
 // reader's next save leaves a store with nothing torn in it.
+// The same holds for the notes of a job (the file it replaces, what it made): cut short, there is no note.
 TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     kv::MemoryPreferences preferences;
     FileListStore list(preferences, key, FileListStore::Diagnostics::Quiet);
@@ -127,6 +131,17 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     list.save();
     QList<qsizetype> saveEnds{preferences.journalBytes(key)->size()};
     QList<QByteArray> saved{kv::encodeFileList(list.items())};
+    // How many notes the first entry's job has written: none, the file it replaces, then also what it made.
+    QList<int> noted{0};
+    const StoredFileList::JobNotes notes = list.jobNotes(list.items()[0].id, list.items()[0].path);
+    notes.beforeWork();
+    saveEnds << preferences.journalBytes(key)->size();
+    saved << saved.last();
+    noted << 1;
+    notes.finished(7, list.items()[0].path);
+    saveEnds << preferences.journalBytes(key)->size();
+    saved << saved.last();
+    noted << 2;
     for (int i = 0; i < 6; ++i) {
         if (i % 2 == 0)
             list.append(entry(10 + i));
@@ -135,6 +150,7 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
         list.save();
         saveEnds << preferences.journalBytes(key)->size();
         saved << kv::encodeFileList(list.items());
+        noted << (i == 0 ? 2 : 0);
     }
     const QByteArray whole = *preferences.journalBytes(key);
     for (qsizetype cut = saveEnds.first(); cut <= whole.size(); ++cut) {
@@ -143,6 +159,13 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
         killed.setJournalBytes(key, whole.left(cut));
         const qsizetype lastSave = std::count_if(saveEnds.cbegin() + 1, saveEnds.cend(),
                                                  [cut](qsizetype end) { return end <= cut; });
+        const StoredFileList::Reading reading = StoredFileList(killed, key).read();
+        EXPECT_EQ(reading.replacements.size(), noted[lastSave] >= 1 ? 1 : 0);
+        EXPECT_EQ(reading.finished.size(), noted[lastSave] >= 2 ? 1 : 0);
+        if (noted[lastSave] >= 2) {
+            EXPECT_EQ(reading.finished.begin()->outputSize, 7);
+            EXPECT_EQ(reading.finished.begin()->outputPath, list.items()[0].path);
+        }
         FileListStore restarted(killed, key, FileListStore::Diagnostics::Quiet);
         restarted.replaceAll(restarted.load());
         EXPECT_EQ(kv::encodeFileList(restarted.items()), saved[lastSave]);
@@ -174,6 +197,13 @@ TEST(StoredFileList, AStoreThatDoesNotFitItsListIsRemoved) {
         {"a change of another entry", kv::journalformat::header() + kv::journalformat::frame({list, changed(1, other)})},
         {"an appended entry that is no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'A', "{}"}})},
         {"a record of an unknown kind", kv::journalformat::header() + kv::journalformat::frame({list, {'Z', "{}"}})},
+        {"a note that names no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'R', "x - /a.png"}})},
+        {"a note of no file",
+         kv::journalformat::header() + kv::journalformat::frame({list, {'R', kv::uuidText(two[0].id).toLatin1() + " -"}})},
+        {"a finished job of no size",
+         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " x /a.png"}})},
+        {"a finished job's output that is no path",
+         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " 7 a.png"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +240,79 @@ TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
         EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Unreadable);
         EXPECT_FALSE(unreadable->contains(key));
         EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Nothing);
+    }
+}
+
+// Jobs note the files they are about to replace, and what they made, from their workers while the main thread
+// saves and folds the list: a reader finds each note of an entry still pending, with the file and what was
+// there or what was made, and none once the entry is stored as done, also after the entry runs again.
+TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
+    for (const StoreKind& kind : storeKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+        FileListStore list(*preferences, key, FileListStore::Diagnostics::Quiet);
+        list.replaceAll(entries(300));
+        list.save();
+        constexpr int noted = 64;
+        QList<StoredFileList::JobNotes> notes;
+        QList<QString> destinations;
+        for (int i = 0; i < noted; ++i) {
+            destinations << dir.filePath(QStringLiteral("photo %1.jpg").arg(i));
+            if (i % 2 == 0) // half of them replace a file, half put one where there was none
+                kv::test::writeFile(destinations.last(), QByteArray(i + 1, 'x'));
+            notes << list.jobNotes(list.items()[i].id, destinations.last());
+        }
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&notes, w] {
+                for (int i = w; i < noted; i += 4) {
+                    notes[i].beforeWork();
+                    if (i % 3 == 0) // and these got to the end of their work
+                        notes[i].finished(i, QStringLiteral("/out/%1.jpg").arg(i));
+                }
+            });
+        int folds = 0; // saves that wrote the whole list
+        for (int step = 0; step < 3000; ++step) {
+            const QUuid id = list.items()[noted + step % 235].id; // each entry turns failed, then done, then failed
+            list.update(id, step % 2 ? finish : [](FileItem& item) { item.status = ProcessingStatus::failed("No"); });
+            const qint64 before = list.bytesWritten();
+            list.save();
+            folds += list.bytesWritten() - before > 32 * 1024;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+        EXPECT_GE(folds, 3);
+        list.replaceAll(list.items()); // and once more, whole
+        list.save();
+
+        StoredFileList::Reading reading = StoredFileList(*preferences, key).read();
+        ASSERT_EQ(reading.replacements.size(), noted);
+        for (int i = 0; i < noted; ++i) {
+            const StoredFileList::Replacement replacement = reading.replacements.value(list.items()[i].id);
+            EXPECT_EQ(replacement.destination, destinations[i]);
+            EXPECT_EQ(replacement.before.isEmpty(), i % 2 == 1) << i;
+            EXPECT_EQ(replacement.before, kv::userfiles::fingerprint(destinations[i])) << i;
+            const auto finished = reading.finished.constFind(list.items()[i].id);
+            ASSERT_EQ(finished != reading.finished.cend(), i % 3 == 0) << i;
+            if (i % 3 == 0) {
+                EXPECT_EQ(finished->outputSize, i);
+                EXPECT_EQ(finished->outputPath, QStringLiteral("/out/%1.jpg").arg(i));
+            }
+        }
+
+        const QUuid first = list.items()[0].id;
+        list.update(first, finish);
+        list.save();
+        EXPECT_FALSE(StoredFileList(*preferences, key).read().replacements.contains(first));
+        list.update(first, [](FileItem& item) { item.status = ProcessingStatus::pending(); }); // run again
+        list.save();
+        list.replaceAll(list.items());
+        list.save();
+        reading = StoredFileList(*preferences, key).read();
+        EXPECT_FALSE(reading.replacements.contains(first)) << "the earlier job's note does not speak for this run";
+        EXPECT_FALSE(reading.finished.contains(first));
+        EXPECT_EQ(reading.replacements.size(), noted - 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "platform/JobPool.h"
 #include "platform/Preferences.h"
+#include "platform/SafeWrite.h"
 #include "workflows/FileItem.h"
 #include "workflows/StoredFileList.h"
 #include "workflows/ToolServices.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,18 @@ namespace kv::test {
 inline QList<FileItem> storedFiles(Preferences& preferences, const QString& key) {
     return StoredFileList(preferences, key).read().items;
 }
+
+// Both kinds of a list's store: the in-memory one of the tests and the files beside a settings file.
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<Preferences>(const QTemporaryDir&)> make;
+};
+inline const StoreKind storeKinds[] = {
+    {"memory", [](const QTemporaryDir&) { return std::make_unique<MemoryPreferences>(); }},
+    {"files", [](const QTemporaryDir& dir) {
+         return std::make_unique<SettingsPreferences>(dir.filePath(QStringLiteral("Kestrovane.conf")));
+     }},
+};
 
 // Holds every call until the test lets it through, one at a time or all at once, and records the calls in
 // the order they arrived. Tests use it to see what a model runs, in which order, and what it does while a
@@ -110,10 +124,14 @@ public:
         if (result)
             return *result;
         ProcessingResult done;
-        done.outputPath = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
-                          + fileExtension(settings.targetFormat);
+        done.outputPath = replacingOutputPath(inputPath, settings);
         done.outputSize = 7;
         return done;
+    }
+    QString replacingOutputPath(const QString& inputPath, const ConversionSettings& settings) const override {
+        const QFileInfo info(inputPath);
+        return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+               + fileExtension(settings.targetFormat);
     }
     QString detectFormat(const QString& path) const override { return QFileInfo(path).suffix().toUpper(); }
 
@@ -121,19 +139,40 @@ public:
     std::optional<ProcessingResult> result;
 };
 
-// A resize service that answers with the files it is told to, or throws.
+// A resize service that answers with the files it is told to, or throws. With `writes`, it writes one file
+// beside the source ("<source>.resized.png", as the engine writes: a write that a quitting process refuses
+// throws) before or after its gate, and answers with that file.
 class GatedResizeService : public ResizeJobService, public CallGate<ResizeSettings> {
 public:
+    enum class Writes { Nothing, BeforeGate, AfterGate };
+
     ResizeResult process(const QString& sourcePath, const ResizeSettings& settings) const override {
+        const QString output = sourcePath + QStringLiteral(".resized.png");
+        if (writes == Writes::BeforeGate)
+            SafeWrite().writeReplacing(output, "resized");
         enter(sourcePath, settings);
+        if (writes == Writes::AfterGate)
+            SafeWrite().writeReplacing(output, "resized");
         if (throwCase)
             throw ResizeError(*throwCase);
-        return result;
+        if (writes == Writes::Nothing)
+            return result;
+        ResizeResult written;
+        written.outputPaths = QStringList{output};
+        return written;
     }
 
     std::optional<ResizeError::Case> throwCase;
     ResizeResult result;
+    Writes writes = Writes::Nothing;
 };
+
+// Runs every queued job to its end on the workers and then "kills" the model: what the jobs hand back to the
+// main thread is never delivered, exactly as after a kill -9, and a new model restores from what was stored.
+template <typename Model> void killAfterTheJobs(std::unique_ptr<Model>& model) {
+    kv::jobPool().waitForDone();
+    model.reset();
+}
 
 // Runs the shared job pool with one worker while it lives, so a test can see jobs wait for a free worker.
 class OneWorkerPool {

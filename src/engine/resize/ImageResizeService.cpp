@@ -318,7 +318,12 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
                           : pathInside(plan.outputFolder,
                                        setFolderName(plan.settings.preset, plan.baseName + QStringLiteral(" %1").arg(n)));
         },
-        plan.settings.previousOutput);
+        plan.settings.previousOutput, [&plan](const QString& candidate) {
+            if (plan.settings.setFolderNote)
+                plan.settings.setFolderNote(candidate, false);
+        });
+    if (plan.settings.setFolderNote)
+        plan.settings.setFolderNote(folder, true);
     const FolderLock lock(folder);
     const SafeWrite writer;
     QStringList written;

@@ -352,6 +352,39 @@ TEST_F(ResizeServiceTest, TransparentSourcesBecomeOpaqueInJpeg) {
     EXPECT_NEAR(qBlue(p), 0, 6);
 }
 
+// The job is told the folder it is about to create for its set, and then the folder it claimed, before anything
+// is written there; given that folder back as its previous output (run again after a kill half-way through the
+// set), it finishes the set in it instead of making a second one beside it.
+TEST_F(ResizeServiceTest, TheClaimedSetFolderIsToldFirstAndReusedWhenGivenBack) {
+    writePng(in("logo.png"), {64, 64}, Qt::blue);
+    ResizeSettings s = settings(ResizePreset::IosAppIcon);
+    QStringList told;
+    QStringList filesWhenTold;
+    s.setFolderNote = [&](const QString& folder, bool claimed) {
+        told << (claimed ? "claimed " : "creating ") + folder;
+        filesWhenTold << filesBelow(folder);
+    };
+    QDir().mkpath(outPath("logo-AppIcon.appiconset")); // the user's own folder of that name: not taken
+    const kv::ResizeResult first = service.process(in("logo.png"), s);
+    const QString set = outPath("logo 2-AppIcon.appiconset");
+    EXPECT_EQ(told, (QStringList{"creating " + outPath("logo-AppIcon.appiconset"), "creating " + set, "claimed " + set}));
+    EXPECT_EQ(filesWhenTold, QStringList{}) << "told before it writes";
+
+    // Killed half-way: one image of the set and no catalogue.
+    const QStringList whole = filesBelow(set);
+    for (const QString& name : whole) {
+        if (name != QFileInfo(first.outputPaths->first()).fileName())
+            ASSERT_TRUE(QFile::remove(set + "/" + name));
+    }
+    s.previousOutput = set;
+    service.process(in("logo.png"), s);
+    EXPECT_EQ(told.last(), "claimed " + set);
+    EXPECT_EQ(filesBelow(set), whole);
+    EXPECT_EQ(kv::test::folderEntries(out.path()), (QStringList{"logo 2-AppIcon.appiconset", "logo-AppIcon.appiconset"}))
+        << "no third set";
+    EXPECT_EQ(filesBelow(outPath("logo-AppIcon.appiconset")), QStringList{}) << "the user's folder is left alone";
+}
+
 // A tiny SVG drawn at a large size stays sharp: each size is rendered, never enlarged from a small bitmap.
 TEST_F(ResizeServiceTest, SvgSourcesAreRenderedAtEachSize) {
     writeSvg(in("half.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">

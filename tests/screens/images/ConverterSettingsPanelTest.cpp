@@ -24,6 +24,7 @@ namespace {
 class NoConversion : public kv::ConversionJobService {
 public:
     kv::ProcessingResult convert(const QString&, const kv::ConversionSettings&) const override { return {}; }
+    QString replacingOutputPath(const QString&, const kv::ConversionSettings&) const override { return {}; }
     QString detectFormat(const QString&) const override { return {}; }
 };
 

@@ -73,13 +73,16 @@ public:
         m_changed.wait(lock, [&] { return m_open; });
         if (fail)
             throw kv::ConversionError(kv::ConversionError::Case::CannotReadImage);
-        const QString output = QDir(m_outputFolder).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') +
-                                                             kv::fileExtension(settings.targetFormat));
+        const QString output = replacingOutputPath(path, settings);
         kv::test::writeFile(output, "converted output bytes");
         kv::ProcessingResult result;
         result.outputPath = output;
         result.outputSize = QFileInfo(output).size();
         return result;
+    }
+    QString replacingOutputPath(const QString& path, const kv::ConversionSettings& settings) const override {
+        return QDir(m_outputFolder).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') +
+                                             kv::fileExtension(settings.targetFormat));
     }
     QString detectFormat(const QString& path) const override {
         const QString suffix = QFileInfo(path).suffix().toLower();
