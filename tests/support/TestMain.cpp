@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Shared main of every test program: a Qt application on the offscreen platform, with the string tables.
+// Shared main of every test program: a Qt application on the offscreen platform, with the string tables, in a
+// home folder of its own, so that running the tests never touches the settings, lists or documents of the
+// person who runs them.
 #include "platform/Localization.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,12 @@ using TestApplication = QGuiApplication;
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(variable);
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("KestrovaneTests"));
