@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -332,7 +333,7 @@ void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
 void FileTableView::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 opens the current row's menu, as the menu key does.
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos(), Qt::NoModifier);
         contextMenuEvent(&menu);
         event->accept();
         return;
