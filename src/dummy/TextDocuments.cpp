@@ -93,7 +93,9 @@ public:
 private:
     TextFile& m_file;
     std::string m_bytes;
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    // Stateless: a text ending in half a surrogate pair is written out whole (as U+FFFD) in its own cell,
+    // never held back into the next one past the delimiter.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while

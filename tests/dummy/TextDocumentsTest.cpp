@@ -152,6 +152,23 @@ TEST_F(TextDocumentsTest, CsvCellsAndHeadersReadBackWhateverCharactersTheyHold) 
     }
 }
 
+// A name that ends in half a surrogate pair (a schema file may hold one) stays in its own cell as U+FFFD; the
+// next name keeps its quotes and the header its number of columns.
+TEST_F(TextDocumentsTest, HalfASurrogatePairStaysInItsOwnCsvCell) {
+    const QString broken = QStringLiteral("a") + QChar(0xD83D);
+    const DocumentSchema schema{{
+        FieldSchema(broken, FieldDataType::integerAutoIncrement),
+        FieldSchema(QStringLiteral("x,y"), FieldDataType::integerAutoIncrement),
+        FieldSchema(broken, FieldDataType::integerAutoIncrement),
+        FieldSchema(QStringLiteral("b"), FieldDataType::integerAutoIncrement),
+    }};
+    const QList<QStringList> table =
+        parseCsv(QString::fromUtf8(readFile(generate(rows(DummyDocumentFormat::csv, 1, schema)).path)));
+    ASSERT_EQ(table.size(), 2);
+    const QString replaced = QStringLiteral("a") + QChar(0xFFFD);
+    EXPECT_EQ(table[0], (QStringList{replaced, QStringLiteral("x,y"), replaced, QStringLiteral("b")}));
+}
+
 TEST_F(TextDocumentsTest, JsonKeysAreEscapedAndRepeatedNamesStayTwoMembers) {
     const DocumentSchema schema{{
         FieldSchema(QStringLiteral("say \"x\"\\"), FieldDataType::nameFirstName),
