@@ -78,12 +78,16 @@ QString placeOutputBytes(const SafeWrite& writer, const QByteArray& bytes, const
 
 QString claimOutputFolder(const std::function<QString(int)>& candidate, const std::optional<QString>& previous,
                           const std::function<void(const QString&)>& beforeCreating) {
+    // The entry's own earlier folder first, wherever it stands among the candidates: a freed name before it
+    // must not draw a re-run away from the set it is finishing.
     const QString previousPath = previous && !previous->isEmpty() ? absolute(*previous) : QString();
+    for (int n = 1; !previousPath.isEmpty() && n <= maxCandidates; ++n) {
+        const QString folder = absolute(candidate(n));
+        if ((previousPath == folder || previousPath.startsWith(folder + QLatin1Char('/'))) && isFolder(folder))
+            return folder;
+    }
     for (int n = 1; n <= maxCandidates; ++n) {
         const QString folder = absolute(candidate(n));
-        if (!previousPath.isEmpty() && (previousPath == folder || previousPath.startsWith(folder + QLatin1Char('/')))
-            && isFolder(folder))
-            return folder;
         SafeWrite::makeFolder(QFileInfo(folder).absolutePath());
         if (beforeCreating)
             beforeCreating(folder);

@@ -150,12 +150,11 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
     restored.storedCount = stored.items.size();
     if (stored.items.isEmpty())
         return restored;
-    // The set folders jobs had claimed: a folder another entry's job claimed is never this one's.
-    QHash<QString, QUuid> claimedBy;
-    for (auto note = stored.setFolders.cbegin(); note != stored.setFolders.cend(); ++note) {
-        if (note->claimed)
-            claimedBy.insert(note->folder, note.key());
-    }
+    // How many entries' jobs noted each set folder: a folder only about to be created is one entry's only when
+    // no other entry noted it (two jobs of one set name both note it before one of them makes it).
+    QHash<QString, int> notedBy;
+    for (const auto& note : stored.setFolders)
+        ++notedBy[note.folder];
     QList<FileItem> kept;
     for (FileItem item : stored.items) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
@@ -171,7 +170,7 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
             // it was only about to create is taken while empty (what its creation left), never one with files.
             const auto note = stored.setFolders.constFind(item.id);
             if (note != stored.setFolders.cend() && QFileInfo(note->folder).isDir()
-                && (note->claimed || (isEmptyFolder(note->folder) && claimedBy.value(note->folder, item.id) == item.id)))
+                && (note->claimed || (isEmptyFolder(note->folder) && notedBy.value(note->folder) == 1)))
                 item.outputPath = note->folder;
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;

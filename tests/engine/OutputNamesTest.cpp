@@ -85,4 +85,18 @@ TEST_F(OutputNamesTest, OnlyTheEntrysEarlierOutputIsReplaced) {
     EXPECT_EQ(entries(), (QStringList{"logo 2.webp", "logo.webp"}));
 }
 
+// A re-run finishes the set in its own earlier folder even when a name before it has been freed since; without
+// an earlier folder the first free name is made, and a taken one is stepped around.
+TEST_F(OutputNamesTest, ASetFolderIsClaimedOnceAndFoundAgainByItsEntry) {
+    const auto candidate = [&](int n) {
+        return n == 1 ? path("photo-AppIcon") : dir.filePath(QStringLiteral("photo %1-AppIcon").arg(n));
+    };
+    ASSERT_TRUE(QDir().mkpath(path("photo 2-AppIcon")));
+    EXPECT_EQ(kv::claimOutputFolder(candidate, path("photo 2-AppIcon"), {}), path("photo 2-AppIcon"))
+        << "the name before it is free, yet the half-made set is where it goes on";
+    EXPECT_EQ(kv::claimOutputFolder(candidate, path("photo 2-AppIcon/Contents.json"), {}), path("photo 2-AppIcon"));
+    EXPECT_EQ(kv::claimOutputFolder(candidate, std::nullopt, {}), path("photo-AppIcon"));
+    EXPECT_EQ(kv::claimOutputFolder(candidate, std::nullopt, {}), path("photo 3-AppIcon"));
+}
+
 } // namespace

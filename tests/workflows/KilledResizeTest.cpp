@@ -128,12 +128,13 @@ TEST(KilledResize, AJobWhoseOutputsAreNotAllThereRunsAgain) {
 
 // Killed while it made its set: the next start runs it again into the folder of its own, and the set is whole
 // there, with no second set beside the half one. A folder it was only about to create is its own while empty;
-// one with files in it, or one another entry's job claimed, is not, and is left as it is.
+// one with files in it, or one another entry's job claimed or was about to create too, is not, and is left as
+// it is.
 struct KilledSet {
     const char* what;
     bool claimed;              // the job had noted the folder as claimed, not only as about to be created
     const char* leftInFolder;  // what is in the folder at the restart (nullptr: nothing)
-    bool otherEntryClaimedIt;
+    enum { NoOther, OtherAboutToCreateIt, OtherClaimedIt } other; // the other entry's job and the same folder
     bool reused;
 };
 
@@ -145,8 +146,8 @@ public:
         const QString name = QFileInfo(sourcePath).completeBaseName();
         const QString folder = *settings.outputFolder + QStringLiteral("/logo-AppIcon.appiconset");
         if (name == QLatin1String("other")) { // the other entry's job that claimed the folder first
-            if (m_case.otherEntryClaimedIt)
-                settings.setFolderNote(folder, true);
+            if (m_case.other != KilledSet::NoOther)
+                settings.setFolderNote(folder, m_case.other == KilledSet::OtherClaimedIt);
             throw kv::ResizeError(kv::ResizeError::Case::InvalidSize);
         }
         settings.setFolderNote(folder, false);
@@ -164,11 +165,13 @@ private:
 
 TEST(KilledResize, ASetHalfMadeAtTheKillIsFinishedInItsOwnFolder) {
     const KilledSet cases[] = {
-        {"claimed, one image written", true, "AppIcon-20pt@2x.png", false, true},
-        {"claimed, nothing written yet", true, nullptr, false, true},
-        {"created, not yet noted as claimed", false, nullptr, false, true},
-        {"about to be created, and someone's file is in it", false, "notes.txt", false, false},
-        {"about to be created, and another entry's job claimed it", false, nullptr, true, false},
+        {"claimed, one image written", true, "AppIcon-20pt@2x.png", KilledSet::NoOther, true},
+        {"claimed, nothing written yet", true, nullptr, KilledSet::NoOther, true},
+        {"created, not yet noted as claimed", false, nullptr, KilledSet::NoOther, true},
+        {"about to be created, and someone's file is in it", false, "notes.txt", KilledSet::NoOther, false},
+        {"about to be created, and another entry's job claimed it", false, nullptr, KilledSet::OtherClaimedIt, false},
+        {"about to be created, as another entry's job was too", false, nullptr, KilledSet::OtherAboutToCreateIt,
+         false},
     };
     for (const KilledSet& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +188,7 @@ TEST(KilledResize, ASetHalfMadeAtTheKillIsFinishedInItsOwnFolder) {
         ASSERT_TRUE(pixels.save(dir.filePath(QStringLiteral("other.png")), "PNG"));
         model->addFiles({dir.filePath(QStringLiteral("other.png")), logo(dir)});
         killAfterTheJobs(model);
-        if (c.otherEntryClaimedIt) // only its own job runs again here
+        if (c.other != KilledSet::NoOther) // only its own job runs again here
             ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("other.png"))));
 
         auto restarted = std::make_unique<ImageResizeViewModel>(preferences); // the real engine
