@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
+
+#include "Mimicore/TextBuffer.h"
 
 #include <chrono>
 
@@ -21,12 +22,12 @@ public:
     qint64 draw(mimicore::RandomSource& random);
 
     // The instant as "yyyy-MM-dd", "HH:mm:ss" and "yyyy-MM-dd HH:mm:ss" in local time, as
-    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, and as whole seconds since the epoch.
-    static QString localDate(qint64 msecs);
-    static QString localTime(qint64 msecs);
-    static QString localDateTime(qint64 msecs);
-    static QString isoUtc(qint64 msecs);
-    static QString epochSeconds(qint64 msecs);
+    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, and as whole seconds since the epoch, appended to out.
+    static void localDate(qint64 msecs, mimicore::TextBuffer& out);
+    static void localTime(qint64 msecs, mimicore::TextBuffer& out);
+    static void localDateTime(qint64 msecs, mimicore::TextBuffer& out);
+    static void isoUtc(qint64 msecs, mimicore::TextBuffer& out);
+    static void epochSeconds(qint64 msecs, mimicore::TextBuffer& out);
 
 private:
     void refresh();

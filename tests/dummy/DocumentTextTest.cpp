@@ -3,6 +3,8 @@
 
 #include <QList>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -14,6 +16,18 @@ struct TextCase {
     QString input;
     QString expected;
 };
+
+// Appends text in UTF-8 after a prefix holding the very characters the form changes, puts the text (only) into
+// its form in place, and returns the text after the prefix, which must stay as it was.
+QString formedAfterPrefix(const QString& text, void (*form)(mimicore::TextBuffer&, std::size_t)) {
+    const std::string_view prefix = "a,\"b\"\n:";
+    mimicore::TextBuffer out;
+    out.append(prefix);
+    appendUtf8(text, out);
+    form(out, prefix.size());
+    EXPECT_EQ(out.view().substr(0, prefix.size()), prefix);
+    return QString::fromUtf8(out.view().substr(prefix.size()));
+}
 
 TEST(DocumentTextTest, CsvCellsAreQuotedWhenTheyHoldASeparatorQuoteOrLineBreak) {
     const QList<TextCase> cases{
@@ -28,9 +42,7 @@ TEST(DocumentTextTest, CsvCellsAreQuotedWhenTheyHoldASeparatorQuoteOrLineBreak) 
         {QStringLiteral("naïve ✓"), QStringLiteral("naïve ✓")},
     };
     for (const TextCase& c : cases) {
-        QString cell = QStringLiteral("prefix:");
-        appendCsvCell(c.input, cell);
-        EXPECT_EQ(cell, QStringLiteral("prefix:") + c.expected) << c.input.toStdString();
+        EXPECT_EQ(formedAfterPrefix(c.input, quoteCsvFrom), c.expected) << c.input.toStdString();
     }
 }
 
@@ -45,9 +57,7 @@ TEST(DocumentTextTest, JsonStringsEscapeControlsQuotesAndBackslashesOnly) {
         {QString(QChar(0x7f)), QString(QChar(0x7f))},
     };
     for (const TextCase& c : cases) {
-        QString out;
-        appendJsonEscaped(c.input, out);
-        EXPECT_EQ(out, c.expected) << c.input.toStdString();
+        EXPECT_EQ(formedAfterPrefix(c.input, escapeJsonFrom), c.expected) << c.input.toStdString();
     }
 }
 
@@ -75,11 +85,11 @@ TEST(DocumentTextTest, JsonValuesTakeTheFormOfTheirType) {
         {false, "false"},
         {DummyCoordinate{1.5, -2.0}, "{\"latitude\":1.5,\"longitude\":-2.0}"},
     };
-    QString scratch;
     for (const auto& [value, text] : cases) {
-        QByteArray out = "x:";
-        appendJsonValue(value, out, scratch);
-        EXPECT_EQ(out, "x:" + text);
+        mimicore::TextBuffer out;
+        out.append("x:");
+        appendJsonValue(value, out);
+        EXPECT_EQ(QByteArray(out.data(), qsizetype(out.size())), "x:" + text);
     }
 }
 
