@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <charconv>
+#include <chrono>
 #include <ctime>
 
 namespace kv {
@@ -46,11 +47,19 @@ char* writeTime(char* at, int hour, int minute, int second) {
     return digits(at, second, 2);
 }
 
+// A monotonic reading in nanoseconds that is only as fine as the kernel's tick: asking whether a second has
+// passed for every cell costs next to nothing this way, where a precise reading is a slow call on some machines.
+std::int64_t coarseMonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 } // namespace
 
 void RecentInstants::refresh() {
-    const steady_clock::time_point now = steady_clock::now();
-    if (m_taken && now - m_takenAt < seconds(1))
+    const std::int64_t now = coarseMonotonicNanoseconds();
+    if (m_taken && now - m_takenAt < 1'000'000'000)
         return;
     const QDateTime current = QDateTime::currentDateTime();
     const QDateTime yearAgo = current.addYears(-1);

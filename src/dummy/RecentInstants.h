@@ -5,7 +5,7 @@
 
 #include "Mimicore/TextBuffer.h"
 
-#include <chrono>
+#include <cstdint>
 
 namespace mimicore {
 class RandomSource;
@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    std::chrono::steady_clock::time_point m_takenAt{};
+    std::int64_t m_takenAt = 0; // nanoseconds of a coarse monotonic clock
     bool m_taken = false;
     qint64 m_now = 0;
     qint64 m_start = 0;
