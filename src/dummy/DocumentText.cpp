@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,11 +33,37 @@ constexpr ByteSet jsonSpecial = [] {
     return set;
 }();
 
-// The position of the first byte of the set at or after from, or the text's size.
-std::size_t findFirst(const TextBuffer& text, std::size_t from, const ByteSet& set) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+// Tests of eight bytes at once, so that the common value, which holds none of the bytes sought, is passed over
+// a word at a time. Exact: a word is reported only when one of its bytes is below n, or equal to c.
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+constexpr std::uint64_t anyByteBelow(std::uint64_t word, unsigned n) { // n at most 128
+    return (word - everyByte * n) & ~word & highBits;
+}
+constexpr std::uint64_t anyByteEqual(std::uint64_t word, unsigned char c) {
+    return anyByteBelow(word ^ (everyByte * c), 1);
+}
+
+bool wordNeedsCsvQuotes(std::uint64_t word) {
+    return anyByteEqual(word, ',') | anyByteEqual(word, '"') | anyByteEqual(word, '\n') | anyByteEqual(word, '\r');
+}
+bool wordNeedsJsonEscapes(std::uint64_t word) {
+    return anyByteBelow(word, 0x20) | anyByteEqual(word, '"') | anyByteEqual(word, '\\');
+}
+
+// The position of the first byte of the set at or after from, or the text's size: whole words while wordHolds
+// finds none of the set in them, then byte by byte.
+template <typename WordHolds>
+std::size_t findFirst(const TextBuffer& text, std::size_t from, const ByteSet& set, WordHolds wordHolds) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
     std::size_t i = from;
-    while (i < text.size() && !set.member[bytes[i]])
+    for (std::uint64_t word = 0; i + sizeof word <= size; i += sizeof word) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (wordHolds(word))
+            break;
+    }
+    while (i < size && !set.member[static_cast<unsigned char>(bytes[i])])
         ++i;
     return i;
 }
@@ -63,7 +91,7 @@ template <typename Number> QByteArray shortest(Number value) {
 } // namespace
 
 void quoteCsvFrom(TextBuffer& text, std::size_t from) {
-    if (findFirst(text, from, csvSpecial) == text.size())
+    if (findFirst(text, from, csvSpecial, wordNeedsCsvQuotes) == text.size())
         return;
     const std::string value(text.view().substr(from));
     text.truncate(from);
@@ -77,7 +105,7 @@ void quoteCsvFrom(TextBuffer& text, std::size_t from) {
 }
 
 void escapeJsonFrom(TextBuffer& text, std::size_t from) {
-    const std::size_t first = findFirst(text, from, jsonSpecial);
+    const std::size_t first = findFirst(text, from, jsonSpecial, wordNeedsJsonEscapes);
     if (first == text.size())
         return;
     const std::string rest(text.view().substr(first));

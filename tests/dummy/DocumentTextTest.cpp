@@ -40,6 +40,14 @@ TEST(DocumentTextTest, CsvCellsAreQuotedWhenTheyHoldASeparatorQuoteOrLineBreak) 
         {QStringLiteral("cr\ronly"), QStringLiteral("\"cr\ronly\"")},
         {QStringLiteral("tab\there; semi"), QStringLiteral("tab\there; semi")},
         {QStringLiteral("naïve ✓"), QStringLiteral("naïve ✓")},
+        // Longer texts are searched eight bytes at a time: a mark in a whole word, in the bytes after the last
+        // whole word, after high bytes, and none at all.
+        {QStringLiteral("a long cell, comma in a word"), QStringLiteral("\"a long cell, comma in a word\"")},
+        {QStringLiteral("a carriage\rreturn in a word"), QStringLiteral("\"a carriage\rreturn in a word\"")},
+        {QStringLiteral("sixteen bytes ok\n"), QStringLiteral("\"sixteen bytes ok\n\"")},
+        {QStringLiteral("ééééééé \"é\""), QStringLiteral("\"ééééééé \"\"é\"\"\"")},
+        {QStringLiteral("nothing to quote in this longer ✓ text"),
+         QStringLiteral("nothing to quote in this longer ✓ text")},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(formedAfterPrefix(c.input, quoteCsvFrom), c.expected) << c.input.toStdString();
@@ -55,6 +63,10 @@ TEST(DocumentTextTest, JsonStringsEscapeControlsQuotesAndBackslashesOnly) {
         {QStringLiteral("a/b"), QStringLiteral("a/b")},
         {QStringLiteral("é ✓ \U0001F600"), QStringLiteral("é ✓ \U0001F600")},
         {QString(QChar(0x7f)), QString(QChar(0x7f))},
+        {QStringLiteral("a longer text whose tab comes\tlate"), QStringLiteral("a longer text whose tab comes\\tlate")},
+        {QStringLiteral("ééééééé\\") + QChar(0x1f), QStringLiteral("ééééééé\\\\\\u001f")},
+        {QStringLiteral("a longer text, nothing to escape ✓ ~"),
+         QStringLiteral("a longer text, nothing to escape ✓ ~")},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(formedAfterPrefix(c.input, escapeJsonFrom), c.expected) << c.input.toStdString();
