@@ -35,8 +35,9 @@ private:
     const LocaleKey m_numbers{"business.credit_card_numbers"};
     const LocaleKey m_types{"business.credit_card_types"};
     LocalToday m_today;
-    // The texts of the month ends a card may expire at, made for the day they were made on.
-    mutable std::chrono::year_month_day m_expiryTextsDay;
+    // The texts of the month ends a card may expire at, made for the day they were made on; none yet (month 0
+    // is no day's).
+    mutable std::chrono::year_month_day m_expiryTextsDay{};
     mutable std::array<std::array<char, 16>, expiryMonthsAhead> m_expiryTexts{};
 };
 

@@ -3,90 +3,171 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace kv::documenttext {
 namespace {
 
-template <typename Number>
-QByteArray shortest(Number value) {
-    if (!std::isfinite(value))
-        return QByteArrayLiteral("null"); // JSON has no text for these; fake values never hold them
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QByteArray text(buffer, result.ptr - buffer);
-    if (!text.contains('.') && !text.contains('e'))
-        text += ".0";
-    return text;
+using mimicore::TextBuffer;
+
+// Which bytes make a CSV cell quoted, and which a JSON string escapes.
+struct ByteSet {
+    bool member[256] = {};
+};
+constexpr ByteSet csvSpecial = [] {
+    ByteSet set;
+    for (const unsigned char c : {',', '"', '\n', '\r'})
+        set.member[c] = true;
+    return set;
+}();
+constexpr ByteSet jsonSpecial = [] {
+    ByteSet set;
+    for (int c = 0; c < 0x20; ++c)
+        set.member[c] = true;
+    set.member[static_cast<unsigned char>('"')] = true;
+    set.member[static_cast<unsigned char>('\\')] = true;
+    return set;
+}();
+
+// Tests of eight bytes at once, so that the common value, which holds none of the bytes sought, is passed over
+// a word at a time. Exact: a word is reported only when one of its bytes is below n, or equal to c.
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+constexpr std::uint64_t anyByteBelow(std::uint64_t word, unsigned n) { // n at most 128
+    return (word - everyByte * n) & ~word & highBits;
+}
+constexpr std::uint64_t anyByteEqual(std::uint64_t word, unsigned char c) {
+    return anyByteBelow(word ^ (everyByte * c), 1);
+}
+
+bool wordNeedsCsvQuotes(std::uint64_t word) {
+    return anyByteEqual(word, ',') | anyByteEqual(word, '"') | anyByteEqual(word, '\n') | anyByteEqual(word, '\r');
+}
+bool wordNeedsJsonEscapes(std::uint64_t word) {
+    return anyByteBelow(word, 0x20) | anyByteEqual(word, '"') | anyByteEqual(word, '\\');
+}
+
+// The position of the first byte of the set at or after from, or the text's size: whole words while wordHolds
+// finds none of the set in them, then byte by byte.
+template <typename WordHolds>
+std::size_t findFirst(const TextBuffer& text, std::size_t from, const ByteSet& set, WordHolds wordHolds) {
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = from;
+    for (std::uint64_t word = 0; i + sizeof word <= size; i += sizeof word) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (wordHolds(word))
+            break;
+    }
+    while (i < size && !set.member[static_cast<unsigned char>(bytes[i])])
+        ++i;
+    return i;
+}
+
+template <typename Number> void appendShortestNumber(Number value, TextBuffer& out) {
+    if (!std::isfinite(value)) {
+        out.append("null"); // JSON has no text for these; fake values never hold them
+        return;
+    }
+    constexpr std::size_t room = 64;
+    char* const at = out.room(room);
+    char* const end = std::to_chars(at, at + room, value).ptr;
+    const std::string_view text(at, std::size_t(end - at));
+    out.grow(text.size());
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out.append(".0");
+}
+
+template <typename Number> QByteArray shortest(Number value) {
+    TextBuffer text;
+    appendShortest(value, text);
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
 
-void appendCsvCell(const QString& value, QString& cell) {
-    bool quote = false;
-    for (const QChar c : value) {
-        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
-        cell += value;
+void quoteCsvFrom(TextBuffer& text, std::size_t from) {
+    if (findFirst(text, from, csvSpecial, wordNeedsCsvQuotes) == text.size())
         return;
+    const std::string value(text.view().substr(from));
+    text.truncate(from);
+    text.push_back('"');
+    for (const char c : value) {
+        if (c == '"')
+            text.push_back('"');
+        text.push_back(c);
     }
-    cell += u'"';
-    for (const QChar c : value) {
-        if (c == u'"')
-            cell += u'"';
-        cell += c;
-    }
-    cell += u'"';
+    text.push_back('"');
 }
 
-void appendJsonEscaped(const QString& text, QString& out) {
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
+void escapeJsonFrom(TextBuffer& text, std::size_t from) {
+    const std::size_t first = findFirst(text, from, jsonSpecial, wordNeedsJsonEscapes);
+    if (first == text.size())
+        return;
+    const std::string rest(text.view().substr(first));
+    text.truncate(first);
+    for (const char c : rest) {
+        switch (c) {
+        case '\t': text.append("\\t"); break;
+        case '\n': text.append("\\n"); break;
+        case '\r': text.append("\\r"); break;
+        case '"': text.append("\\\""); break;
+        case '\\': text.append("\\\\"); break;
         default:
-            if (c.unicode() < 0x20) {
+            if (static_cast<unsigned char>(c) < 0x20) {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c.unicode()));
-                out += QLatin1String(escaped);
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+                text.append(escaped);
             } else {
-                out += c;
+                text.push_back(c);
             }
         }
     }
 }
 
+void appendUtf8(QStringView text, TextBuffer& out) {
+    const QByteArray bytes = text.toUtf8();
+    out.append(bytes.constData(), std::size_t(bytes.size()));
+}
+
+void appendShortest(double value, TextBuffer& out) { appendShortestNumber(value, out); }
+void appendShortest(float value, TextBuffer& out) { appendShortestNumber(value, out); }
 QByteArray shortestDouble(double value) { return shortest(value); }
 QByteArray shortestFloat(float value) { return shortest(value); }
 
-void appendJsonValue(const DummyJsonValue& value, QByteArray& out, QString& scratch) {
+void appendInteger(qint64 value, TextBuffer& out) {
+    constexpr std::size_t room = 24;
+    char* const at = out.room(room);
+    out.grow(std::size_t(std::to_chars(at, at + room, value).ptr - at));
+}
+
+void appendJsonValue(const DummyJsonValue& value, TextBuffer& out) {
     struct Writer {
-        QByteArray& out;
-        QString& scratch;
+        TextBuffer& out;
         void operator()(const QString& text) const {
-            scratch.clear();
-            appendJsonEscaped(text, scratch);
-            out += '"';
-            out += scratch.toUtf8();
-            out += '"';
+            out.push_back('"');
+            const std::size_t from = out.size();
+            appendUtf8(text, out);
+            escapeJsonFrom(out, from);
+            out.push_back('"');
         }
-        void operator()(qint64 number) const { out += QByteArray::number(number); }
-        void operator()(double number) const { out += shortestDouble(number); }
-        void operator()(float number) const { out += shortestFloat(number); }
-        void operator()(bool flag) const { out += flag ? QByteArrayLiteral("true") : QByteArrayLiteral("false"); }
+        void operator()(qint64 number) const { appendInteger(number, out); }
+        void operator()(double number) const { appendShortest(number, out); }
+        void operator()(float number) const { appendShortest(number, out); }
+        void operator()(bool flag) const { out.append(flag ? "true" : "false"); }
         void operator()(const DummyCoordinate& point) const {
-            out += "{\"latitude\":" + shortestDouble(point.latitude) + ",\"longitude\":" +
-                   shortestDouble(point.longitude) + '}';
+            out.append("{\"latitude\":");
+            appendShortest(point.latitude, out);
+            out.append(",\"longitude\":");
+            appendShortest(point.longitude, out);
+            out.push_back('}');
         }
     };
-    std::visit(Writer{out, scratch}, value);
+    std::visit(Writer{out}, value);
 }
 
 QString escapeXml(const QString& text) {

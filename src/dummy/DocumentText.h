@@ -3,6 +3,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include "Mimicore/TextBuffer.h"
+
+#include <cstddef>
 
 #include <variant>
 
@@ -21,21 +26,30 @@ using DummyJsonValue = std::variant<QString, qint64, double, float, bool, DummyC
 // The text forms the document writers share.
 namespace documenttext {
 
-// Appends `value` to `cell` as one CSV cell: enclosed in double quotes, inner ones doubled, when it holds a
-// comma, a double quote, a line feed or a carriage return; unchanged otherwise.
-void appendCsvCell(const QString& value, QString& cell);
+// The text forms below work on UTF-8 bytes appended to a buffer: a value is appended first and then put into
+// its form in place, so that the common value, which needs no quoting or escaping, is never copied again.
 
-// Appends `text` to `out` as the inside of a JSON string: tab, line feed, carriage return, the double quote
-// and the backslash by their short escapes, other characters below U+0020 as \u00XX, the rest unchanged.
-void appendJsonEscaped(const QString& text, QString& out);
+// Makes the text of `text` from `from` on one CSV cell: enclosed in double quotes, inner ones doubled, when it
+// holds a comma, a double quote, a line feed or a carriage return; unchanged otherwise.
+void quoteCsvFrom(mimicore::TextBuffer& text, std::size_t from);
+
+// Makes the text of `text` from `from` on the inside of a JSON string: tab, line feed, carriage return, the
+// double quote and the backslash by their short escapes, other bytes below 0x20 as \u00XX, the rest unchanged.
+void escapeJsonFrom(mimicore::TextBuffer& text, std::size_t from);
+
+// Appends text in UTF-8.
+void appendUtf8(QStringView text, mimicore::TextBuffer& out);
 
 // The shortest decimal text that reads back as the same number; whole numbers keep ".0" (12.0), very small
 // and very large magnitudes take an exponent (1e-05).
+void appendShortest(double value, mimicore::TextBuffer& out);
+void appendShortest(float value, mimicore::TextBuffer& out);
 QByteArray shortestDouble(double value);
 QByteArray shortestFloat(float value);
+void appendInteger(qint64 value, mimicore::TextBuffer& out);
 
-// Appends the JSON text of `value` to `out`; `scratch` is reused for escaping.
-void appendJsonValue(const DummyJsonValue& value, QByteArray& out, QString& scratch);
+// Appends the JSON text of `value` to `out`.
+void appendJsonValue(const DummyJsonValue& value, mimicore::TextBuffer& out);
 
 // Escapes text for XML character data and attributes: & < > " ' as entities.
 QString escapeXml(const QString& text);

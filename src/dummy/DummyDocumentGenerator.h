@@ -54,8 +54,13 @@ public:
     QString cachedValue(FieldDataType kind);
     QString csvValue(const FieldSchema& field, qint64 row);
     DummyJsonValue jsonValue(const FieldSchema& field, qint64 row);
-    // A fresh value's CSV text; the only maker of cache entries.
-    virtual QString fakeValue(const FieldSchema& field, qint64 row);
+    // A fresh value's CSV text (unquoted) appended to `out` in UTF-8; the only maker of cache entries and of the
+    // fresh cells of both writers, which append it straight into the document.
+    virtual void appendFakeValue(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out);
+    // The same text on its own.
+    QString fakeValue(const FieldSchema& field, qint64 row);
+    // A fresh value's JSON text appended to `out`: a text quoted and escaped, a number or flag as it is.
+    void appendFakeJson(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out);
     // A fresh value in its JSON type.
     virtual DummyJsonValue typedFakeValue(const FieldSchema& field, qint64 row);
     // Turns a cached CSV text back into its kind's JSON type.

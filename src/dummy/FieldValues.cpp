@@ -10,7 +10,6 @@
 #include "Mimicore/Business.h"
 #include "Mimicore/Commerce.h"
 #include "Mimicore/Company.h"
-#include "Mimicore/DateFormatter.h"
 #include "Mimicore/Gender.h"
 #include "Mimicore/Internet.h"
 #include "Mimicore/Lorem.h"
@@ -29,14 +28,21 @@ namespace {
 using Kind = FieldDataType;
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
-QString doubleText(double value) { return QString::fromLatin1(documenttext::shortestDouble(value)); }
-QString floatText(float value) { return QString::fromLatin1(documenttext::shortestFloat(value)); }
 
 // Kinds whose every cell must be its own: the row number and a fresh identifier.
 bool neverCached(Kind kind) { return kind == Kind::integerAutoIncrement || kind == Kind::uuid; }
 
-QString coordinateText(const mimicore::Faker::Address::Coordinate& point) {
-    return doubleText(point.latitude) + u',' + doubleText(point.longitude);
+// The lorem paragraphs with a blank line between them, where the lorem text has a single line feed.
+void appendDoubleSpaced(const mimicore::Faker::Lorem& lorem, mimicore::TextBuffer& out) {
+    const std::size_t from = out.size();
+    lorem.paragraphs(3, out);
+    const std::string paragraphs(out.view().substr(from));
+    out.truncate(from);
+    for (const char c : paragraphs) {
+        out.push_back(c);
+        if (c == '\n')
+            out.push_back('\n');
+    }
 }
 
 // Reads a number the way the cache wrote it; 0 when the text is not one.
@@ -53,96 +59,143 @@ QDateTime DummyDocumentGenerator::randomDate() {
 }
 
 QString DummyDocumentGenerator::randomDateTimeString() {
-    return RecentInstants::localDateTime(m_recentInstants.draw(faker().random()));
+    mimicore::TextBuffer text;
+    RecentInstants::localDateTime(m_recentInstants.draw(faker().random()), text);
+    return QString::fromLatin1(text.view());
 }
 
-QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) {
+void DummyDocumentGenerator::appendFakeValue(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out) {
     const mimicore::Faker& f = faker();
     switch (field.dataType) {
-    case Kind::integerAutoIncrement: return QString::number(row);
-    case Kind::boolean: return f.random().coin() ? QStringLiteral("true") : QStringLiteral("false");
-    case Kind::uuid: return uuidText(QUuid::createUuid());
-    case Kind::datetimeDate: return RecentInstants::localDate(m_recentInstants.draw(f.random()));
-    case Kind::datetimeTime: return RecentInstants::localTime(m_recentInstants.draw(f.random()));
-    case Kind::datetimeDateTime: return randomDateTimeString();
-    case Kind::datetimeTimestamp: return RecentInstants::epochSeconds(m_recentInstants.draw(f.random()));
-    case Kind::datetimeIso8601: return RecentInstants::isoUtc(m_recentInstants.draw(f.random()));
-    case Kind::addressStreetAddress: return text(f.address().streetAddress(false));
-    case Kind::addressStreetName: return text(f.address().streetName());
-    case Kind::addressBuildingNumber: return text(f.address().buildingNumber());
-    case Kind::addressCity: return text(f.address().city());
-    case Kind::addressState: return text(f.address().state());
-    case Kind::addressStateAbbreviation: return text(f.address().stateAbbreviation());
-    case Kind::addressCountry: return text(f.address().country());
-    case Kind::addressCountryCode: return text(f.address().countryCode());
-    case Kind::addressZipCode: return text(f.address().zipCode({}));
-    case Kind::addressCounty: return text(f.address().county());
-    case Kind::addressTimeZone: return text(f.address().timeZone());
-    case Kind::addressLatitude: return doubleText(f.address().latitude());
-    case Kind::addressLongitude: return doubleText(f.address().longitude());
+    case Kind::integerAutoIncrement: documenttext::appendInteger(row, out); break;
+    case Kind::boolean: out.append(f.random().coin() ? "true" : "false"); break;
+    case Kind::uuid: {
+        const QByteArray id = uuidBytes(QUuid::createUuid());
+        out.append(id.constData(), std::size_t(id.size()));
+        break;
+    }
+    case Kind::datetimeDate: RecentInstants::localDate(m_recentInstants.draw(f.random()), out); break;
+    case Kind::datetimeTime: RecentInstants::localTime(m_recentInstants.draw(f.random()), out); break;
+    case Kind::datetimeDateTime: RecentInstants::localDateTime(m_recentInstants.draw(f.random()), out); break;
+    case Kind::datetimeTimestamp: RecentInstants::epochSeconds(m_recentInstants.draw(f.random()), out); break;
+    case Kind::datetimeIso8601: RecentInstants::isoUtc(m_recentInstants.draw(f.random()), out); break;
+    case Kind::addressStreetAddress: f.address().streetAddress(false, out); break;
+    case Kind::addressStreetName: f.address().streetName(out); break;
+    case Kind::addressBuildingNumber: f.address().buildingNumber(out); break;
+    case Kind::addressCity: f.address().city(out); break;
+    case Kind::addressState: f.address().state(out); break;
+    case Kind::addressStateAbbreviation: f.address().stateAbbreviation(out); break;
+    case Kind::addressCountry: f.address().country(out); break;
+    case Kind::addressCountryCode: f.address().countryCode(out); break;
+    case Kind::addressZipCode: f.address().zipCode({}, out); break;
+    case Kind::addressCounty: f.address().county(out); break;
+    case Kind::addressTimeZone: f.address().timeZone(out); break;
+    case Kind::addressLatitude: documenttext::appendShortest(f.address().latitude(), out); break;
+    case Kind::addressLongitude: documenttext::appendShortest(f.address().longitude(), out); break;
     case Kind::addressCoordinate: {
         // Around a random centre, its latitude drawn first.
         const double latitude = f.address().latitude();
         const double longitude = f.address().longitude();
-        return coordinateText(f.address().coordinate(100, latitude, longitude));
+        const auto point = f.address().coordinate(100, latitude, longitude);
+        documenttext::appendShortest(point.latitude, out);
+        out.push_back(',');
+        documenttext::appendShortest(point.longitude, out);
+        break;
     }
-    case Kind::nameFirstName: return text(f.name().firstName());
-    case Kind::nameLastName: return text(f.name().lastName());
-    case Kind::nameFullName: return text(f.name().fullName());
-    case Kind::namePrefix: return text(f.name().prefix());
-    case Kind::nameSuffix: return text(f.name().suffix());
-    case Kind::nameTitle: return text(f.name().title());
-    case Kind::internetEmail: return text(f.internet().email());
-    case Kind::internetUrl: return text(f.internet().url());
-    case Kind::internetUsername: return text(f.internet().username(std::nullopt));
-    case Kind::internetDomainName: return text(f.internet().domainName(true));
-    case Kind::internetDomainWord: return text(f.internet().domainWord(true));
-    case Kind::internetDomainSuffix: return text(f.internet().domainSuffix());
-    case Kind::internetPassword: return text(f.internet().password(8, 16));
-    case Kind::internetIpV4Address: return text(f.internet().ipV4Address());
-    case Kind::internetIpV6Address: return text(f.internet().ipV6Address());
-    case Kind::internetHashtag: return text(f.internet().hashtag());
-    case Kind::phonePhoneNumber: return text(f.phoneNumber().phoneNumber());
-    case Kind::phoneCellPhone: return text(f.phoneNumber().cellPhone());
-    case Kind::phoneAreaCode: return text(f.phoneNumber().areaCode());
-    case Kind::phoneExchangeCode: return text(f.phoneNumber().exchangeCode());
-    case Kind::phoneSubscriberNumber: return text(f.phoneNumber().subscriberNumber());
-    case Kind::businessCreditCardNumber: return text(f.business().creditCardNumber());
-    case Kind::businessCreditCardType: return text(f.business().creditCardType());
-    case Kind::businessCreditCardExpiryDate:
-        return text(mimicore::DateFormatter().string(f.business().creditCardExpiryDate()));
-    case Kind::companyName: return text(f.company().name());
-    case Kind::companySuffix: return text(f.company().suffix());
-    case Kind::companyCatchPhrase: return text(f.company().catchPhrase());
-    case Kind::companyBs: return text(f.company().bs());
-    case Kind::loremWord: return text(f.lorem().word());
-    case Kind::loremWords: return text(f.lorem().words(5));
-    case Kind::loremSentence: return text(f.lorem().sentence(4));
-    case Kind::loremSentences: return text(f.lorem().sentences(3));
-    case Kind::loremParagraph: return text(f.lorem().sentences(3));
-    // A blank line between paragraphs in a cell, where the lorem text has a single line feed.
-    case Kind::loremParagraphs: return text(f.lorem().paragraphs(3)).replace(u'\n', QStringLiteral("\n\n"));
-    case Kind::loremCharacter: return text(f.lorem().character());
-    case Kind::loremCharacters: return text(f.lorem().characters(100));
-    case Kind::numberRandomInt: return QString::number(f.number().randomInt(0, 1000));
-    case Kind::numberRandomFloat: return floatText(f.number().randomFloat(0, 1000));
-    case Kind::numberRandomDouble: return doubleText(f.number().randomDouble(0, 1000));
-    case Kind::numberRandomCGFloat: return doubleText(f.number().randomCGFloat(0, 1000));
-    case Kind::commerceColor: return text(f.commerce().color());
-    case Kind::commerceDepartment: return text(f.commerce().department(3, false));
-    case Kind::commerceProductName: return text(f.commerce().productName());
-    case Kind::commercePrice: return doubleText(f.commerce().price());
-    case Kind::appName: return text(f.app().name());
-    case Kind::appVersion: return text(f.app().version());
-    case Kind::appAuthor: return text(f.app().author());
-    case Kind::genderType: return text(f.gender().type());
-    case Kind::genderBinaryType: return text(f.gender().binaryType());
-    case Kind::bankName: return text(f.bank().name());
-    case Kind::bankSwiftBic: return text(f.bank().swiftBic());
-    case Kind::bankIban: return text(f.bank().iban());
-    case Kind::bankBban: return text(f.bank().bban());
+    case Kind::nameFirstName: f.name().firstName(out); break;
+    case Kind::nameLastName: f.name().lastName(out); break;
+    case Kind::nameFullName: f.name().fullName(out); break;
+    case Kind::namePrefix: f.name().prefix(out); break;
+    case Kind::nameSuffix: f.name().suffix(out); break;
+    case Kind::nameTitle: f.name().title(out); break;
+    case Kind::internetEmail: f.internet().email(out); break;
+    case Kind::internetUrl: f.internet().url(out); break;
+    case Kind::internetUsername: f.internet().username(std::nullopt, out); break;
+    case Kind::internetDomainName: f.internet().domainName(true, out); break;
+    case Kind::internetDomainWord: f.internet().domainWord(true, out); break;
+    case Kind::internetDomainSuffix: f.internet().domainSuffix(out); break;
+    case Kind::internetPassword: f.internet().password(8, 16, out); break;
+    case Kind::internetIpV4Address: f.internet().ipV4Address(out); break;
+    case Kind::internetIpV6Address: f.internet().ipV6Address(out); break;
+    case Kind::internetHashtag: f.internet().hashtag(out); break;
+    case Kind::phonePhoneNumber: f.phoneNumber().phoneNumber(out); break;
+    case Kind::phoneCellPhone: f.phoneNumber().cellPhone(out); break;
+    case Kind::phoneAreaCode: f.phoneNumber().areaCode(out); break;
+    case Kind::phoneExchangeCode: f.phoneNumber().exchangeCode(out); break;
+    case Kind::phoneSubscriberNumber: f.phoneNumber().subscriberNumber(out); break;
+    case Kind::businessCreditCardNumber: f.business().creditCardNumber(out); break;
+    case Kind::businessCreditCardType: f.business().creditCardType(out); break;
+    case Kind::businessCreditCardExpiryDate: f.business().creditCardExpiryDate(out); break;
+    case Kind::companyName: f.company().name(out); break;
+    case Kind::companySuffix: f.company().suffix(out); break;
+    case Kind::companyCatchPhrase: f.company().catchPhrase(out); break;
+    case Kind::companyBs: f.company().bs(out); break;
+    case Kind::loremWord: f.lorem().word(out); break;
+    case Kind::loremWords: f.lorem().words(5, out); break;
+    case Kind::loremSentence: f.lorem().sentence(4, out); break;
+    case Kind::loremSentences: f.lorem().sentences(3, out); break;
+    case Kind::loremParagraph: f.lorem().sentences(3, out); break;
+    case Kind::loremParagraphs: appendDoubleSpaced(f.lorem(), out); break;
+    case Kind::loremCharacter: f.lorem().character(out); break;
+    case Kind::loremCharacters: f.lorem().characters(100, out); break;
+    case Kind::numberRandomInt: documenttext::appendInteger(f.number().randomInt(0, 1000), out); break;
+    case Kind::numberRandomFloat: documenttext::appendShortest(f.number().randomFloat(0, 1000), out); break;
+    case Kind::numberRandomDouble: documenttext::appendShortest(f.number().randomDouble(0, 1000), out); break;
+    case Kind::numberRandomCGFloat: documenttext::appendShortest(f.number().randomCGFloat(0, 1000), out); break;
+    case Kind::commerceColor: f.commerce().color(out); break;
+    case Kind::commerceDepartment: f.commerce().department(3, false, out); break;
+    case Kind::commerceProductName: f.commerce().productName(out); break;
+    case Kind::commercePrice: documenttext::appendShortest(f.commerce().price(), out); break;
+    case Kind::appName: f.app().name(out); break;
+    case Kind::appVersion: f.app().version(out); break;
+    case Kind::appAuthor: f.app().author(out); break;
+    case Kind::genderType: f.gender().type(out); break;
+    case Kind::genderBinaryType: f.gender().binaryType(out); break;
+    case Kind::bankName: f.bank().name(out); break;
+    case Kind::bankSwiftBic: f.bank().swiftBic(out); break;
+    case Kind::bankIban: f.bank().iban(out); break;
+    case Kind::bankBban: f.bank().bban(out); break;
     }
-    return QString();
+}
+
+QString DummyDocumentGenerator::fakeValue(const FieldSchema& field, qint64 row) {
+    mimicore::TextBuffer value;
+    appendFakeValue(field, row, value);
+    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+}
+
+void DummyDocumentGenerator::appendFakeJson(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out) {
+    switch (field.dataType) {
+    case Kind::boolean:
+        out.append(faker().random().coin() ? "true" : "false");
+        return;
+    case Kind::addressCoordinate: {
+        const auto point = faker().address().coordinate(100, 0, 0);
+        documenttext::appendJsonValue(DummyCoordinate{point.latitude, point.longitude}, out);
+        return;
+    }
+    // Numbers: their CSV text is their JSON text.
+    case Kind::integerAutoIncrement:
+    case Kind::datetimeTimestamp:
+    case Kind::addressLatitude:
+    case Kind::addressLongitude:
+    case Kind::numberRandomInt:
+    case Kind::numberRandomFloat:
+    case Kind::numberRandomDouble:
+    case Kind::numberRandomCGFloat:
+    case Kind::commercePrice:
+        appendFakeValue(field, row, out);
+        return;
+    default: break;
+    }
+    out.push_back('"');
+    const std::size_t from = out.size();
+    if (field.dataType == Kind::loremParagraphs)
+        faker().lorem().paragraphs(3, out); // a single line feed between paragraphs, as the lorem text has it
+    else
+        appendFakeValue(field, row, out);
+    documenttext::escapeJsonFrom(out, from);
+    out.push_back('"');
 }
 
 DummyJsonValue DummyDocumentGenerator::typedFakeValue(const FieldSchema& field, qint64 row) {

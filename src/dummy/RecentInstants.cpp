@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <charconv>
+#include <chrono>
 #include <ctime>
 
 namespace kv {
@@ -45,13 +47,19 @@ char* writeTime(char* at, int hour, int minute, int second) {
     return digits(at, second, 2);
 }
 
-QString latin1(const char* begin, const char* end) { return QString::fromLatin1(begin, end - begin); }
+// A monotonic reading in nanoseconds that is only as fine as the kernel's tick: asking whether a second has
+// passed for every cell costs next to nothing this way, where a precise reading is a slow call on some machines.
+std::int64_t coarseMonotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 } // namespace
 
 void RecentInstants::refresh() {
-    const steady_clock::time_point now = steady_clock::now();
-    if (m_taken && now - m_takenAt < seconds(1))
+    const std::int64_t now = coarseMonotonicNanoseconds();
+    if (m_taken && now - m_takenAt < 1'000'000'000)
         return;
     const QDateTime current = QDateTime::currentDateTime();
     const QDateTime yearAgo = current.addYears(-1);
@@ -72,39 +80,46 @@ qint64 RecentInstants::draw(mimicore::RandomSource& random) {
     return m_start + qint64(span * (double(d) / double(steps)));
 }
 
-QString RecentInstants::localDate(qint64 msecs) {
+// Each text is written straight into the room its longest form takes.
+constexpr std::size_t textRoom = 32;
+
+void RecentInstants::localDate(qint64 msecs, mimicore::TextBuffer& out) {
     const std::tm parts = localParts(msecs);
-    char text[16];
-    return latin1(text, writeDate(text, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
+    char* const at = out.room(textRoom);
+    out.grow(std::size_t(writeDate(at, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday) - at));
 }
 
-QString RecentInstants::localTime(qint64 msecs) {
+void RecentInstants::localTime(qint64 msecs, mimicore::TextBuffer& out) {
     const std::tm parts = localParts(msecs);
-    char text[16];
-    return latin1(text, writeTime(text, parts.tm_hour, parts.tm_min, parts.tm_sec));
+    char* const at = out.room(textRoom);
+    out.grow(std::size_t(writeTime(at, parts.tm_hour, parts.tm_min, parts.tm_sec) - at));
 }
 
-QString RecentInstants::localDateTime(qint64 msecs) {
+void RecentInstants::localDateTime(qint64 msecs, mimicore::TextBuffer& out) {
     const std::tm parts = localParts(msecs);
-    char text[32];
-    char* at = writeDate(text, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    char* const begin = out.room(textRoom);
+    char* at = writeDate(begin, parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     *at++ = ' ';
-    return latin1(text, writeTime(at, parts.tm_hour, parts.tm_min, parts.tm_sec));
+    out.grow(std::size_t(writeTime(at, parts.tm_hour, parts.tm_min, parts.tm_sec) - begin));
 }
 
-QString RecentInstants::isoUtc(qint64 msecs) {
+void RecentInstants::isoUtc(qint64 msecs, mimicore::TextBuffer& out) {
     const sys_seconds instant{seconds(floorSeconds(msecs))};
     const sys_days day = floor<days>(instant);
     const year_month_day date{day};
     const hh_mm_ss<seconds> time{instant - day};
-    char text[32];
-    char* at = writeDate(text, int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+    char* const begin = out.room(textRoom);
+    char* at = writeDate(begin, int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
     *at++ = 'T';
     at = writeTime(at, int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count()));
     *at++ = 'Z';
-    return latin1(text, at);
+    out.grow(std::size_t(at - begin));
 }
 
-QString RecentInstants::epochSeconds(qint64 msecs) { return QString::number(floorSeconds(msecs)); }
+void RecentInstants::epochSeconds(qint64 msecs, mimicore::TextBuffer& out) {
+    const qint64 seconds = floorSeconds(msecs);
+    char* const at = out.room(textRoom);
+    out.grow(std::size_t(std::to_chars(at, at + textRoom, seconds).ptr - at));
+}
 
 } // namespace kv

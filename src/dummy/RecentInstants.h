@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
-#include <chrono>
+#include "Mimicore/TextBuffer.h"
+
+#include <cstdint>
 
 namespace mimicore {
 class RandomSource;
@@ -21,17 +22,17 @@ public:
     qint64 draw(mimicore::RandomSource& random);
 
     // The instant as "yyyy-MM-dd", "HH:mm:ss" and "yyyy-MM-dd HH:mm:ss" in local time, as
-    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, and as whole seconds since the epoch.
-    static QString localDate(qint64 msecs);
-    static QString localTime(qint64 msecs);
-    static QString localDateTime(qint64 msecs);
-    static QString isoUtc(qint64 msecs);
-    static QString epochSeconds(qint64 msecs);
+    // "yyyy-MM-ddTHH:mm:ssZ" in UTC, and as whole seconds since the epoch, appended to out.
+    static void localDate(qint64 msecs, mimicore::TextBuffer& out);
+    static void localTime(qint64 msecs, mimicore::TextBuffer& out);
+    static void localDateTime(qint64 msecs, mimicore::TextBuffer& out);
+    static void isoUtc(qint64 msecs, mimicore::TextBuffer& out);
+    static void epochSeconds(qint64 msecs, mimicore::TextBuffer& out);
 
 private:
     void refresh();
 
-    std::chrono::steady_clock::time_point m_takenAt{};
+    std::int64_t m_takenAt = 0; // nanoseconds of a coarse monotonic clock
     bool m_taken = false;
     qint64 m_now = 0;
     qint64 m_start = 0;

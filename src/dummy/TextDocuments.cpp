@@ -8,8 +8,6 @@
 
 #include "Mimicore/RandomSource.h"
 
-#include <QStringEncoder>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,7 +19,6 @@ using Case = DummyFileError::Case;
 
 constexpr qint64 txtLineSize = 1024;
 constexpr qint64 txtChunkSize = 16384 * txtLineSize;
-constexpr qsizetype cellCapacity = 1024;
 constexpr qint64 writeSize = 1 << 20;
 
 // A text document's file: its system failures are reported as the document's own write error, naming the
@@ -57,28 +54,22 @@ private:
     std::unique_ptr<StreamingFile> m_file;
 };
 
-// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. The room is
-// reserved once for the whole document but only touched as rows fill it, so a small document does not pay for
-// the room a large one needs.
+// Bytes collected row by row and written out whenever they pass the buffer size, after a whole row. Values are
+// appended straight into it (text()). The room is reserved once for the whole document but only touched as rows
+// fill it, so a small document does not pay for the room a large one needs.
 class RowBuffer {
 public:
     explicit RowBuffer(TextFile& file) : m_file(file) {
-        m_bytes.reserve(size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20)));
+        m_bytes.room(std::size_t(DummyDocumentGenerator::outputBufferSize + (1 << 20)));
     }
+    mimicore::TextBuffer& text() { return m_bytes; }
     RowBuffer& operator<<(QByteArrayView bytes) {
-        m_bytes.append(bytes.data(), size_t(bytes.size()));
+        m_bytes.append(bytes.data(), std::size_t(bytes.size()));
         return *this;
     }
     RowBuffer& operator<<(char c) {
         m_bytes.push_back(c);
         return *this;
-    }
-    // Appends text in UTF-8, encoded straight into the buffer (no converted copy for every cell).
-    void appendUtf8(QStringView text) {
-        const size_t at = m_bytes.size();
-        m_bytes.resize(at + size_t(m_utf8.requiredSpace(text.size())));
-        char* const end = m_utf8.appendToBuffer(m_bytes.data() + at, text);
-        m_bytes.resize(size_t(end - m_bytes.data()));
     }
     void endRow() {
         if (qint64(m_bytes.size()) > DummyDocumentGenerator::outputBufferSize)
@@ -92,10 +83,7 @@ public:
 
 private:
     TextFile& m_file;
-    std::string m_bytes;
-    // Stateless: a text ending in half a surrogate pair is written out whole (as U+FFFD) in its own cell,
-    // never held back into the next one past the delimiter.
-    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    mimicore::TextBuffer m_bytes;
 };
 
 // The value cache belongs to one document: emptied when it ends, written, failed or stopped by a quit while
@@ -153,8 +141,12 @@ std::vector<std::shared_ptr<const EncodedValues>> encodeCached(const QHash<Field
         const auto cached = cache.constFind(field.dataType);
         if (cached != cache.constEnd() && !byKind.contains(field.dataType)) {
             auto values = std::make_shared<EncodedValues>();
-            for (const QString& text : *cached)
-                values->append(encode(text, field.dataType));
+            mimicore::TextBuffer value;
+            for (const QString& text : *cached) {
+                value.clear();
+                encode(text, field.dataType, value);
+                values->append(QByteArrayView(value.data(), qsizetype(value.size())));
+            }
             byKind.insert(field.dataType, values);
         }
         encoded.push_back(byKind.value(field.dataType));
@@ -186,24 +178,23 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
     const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
-    QString cell;
-    cell.reserve(cellCapacity);
+    mimicore::TextBuffer& out = buffer.text();
 
     // Header names are quoted by the same rule as values, so a comma in a name does not add a column.
     for (qsizetype i = 0; i < schema.fields.size(); ++i) {
         if (i > 0)
             buffer << ',';
-        cell.clear();
-        documenttext::appendCsvCell(schema.fields[i].name, cell);
-        buffer.appendUtf8(cell);
+        const std::size_t from = out.size();
+        documenttext::appendUtf8(schema.fields[i].name, out);
+        documenttext::quoteCsvFrom(out, from);
     }
     buffer << '\n';
 
-    const auto encoded = encodeCached(m_valueCache, schema.fields, [&cell](const QString& text, FieldDataType) {
-        cell.clear();
-        documenttext::appendCsvCell(text, cell);
-        return cell.toUtf8();
-    });
+    const auto encoded =
+        encodeCached(m_valueCache, schema.fields, [](const QString& text, FieldDataType, mimicore::TextBuffer& cell) {
+            documenttext::appendUtf8(text, cell);
+            documenttext::quoteCsvFrom(cell, 0);
+        });
     for (qint64 row = 1; row <= rows; ++row) {
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
             if (i > 0)
@@ -212,9 +203,10 @@ DummyFileResult DummyDocumentGenerator::writeCSV(qint64 rows, const DocumentSche
                 buffer << values->pick(faker().random());
                 continue;
             }
-            cell.clear();
-            documenttext::appendCsvCell(csvValue(schema.fields[i], row), cell);
-            buffer.appendUtf8(cell);
+            // A fresh value goes straight into the document and is quoted there when it needs to be.
+            const std::size_t from = out.size();
+            appendFakeValue(schema.fields[i], row, out);
+            documenttext::quoteCsvFrom(out, from);
         }
         buffer << '\n';
         buffer.endRow();
@@ -228,23 +220,23 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
     const ValueCacheScope cache(*this, schema, rows, target);
     TextFile file(target);
     RowBuffer buffer(file);
-    QString scratch;
-    scratch.reserve(cellCapacity);
 
     // Each member's lead, its key escaped once per document: the comma, the double quote, the name and the colon.
     QList<QByteArray> leads;
     for (qsizetype i = 0; i < schema.fields.size(); ++i) {
-        scratch.clear();
-        documenttext::appendJsonEscaped(schema.fields[i].name, scratch);
-        leads.append((i > 0 ? QByteArray(",\"") : QByteArray("\"")) + scratch.toUtf8() + "\":");
+        mimicore::TextBuffer lead;
+        lead.append(i > 0 ? ",\"" : "\"");
+        const std::size_t from = lead.size();
+        documenttext::appendUtf8(schema.fields[i].name, lead);
+        documenttext::escapeJsonFrom(lead, from);
+        lead.append("\":");
+        leads.append(QByteArray(lead.data(), qsizetype(lead.size())));
     }
 
-    const auto encoded = encodeCached(m_valueCache, schema.fields, [&scratch](const QString& text, FieldDataType kind) {
-        QByteArray bytes;
-        documenttext::appendJsonValue(typedCachedValue(text, kind), bytes, scratch);
-        return bytes;
-    });
-    QByteArray value;
+    const auto encoded = encodeCached(m_valueCache, schema.fields,
+                                      [](const QString& text, FieldDataType kind, mimicore::TextBuffer& value) {
+                                          documenttext::appendJsonValue(typedCachedValue(text, kind), value);
+                                      });
     buffer << '[';
     for (qint64 row = 1; row <= rows; ++row) {
         if (row > 1)
@@ -252,13 +244,10 @@ DummyFileResult DummyDocumentGenerator::writeJSON(qint64 rows, const DocumentSch
         buffer << "\n{";
         for (qsizetype i = 0; i < schema.fields.size(); ++i) {
             buffer << leads[i];
-            if (const auto& values = encoded[size_t(i)]) {
+            if (const auto& values = encoded[size_t(i)])
                 buffer << values->pick(faker().random());
-            } else {
-                value.resize(0);
-                documenttext::appendJsonValue(jsonValue(schema.fields[i], row), value, scratch);
-                buffer << value;
-            }
+            else
+                appendFakeJson(schema.fields[i], row, buffer.text());
         }
         buffer << '}';
         buffer.endRow();

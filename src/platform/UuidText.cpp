@@ -5,7 +5,8 @@
 
 namespace kv {
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QByteArray uuidBytes(const QUuid& id) { return id.toByteArray(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) { return QString::fromLatin1(uuidBytes(id)); }
 
 std::optional<QUuid> uuidFromText(const QString& text) {
     // Anchored at both ends of the whole text: "$" alone would also take a final line feed.

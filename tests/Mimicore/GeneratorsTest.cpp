@@ -120,6 +120,17 @@ TEST(PersonAndCompanyGeneratorsTest, ExpiryDatesFollowTheUsersToday) {
     EXPECT_EQ(texts.size(), std::size_t(Faker::Business::expiryMonthsAhead));
 }
 
+// A generator made where an earlier one lay (the allocator hands the same memory back) makes its own texts of
+// the month ends: it does not take the day its predecessor left in that memory for the day its texts were made.
+TEST(PersonAndCompanyGeneratorsTest, ExpiryTextsAreMadeByEachNewGenerator) {
+    for (int i = 0; i < 4; ++i) {
+        const auto faker = std::make_unique<Faker>(fixtureFaker("{}", std::uint64_t(i)));
+        TextBuffer text;
+        faker->business().creditCardExpiryDate(text);
+        EXPECT_TRUE(DateFormatter().date(text.view()).has_value()) << "faker " << i << ": " << text.size() << " bytes";
+    }
+}
+
 std::vector<std::string> splitDepartments(const std::string& text) {
     std::vector<std::string> parts;
     const std::size_t amp = text.rfind(" & ");

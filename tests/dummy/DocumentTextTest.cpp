@@ -3,6 +3,8 @@
 
 #include <QList>
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -15,6 +17,18 @@ struct TextCase {
     QString expected;
 };
 
+// Appends text in UTF-8 after a prefix holding the very characters the form changes, puts the text (only) into
+// its form in place, and returns the text after the prefix, which must stay as it was.
+QString formedAfterPrefix(const QString& text, void (*form)(mimicore::TextBuffer&, std::size_t)) {
+    const std::string_view prefix = "a,\"b\"\n:";
+    mimicore::TextBuffer out;
+    out.append(prefix);
+    appendUtf8(text, out);
+    form(out, prefix.size());
+    EXPECT_EQ(out.view().substr(0, prefix.size()), prefix);
+    return QString::fromUtf8(out.view().substr(prefix.size()));
+}
+
 TEST(DocumentTextTest, CsvCellsAreQuotedWhenTheyHoldASeparatorQuoteOrLineBreak) {
     const QList<TextCase> cases{
         {QStringLiteral("plain"), QStringLiteral("plain")},
@@ -26,11 +40,17 @@ TEST(DocumentTextTest, CsvCellsAreQuotedWhenTheyHoldASeparatorQuoteOrLineBreak) 
         {QStringLiteral("cr\ronly"), QStringLiteral("\"cr\ronly\"")},
         {QStringLiteral("tab\there; semi"), QStringLiteral("tab\there; semi")},
         {QStringLiteral("naïve ✓"), QStringLiteral("naïve ✓")},
+        // Longer texts are searched eight bytes at a time: a mark in a whole word, in the bytes after the last
+        // whole word, after high bytes, and none at all.
+        {QStringLiteral("a long cell, comma in a word"), QStringLiteral("\"a long cell, comma in a word\"")},
+        {QStringLiteral("a carriage\rreturn in a word"), QStringLiteral("\"a carriage\rreturn in a word\"")},
+        {QStringLiteral("sixteen bytes ok\n"), QStringLiteral("\"sixteen bytes ok\n\"")},
+        {QStringLiteral("ééééééé \"é\""), QStringLiteral("\"ééééééé \"\"é\"\"\"")},
+        {QStringLiteral("nothing to quote in this longer ✓ text"),
+         QStringLiteral("nothing to quote in this longer ✓ text")},
     };
     for (const TextCase& c : cases) {
-        QString cell = QStringLiteral("prefix:");
-        appendCsvCell(c.input, cell);
-        EXPECT_EQ(cell, QStringLiteral("prefix:") + c.expected) << c.input.toStdString();
+        EXPECT_EQ(formedAfterPrefix(c.input, quoteCsvFrom), c.expected) << c.input.toStdString();
     }
 }
 
@@ -43,11 +63,13 @@ TEST(DocumentTextTest, JsonStringsEscapeControlsQuotesAndBackslashesOnly) {
         {QStringLiteral("a/b"), QStringLiteral("a/b")},
         {QStringLiteral("é ✓ \U0001F600"), QStringLiteral("é ✓ \U0001F600")},
         {QString(QChar(0x7f)), QString(QChar(0x7f))},
+        {QStringLiteral("a longer text whose tab comes\tlate"), QStringLiteral("a longer text whose tab comes\\tlate")},
+        {QStringLiteral("ééééééé\\") + QChar(0x1f), QStringLiteral("ééééééé\\\\\\u001f")},
+        {QStringLiteral("a longer text, nothing to escape ✓ ~"),
+         QStringLiteral("a longer text, nothing to escape ✓ ~")},
     };
     for (const TextCase& c : cases) {
-        QString out;
-        appendJsonEscaped(c.input, out);
-        EXPECT_EQ(out, c.expected) << c.input.toStdString();
+        EXPECT_EQ(formedAfterPrefix(c.input, escapeJsonFrom), c.expected) << c.input.toStdString();
     }
 }
 
@@ -75,11 +97,11 @@ TEST(DocumentTextTest, JsonValuesTakeTheFormOfTheirType) {
         {false, "false"},
         {DummyCoordinate{1.5, -2.0}, "{\"latitude\":1.5,\"longitude\":-2.0}"},
     };
-    QString scratch;
     for (const auto& [value, text] : cases) {
-        QByteArray out = "x:";
-        appendJsonValue(value, out, scratch);
-        EXPECT_EQ(out, "x:" + text);
+        mimicore::TextBuffer out;
+        out.append("x:");
+        appendJsonValue(value, out);
+        EXPECT_EQ(QByteArray(out.data(), qsizetype(out.size())), "x:" + text);
     }
 }
 

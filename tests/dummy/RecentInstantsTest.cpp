@@ -4,6 +4,7 @@
 #include "Mimicore/RandomSource.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,15 @@
 namespace {
 
 using kv::RecentInstants;
+
+// The text an appending form adds to a cell that already holds some: what was there stays before it.
+QString appended(void (*append)(qint64, mimicore::TextBuffer&), qint64 msecs) {
+    mimicore::TextBuffer cell;
+    cell.append("a,");
+    append(msecs, cell);
+    EXPECT_EQ(cell.view().substr(0, 2), "a,");
+    return QString::fromLatin1(cell.view().substr(2));
+}
 
 // The date columns' texts say what Qt's date formatting says of the same instant, in local time and in UTC:
 // across year ends, a leap day, the usual daylight-saving changes and the drawn instants of the last year.
@@ -29,11 +39,13 @@ TEST(RecentInstantsTest, TextsAgreeWithQtsFormatting) {
     for (const qint64 msecs : instants) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecs);
         SCOPED_TRACE(local.toString(Qt::ISODateWithMs).toStdString());
-        EXPECT_EQ(RecentInstants::localDate(msecs), local.toString(QStringLiteral("yyyy-MM-dd")));
-        EXPECT_EQ(RecentInstants::localTime(msecs), local.toString(QStringLiteral("HH:mm:ss")));
-        EXPECT_EQ(RecentInstants::localDateTime(msecs), local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        EXPECT_EQ(RecentInstants::isoUtc(msecs), local.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
-        EXPECT_EQ(RecentInstants::epochSeconds(msecs), QString::number(local.toSecsSinceEpoch()));
+        EXPECT_EQ(appended(&RecentInstants::localDate, msecs), local.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(appended(&RecentInstants::localTime, msecs), local.toString(QStringLiteral("HH:mm:ss")));
+        EXPECT_EQ(appended(&RecentInstants::localDateTime, msecs),
+                  local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(appended(&RecentInstants::isoUtc, msecs),
+                  local.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+        EXPECT_EQ(appended(&RecentInstants::epochSeconds, msecs), QString::number(local.toSecsSinceEpoch()));
     }
 }
 

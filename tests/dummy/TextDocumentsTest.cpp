@@ -152,8 +152,8 @@ TEST_F(TextDocumentsTest, CsvCellsAndHeadersReadBackWhateverCharactersTheyHold) 
     }
 }
 
-// A name that ends in half a surrogate pair (a schema file may hold one) stays in its own cell as U+FFFD; the
-// next name keeps its quotes and the header its number of columns.
+// A name that ends in half a surrogate pair (a schema file may hold one) stays in its own cell, as Qt writes it
+// in UTF-8; the next name keeps its quotes and the header its number of columns.
 TEST_F(TextDocumentsTest, HalfASurrogatePairStaysInItsOwnCsvCell) {
     const QString broken = QStringLiteral("a") + QChar(0xD83D);
     const DocumentSchema schema{{
@@ -165,7 +165,8 @@ TEST_F(TextDocumentsTest, HalfASurrogatePairStaysInItsOwnCsvCell) {
     const QList<QStringList> table =
         parseCsv(QString::fromUtf8(readFile(generate(rows(DummyDocumentFormat::csv, 1, schema)).path)));
     ASSERT_EQ(table.size(), 2);
-    const QString replaced = QStringLiteral("a") + QChar(0xFFFD);
+    const QString replaced = QString::fromUtf8(broken.toUtf8());
+    ASSERT_EQ(replaced.size(), 2);
     EXPECT_EQ(table[0], (QStringList{replaced, QStringLiteral("x,y"), replaced, QStringLiteral("b")}));
 }
 
@@ -185,13 +186,80 @@ TEST_F(TextDocumentsTest, JsonKeysAreEscapedAndRepeatedNamesStayTwoMembers) {
     EXPECT_FALSE(bytes.contains("\": ")); // no space after a key
 }
 
+// The JSON form the writer must give a value, as read back by a JSON reader. A single-precision number is
+// written as its own shortest text, which a reader takes as the double of that text.
+QJsonValue readBack(const DummyJsonValue& value) {
+    struct Form {
+        QJsonValue operator()(const QString& text) const { return text; }
+        QJsonValue operator()(qint64 number) const { return number; }
+        QJsonValue operator()(double number) const { return number; }
+        QJsonValue operator()(float number) const { return documenttext::shortestFloat(number).toDouble(); }
+        QJsonValue operator()(bool flag) const { return flag; }
+        QJsonValue operator()(const DummyCoordinate& point) const {
+            return QJsonObject{{QStringLiteral("latitude"), point.latitude},
+                               {QStringLiteral("longitude"), point.longitude}};
+        }
+    };
+    return std::visit(Form{}, value);
+}
+
+// The writers make fresh cells straight into the document. Every cell of every kind must still be what the
+// value operations give for the same seed, through the fixture's commas, quotes, line breaks and controls.
+// Identifiers, dates (the clock) and places (the C library's own random source) hang on more than the seed, so
+// of those only the draws are kept in step.
+TEST_F(TextDocumentsTest, FreshCellsAreWhatTheValueOperationsGiveForTheSameSeed) {
+    DocumentSchema schema;
+    for (const FieldDataType kind : allFieldDataTypes())
+        schema.fields.append(FieldSchema(caseName(kind), kind));
+    const auto seedAlone = [](FieldDataType kind) {
+        return kind != FieldDataType::uuid &&
+               (kind < FieldDataType::datetimeDate || kind > FieldDataType::datetimeIso8601) &&
+               (kind < FieldDataType::addressLatitude || kind > FieldDataType::addressCoordinate);
+    };
+    constexpr qint64 rowCount = 40;
+    {
+        DummyDocumentGenerator writer(fixtureFaker(3));
+        DummyDocumentGenerator values(fixtureFaker(3));
+        const QString path = writer.generateDocument(rows(DummyDocumentFormat::csv, rowCount, schema),
+                                                     fileIn(dir.path(), QStringLiteral("every.csv"))).path;
+        const QList<QStringList> table = parseCsv(QString::fromUtf8(readFile(path)));
+        ASSERT_EQ(table.size(), rowCount + 1);
+        for (qint64 row = 1; row <= rowCount; ++row) {
+            ASSERT_EQ(table[row].size(), schema.fields.size()) << "row " << row;
+            for (qsizetype i = 0; i < schema.fields.size(); ++i) {
+                const QString expected = values.csvValue(schema.fields[i], row);
+                if (seedAlone(schema.fields[i].dataType))
+                    EXPECT_EQ(table[row][i], expected) << schema.fields[i].name.toStdString() << " row " << row;
+            }
+        }
+    }
+    {
+        DummyDocumentGenerator writer(fixtureFaker(3));
+        DummyDocumentGenerator values(fixtureFaker(3));
+        const QString path = writer.generateDocument(rows(DummyDocumentFormat::json, rowCount, schema),
+                                                     fileIn(dir.path(), QStringLiteral("every.json"))).path;
+        QJsonParseError error;
+        const QJsonArray array = QJsonDocument::fromJson(readFile(path), &error).array();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        ASSERT_EQ(array.size(), rowCount);
+        for (qint64 row = 1; row <= rowCount; ++row) {
+            const QJsonObject object = array[row - 1].toObject();
+            for (const FieldSchema& field : schema.fields) {
+                const QJsonValue expected = readBack(values.jsonValue(field, row));
+                if (seedAlone(field.dataType))
+                    EXPECT_EQ(object.value(field.name), expected) << field.name.toStdString() << " row " << row;
+            }
+        }
+    }
+}
+
 // Counts the fresh values made for rows (row 0 marks the cache's own values).
 class CountingGenerator : public DummyDocumentGenerator {
 public:
     using DummyDocumentGenerator::DummyDocumentGenerator;
-    QString fakeValue(const FieldSchema& field, qint64 row) override {
+    void appendFakeValue(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out) override {
         ++(row == 0 ? cacheValues : rowValues);
-        return DummyDocumentGenerator::fakeValue(field, row);
+        DummyDocumentGenerator::appendFakeValue(field, row, out);
     }
     int cacheValues = 0;
     int rowValues = 0;
@@ -239,12 +307,12 @@ TEST_F(TextDocumentsTest, ASchemaOfOnlyRowNumbersAndIdentifiersNeverFillsTheCach
 TEST_F(TextDocumentsTest, AQuitWhileTheCacheFillsStopsTheFillAtItsNextValue) {
     struct QuitOnTenthCacheValue : DummyDocumentGenerator {
         using DummyDocumentGenerator::DummyDocumentGenerator;
-        QString fakeValue(const FieldSchema& field, qint64 row) override {
+        void appendFakeValue(const FieldSchema& field, qint64 row, mimicore::TextBuffer& out) override {
             if (row == 0 && ++cacheValues == 10) {
                 QThreadPool idle;
                 quitting::stopNow(idle, std::chrono::milliseconds(0));
             }
-            return DummyDocumentGenerator::fakeValue(field, row);
+            DummyDocumentGenerator::appendFakeValue(field, row, out);
         }
         int cacheValues = 0;
     };
