@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -86,12 +87,32 @@ JobOutcome<std::invoke_result_t<Work&>> outcomeOf(Work& work) {
     return outcome;
 }
 
+namespace detail {
+
+// Runs `run` on the shared job pool and hands what it returns to `deliver` on `context`'s thread, always as a
+// queued call. The delivery is attached before the job can finish: Qt runs a continuation attached to an
+// already finished future at once, in the attaching thread, which would hand an outcome to a model in the
+// middle of the code that started the job. When `context` is gone by then, nothing is delivered.
+template <typename Run, typename Deliver>
+void runThenDeliver(QObject* context, Run run, Deliver deliver) {
+    using Outcome = std::invoke_result_t<Run&>;
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    promise->future().then(context, std::move(deliver));
+    promise->start();
+    jobPool().start([promise, run = std::move(run)]() mutable {
+        promise->addResult(run());
+        promise->finish();
+    });
+}
+
+} // namespace detail
+
 // Runs `work` (a callable holding only values) on the shared job pool and hands its outcome to `deliver` on
 // `context`'s thread. When `context` is gone by then, nothing is delivered.
 template <typename Work, typename Deliver>
 void runJob(QObject* context, Work work, Deliver deliver) {
-    QtConcurrent::run(&jobPool(), [work = std::move(work)]() mutable { return outcomeOf(work); })
-        .then(context, std::move(deliver));
+    detail::runThenDeliver(
+        context, [work = std::move(work)]() mutable { return outcomeOf(work); }, std::move(deliver));
 }
 
 // As runJob, for a job that may wait for a free worker: `started` runs on the channel's receiver when a worker
@@ -100,16 +121,19 @@ template <typename Work, typename Started, typename Deliver>
 void runQueuedJob(QObject* context, std::shared_ptr<JobChannel> channel, std::shared_ptr<const JobTicket> ticket,
                   Started started, Work work, Deliver deliver) {
     using Result = std::invoke_result_t<Work&>;
-    QtConcurrent::run(&jobPool(), [channel = std::move(channel), ticket = std::move(ticket),
-                                   started = std::move(started), work = std::move(work)]() mutable {
-        JobOutcome<Result> outcome;
-        if (ticket->isWithdrawn() || quitting::started()) {
-            outcome.withdrawn = true;
-            return outcome;
-        }
-        channel->post(std::move(started));
-        return outcomeOf(work);
-    }).then(context, std::move(deliver));
+    detail::runThenDeliver(
+        context,
+        [channel = std::move(channel), ticket = std::move(ticket), started = std::move(started),
+         work = std::move(work)]() mutable {
+            JobOutcome<Result> outcome;
+            if (ticket->isWithdrawn() || quitting::started()) {
+                outcome.withdrawn = true;
+                return outcome;
+            }
+            channel->post(std::move(started));
+            return outcomeOf(work);
+        },
+        std::move(deliver));
 }
 
 } // namespace kv
