@@ -30,7 +30,7 @@ struct DummyOutputTarget {
     // taken. Runs on the writer's thread, so it must hold values only.
     std::function<QString(qint64 number)> fileName;
     // The write(2) the file's contents go through; none for the system's own (tests fill a disk with it).
-    SafeWrite::WriteFunction write;
+    SafeWrite::WriteFunction write = {};
 
     // Exactly this path and no other: a taken name fails with the platform's "File exists".
     static DummyOutputTarget exactly(const QString& path);

@@ -27,7 +27,7 @@ bool isPlainFileName(const QString& name) {
 DummyOutputTarget DummyOutputTarget::exactly(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    return DummyOutputTarget{info.absolutePath(), 1, [name](qint64) { return name; }, {}};
+    return DummyOutputTarget{info.absolutePath(), 1, [name](qint64) { return name; }};
 }
 
 DummyFileResult placeOutput(StreamingFile& file, const DummyOutputTarget& target) {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -367,7 +368,7 @@ TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActionsThroughItsMenu) 
     screen->table()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(screen->table(), Qt::Key_Down);
     // The menu key, as the system delivers it.
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
     QApplication::sendEvent(screen->table(), &menuKey);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
