@@ -27,6 +27,11 @@ namespace {
 
 QByteArray native(const QString& path) { return pathBytes(path); }
 
+const QString& noModeSource() {
+    static const QString none;
+    return none;
+}
+
 // The temporary name beside a destination, before its six random characters: ".<start of the name>.kv-". Only
 // the start of a long name is kept, cut where a character begins, so the temporary name fits wherever the
 // destination's name fits.
@@ -158,18 +163,13 @@ void SafeWrite::commitReplacing(const QString& source, const QString& destinatio
     renameIntoPlace(writeTemporaryBeside(destination, nullptr, &source), destination);
 }
 
-void SafeWrite::commitNew(const QString& source, const QString& destination) const {
-    placeWithoutReplacing(writeTemporaryBeside(destination, nullptr, &source), destination);
-}
-
+// A prepared file takes its permissions from no file (writeTemporaryBeside finds none at an empty path).
 SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QString& source) const {
-    static const QString noFile;
-    return PreparedFile(writeTemporaryBeside(destination, nullptr, &source, &noFile));
+    return PreparedFile(writeTemporaryBeside(destination, nullptr, &source, &noModeSource()));
 }
 
 SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QByteArray& bytes) const {
-    static const QString noFile;
-    return PreparedFile(writeTemporaryBeside(destination, &bytes, nullptr, &noFile));
+    return PreparedFile(writeTemporaryBeside(destination, &bytes, nullptr, &noModeSource()));
 }
 
 SafeWrite::PreparedFile::PreparedFile(PreparedFile&& other) noexcept

@@ -28,8 +28,6 @@ public:
     // Copies or moves the finished file `source` (any folder, any file system) to `destination`, which is
     // replaced in one step. `source` is left in place.
     void commitReplacing(const QString& source, const QString& destination) const;
-    // As above, but fails with EEXIST when `destination` exists; never replaces a file.
-    void commitNew(const QString& source, const QString& destination) const;
 
     // A finished file written once beside its destinations and flushed, waiting for a free name; removed unless
     // placed. It takes the usual permissions of a new file, never those of a taken name it steps around.

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <exception>
