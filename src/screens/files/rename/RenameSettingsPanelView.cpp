@@ -13,20 +13,16 @@
 #include "widgets/SymbolIcons.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
 namespace {
 
-constexpr int kTemplateSectionMaxHeight = 400;
 constexpr double kStepperFieldWidth = 80;
 
 QFont medium(QFont font) {
@@ -61,39 +57,6 @@ QVBoxLayout* stack(QWidget* widget, int spacing) {
 }
 
 using renameui::monospaced;
-
-// A scroll view as tall as its content up to a limit; beyond that the content scrolls inside it.
-class FittingScrollArea : public QScrollArea {
-public:
-    FittingScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {
-        setMaximumHeight(maxHeight);
-    }
-    int minimumWidth() const {
-        const int content = widget() ? widget()->minimumSizeHint().width() : 0;
-        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
-        return content + bar + 2 * frameWidth();
-    }
-    void setContent(QWidget* content) {
-        setWidget(content);
-        content->installEventFilter(this);
-    }
-    QSize sizeHint() const override {
-        const int content = widget() ? widget()->sizeHint().height() : 0;
-        return {minimumWidth(), std::min(content + 2 * frameWidth(), m_maxHeight)};
-    }
-    // As narrow as its content can be: the panel's width decides, and the content wraps to it.
-    QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    int m_maxHeight;
-};
 
 } // namespace
 
@@ -298,14 +261,10 @@ void RenameSettingsPanelView::buildSection() {
         column->addWidget(hint(QT_TRID_NOOP("rename_original_name_hint"), section));
         break;
     case RenamePattern::Template: {
-        auto* scroll = new FittingScrollArea(kTemplateSectionMaxHeight, section);
-        scroll->setObjectName(QStringLiteral("templateScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFocusPolicy(Qt::NoFocus); // clicks inside leave the focus with the control clicked
-        auto* content = new QWidget(scroll);
-        QVBoxLayout* inner = stack(content, 12);
+        // As tall as its content: the panel scrolls as a whole when the window is too short for it. A scroll
+        // area of its own here would size itself from the panel's scroll bar and the panel from its.
+        QWidget* content = section;
+        QVBoxLayout* inner = column;
 
         auto* templateBlock = new QWidget(content);
         QVBoxLayout* templateStack = stack(templateBlock, 6);
@@ -350,8 +309,6 @@ void RenameSettingsPanelView::buildSection() {
         loadingLine->addWidget(loadingText, 1);
         m_loadingRow = loading;
         inner->addWidget(loading);
-        scroll->setContent(content);
-        column->addWidget(scroll);
         break;
     }
     }
