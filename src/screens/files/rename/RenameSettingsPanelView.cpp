@@ -13,10 +13,12 @@
 #include "widgets/SymbolIcons.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,20 +103,14 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
     m_noNames->setObjectName(QStringLiteral("noNamesText"));
     colors::setTextColour(m_noNames, colors::red());
     footerStack->addWidget(m_noNames);
-    m_warning = new QWidget(footer);
-    m_warning->setObjectName(QStringLiteral("duplicateWarning"));
-    auto* warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(0, 4, 0, 0);
-    warningRow->setSpacing(4);
-    auto* warningIcon = new QLabel(m_warning);
-    const int iconSide = QFontMetrics(textStyles::caption2()).height();
-    warningIcon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::orange())
-                               .pixmap(iconSide, iconSide));
-    QLabel* warningText = label(L("rename_duplicate_names_warning"), textStyles::caption(), m_warning, true);
-    colors::setTextColour(warningText, colors::orange());
-    warningRow->addWidget(warningIcon, 0, Qt::AlignVCenter);
-    warningRow->addWidget(warningText, 1);
+    m_warning = renameui::warningRow(QStringLiteral("duplicateWarning"), L("rename_duplicate_names_warning"),
+                                     colors::orange(), textStyles::caption2(), footer);
+    m_warning->layout()->setContentsMargins(0, 4, 0, 0);
     footerStack->addWidget(m_warning);
+    m_nameProblem = label(QString(), textStyles::caption(), footer, true);
+    m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
+    colors::setTextColour(m_nameProblem, colors::red());
+    footerStack->addWidget(m_nameProblem);
     addPart(footer);
     addStretch();
 
@@ -131,6 +127,7 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
         connect(&m_model, signal, this, &RenameSettingsPanelView::updateFromModel);
     connect(&m_model, &BatchRenameViewModel::previewNamesChanged, this, &RenameSettingsPanelView::updateExample);
     connect(&m_model, &BatchRenameViewModel::duplicateNamesChanged, this, &RenameSettingsPanelView::updateExample);
+    connect(&m_model, &BatchRenameViewModel::unusableNamesChanged, this, &RenameSettingsPanelView::updateExample);
     buildSection();
     updateExample();
 }
@@ -370,13 +367,39 @@ void RenameSettingsPanelView::updateExample() {
         m_example->setText(names.first());
         QPalette palette = m_example->palette();
         const bool duplicate = m_model.duplicateNames().contains(names.first());
-        const QColor text = duplicate ? colors::red() : this->palette().color(QPalette::WindowText);
+        const bool unusable = m_model.unusableNames().contains(names.first());
+        const QColor text = duplicate || unusable ? colors::red() : this->palette().color(QPalette::WindowText);
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Window, colors::withOpacity(colors::secondary(), 0.1));
         m_example->setPalette(palette);
         m_example->setProperty("duplicate", duplicate);
     }
     m_warning->setVisible(!m_model.duplicateNames().isEmpty());
+    // The example's own reason when it is the name that cannot be used, else a word that some further down
+    // cannot (their rows say why).
+    const QHash<QString, QString>& unusable = m_model.unusableNames();
+    QString problem;
+    if (hasExample && unusable.contains(names.first()))
+        problem = unusable.value(names.first());
+    else if (!unusable.isEmpty())
+        problem = L("rename_unusable_names_warning");
+    m_nameProblem->setText(problem);
+    m_nameProblem->setVisible(!problem.isEmpty());
+}
+
+bool RenameSettingsPanelView::focusNumberProblem() {
+    const BatchRenameViewModel::NumberProblems problems = m_model.numberProblems();
+    NumericStepperField* field = nullptr;
+    if (!problems.startNumber.isEmpty())
+        field = m_startNumber;
+    else if (!problems.padding.isEmpty())
+        field = m_padding;
+    if (!field)
+        return false;
+    field->textField()->setFocus(Qt::OtherFocusReason);
+    field->textField()->selectAll();
+    scrollArea()->ensureWidgetVisible(field);
+    return true;
 }
 
 } // namespace kv
