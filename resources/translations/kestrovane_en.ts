@@ -447,6 +447,10 @@
             <source>error_pngquant_quality_too_low</source>
             <translation>This image has too many colours to reach this quality as a smaller PNG; the original was kept. Lower the quality to compress it further.</translation>
         </message>
+        <message id="error_rename_cut_short">
+            <source>error_rename_cut_short</source>
+            <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file is under neither name now.</translation>
+        </message>
         <message id="error_rename_duplicate_name">
             <source>error_rename_duplicate_name</source>
             <translation>Another file already has this name.</translation>
@@ -663,6 +667,10 @@
             <source>rename_invalid_start_number_hint</source>
             <translation>Enter a start number from 1 to 9,999.</translation>
         </message>
+        <message id="rename_new_name_too_long">
+            <source>rename_new_name_too_long</source>
+            <translation>Too long for the file system: %1 bytes, at most %2.</translation>
+        </message>
         <message id="rename_no_files_added">
             <source>rename_no_files_added</source>
             <translation>No files added yet</translation>
@@ -850,6 +858,10 @@
         <message id="rename_template_string">
             <source>rename_template_string</source>
             <translation>Template</translation>
+        </message>
+        <message id="rename_unusable_names_warning">
+            <source>rename_unusable_names_warning</source>
+            <translation>Some new names are too long for the file system; their rows say why.</translation>
         </message>
         <message id="resize_add_custom_size">
             <source>resize_add_custom_size</source>

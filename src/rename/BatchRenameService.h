@@ -58,10 +58,16 @@ public:
     static QSet<QString> findDuplicates(const QStringList& names);
 
     // ---- Renaming on disk -----------------------------------------------------------------------------------
+    // Told where the file is about to go, just before each move is made: the place to note it, so that a
+    // process killed right after the move can still tell where the file went.
+    using BeforeMove = std::function<void(const QString& destination)>;
     // Moves the item at `source` to `target` (same folder) and answers where it now lives: `target`, or the
     // first free numbered variant when `target` is taken; `source` itself when nothing had to move. Never
     // replaces an item. Throws RenameError.
-    virtual QString renameFile(const QString& source, const QString& target) const;
+    virtual QString renameFile(const QString& source, const QString& target, const BeforeMove& beforeMove = {}) const;
+    // Why a new file name cannot be used as it stands (longer than the file systems take), in the words shown
+    // beside it; empty when it can.
+    static QString newNameProblem(const QString& fileName);
     // What renameFile checks of a new name before it touches anything: throws RenameError (InvalidFileName
     // for a name longer than the file systems take). A dry run checks the same.
     static void checkNewName(const QString& target);

@@ -9,6 +9,7 @@
 #include "platform/Preferences.h"
 #include "platform/Quitting.h"
 #include "rename/NativePath.h"
+#include "rename/NotedRenames.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace kv {
 
@@ -330,7 +332,19 @@ BatchRenameViewModel::Preview BatchRenameViewModel::computePreview(const BatchRe
         if (files[i].status.kind() == ProcessingStatus::Kind::Completed)
             preview.names[i] = files[i].name;
     preview.duplicates = BatchRenameService::findDuplicates(preview.names);
+    preview.unusable = unusableAmong(files, preview.names);
     return preview;
+}
+
+QHash<QString, QString> BatchRenameViewModel::unusableAmong(const QList<FileItem>& files, const QStringList& names) {
+    QHash<QString, QString> unusable;
+    for (qsizetype i = 0; i < names.size() && i < files.size(); ++i) {
+        if (files[i].status.kind() == ProcessingStatus::Kind::Completed)
+            continue; // the name its file has
+        if (QString problem = BatchRenameService::newNameProblem(names[i]); !problem.isEmpty())
+            unusable.insert(names[i], std::move(problem));
+    }
+    return unusable;
 }
 
 void BatchRenameViewModel::applyPreview(Preview preview) {
@@ -341,6 +355,10 @@ void BatchRenameViewModel::applyPreview(Preview preview) {
     if (preview.duplicates != m_duplicateNames) {
         m_duplicateNames = std::move(preview.duplicates);
         Q_EMIT duplicateNamesChanged();
+    }
+    if (preview.unusable != m_unusableNames) {
+        m_unusableNames = std::move(preview.unusable);
+        Q_EMIT unusableNamesChanged();
     }
 }
 
@@ -407,6 +425,11 @@ void BatchRenameViewModel::refreshPreviewAt(qsizetype row) {
         m_duplicateNames = std::move(duplicates);
         Q_EMIT duplicateNamesChanged();
     }
+    QHash<QString, QString> unusable = unusableAmong(m_files, m_previewNames);
+    if (unusable != m_unusableNames) {
+        m_unusableNames = std::move(unusable);
+        Q_EMIT unusableNamesChanged();
+    }
 }
 
 std::optional<QString> BatchRenameViewModel::previewName(const QUuid& id) const {
@@ -414,6 +437,11 @@ std::optional<QString> BatchRenameViewModel::previewName(const QUuid& id) const 
     if (row < 0 || row >= m_previewNames.size())
         return std::nullopt;
     return m_previewNames[row];
+}
+
+QString BatchRenameViewModel::newNameProblem(const QUuid& id) const {
+    const std::optional<QString> name = previewName(id);
+    return name ? m_unusableNames.value(*name) : QString();
 }
 
 // ---- Metadata ---------------------------------------------------------------------------------------------------
@@ -513,10 +541,12 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
     log::debug(Marker::Step, "renameFile", QStringLiteral("to: ") + target);
 
     std::shared_ptr<const BatchRenameService> service = m_service;
+    // Each move is noted in the stored list before it is made: killed right after it, the next start still
+    // finds the entry, under the name its file got.
     return QtConcurrent::run(&jobPool(),
-                             [service, source, target]() -> MoveOutcome {
+                             [service, source, target, notes = m_stored.jobNotes(file.id, std::nullopt)]() -> MoveOutcome {
                                  try {
-                                     return MoveOutcome{service->renameFile(source, target), QString()};
+                                     return MoveOutcome{NotedRenames::rename(*service, notes, source, target), QString()};
                                  } catch (const Error& error) {
                                      return MoveOutcome{QString(), error.message()};
                                  } catch (const std::exception& error) {
@@ -531,12 +561,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
                 return; // the entry left the list while its file was being moved
             if (!outcome.location.isEmpty()) {
                 FileItem renamed = file;
-                renamed.name = lastComponent(outcome.location);
-                renamed.path = outcome.location;
-                renamed.sourceURLPath = outcome.location;
-                renamed.status = ProcessingStatus::completed();
-                renamed.outputSize.reset();
-                renamed.outputPath.reset();
+                NotedRenames::markRenamed(renamed, outcome.location);
                 updateEntry(at, renamed);
                 log::debug(Marker::Success, "renameFile", QStringLiteral("successfully renamed to: ") + renamed.name);
                 saveFiles();
@@ -636,10 +661,15 @@ void BatchRenameViewModel::clearAll() {
         m_duplicateNames.clear();
         Q_EMIT duplicateNamesChanged();
     }
+    if (!m_unusableNames.isEmpty()) {
+        m_unusableNames.clear();
+        Q_EMIT unusableNamesChanged();
+    }
     if (!m_metadataCache.isEmpty()) {
         m_metadataCache.clear();
         Q_EMIT metadataCacheChanged();
     }
+    m_cutShort.clear();
     setBatchProgress(0.0);
     saveFiles();
 }
@@ -649,7 +679,7 @@ void BatchRenameViewModel::removeNonExistentFiles() {
     kept.reserve(m_files.size());
     qsizetype dropped = 0;
     for (const FileItem& item : std::as_const(m_files)) {
-        if (itemExists(item.path)) {
+        if (itemExists(item.path) || m_cutShort.contains(item.id)) {
             kept.append(item);
         } else {
             m_metadataCache.remove(item.id);
@@ -687,6 +717,7 @@ QList<FileItem> BatchRenameViewModel::loadFiles() {
         return {};
     }
     log::debug(Marker::Success, "loadFiles", QStringLiteral("loaded %1 file(s)").arg(reading.items.size()));
+    m_notedMoves = std::move(reading.moves);
     return reading.items;
 }
 
@@ -709,16 +740,38 @@ void BatchRenameViewModel::restoreFiles() {
     const QList<FileItem> loaded = loadFiles();
     if (loaded.isEmpty())
         return;
+    const QHash<QUuid, StoredFileList::NotedMove> moves = std::exchange(m_notedMoves, {});
     QList<FileItem> kept;
     kept.reserve(loaded.size());
+    bool settled = false;
     for (FileItem item : loaded) {
         if (item.status.kind() == ProcessingStatus::Kind::Processing)
             item.status = ProcessingStatus::pending();
+        // A move noted before the last stop: the disk says whether it was made.
+        if (const auto move = moves.constFind(item.id); move != moves.cend()) {
+            switch (NotedRenames::settle(item, *move)) {
+            case NotedRenames::Settled::Moved:
+                log::debug(Marker::Success, "restoreFiles",
+                           QStringLiteral("renamed before the last stop: %1").arg(item.name));
+                settled = true;
+                break;
+            case NotedRenames::Settled::Lost:
+                log::debug(Marker::Failure, "restoreFiles",
+                           QStringLiteral("renaming cut short by the last stop: %1 to %2").arg(move->from, move->to));
+                m_cutShort.insert(item.id);
+                settled = true;
+                kept.append(item);
+                continue;
+            case NotedRenames::Settled::NotMoved: break;
+            }
+        }
         if (validateRestoredFile(item))
             kept.append(item);
     }
     setFiles(kept);
     log::debug(Marker::Success, "restoreFiles", QStringLiteral("restored %1 file(s)").arg(kept.size()));
+    if (settled)
+        saveFiles(); // the stored list says what the disk showed, and the notes are done with
     if (m_settings.pattern == RenamePattern::Template && !kept.isEmpty()) {
         loadMetadata(kept);
         return;

@@ -40,6 +40,7 @@ class BatchRenameViewModel : public QObject {
     Q_PROPERTY(QString templateString READ templateString WRITE setTemplateString NOTIFY templateStringChanged)
     Q_PROPERTY(QStringList previewNames READ previewNames NOTIFY previewNamesChanged)
     Q_PROPERTY(QSet<QString> duplicateNames READ duplicateNames NOTIFY duplicateNamesChanged)
+    Q_PROPERTY(QHash<QString, QString> unusableNames READ unusableNames NOTIFY unusableNamesChanged)
     Q_PROPERTY(double batchProgress READ batchProgress NOTIFY batchProgressChanged)
     Q_PROPERTY(bool isLoadingMetadata READ isLoadingMetadata NOTIFY isLoadingMetadataChanged)
 
@@ -84,6 +85,8 @@ public:
     const QString& templateString() const { return m_settings.templateString; }
     const QStringList& previewNames() const { return m_previewNames; }
     const QSet<QString>& duplicateNames() const { return m_duplicateNames; }
+    // New names that no file can take as they stand (too long for the file system), each with the reason.
+    const QHash<QString, QString>& unusableNames() const { return m_unusableNames; }
     double batchProgress() const { return m_batchProgress; }
     const QHash<QUuid, ImageMetadata>& metadataCache() const { return m_metadataCache; }
     // True while at least one metadata load is running.
@@ -127,6 +130,8 @@ public:
     void updatePreview();
     bool isPreviewPending() const;
     std::optional<QString> previewName(const QUuid& id) const;
+    // Why the entry's new name cannot be used, as its row says; empty when it can (or it has none).
+    QString newNameProblem(const QUuid& id) const;
 
     // Reads the metadata of `entries` in the background and merges it into the cache, then refreshes the
     // preview. The future finishes after the merge.
@@ -164,6 +169,7 @@ Q_SIGNALS:
     void templateStringChanged();
     void previewNamesChanged();
     void duplicateNamesChanged();
+    void unusableNamesChanged();
     void batchProgressChanged();
     void metadataCacheChanged();
     void isLoadingMetadataChanged();
@@ -175,7 +181,9 @@ private:
     struct Preview {
         QStringList names;
         QSet<QString> duplicates;
+        QHash<QString, QString> unusable;
     };
+    static QHash<QString, QString> unusableAmong(const QList<FileItem>& files, const QStringList& names);
     static Preview computePreview(const BatchRenameService& service, const QList<FileItem>& files,
                                   const RenameSettings& settings, const QHash<QUuid, ImageMetadata>& metadata);
     void applyPreview(Preview preview);
@@ -205,9 +213,15 @@ private:
     RenameSettings m_settings;
     QStringList m_previewNames;
     QSet<QString> m_duplicateNames;
+    QHash<QString, QString> m_unusableNames;
     double m_batchProgress = 0.0;
     QHash<QUuid, ImageMetadata> m_metadataCache;
     int m_loadsInFlight = 0;
+    // Moves noted in the stored list before the last stop, by entry: read with the list, settled as it is restored.
+    QHash<QUuid, StoredFileList::NotedMove> m_notedMoves;
+    // Entries whose file a stop left under neither of its names: listed (failed, saying so) although no file is
+    // there, so the person learns of it.
+    QSet<QUuid> m_cutShort;
 
     quint64 m_previewRequest = 0;
     bool m_previewRunning = false;

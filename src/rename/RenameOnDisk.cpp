@@ -87,13 +87,15 @@ QString freeName(const QString& target, const QString& ownPath) {
 // Moves `source` to the first free variant of `target`, retrying (a bounded number of times) when another
 // writer takes the name between our look and the move. `ownPath` as for freeName.
 QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath,
-                       const FileMoveCalls& moves) {
+                       const FileMoveCalls& moves, const BatchRenameService::BeforeMove& beforeMove) {
     for (int attempt = 0; attempt < kMaxMoveAttempts; ++attempt) {
         const QString wanted = freeName(target, ownPath);
         if (wanted == source)
             return source;
         checkNameLength(wanted);
         try {
+            if (beforeMove)
+                beforeMove(wanted);
             moveWithoutReplacing(source, wanted, moves);
             return wanted;
         } catch (const PlatformError& error) {
@@ -124,7 +126,15 @@ void BatchRenameService::checkNewName(const QString& target) {
                           L("reason_name_too_long").arg(length).arg(kMaxNameBytes));
 }
 
-QString BatchRenameService::renameFile(const QString& source, const QString& target) const {
+QString BatchRenameService::newNameProblem(const QString& fileName) {
+    const qsizetype length = pathBytes(fileName).size();
+    if (length > kMaxNameBytes)
+        return L("rename_new_name_too_long").arg(length).arg(kMaxNameBytes);
+    return {};
+}
+
+QString BatchRenameService::renameFile(const QString& source, const QString& target,
+                                       const BeforeMove& beforeMove) const {
     struct stat sourceStat {};
     if (::lstat(pathBytes(source).constData(), &sourceStat) != 0) {
         const int error = errno;
@@ -148,6 +158,8 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
             const QString temporary = joinPath(
                 folderOf(source),
                 QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+            if (beforeMove)
+                beforeMove(target);
             try {
                 moveWithoutReplacing(source, temporary, m_moves);
             } catch (const PlatformError& error) {
@@ -160,7 +172,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
                 if (error.code() == EEXIST) {
                     // Another item really holds the name (a second link to the same file, say).
                     try {
-                        return moveToFreeName(temporary, target, QString(), m_moves);
+                        return moveToFreeName(temporary, target, QString(), m_moves, beforeMove);
                     } catch (...) {
                         restoreFrom(temporary, source, m_moves);
                         throw;
@@ -170,10 +182,12 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
                 throwMoveError(error, source);
             }
         }
-        return moveToFreeName(source, target, source, m_moves);
+        return moveToFreeName(source, target, source, m_moves, beforeMove);
     }
 
     try {
+        if (beforeMove)
+            beforeMove(target);
         moveWithoutReplacing(source, target, m_moves);
         return target;
     } catch (const PlatformError& error) {
@@ -181,7 +195,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
             throwMoveError(error, source);
     }
     // Someone took the name between our look and the move.
-    return moveToFreeName(source, target, source, m_moves);
+    return moveToFreeName(source, target, source, m_moves, beforeMove);
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "widgets/ControlInput.h"
 
 #include "widgets/ButtonKeys.h"
+#include "widgets/ToolTipWrapper.h"
 #include "widgets/WheelGuard.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ void installControlInput() {
     installed = true;
     qApp->installEventFilter(new WheelGuard(qApp));
     qApp->installEventFilter(new ButtonKeys(qApp));
+    qApp->installEventFilter(new ToolTipWrapper(qApp));
 }
 
 } // namespace kv

@@ -17,13 +17,15 @@ namespace {
 // row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
 // "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
 // the output size or "-", the output path's bytes, empty for none; separated by spaces), a job's set folder (the
-// entry's id, "?" about to be created or "-" claimed, the folder's bytes).
+// entry's id, "?" about to be created or "-" claimed, the folder's bytes), a job about to move a file (the
+// entry's id, the length of the old path's bytes, then the old path's bytes directly followed by the new path's).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
 constexpr char replacingFile = 'R';
 constexpr char finishedJob = 'F';
 constexpr char writingFolder = 'W';
+constexpr char movingFile = 'M';
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
@@ -91,15 +93,36 @@ std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const Q
     return std::pair{fields->id, std::move(finished)};
 }
 
+QByteArray encodeMove(const QUuid& id, const QString& from, const QString& to) {
+    const QByteArray fromBytes = pathBytes(from);
+    return uuidText(id).toLatin1() + ' ' + QByteArray::number(fromBytes.size()) + ' ' + fromBytes + pathBytes(to);
+}
+
+std::optional<std::pair<QUuid, StoredFileList::NotedMove>> decodeMove(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields)
+        return std::nullopt;
+    bool ok = false;
+    const qsizetype fromSize = fields->first.toLongLong(&ok);
+    if (!ok || fromSize <= 0 || fromSize >= fields->rest.size())
+        return std::nullopt;
+    StoredFileList::NotedMove move{pathFromBytes(fields->rest.left(fromSize)), pathFromBytes(fields->rest.mid(fromSize))};
+    if (!move.from.startsWith(QLatin1Char('/')) || !move.to.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return std::pair{fields->id, std::move(move)};
+}
+
 // The notes read for each entry, the later of a kind taking the place of the earlier.
 struct ReadNotes {
     QHash<QUuid, StoredFileList::Replacement> replacements;
     QHash<QUuid, StoredFileList::Finished> finished;
     QHash<QUuid, StoredFileList::SetFolder> setFolders;
+    QHash<QUuid, StoredFileList::NotedMove> moves;
     void forget(const QUuid& id) {
         replacements.remove(id);
         finished.remove(id);
         setFolders.remove(id);
+        moves.remove(id);
     }
 };
 
@@ -147,6 +170,13 @@ bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes
         if (!note)
             return false;
         notes.finished.insert(note->first, std::move(note->second));
+        return true;
+    }
+    if (record.kind == movingFile) {
+        auto note = decodeMove(record.payload);
+        if (!note)
+            return false;
+        notes.moves.insert(note->first, std::move(note->second));
         return true;
     }
     return false;
@@ -223,6 +253,8 @@ StoredFileList::Reading StoredFileList::read() {
             reading.finished.insert(item.id, *note);
         if (const auto note = notes.setFolders.constFind(item.id); note != notes.setFolders.cend())
             reading.setFolders.insert(item.id, *note);
+        if (const auto note = notes.moves.constFind(item.id); note != notes.moves.cend())
+            reading.moves.insert(item.id, *note);
     }
     return reading;
 }
@@ -267,6 +299,13 @@ void StoredFileList::JobNotes::setFolder(const QString& folder, bool claimed) co
     writeNote(*m_shared, m_id,
               {writingFolder, uuidText(m_id).toLatin1() + (claimed ? " - " : " ? ") + pathBytes(folder)},
               /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
+}
+
+void StoredFileList::JobNotes::beforeMove(const QString& from, const QString& to) const {
+    if (!m_shared)
+        return;
+    writeNote(*m_shared, m_id, {movingFile, encodeMove(m_id, from, to)}, /*durable=*/true,
+              QStringLiteral("the move of \"%1\" to \"%2\" before it").arg(from, to));
 }
 
 StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::optional<QString>& replaces) const {

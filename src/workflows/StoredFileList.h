@@ -28,8 +28,8 @@ class Preferences;
 // A job cannot wait for the next save to say what it did: killed after its work and before that save, the entry
 // would read as pending and the file would be processed a second time (for a replaced original, the result
 // processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
-// before replacing a file (the user's original), the file and what is there now; after its work made every
-// output, what it made. A reader finds the notes of the entries still pending; the file system then says
+// before replacing a file (the user's original), the file and what is there now; before moving a file to
+// another name, both names; after its work made every output, what it made. A reader finds the notes of the entries still pending; the file system then says
 // whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
 // its own notes the folder first, so that running it again finishes that set rather than making another.
 //
@@ -55,6 +55,11 @@ public:
         QString folder;
         bool claimed = false;
     };
+    // A move of a pending entry's file from one name to another in its folder, noted just before it was made.
+    struct NotedMove {
+        QString from;
+        QString to;
+    };
     // What a pending entry's job made, noted once it had made all of it: as the entry takes it when done.
     struct Finished {
         std::optional<std::int64_t> outputSize;
@@ -70,6 +75,8 @@ public:
         QHash<QUuid, Finished> finished;
         // The set folders pending entries' jobs were about to create, or had claimed and begun to write into.
         QHash<QUuid, SetFolder> setFolders;
+        // The last move each pending entry's job was about to make.
+        QHash<QUuid, NotedMove> moves;
     };
     // The stored list. One that cannot be read is removed (Found::Unreadable).
     Reading read();
@@ -90,6 +97,9 @@ public:
         // before it writes there: notes the folder, so that the job, run again after a kill, makes its set in
         // that folder and not in another beside it.
         void setFolder(const QString& folder, bool claimed) const;
+        // Before the job moves its file to another name (a rename): notes both names and waits until the note is
+        // on disk, so that a start after a kill finds the file under either of them.
+        void beforeMove(const QString& from, const QString& to) const;
 
     private:
         friend class StoredFileList;

@@ -8,6 +8,7 @@
 #include "rename/BatchRenameViewModel.h"
 
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -68,6 +69,30 @@ private:
     QSet<QString> m_open;
     QHash<QString, int> m_widths;
     mutable int m_reads = 0;
+};
+
+// A point where a worker waits until the test lets it go on: the moment a crash or a kill would strike.
+class WorkerGate {
+public:
+    WorkerGate() { m_reached.start(); }
+    // On the worker: says it got here, then waits to be let go.
+    void wait() const {
+        std::unique_lock lock(m_mutex);
+        m_reached.finish();
+        m_condition.wait(lock, [&] { return m_released; });
+    }
+    QFuture<void> reached() const { return m_reached.future(); }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_condition.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_condition;
+    mutable QPromise<void> m_reached;
+    bool m_released = false;
 };
 
 template <typename T> [[nodiscard]] bool await(QFuture<T> future) {

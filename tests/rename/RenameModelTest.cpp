@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 
 #include <fcntl.h>
@@ -565,6 +566,40 @@ TEST_F(RenameModel, SameNewNameForTwoEntriesAndOverlongNames) {
     EXPECT_TRUE(QFile::exists(at("z.txt")));
 }
 
+// A new name longer than the file system takes (counted in bytes, as the disk counts it) is flagged in the
+// preview with the reason, before any Rename All; a name of exactly 255 bytes is not.
+TEST_F(RenameModel, NamesTooLongForTheDiskAreFlaggedInThePreview) {
+    Model& m = model();
+    m.addFiles({make("a.txt"), make("b.txt")});
+    m.setPattern(RenamePattern::OriginalName);
+    const QUuid first = m.files()[0].id;
+    struct Case {
+        QString prefix;
+        int bytes; // of the first new name; 0 when it fits
+    };
+    const Case cases[] = {
+        {QString(295, 'p'), 301},
+        {QString(249, 'p'), 0}, // 255 bytes
+        {QString(250, 'p'), 256},
+        {QString(128, QChar(0xE9)), 262}, // 134 letters, the prefix's two bytes each
+        {QString(), 0},
+    };
+    QSignalSpy changes(&m, &Model::unusableNamesChanged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix.size());
+        m.setPrefix(c.prefix);
+        const QString name = c.prefix.isEmpty() ? QStringLiteral("a.txt") : c.prefix + "_a.txt";
+        ASSERT_EQ(m.previewName(first), name);
+        const QString reason = c.bytes ? L("rename_new_name_too_long").arg(c.bytes).arg(255) : QString();
+        EXPECT_EQ(m.newNameProblem(first), reason);
+        EXPECT_EQ(m.unusableNames().value(name), reason);
+        EXPECT_EQ(m.unusableNames().size(), c.bytes ? 2 : 0); // b.txt's name is as long
+        EXPECT_TRUE(m.duplicateNames().isEmpty());
+    }
+    EXPECT_EQ(changes.count(), 5); // each case changes what is flagged
+    EXPECT_EQ(L("rename_new_name_too_long").arg(301).arg(255), "Too long for the file system: 301 bytes, at most 255.");
+}
+
 TEST_F(RenameModel, RenameAllWaitsForMetadataLoads) {
     Model& m = model();
     m.setPattern(RenamePattern::Template);
@@ -627,31 +662,19 @@ namespace {
 // the moment a crash or a kill would strike.
 class StoppingRenameService : public GatedRenameService {
 public:
-    explicit StoppingRenameService(int stopBefore) : m_stopBefore(stopBefore) { m_stopped.start(); }
-    QString renameFile(const QString& source, const QString& target) const override {
-        {
-            std::unique_lock lock(m_mutex);
-            if (m_calls++ == m_stopBefore) {
-                m_stopped.finish();
-                m_condition.wait(lock, [&] { return m_released; });
-            }
-        }
-        return GatedRenameService::renameFile(source, target);
+    explicit StoppingRenameService(int stopBefore) : m_stopBefore(stopBefore) {}
+    QString renameFile(const QString& source, const QString& target, const BeforeMove& beforeMove) const override {
+        if (m_calls++ == m_stopBefore)
+            m_gate.wait();
+        return GatedRenameService::renameFile(source, target, beforeMove);
     }
-    QFuture<void> stopped() const { return m_stopped.future(); }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_condition.notify_all();
-    }
+    QFuture<void> stopped() const { return m_gate.reached(); }
+    void release() { m_gate.release(); }
 
 private:
     int m_stopBefore;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_condition;
-    mutable int m_calls = 0;
-    mutable QPromise<void> m_stopped;
-    bool m_released = false;
+    mutable std::atomic<int> m_calls{0};
+    WorkerGate m_gate;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -132,6 +133,59 @@ TEST_F(AutocompleteFieldInWindow, LosingFocusClosesTheListAfterAMoment) {
     // Coming back reopens it at once.
     focusEditor();
     EXPECT_TRUE(field->isListShown());
+}
+
+// The list is as tall as whole rows, up to its limit, whatever its width and whether its own scroll bar shows:
+// nothing it holds depends on the bar. A long explanation is cut to two lines, never made taller.
+TEST_F(AutocompleteFieldInWindow, TheListIsAsTallAsItsRowsWhateverItsWidth) {
+    QList<Placeholder> many = sample();
+    many.append(Placeholder{"{index}", "Running number with the chosen start and padding, counting every file in the "
+                                       "list from the first to the last, whatever its kind"});
+    many.append(Placeholder{"{ext}", "Extension"});
+    field->setSuggestions(many);
+    focusEditor();
+    QScrollArea* list = field->suggestionList();
+    QList<int> heights;
+    for (int width : {520, 260, 160}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 500);
+        QTest::keyClicks(field->editor(), "{");
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isListShown());
+        heights.append(list->height());
+        EXPECT_LE(list->height(), 200);
+        const QWidget* first = list->widget()->findChild<QWidget*>("suggestion:{width}");
+        ASSERT_NE(first, nullptr);
+        // Whole rows, one pixel of divider between two.
+        const int rows = (list->viewport()->height() + 1) / (first->height() + 1);
+        EXPECT_EQ(list->viewport()->height(), rows * first->height() + rows - 1);
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible()); // six rows do not fit
+        for (QWidget* row : list->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (row->objectName().startsWith("suggestion:"))
+                EXPECT_EQ(row->height(), first->height()) << row->objectName().toStdString();
+        QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    }
+    EXPECT_EQ(heights, QList<int>(3, heights.first()));
+}
+
+// Scrolled down and closed, the list opens again at its first match.
+TEST_F(AutocompleteFieldInWindow, TheListOpensAtItsFirstMatch) {
+    QList<Placeholder> many = sample();
+    many += QList<Placeholder>{{"{index}", "Running number"}, {"{ext}", "Extension"}, {"{height}", "Image height"}};
+    field->setSuggestions(many);
+    focusEditor();
+    QScrollBar* bar = field->suggestionList()->verticalScrollBar();
+    for (const char* typed : {"{", "{", "{d"}) {
+        SCOPED_TRACE(typed);
+        QTest::keyClicks(field->editor(), typed);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isListShown());
+        EXPECT_EQ(bar->value(), 0);
+        bar->setValue(bar->maximum());
+        QTest::keyClick(field->editor(), Qt::Key_Escape);
+        field->editor()->selectAll();
+        QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "widgets/NumericStepperField.h"
 #include "workflows/ModelRegistry.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -535,20 +536,97 @@ TEST_F(BatchRenameScreenInWindow, AStartNumberOutOfRangeRenamesNothingAndSaysWhy
     EXPECT_FALSE(panel().noNamesText()->isHidden());
     EXPECT_TRUE(panel().example()->isHidden());
 
+    // A press says why nothing happens: the keyboard lands in the field with its message, the panel shown
+    // first when it was hidden.
     QToolButton* renameAll = toolbarButton("renameAllButton");
     ASSERT_NE(renameAll, nullptr);
-    QTest::mouseClick(renameAll, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(kv::test::readFile(dir.filePath("a.txt")), "A");
-    EXPECT_EQ(kv::test::readFile(dir.filePath("b.txt")), "B");
-    EXPECT_EQ(model().files().first().status.kind(), kv::ProcessingStatus::Kind::Pending);
-    EXPECT_EQ(start->text(), "12000");
+    for (bool panelHidden : {false, true}) {
+        SCOPED_TRACE(panelHidden ? "panel hidden" : "panel shown");
+        if (panelHidden) {
+            screen->togglePanel();
+            ASSERT_FALSE(screen->isPanelShown());
+        }
+        screen->table()->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(renameAll, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(screen->isPanelShown());
+        EXPECT_EQ(QApplication::focusWidget(), start);
+        EXPECT_TRUE(field->problemLabel()->isVisible());
+        EXPECT_EQ(kv::test::readFile(dir.filePath("a.txt")), "A");
+        EXPECT_EQ(kv::test::readFile(dir.filePath("b.txt")), "B");
+        EXPECT_EQ(model().files().first().status.kind(), kv::ProcessingStatus::Kind::Pending);
+        EXPECT_EQ(start->text(), "12000");
+    }
 
     start->selectAll();
     QTest::keyClicks(start, "9998");
     EXPECT_TRUE(field->problemLabel()->isHidden());
     EXPECT_TRUE(panel().noNamesText()->isHidden());
     EXPECT_EQ(newNamesShown(), (QStringList{"9998.txt", "9999.txt"}));
+}
+
+// A new name longer than the file system takes is flagged before the run, as a duplicate is: its row tells the
+// reason, the panel says it under the example, and the preview shows it under the name.
+TEST_F(BatchRenameScreenInWindow, ANameTooLongForTheDiskIsFlaggedInThePreview) {
+    add({file("a.txt"), file("b.txt")});
+    choosePattern(RenamePattern::OriginalName);
+    QTest::mouseClick(panel().prefixField(), Qt::LeftButton);
+    QTest::keyClicks(panel().prefixField(), QString(295, QLatin1Char('p'))); // "ppp…p_a.txt": 301 bytes
+    const QString reason = kv::L("rename_new_name_too_long").arg(301).arg(255);
+    EXPECT_EQ(reason, "Too long for the file system: 301 bytes, at most 255.");
+    const auto& table = screen->tableModel();
+    EXPECT_EQ(table.index(0, BatchRenameView::NewNameColumn).data(Qt::ToolTipRole).toString(), reason);
+    EXPECT_TRUE(panel().nameProblem()->isVisible());
+    EXPECT_EQ(panel().nameProblem()->text(), reason);
+    EXPECT_EQ(panel().example()->palette().color(QPalette::WindowText), kv::colors::red());
+
+    screen->table()->setFocus(Qt::TabFocusReason);
+    screen->table()->setCurrentIndex(table.index(0, 0));
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    auto* sheet = content<kv::RenamePreviewSheet>(screen->previewWindows().window());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->nameProblem(), nullptr);
+    EXPECT_EQ(sheet->nameProblem()->findChild<QLabel*>("text")->text(), reason);
+    EXPECT_EQ(sheet->duplicateWarning(), nullptr);
+    screen->previewWindows().window()->close();
+
+    // Short enough again: nothing is flagged.
+    panel().prefixField()->selectAll();
+    QTest::keyClicks(panel().prefixField(), "p");
+    EXPECT_TRUE(table.index(0, BatchRenameView::NewNameColumn).data(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_FALSE(panel().nameProblem()->isVisible());
+}
+
+// Why a row failed is reached with the keyboard: Return on the row opens its preview with the reason, and the
+// row's cells describe it to assistive tools.
+TEST_F(BatchRenameScreenInWindow, AFailedRowsReasonIsReachedByKeyboard) {
+    add({file("a.txt"), file("b.txt")});
+    ASSERT_TRUE(QFile::remove(dir.filePath("a.txt")));
+    QTest::mouseClick(toolbarButton("renameAllButton"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return model().files().last().status.kind() == kv::ProcessingStatus::Kind::Completed; }));
+    const QString reason = kv::L("error_rename_file_not_found");
+    ASSERT_EQ(model().files().first().status, kv::ProcessingStatus::failed(reason));
+
+    kv::FileTableView* table = screen->table();
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(screen->tableModel().index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto* sheet = content<kv::RenamePreviewSheet>(screen->previewWindows().window());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->failureReason(), nullptr);
+    EXPECT_EQ(sheet->failureReason()->findChild<QLabel*>("text")->text(), reason);
+    screen->previewWindows().window()->close();
+
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->tableInterface(), nullptr);
+    for (int column : {int(BatchRenameView::NameColumn), int(BatchRenameView::NewNameColumn)}) {
+        QAccessibleInterface* cell = view->tableInterface()->cellAt(0, column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Description), reason) << column;
+    }
+    // The renamed row has nothing to tell.
+    EXPECT_EQ(view->tableInterface()->cellAt(1, BatchRenameView::NameColumn)->text(QAccessible::Description), QString());
 }
 
 // A long name without spaces wraps inside its cell at the default width; the row grows to hold it.

@@ -27,6 +27,7 @@ namespace kv {
 namespace {
 
 constexpr int kListMaxHeight = 200;
+constexpr int kDividerHeight = 1;
 constexpr int kEditorMinHeight = 60;
 constexpr int kEditorMaxHeight = 160;
 // Focus may move to a suggestion row and back; the list closes only when focus stays away this long.
@@ -44,38 +45,30 @@ std::pair<qsizetype, qsizetype> unfinishedPlaceholder(const QString& text) {
 
 using renameui::monospaced;
 
-// One suggestion: the token and its explanation beside it, or under it where the list is too narrow for both
-// on a line (a narrow window); a click anywhere on it chooses it.
-class SuggestionRow : public QFrame {
+// One suggestion: the token, and under it its explanation in at most two lines (the rest elided; the tooltip
+// holds it whole). Every row is as tall as two lines of explanation, whatever its width, so the list's height
+// depends on how many rows it has and on nothing that its own scroll bar or the panel's changes.
+class SuggestionRow : public QWidget {
 public:
     SuggestionRow(const AutocompleteTextField::Placeholder& entry, std::function<void()> onChoose, QWidget* parent)
-        : QFrame(parent), m_onChoose(std::move(onChoose)) {
+        : QWidget(parent), m_entry(entry), m_onChoose(std::move(onChoose)) {
         setObjectName(QStringLiteral("suggestion:") + entry.placeholder);
         setCursor(Qt::PointingHandCursor);
-        m_row = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        m_row->setContentsMargins(8, 8, 8, 8);
-        m_row->setSpacing(8);
-        m_token = new QLabel(entry.placeholder, this);
-        m_token->setTextFormat(Qt::PlainText);
-        m_token->setFont(monospaced(textStyles::caption()));
-        m_description = new QLabel(entry.description, this);
-        m_description->setTextFormat(Qt::PlainText);
-        m_description->setFont(textStyles::caption2());
-        // Whole, over as many lines as it needs: a clipped explanation explains nothing.
-        m_description->setWordWrap(true);
-        colors::setTextColour(m_description, colors::secondary());
-        m_row->addWidget(m_token, 0, Qt::AlignTop);
-        m_row->addWidget(m_description, 1, Qt::AlignTop);
         setFocusPolicy(Qt::NoFocus);
-        setAutoFillBackground(false);
+        setToolTip(entry.description);
+        setAccessibleName(entry.placeholder);
+        setAccessibleDescription(entry.description);
+        setFixedHeight(fixedHeight());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
 
-    // As narrow as the stacked form allows; the row puts the explanation beside the token when it can.
-    QSize minimumSizeHint() const override {
-        const QMargins margins = m_row->contentsMargins();
-        const int width = std::max(m_token->minimumSizeHint().width(), m_description->minimumSizeHint().width());
-        return {width + margins.left() + margins.right(), QFrame::minimumSizeHint().height()};
+    static int fixedHeight() {
+        return kPadding + QFontMetrics(tokenFont()).height() + kGap + 2 * QFontMetrics(descriptionFont()).lineSpacing()
+               + kPadding;
     }
+    QSize sizeHint() const override { return {0, fixedHeight()}; }
+    QSize minimumSizeHint() const override { return {0, fixedHeight()}; }
+
     // The row the arrow keys have reached: the one Return or Tab chooses.
     void setHighlighted(bool highlighted) {
         if (m_highlighted == highlighted)
@@ -84,65 +77,71 @@ public:
         update();
     }
     bool isHighlighted() const { return m_highlighted; }
+    // The explanation as drawn at the row's width: one text per line shown.
+    QStringList descriptionLines() const { return layOutDescription(width() - 2 * kPadding); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QFrame::resizeEvent(event);
-        // Beside the token while the explanation keeps room for a few words on each line.
-        constexpr int kDescriptionRoom = 110;
-        const QMargins margins = m_row->contentsMargins();
-        const int side = m_token->sizeHint().width() + m_row->spacing() + kDescriptionRoom + margins.left()
-                         + margins.right();
-        const auto direction = width() >= side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (m_row->direction() != direction) {
-            m_row->setDirection(direction);
-            m_row->setSpacing(direction == QBoxLayout::LeftToRight ? 8 : 2);
-        }
-    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_onChoose();
     }
-    void paintEvent(QPaintEvent* event) override {
-        if (m_highlighted) {
-            QPainter painter(this);
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (m_highlighted)
             painter.fillRect(rect(), colors::withOpacity(colors::accent(), 0.18));
+        const int textWidth = width() - 2 * kPadding;
+        const QFontMetrics tokenMetrics(tokenFont());
+        painter.setFont(tokenFont());
+        painter.setPen(palette().color(QPalette::WindowText));
+        // Not clipped to the line: an underscore may reach below the font's descent.
+        painter.drawText(QRect(kPadding, kPadding, textWidth, tokenMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         tokenMetrics.elidedText(m_entry.placeholder, Qt::ElideRight, textWidth));
+        const QFontMetrics lineMetrics(descriptionFont());
+        painter.setFont(descriptionFont());
+        painter.setPen(colors::secondary());
+        int y = kPadding + tokenMetrics.height() + kGap;
+        for (const QString& line : layOutDescription(textWidth)) {
+            painter.drawText(QRect(kPadding, y, textWidth, lineMetrics.lineSpacing()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            y += lineMetrics.lineSpacing();
         }
-        QFrame::paintEvent(event);
     }
 
 private:
+    static constexpr int kPadding = 8;
+    static constexpr int kGap = 2;
+    static QFont tokenFont() { return monospaced(textStyles::caption()); }
+    static QFont descriptionFont() { return textStyles::caption2(); }
+
+    // At most two lines, broken between words; the second ends in an ellipsis when more would follow.
+    QStringList layOutDescription(int width) const {
+        QStringList lines;
+        if (width <= 0)
+            return lines;
+        QTextLayout layout(m_entry.description, descriptionFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() == 1) {
+                // The last line shown takes the rest of the text, elided to fit.
+                lines.append(QFontMetrics(descriptionFont())
+                                 .elidedText(m_entry.description.mid(line.textStart()).simplified(), Qt::ElideRight,
+                                             width));
+                break;
+            }
+            lines.append(m_entry.description.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    AutocompleteTextField::Placeholder m_entry;
     std::function<void()> m_onChoose;
-    QBoxLayout* m_row;
-    QLabel* m_token;
-    QLabel* m_description;
     bool m_highlighted = false;
-};
-
-// A scroll view as tall as its content, up to a limit.
-class SuggestionScrollArea : public QScrollArea {
-public:
-    SuggestionScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {}
-    QSize sizeHint() const override {
-        const int content = widget() ? widget()->heightForWidth(viewport()->width()) : 0;
-        const int height = content > 0 ? content : (widget() ? widget()->sizeHint().height() : 0);
-        return {QScrollArea::sizeHint().width(), std::min(height + 2 * frameWidth(), m_maxHeight)};
-    }
-    // As narrow as its rows can be: the panel's width decides, and the rows wrap to it.
-    QSize minimumSizeHint() const override {
-        const int rows = widget() ? widget()->minimumSizeHint().width() : 0;
-        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
-        return {rows + bar + 2 * frameWidth(), sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
-        updateGeometry(); // the rows wrap anew at the new width
-    }
-
-private:
-    int m_maxHeight;
 };
 
 } // namespace
@@ -170,12 +169,14 @@ AutocompleteTextField::AutocompleteTextField(const QString& placeholderText, QLi
     m_placeholder->move(8, 8);
     colors::setTextColour(m_placeholder, colors::secondary());
 
-    m_list = new SuggestionScrollArea(kListMaxHeight, this);
+    // As tall as its rows, up to the number of whole rows that fit in its limit; beyond that it scrolls. Its height
+    // is set from the number of rows alone (see SuggestionRow), never from its own or another scroll bar.
+    m_list = new QScrollArea(this);
     m_list->setObjectName(QStringLiteral("suggestionList"));
     m_list->setWidgetResizable(true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMaximumHeight(kListMaxHeight);
+    m_list->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_list->setFrameShape(QFrame::StyledPanel);
     // A click on a suggestion must leave the keyboard in the editor; a list that took the focus would pass
     // it on to the next control (the date format) once it closes.
@@ -392,6 +393,7 @@ void AutocompleteTextField::update() {
     QStringList tokens;
     for (const Placeholder& entry : matching)
         tokens.append(entry.placeholder);
+    const bool opening = show && m_list->isHidden();
     if (show && tokens != m_builtFor) {
         while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
             delete item->widget();
@@ -413,15 +415,47 @@ void AutocompleteTextField::update() {
                 auto* divider = new QFrame(m_rows);
                 divider->setFrameShape(QFrame::HLine);
                 divider->setFrameShadow(QFrame::Plain);
+                divider->setFixedHeight(kDividerHeight);
                 colors::setTextColour(divider, colors::withOpacity(colors::secondary(), 0.3));
                 m_rowsLayout->addWidget(divider);
             }
         }
         m_builtFor = tokens;
         m_highlighted = -1;
+        fitListHeight();
+        m_list->verticalScrollBar()->setValue(0); // from the first match
     }
+    if (opening)
+        m_list->verticalScrollBar()->setValue(0);
     m_list->setVisible(show);
-    m_list->updateGeometry();
+    if (opening)
+        bringListIntoView();
+}
+
+void AutocompleteTextField::fitListHeight() {
+    const int rows = int(m_rowWidgets.size());
+    const int rowHeight = SuggestionRow::fixedHeight();
+    const int frame = 2 * m_list->frameWidth();
+    // Whole rows only (with the dividers between them), as many as the limit holds.
+    const int fitting = std::max(1, (kListMaxHeight - frame + kDividerHeight) / (rowHeight + kDividerHeight));
+    const int shown = std::min(rows, fitting);
+    const int height = shown * rowHeight + std::max(0, shown - 1) * kDividerHeight + frame;
+    if (m_list->height() != height || m_list->minimumHeight() != height)
+        m_list->setFixedHeight(height);
+}
+
+void AutocompleteTextField::bringListIntoView() {
+    // A settings panel scrolled so that the list opens below its bottom edge shows it, once it is laid out.
+    QTimer::singleShot(0, this, [self = QPointer<AutocompleteTextField>(this)] {
+        if (!self || !self->isListShown())
+            return;
+        for (QWidget* ancestor = self->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(ancestor)) {
+                scroll->ensureWidgetVisible(self->m_list, 0, 0);
+                return;
+            }
+        }
+    });
 }
 
 } // namespace kv

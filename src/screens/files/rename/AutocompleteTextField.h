@@ -62,6 +62,9 @@ protected:
 private:
     void textEdited();
     void fitEditorHeight();
+    // The list's height for its rows: set here, never derived from a scroll bar.
+    void fitListHeight();
+    void bringListIntoView();
     void moveHighlight(int delta);
     // Whether the last placeholder is still open (a "{" with no "}" after it).
     bool isTypingPlaceholder() const;

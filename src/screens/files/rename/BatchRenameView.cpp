@@ -40,6 +40,11 @@ bool collides(const BatchRenameViewModel& model, const FileItem& file) {
     return name && model.duplicateNames().contains(*name);
 }
 
+// A new name flagged: another file would get it too, or no file can take it as it stands.
+bool flagged(const BatchRenameViewModel& model, const FileItem& file) {
+    return collides(model, file) || !model.newNameProblem(file.id).isEmpty();
+}
+
 QHeaderView& headerOf(QObject* table) { return *static_cast<QTableView*>(table)->horizontalHeader(); }
 
 } // namespace
@@ -78,17 +83,19 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     newName.texts.idealWidth = 220;
     newName.texts.text = [&model](const FileItem& item) { return newNameFor(model, item); };
     newName.texts.toolTip = [&model](const FileItem& item) {
+        if (QString problem = model.newNameProblem(item.id); !problem.isEmpty())
+            return problem;
         return collides(model, item) ? L("rename_duplicate_warning") : QString();
     };
     newName.delegate = [&model](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         renameui::WrappedNameDelegate::Look look;
         look.warning = [&model, &table](const QModelIndex& index) {
             const FileItem* item = table.entry(index);
-            return item && collides(model, *item);
+            return item && flagged(model, *item);
         };
         look.colour = [&model, &table](const QModelIndex& index, const QColor& normal) {
             const FileItem* item = table.entry(index);
-            if (item && collides(model, *item))
+            if (item && flagged(model, *item))
                 return colors::red();
             return item && !model.previewName(item->id) ? colors::secondary() : normal;
         };
@@ -177,6 +184,7 @@ BatchRenameView::BatchRenameView(const ScreenContext& context, ScreenDialogs* di
     };
     connect(&m_model, &BatchRenameViewModel::previewNamesChanged, this, repaint);
     connect(&m_model, &BatchRenameViewModel::duplicateNamesChanged, this, repaint);
+    connect(&m_model, &BatchRenameViewModel::unusableNamesChanged, this, repaint);
     connect(&m_model, &BatchRenameViewModel::filesChanged, this, &BatchRenameView::scheduleRowHeights);
     connect(&m_model, &BatchRenameViewModel::fileUpdated, this, &BatchRenameView::scheduleRowHeights);
     m_panel = new RenameSettingsPanelView(m_model, [this] { showPlaceholders(); });
@@ -223,6 +231,14 @@ QString BatchRenameView::newNameText(const FileItem& file) const { return newNam
 bool BatchRenameView::isDuplicate(const FileItem& file) const { return collides(m_model, file); }
 
 void BatchRenameView::renameAll() {
+    // A start number or padding out of range makes no names: the keyboard goes to the field that says why,
+    // with the panel shown.
+    if (m_model.numberProblems().any()) {
+        if (!isPanelShown())
+            togglePanel();
+        m_panel->focusNumberProblem();
+        return;
+    }
     // The run reports through the entries' states; the button returns at once.
     m_model.renameAll();
 }

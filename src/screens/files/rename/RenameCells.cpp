@@ -5,7 +5,9 @@
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -41,6 +43,28 @@ int symbolSide() { return QFontMetrics(textStyles::scaled(16)).height(); }
 int warningSide() { return QFontMetrics(textStyles::caption2()).height(); }
 
 } // namespace
+
+QWidget* warningRow(const QString& objectName, const QString& text, const QColor& colour, const QFont& iconStyle,
+                    QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    auto* icon = new QLabel(row);
+    const int side = QFontMetrics(iconStyle).height();
+    icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colour).pixmap(side, side));
+    auto* label = new QLabel(text, row);
+    label->setObjectName(QStringLiteral("text"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(textStyles::caption());
+    colors::setTextColour(label, colour);
+    line->addWidget(icon, 0, Qt::AlignTop);
+    line->addWidget(label, 1);
+    row->setAccessibleDescription(text);
+    return row;
+}
 
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
     QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);

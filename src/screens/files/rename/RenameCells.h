@@ -21,6 +21,11 @@ namespace renameui {
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width);
 void drawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const QFont& font);
 
+// A warning: the warning symbol (as tall as a line of `iconStyle`) and beside it `text` (caption style), which
+// wraps, both in `colour`. The text's label is named "text".
+QWidget* warningRow(const QString& objectName, const QString& text, const QColor& colour, const QFont& iconStyle,
+                    QWidget* parent);
+
 // A name shown in a box as wide as its place: wrapped as the table's cells wrap it, as tall as it needs.
 class WrappedNameLabel : public QWidget {
     Q_OBJECT

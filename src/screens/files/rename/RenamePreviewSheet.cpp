@@ -9,7 +9,6 @@
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -53,6 +52,12 @@ RenamePreviewSheet::RenamePreviewSheet(const FileItem& file, const BatchRenameVi
     m_current = nameBox(shownName(file.name), monospaced(textStyles::body()), primary, colors::secondary(), this);
     m_current->setObjectName(QStringLiteral("currentName"));
     current->addWidget(m_current);
+    // Why the last rename of this file failed: the keyboard reaches it here (Return on the row).
+    if (file.status.kind() == ProcessingStatus::Kind::Failed && !file.status.errorMessage().isEmpty()) {
+        m_failure = renameui::warningRow(QStringLiteral("failureReason"), file.status.errorMessage(), colors::red(),
+                                         textStyles::caption(), this);
+        current->addWidget(m_failure);
+    }
     column->addLayout(current);
 
     auto* arrow = new QLabel(this);
@@ -66,24 +71,19 @@ RenamePreviewSheet::RenamePreviewSheet(const FileItem& file, const BatchRenameVi
     next->addWidget(heading(QT_TRID_NOOP("rename_preview_new"), this));
     if (const std::optional<QString> name = model.previewName(file.id)) {
         const bool duplicate = model.duplicateNames().contains(*name);
-        m_new = nameBox(*name, monospaced(textStyles::body()), duplicate ? colors::red() : primary,
-                        duplicate ? colors::red() : colors::accent(), this);
+        const QString problem = model.newNameProblem(file.id);
+        const bool flagged = duplicate || !problem.isEmpty();
+        m_new = nameBox(*name, monospaced(textStyles::body()), flagged ? colors::red() : primary,
+                        flagged ? colors::red() : colors::accent(), this);
         next->addWidget(m_new);
+        if (!problem.isEmpty()) {
+            m_nameProblem =
+                renameui::warningRow(QStringLiteral("nameProblem"), problem, colors::red(), textStyles::caption(), this);
+            next->addWidget(m_nameProblem);
+        }
         if (duplicate) {
-            m_warning = new QWidget(this);
-            m_warning->setObjectName(QStringLiteral("duplicateWarning"));
-            auto* row = new QHBoxLayout(m_warning);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(4);
-            auto* icon = new QLabel(m_warning);
-            const int iconSide = QFontMetrics(textStyles::caption()).height();
-            icon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::red())
-                                .pixmap(iconSide, iconSide));
-            auto* text = new QLabel(L("rename_duplicate_warning"), m_warning);
-            text->setFont(textStyles::caption());
-            colors::setTextColour(text, colors::red());
-            row->addWidget(icon);
-            row->addWidget(text, 1);
+            m_warning = renameui::warningRow(QStringLiteral("duplicateWarning"), L("rename_duplicate_warning"),
+                                             colors::red(), textStyles::caption(), this);
             next->addWidget(m_warning);
         }
     } else {

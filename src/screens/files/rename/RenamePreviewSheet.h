@@ -24,11 +24,17 @@ public:
     renameui::WrappedNameLabel* newName() const { return m_new; }
     // nullptr unless the new name collides with another.
     QWidget* duplicateWarning() const { return m_warning; }
+    // nullptr unless the new name cannot be used as it stands (its reason), or the file's last rename failed
+    // (the failure's message).
+    QWidget* nameProblem() const { return m_nameProblem; }
+    QWidget* failureReason() const { return m_failure; }
 
 private:
     renameui::WrappedNameLabel* m_current = nullptr;
     renameui::WrappedNameLabel* m_new = nullptr;
     QWidget* m_warning = nullptr;
+    QWidget* m_nameProblem = nullptr;
+    QWidget* m_failure = nullptr;
 };
 
 } // namespace kv

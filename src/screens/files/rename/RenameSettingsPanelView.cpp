@@ -19,14 +19,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kv {
 namespace {
 
-constexpr int kTemplateSectionMaxHeight = 400;
 constexpr double kStepperFieldWidth = 80;
 
 QFont medium(QFont font) {
@@ -61,39 +59,6 @@ QVBoxLayout* stack(QWidget* widget, int spacing) {
 }
 
 using renameui::monospaced;
-
-// A scroll view as tall as its content up to a limit; beyond that the content scrolls inside it.
-class FittingScrollArea : public QScrollArea {
-public:
-    FittingScrollArea(int maxHeight, QWidget* parent) : QScrollArea(parent), m_maxHeight(maxHeight) {
-        setMaximumHeight(maxHeight);
-    }
-    int minimumWidth() const {
-        const int content = widget() ? widget()->minimumSizeHint().width() : 0;
-        const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
-        return content + bar + 2 * frameWidth();
-    }
-    void setContent(QWidget* content) {
-        setWidget(content);
-        content->installEventFilter(this);
-    }
-    QSize sizeHint() const override {
-        const int content = widget() ? widget()->sizeHint().height() : 0;
-        return {minimumWidth(), std::min(content + 2 * frameWidth(), m_maxHeight)};
-    }
-    // As narrow as its content can be: the panel's width decides, and the content wraps to it.
-    QSize minimumSizeHint() const override { return {minimumWidth(), sizeHint().height()}; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    int m_maxHeight;
-};
 
 } // namespace
 
@@ -138,20 +103,14 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
     m_noNames->setObjectName(QStringLiteral("noNamesText"));
     colors::setTextColour(m_noNames, colors::red());
     footerStack->addWidget(m_noNames);
-    m_warning = new QWidget(footer);
-    m_warning->setObjectName(QStringLiteral("duplicateWarning"));
-    auto* warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(0, 4, 0, 0);
-    warningRow->setSpacing(4);
-    auto* warningIcon = new QLabel(m_warning);
-    const int iconSide = QFontMetrics(textStyles::caption2()).height();
-    warningIcon->setPixmap(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::orange())
-                               .pixmap(iconSide, iconSide));
-    QLabel* warningText = label(L("rename_duplicate_names_warning"), textStyles::caption(), m_warning, true);
-    colors::setTextColour(warningText, colors::orange());
-    warningRow->addWidget(warningIcon, 0, Qt::AlignVCenter);
-    warningRow->addWidget(warningText, 1);
+    m_warning = renameui::warningRow(QStringLiteral("duplicateWarning"), L("rename_duplicate_names_warning"),
+                                     colors::orange(), textStyles::caption2(), footer);
+    m_warning->layout()->setContentsMargins(0, 4, 0, 0);
     footerStack->addWidget(m_warning);
+    m_nameProblem = label(QString(), textStyles::caption(), footer, true);
+    m_nameProblem->setObjectName(QStringLiteral("nameProblem"));
+    colors::setTextColour(m_nameProblem, colors::red());
+    footerStack->addWidget(m_nameProblem);
     addPart(footer);
     addStretch();
 
@@ -168,6 +127,7 @@ RenameSettingsPanelView::RenameSettingsPanelView(BatchRenameViewModel& model, st
         connect(&m_model, signal, this, &RenameSettingsPanelView::updateFromModel);
     connect(&m_model, &BatchRenameViewModel::previewNamesChanged, this, &RenameSettingsPanelView::updateExample);
     connect(&m_model, &BatchRenameViewModel::duplicateNamesChanged, this, &RenameSettingsPanelView::updateExample);
+    connect(&m_model, &BatchRenameViewModel::unusableNamesChanged, this, &RenameSettingsPanelView::updateExample);
     buildSection();
     updateExample();
 }
@@ -298,14 +258,10 @@ void RenameSettingsPanelView::buildSection() {
         column->addWidget(hint(QT_TRID_NOOP("rename_original_name_hint"), section));
         break;
     case RenamePattern::Template: {
-        auto* scroll = new FittingScrollArea(kTemplateSectionMaxHeight, section);
-        scroll->setObjectName(QStringLiteral("templateScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFocusPolicy(Qt::NoFocus); // clicks inside leave the focus with the control clicked
-        auto* content = new QWidget(scroll);
-        QVBoxLayout* inner = stack(content, 12);
+        // As tall as its content: the panel scrolls as a whole when the window is too short for it. A scroll
+        // area of its own here would size itself from the panel's scroll bar and the panel from its.
+        QWidget* content = section;
+        QVBoxLayout* inner = column;
 
         auto* templateBlock = new QWidget(content);
         QVBoxLayout* templateStack = stack(templateBlock, 6);
@@ -350,8 +306,6 @@ void RenameSettingsPanelView::buildSection() {
         loadingLine->addWidget(loadingText, 1);
         m_loadingRow = loading;
         inner->addWidget(loading);
-        scroll->setContent(content);
-        column->addWidget(scroll);
         break;
     }
     }
@@ -413,13 +367,39 @@ void RenameSettingsPanelView::updateExample() {
         m_example->setText(names.first());
         QPalette palette = m_example->palette();
         const bool duplicate = m_model.duplicateNames().contains(names.first());
-        const QColor text = duplicate ? colors::red() : this->palette().color(QPalette::WindowText);
+        const bool unusable = m_model.unusableNames().contains(names.first());
+        const QColor text = duplicate || unusable ? colors::red() : this->palette().color(QPalette::WindowText);
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Window, colors::withOpacity(colors::secondary(), 0.1));
         m_example->setPalette(palette);
         m_example->setProperty("duplicate", duplicate);
     }
     m_warning->setVisible(!m_model.duplicateNames().isEmpty());
+    // The example's own reason when it is the name that cannot be used, else a word that some further down
+    // cannot (their rows say why).
+    const QHash<QString, QString>& unusable = m_model.unusableNames();
+    QString problem;
+    if (hasExample && unusable.contains(names.first()))
+        problem = unusable.value(names.first());
+    else if (!unusable.isEmpty())
+        problem = L("rename_unusable_names_warning");
+    m_nameProblem->setText(problem);
+    m_nameProblem->setVisible(!problem.isEmpty());
+}
+
+bool RenameSettingsPanelView::focusNumberProblem() {
+    const BatchRenameViewModel::NumberProblems problems = m_model.numberProblems();
+    NumericStepperField* field = nullptr;
+    if (!problems.startNumber.isEmpty())
+        field = m_startNumber;
+    else if (!problems.padding.isEmpty())
+        field = m_padding;
+    if (!field)
+        return false;
+    field->textField()->setFocus(Qt::OtherFocusReason);
+    field->textField()->selectAll();
+    scrollArea()->ensureWidgetVisible(field);
+    return true;
 }
 
 } // namespace kv

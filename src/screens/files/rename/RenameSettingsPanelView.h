@@ -58,6 +58,12 @@ public:
     // In place of the example while the start number or the padding is out of range.
     QLabel* noNamesText() const { return m_noNames; }
     QWidget* duplicateWarning() const { return m_warning; }
+    // Why new names cannot be used as they stand (too long for the file system); hidden while all can.
+    QLabel* nameProblem() const { return m_nameProblem; }
+
+    // Moves the keyboard to the start number or padding field whose value keeps names from being made, with
+    // its message in view. False when neither has a problem.
+    bool focusNumberProblem();
 
 private:
     void buildSection();
@@ -90,6 +96,7 @@ private:
     QLabel* m_noFiles = nullptr;
     QLabel* m_noNames = nullptr;
     QWidget* m_warning = nullptr;
+    QLabel* m_nameProblem = nullptr;
 };
 
 } // namespace kv

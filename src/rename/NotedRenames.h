@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "rename/BatchRenameService.h"
+#include "workflows/FileItem.h"
+#include "workflows/StoredFileList.h"
+
+#include <QString>
+
+namespace kv {
+
+// Renames that a kill cannot lose. Each move of a listed entry's file is noted in the list's store, with both
+// names, before it is made; a start after a kill settles every noted move from what the disk shows, so the
+// entry keeps its place in the list (and with it its sequence number) under the name its file has.
+class NotedRenames {
+public:
+    // Moves `source` to `target` as BatchRenameService::renameFile does, noting each move first. Any thread.
+    static QString rename(const BatchRenameService& service, const StoredFileList::JobNotes& notes,
+                          const QString& source, const QString& target);
+
+    // The entry once its file lives at `location`: completed, under the name and path it now has (its
+    // identifier, and with it its metadata and its place in the list, unchanged).
+    static void markRenamed(FileItem& entry, const QString& location);
+
+    enum class Settled {
+        NotMoved, // the file is at its old name: the entry stays as it is, to be renamed again
+        Moved,    // the file is at its new name: the entry is completed there
+        Lost,     // the file is at neither name: the entry failed, saying so
+    };
+    // Settles, from the disk, the entry whose job noted `move` before the process stopped, and updates the
+    // entry to match. A move cut short between a second name and the removal of the first (a drive without a
+    // no-replace rename) is finished: both names are the same file.
+    static Settled settle(FileItem& entry, const StoredFileList::NotedMove& move);
+};
+
+} // namespace kv

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: MIT
+// Renames a kill cannot lose: every move is noted in the stored list before it is made, and a start after a kill
+// settles the noted move from what the disk shows, so every entry keeps its place and its sequence number.
+#include "RenameModelSupport.h"
+#include "support/TestFiles.h"
+
+#include "platform/JobPool.h"
+#include "platform/Localization.h"
+#include "platform/PathBytes.h"
+#include "platform/Preferences.h"
+#include "rename/NotedRenames.h"
+#include "workflows/StoredFileList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+using namespace kv;
+using namespace kv::test;
+using Model = BatchRenameViewModel;
+
+namespace {
+
+FileItem entryFor(const QString& path) {
+    FileItem item;
+    item.name = path.mid(path.lastIndexOf('/') + 1);
+    item.path = path;
+    item.sourceURLPath = path;
+    item.size = 1;
+    return item;
+}
+
+QStringList namesOf(const QList<FileItem>& items) {
+    QStringList names;
+    for (const FileItem& item : items)
+        names << item.name;
+    return names;
+}
+
+QList<ProcessingStatus::Kind> kindsOf(const QList<FileItem>& items) {
+    QList<ProcessingStatus::Kind> kinds;
+    for (const FileItem& item : items)
+        kinds << item.status.kind();
+    return kinds;
+}
+
+} // namespace
+
+// A move's note comes back with the list for an entry that is still pending, the later note in place of the
+// earlier, its paths byte for byte; once the entry is stored as done, its note is gone.
+TEST(NotedMoves, AreReadBackForPendingEntriesUntilTheyAreDone) {
+    MemoryPreferences preferences;
+    const QString key = QStringLiteral("rename_files_list");
+    StoredFileList list(preferences, key);
+    FileItem moving = entryFor(QStringLiteral("/photos/a b.txt"));
+    const FileItem other = entryFor(QStringLiteral("/photos/other.txt"));
+    list.replaced({moving, other});
+    list.save({moving, other});
+
+    const QString raw = pathFromBytes(QByteArrayLiteral("/photos/caf\xe9 001.txt"));
+    const StoredFileList::JobNotes notes = list.jobNotes(moving.id, std::nullopt);
+    notes.beforeMove(moving.path, QStringLiteral("/photos/r 001.txt"));
+    notes.beforeMove(moving.path, raw);
+
+    StoredFileList::Reading reading = StoredFileList(preferences, key).read();
+    ASSERT_EQ(reading.found, StoredFileList::Found::List);
+    ASSERT_TRUE(reading.moves.contains(moving.id));
+    EXPECT_EQ(reading.moves.value(moving.id).from, moving.path);
+    EXPECT_EQ(pathBytes(reading.moves.value(moving.id).to), QByteArrayLiteral("/photos/caf\xe9 001.txt"));
+    EXPECT_FALSE(reading.moves.contains(other.id));
+
+    moving.status = ProcessingStatus::completed();
+    list.changed(0, moving);
+    list.save({moving, other});
+    EXPECT_TRUE(StoredFileList(preferences, key).read().moves.isEmpty());
+}
+
+// What the disk shows after a stop decides the entry: done at the new name, still to do at the old one, and a
+// clear failure at neither; a link-and-unlink move cut short between its steps is finished.
+TEST(NotedMoves, SettleFromTheDisk) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString from = dir.filePath("c.txt");
+    const QString to = dir.filePath("r_003.txt");
+    struct Case {
+        const char* name;
+        std::function<void()> leave; // what the stop left on disk
+        QString notedFrom;
+        NotedRenames::Settled expected;
+        QStringList folder;
+    };
+    const Case cases[] = {
+        {"moved", [&] { writeFile(to, "C"); }, from, NotedRenames::Settled::Moved, {"r_003.txt"}},
+        {"not moved", [&] { writeFile(from, "C"); }, from, NotedRenames::Settled::NotMoved, {"c.txt"}},
+        {"neither name", [] {}, from, NotedRenames::Settled::Lost, {}},
+        {"second name made, first not yet removed",
+         [&] {
+             writeFile(from, "C");
+             ASSERT_EQ(::link(pathBytes(from).constData(), pathBytes(to).constData()), 0);
+         },
+         from, NotedRenames::Settled::Moved, {"r_003.txt"}},
+        {"new name held by another file",
+         [&] {
+             writeFile(from, "C");
+             writeFile(to, "someone else");
+         },
+         from, NotedRenames::Settled::NotMoved, {"c.txt", "r_003.txt"}},
+        {"note about another name", [&] { writeFile(to, "C"); }, dir.filePath("b.txt"), NotedRenames::Settled::NotMoved,
+         {"r_003.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : folderEntries(dir.path()))
+            QFile::remove(dir.filePath(name));
+        c.leave();
+        FileItem entry = entryFor(from);
+        const FileItem before = entry;
+        EXPECT_EQ(NotedRenames::settle(entry, {c.notedFrom, to}), c.expected);
+        EXPECT_EQ(folderEntries(dir.path()), c.folder);
+        switch (c.expected) {
+        case NotedRenames::Settled::Moved:
+            EXPECT_EQ(entry.name, "r_003.txt");
+            EXPECT_EQ(entry.path, to);
+            EXPECT_EQ(entry.sourceURLPath, to);
+            EXPECT_EQ(entry.status, ProcessingStatus::completed());
+            EXPECT_EQ(entry.id, before.id);
+            EXPECT_EQ(readFile(to), "C");
+            break;
+        case NotedRenames::Settled::NotMoved:
+            EXPECT_EQ(entry.path, before.path);
+            EXPECT_EQ(entry.name, before.name);
+            EXPECT_EQ(entry.status, before.status);
+            break;
+        case NotedRenames::Settled::Lost:
+            EXPECT_EQ(entry.path, from);
+            EXPECT_EQ(entry.status,
+                      ProcessingStatus::failed(L("error_rename_cut_short").arg("c.txt", "r_003.txt")));
+            break;
+        }
+    }
+}
+
+namespace {
+
+// Real renaming that a test "kills" at a chosen moment of one move: the worker waits there until the test has
+// taken what the stored list holds at that moment (what a new start would read), and from then on nothing it
+// does reaches the disk.
+class KilledRenameService : public BatchRenameService {
+public:
+    enum class At {
+        Noted,  // the move noted, not made
+        Moved,  // the move made, not yet recorded in the entry
+        Linked, // on a drive without a no-replace rename: the new name linked, the old one not yet removed
+    };
+
+    KilledRenameService(int move, At at)
+        : BatchRenameService([] { return kFixedNow; }, movesFor(this, at)), m_move(move), m_at(at) {}
+
+    QString renameFile(const QString& source, const QString& target, const BeforeMove& beforeMove) const override {
+        int call = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_killed)
+                throw RenameError(RenameError::Case::UnknownError, QStringLiteral("killed"));
+            call = m_calls++;
+        }
+        const bool mine = call == m_move;
+        const QString where = BatchRenameService::renameFile(source, target, [&](const QString& destination) {
+            if (beforeMove)
+                beforeMove(destination);
+            if (mine && m_at == At::Noted)
+                stop();
+        });
+        if (mine && m_at == At::Moved)
+            stop();
+        return where;
+    }
+
+    QFuture<void> stopped() const { return m_gate.reached(); }
+    void release() { m_gate.release(); }
+
+private:
+    // The calls a move is made of; on the drive without a no-replace rename, the unlink stops at the kill.
+    static FileMoveCalls movesFor(KilledRenameService* self, At at) {
+        FileMoveCalls calls = FileMoveCalls::system();
+        if (at != At::Linked)
+            return calls;
+        calls.renameNoReplace = [](const char*, const char*) {
+            errno = EINVAL; // not offered: a hard link and the removal of the old name instead
+            return -1;
+        };
+        calls.unlink = [self](const char* path) {
+            int unlinks = 0;
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (self->m_killed) {
+                    errno = EIO;
+                    return -1;
+                }
+                unlinks = self->m_unlinks++;
+            }
+            if (unlinks == self->m_move)
+                self->stop();
+            return ::unlink(path);
+        };
+        return calls;
+    }
+
+    // The kill: nothing after it reaches the disk.
+    [[noreturn]] void stop() const {
+        m_gate.wait();
+        std::lock_guard lock(m_mutex);
+        m_killed = true;
+        throw RenameError(RenameError::Case::UnknownError, QStringLiteral("killed"));
+    }
+
+    int m_move;
+    At m_at;
+    mutable std::mutex m_mutex;
+    mutable int m_calls = 0;
+    mutable int m_unlinks = 0;
+    mutable bool m_killed = false;
+    WorkerGate m_gate;
+};
+
+} // namespace
+
+// Rename All of five files killed around the third move, then started again over what the stored list held at
+// that moment: every entry is still listed at its place, the third under the name its file has, and finishing
+// the run gives each file the number of its place, none twice.
+TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
+    using Kind = ProcessingStatus::Kind;
+    using At = KilledRenameService::At;
+    struct Case {
+        const char* name;
+        At at;
+        bool newNameRemoved; // the file was moved away from its new name before the start
+        QStringList restored;
+        QList<Kind> kinds;
+        QStringList finished; // the folder once the run is done
+    };
+    const QStringList allNumbered{"r_001.txt", "r_002.txt", "r_003.txt", "r_004.txt", "r_005.txt"};
+    const Case cases[] = {
+        {"killed after the note, before the move", At::Noted, false,
+         {"r_001.txt", "r_002.txt", "c.txt", "d.txt", "e.txt"},
+         {Kind::Completed, Kind::Completed, Kind::Pending, Kind::Pending, Kind::Pending}, allNumbered},
+        {"killed after the move", At::Moved, false,
+         {"r_001.txt", "r_002.txt", "r_003.txt", "d.txt", "e.txt"},
+         {Kind::Completed, Kind::Completed, Kind::Completed, Kind::Pending, Kind::Pending}, allNumbered},
+        {"killed between link and unlink", At::Linked, false,
+         {"r_001.txt", "r_002.txt", "r_003.txt", "d.txt", "e.txt"},
+         {Kind::Completed, Kind::Completed, Kind::Completed, Kind::Pending, Kind::Pending}, allNumbered},
+        {"killed after the move, file gone since", At::Moved, true,
+         {"r_001.txt", "r_002.txt", "c.txt", "d.txt", "e.txt"},
+         {Kind::Completed, Kind::Completed, Kind::Failed, Kind::Pending, Kind::Pending},
+         {"r_001.txt", "r_002.txt", "r_004.txt", "r_005.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QList<QUrl> urls;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            writeFile(dir.filePath(QString(name) + ".txt"), QByteArray(name).toUpper());
+            urls << QUrl::fromLocalFile(dir.filePath(QString(name) + ".txt"));
+        }
+
+        MemoryPreferences preferences;
+        auto killed = std::make_shared<KilledRenameService>(2, c.at);
+        auto running = std::make_unique<Model>(preferences, killed);
+        running->addFiles(urls);
+        running->setPrefix("r_");
+        QFuture<void> run = running->renameAll();
+        ASSERT_TRUE(await(killed->stopped()));
+        const std::optional<QByteArray> stored = preferences.journalBytes(Model::filesListKey);
+        ASSERT_TRUE(stored);
+        killed->release();
+        ASSERT_TRUE(await(run));
+        jobPool().waitForDone();
+        running.reset();
+        if (c.newNameRemoved)
+            ASSERT_TRUE(QFile::remove(dir.filePath("r_003.txt")));
+
+        MemoryPreferences afterKill;
+        afterKill.setString(Model::renamePrefixKey, "r_");
+        afterKill.setJournalBytes(Model::filesListKey, *stored);
+        Model restarted(afterKill, std::make_shared<BatchRenameService>());
+        EXPECT_EQ(namesOf(restarted.files()), c.restored);
+        EXPECT_EQ(kindsOf(restarted.files()), c.kinds);
+        if (c.kinds[2] == Kind::Failed)
+            EXPECT_EQ(restarted.files()[2].status.errorMessage(),
+                      L("error_rename_cut_short").arg("c.txt", "r_003.txt"));
+        // What the stored list says now is what the start found.
+        EXPECT_EQ(namesOf(StoredFileList(afterKill, Model::filesListKey).read().items), c.restored);
+        // Shown on screen, the entry whose file is at neither name stays listed, saying why.
+        restarted.removeNonExistentFiles();
+        EXPECT_EQ(namesOf(restarted.files()), c.restored);
+
+        ASSERT_TRUE(await(restarted.renameAll()));
+        jobPool().waitForDone();
+        EXPECT_EQ(folderEntries(dir.path()), c.finished);
+        for (const QString& name : c.finished) {
+            const int number = name.mid(2, 3).toInt();
+            EXPECT_EQ(readFile(dir.filePath(name)), QByteArray(1, char('A' + number - 1))) << name.toStdString();
+        }
+    }
+}
+
+// The same with the tool's own process killed outright (SIGKILL) during Rename All of sixty files: at the
+// moment a move was noted, right after a move, and wherever the run happens to be once forty moves are reported.
+// A start over the same settings and list finds every entry, each at its place under the name its file has,
+// and finishing the run gives file N the number N.
+TEST(NotedMoves, ARealKillLosesNoEntryAndGivesNoNumberTwice) {
+    struct Case {
+        const char* stopAt;
+        const char* when;
+        QByteArray waitFor; // the line after which the process is killed
+        int renamedAtLeast;
+    };
+    const Case cases[] = {
+        {"17", "noted", "stopped\n", 16},
+        {"17", "moved", "stopped\n", 17},
+        {"0", "", "moved 40\n", 40},
+    };
+    constexpr int kFiles = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.when) + " " + c.stopAt);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath("files");
+        const QString settings = dir.filePath("settings/Kestrovane.conf");
+        QDir().mkpath(folder);
+        QList<QUrl> urls;
+        for (int i = 1; i <= kFiles; ++i) {
+            const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+            writeFile(folder + '/' + name, name.toUtf8());
+            urls << QUrl::fromLocalFile(folder + '/' + name);
+        }
+        {
+            SettingsPreferences preferences(settings);
+            Model listing(preferences, std::make_shared<BatchRenameService>());
+            listing.setPrefix("r_");
+            listing.addFiles(urls);
+            preferences.sync();
+        }
+
+        QProcess child;
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setReadChannel(QProcess::StandardError);
+        child.start(QStringLiteral(KV_RENAME_RUN_CHILD), {settings, c.stopAt, c.when});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains(c.waitFor)) {
+            ASSERT_TRUE(child.waitForReadyRead(60000)) << said.toStdString();
+            said += child.readAll();
+        }
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        ASSERT_FALSE(said.contains("done"));
+
+        SettingsPreferences preferences(settings);
+        Model restarted(preferences, std::make_shared<BatchRenameService>());
+        ASSERT_EQ(restarted.files().size(), kFiles);
+        int renamed = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const FileItem& entry = restarted.files()[i];
+            const QString original = QStringLiteral("f%1.txt").arg(i + 1, 3, 10, QLatin1Char('0'));
+            const QString numbered = QStringLiteral("r_%1.txt").arg(i + 1, 3, 10, QLatin1Char('0'));
+            const bool done = entry.status.kind() == ProcessingStatus::Kind::Completed;
+            renamed += done ? 1 : 0;
+            EXPECT_EQ(entry.name, done ? numbered : original) << i;
+            EXPECT_EQ(readFile(entry.path), original.toUtf8()) << i;
+        }
+        EXPECT_GE(renamed, c.renamedAtLeast);
+
+        ASSERT_TRUE(await(restarted.renameAll()));
+        jobPool().waitForDone();
+        const QStringList entries = folderEntries(folder);
+        ASSERT_EQ(entries.size(), kFiles);
+        for (int i = 1; i <= kFiles; ++i) {
+            const QString numbered = QStringLiteral("r_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+            EXPECT_EQ(readFile(folder + '/' + numbered), QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')).toUtf8());
+        }
+    }
+}
