@@ -194,12 +194,20 @@ private:
             const qsizetype row = space > 0 ? record.payload.left(space).toLongLong(&ok) : -1;
             if (!ok || row < 0 || row >= items.size())
                 return false;
-            std::optional<FileItem> item = decodeFileItem(record.payload.mid(space + 1));
+            QByteArray object = record.payload.mid(space + 1);
+            // The same change again changes nothing, and costs no reading.
+            if (const auto last = m_lastChange.constFind(row); last != m_lastChange.cend() && *last == object) {
+                if (!isPending(items[row]))
+                    notes.forget(items[row].id);
+                return true;
+            }
+            std::optional<FileItem> item = decodeFileItem(object);
             if (!item || item->id != items[row].id)
                 return false;
             if (!isPending(*item))
                 notes.forget(item->id);
             items[row] = std::move(*item);
+            m_lastChange.insert(row, std::move(object));
             return true;
         }
         if (record.kind == replacingFile) {
@@ -228,6 +236,7 @@ private:
     }
 
     QHash<QUuid, qsizetype> m_rows;
+    QHash<qsizetype, QByteArray> m_lastChange; // each changed row's last stored form
     bool m_started = false;
     bool m_failed = false;
 };

@@ -258,7 +258,7 @@ TEST(StoredFileList, ADamagedEndKeepsTheEntriesBeforeItAndTheFileAside) {
     EXPECT_EQ(storedList(preferences), kv::encodeFileList(items));
 }
 
-// A store that grew by copies of one entry, or by records that far outweigh the list, is read at the cost of the
+// A store that grew by copies of one entry, or by the same change over and over, is read at the cost of the
 // list: a record that repeats a listed entry is passed over, and the records are folded into the list as it is
 // read, so that the store is the list's size from then on. The notes of a pending entry's job survive the fold.
 TEST(StoredFileList, RepeatedEntriesArePassedOverAndALongStoreIsFoldedOnReading) {
@@ -275,7 +275,14 @@ TEST(StoredFileList, RepeatedEntriesArePassedOverAndALongStoreIsFoldedOnReading)
         for (int i = 0; i < 20000; ++i)
             records.append({'A', kv::encodeFileItem(copy)});
         records.append({'R', kv::uuidText(items[1].id).toLatin1() + " - /home/someone/Pictures/replaced.png"});
-        records.append({'C', "2 " + kv::encodeFileItem(done)});
+        // The same change over and over, with a note between two of them: the later one still settles the note,
+        // which then does not speak for the entry's next run.
+        for (int i = 0; i < 20000; ++i) {
+            records.append({'C', "2 " + kv::encodeFileItem(done)});
+            if (i == 10)
+                records.append({'R', kv::uuidText(items[2].id).toLatin1() + " - /home/someone/Pictures/done.png"});
+        }
+        records.append({'C', "2 " + kv::encodeFileItem(items[2])});
         const QByteArray bloated = kv::journalformat::header() + kv::journalformat::frame(records);
         const QString file = dir.filePath(QStringLiteral("lists/") + key + QStringLiteral(".journal"));
         if (auto* memory = dynamic_cast<kv::MemoryPreferences*>(preferences.get())) {
@@ -293,7 +300,8 @@ TEST(StoredFileList, RepeatedEntriesArePassedOverAndALongStoreIsFoldedOnReading)
             SCOPED_TRACE(reading);
             const StoredFileList::Reading read = StoredFileList(*preferences, key).read();
             ASSERT_EQ(read.found, StoredFileList::Found::List);
-            EXPECT_EQ(kv::encodeFileList(read.items), kv::encodeFileList({items[0], items[1], done}));
+            EXPECT_EQ(kv::encodeFileList(read.items), kv::encodeFileList(items));
+            EXPECT_FALSE(read.replacements.contains(items[2].id)) << "its entry was stored as done after it";
             ASSERT_TRUE(read.replacements.contains(items[1].id));
             EXPECT_EQ(read.replacements.value(items[1].id).destination, QStringLiteral("/home/someone/Pictures/replaced.png"));
             EXPECT_LT(storedSize(), 2 * kv::encodeFileList(items).size()) << "folded: " << storedSize() << " bytes";
