@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -109,6 +110,9 @@ SingleOwner::SingleOwner(int lockFd, const QString& socketName) : m_lockFd(lockF
     });
     // Only this user may ask; a socket left by an owner that died is ours to replace, as the lock is ours.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    const QString folder = QFileInfo(socketName).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QLocalServer::removeServer(socketName);
     if (!m_server.listen(socketName))
         log::line(QStringLiteral("Cannot listen for other launches at \"%1\": %2").arg(socketName, m_server.errorString()));
