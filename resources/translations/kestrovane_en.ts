@@ -43,6 +43,10 @@
             <source>action_reveal_in_finder</source>
             <translation>Show in Folder</translation>
         </message>
+        <message id="app_running_without_answer">
+            <source>app_running_without_answer</source>
+            <translation>Kestrovane is already running but does not answer. Nothing was changed. Switch to its window, or end it if it no longer responds, and then start Kestrovane again.</translation>
+        </message>
         <message id="batch_rename">
             <source>batch_rename</source>
             <translation>Batch Rename</translation>
@@ -382,6 +386,10 @@
         <message id="error_dummy_no_free_number">
             <source>error_dummy_no_free_number</source>
             <translation>No free file number is left for this name.</translation>
+        </message>
+        <message id="error_dummy_outcome_unknown">
+            <source>error_dummy_outcome_unknown</source>
+            <translation>The generator stopped before it recorded this file; the file at its name may not be the one it wrote.</translation>
         </message>
         <message id="error_dummy_reason_docx_minimum">
             <source>error_dummy_reason_docx_minimum</source>
@@ -1463,6 +1471,30 @@
         <message id="status_processing">
             <source>status_processing</source>
             <translation>Processing</translation>
+        </message>
+        <message id="stored_list_damaged">
+            <source>stored_list_damaged</source>
+            <translation>The saved file list "%1" could not be read (%2). It was kept as "%3", and the list starts empty.</translation>
+        </message>
+        <message id="stored_list_left_as_it_is">
+            <source>stored_list_left_as_it_is</source>
+            <translation>The saved file list "%1" could not be read (%2), and it could not be kept aside (%3). It was left as it is, and changes to this list are not saved.</translation>
+        </message>
+        <message id="stored_list_partly_damaged">
+            <source>stored_list_partly_damaged</source>
+            <translation>The end of the saved file list "%1" is damaged. The entries before it are listed, and the file as it was is kept as "%2".</translation>
+        </message>
+        <message id="stored_list_read_only">
+            <source>stored_list_read_only</source>
+            <translation>The saved file list "%1" cannot be changed (%2). Changes to this list are not saved.</translation>
+        </message>
+        <message id="stored_list_reason_damaged">
+            <source>stored_list_reason_damaged</source>
+            <translation>its contents are damaged</translation>
+        </message>
+        <message id="stored_list_unreadable">
+            <source>stored_list_unreadable</source>
+            <translation>The saved file list "%1" could not be opened (%2). It was left as it is, and changes to this list are not saved until it can be opened.</translation>
         </message>
         <message id="table_column_actions">
             <source>table_column_actions</source>

@@ -3,12 +3,19 @@
 
 #include "app/AboutView.h"
 #include "app/MainWindow.h"
+#include "app/Sidebar.h"
 #include "app/WorkflowModels.h"
+#include "dummy/DummyFileViewModel.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "rename/BatchRenameViewModel.h"
 #include "widgets/FileRevealer.h"
+#include "workflows/ImageCompressViewModel.h"
+#include "workflows/ImageConverterViewModel.h"
+#include "workflows/ImageResizeViewModel.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace kv {
@@ -17,10 +24,14 @@ KestrovaneApp::KestrovaneApp(std::unique_ptr<Preferences> preferences, std::uniq
                              ScreenFactory screens, SelectionMemory::Clock clock)
     : m_preferences(std::move(preferences)), m_revealer(std::move(revealer)), m_screens(std::move(screens)),
       m_clock(std::move(clock)) {
+    m_preferences->setListNotice([this](const QString& key, const QString& message) { tellAboutList(key, message); });
     registerWorkflowModels(m_models, *m_preferences);
 }
 
 KestrovaneApp::~KestrovaneApp() {
+    m_preferences->setListNotice({});
+    for (const QPointer<QWidget>& notice : std::as_const(m_listNotices))
+        delete notice.data();
     // Windows hold references into this object; they go first.
     for (const QPointer<MainWindow>& window : std::as_const(m_windows))
         delete window.data();
@@ -47,6 +58,52 @@ MainWindow* KestrovaneApp::newWindow() {
 
 void KestrovaneApp::showAbout() {
     m_about.show(new AboutView, L("about_window_title"), false, AboutView::kWidth, AboutView::kHeight);
+}
+
+namespace {
+
+// The tool whose list is stored under `key`, named as the sidebar names it.
+QString toolOfList(const QString& key) {
+    const std::pair<QString, SidebarItem> tools[] = {
+        {QString::fromLatin1(ImageCompressViewModel::filesListKey), SidebarItem::ImageCompress},
+        {QString::fromLatin1(ImageConverterViewModel::filesListKey), SidebarItem::ImageConverter},
+        {QString::fromLatin1(ImageResizeViewModel::filesListKey), SidebarItem::ImageResize},
+        {BatchRenameViewModel::filesListKey, SidebarItem::BatchRename},
+        {DummyFileViewModel::filesListKey, SidebarItem::DummyFileGenerator},
+    };
+    for (const auto& [listKey, item] : tools) {
+        if (listKey == key)
+            return title(item);
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+} // namespace
+
+void KestrovaneApp::tellAboutList(const QString& key, const QString& message) {
+    // A list is read while its tool's screen is being made: the message follows once the window is up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key, message] {
+            QWidget* parent = QApplication::activeWindow();
+            if (!parent && !windows().isEmpty())
+                parent = windows().constLast();
+            auto* box = new QMessageBox(QMessageBox::Warning, toolOfList(key), message, QMessageBox::Ok, parent);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            m_listNotices.removeAll(nullptr);
+            m_listNotices.append(box);
+            box->show();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<QWidget*> KestrovaneApp::listNotices() const {
+    QList<QWidget*> open;
+    for (const QPointer<QWidget>& notice : m_listNotices)
+        if (notice)
+            open.append(notice);
+    return open;
 }
 
 QList<MainWindow*> KestrovaneApp::windows() const {

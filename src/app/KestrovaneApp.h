@@ -34,10 +34,15 @@ public:
     void showAbout();
 
     QList<MainWindow*> windows() const;
+    // The messages shown about stored lists that could not be read or changed, still open.
+    QList<QWidget*> listNotices() const;
     PreviewWindowController& aboutWindowController() { return m_about; }
     ModelRegistry& models() { return m_models; }
 
 private:
+    // Tells the person, beside the window, about the stored list under `key`; never waits for an answer.
+    void tellAboutList(const QString& key, const QString& message);
+
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<FileRevealer> m_revealer;
     ModelRegistry m_models;
@@ -45,6 +50,7 @@ private:
     SelectionMemory::Clock m_clock;
     PreviewWindowController m_about;
     QList<QPointer<MainWindow>> m_windows;
+    QList<QPointer<QWidget>> m_listNotices;
 };
 
 } // namespace kv

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "app/KestrovaneApp.h"
+#include "app/SingleOwner.h"
 #include "platform/JobPool.h"
 #include "platform/Leftovers.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Quitting.h"
 #include "platform/TemporaryLedger.h"
 #include "widgets/FileRevealer.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPalette>
 
 int main(int argc, char* argv[]) {
@@ -19,6 +22,18 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(KV_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kestrovane"));
     kv::installTranslations(app);
+
+    // One process owns the stored lists and runs their pending entries; a later launch asks it for a new window
+    // and ends without touching them.
+    kv::SingleOwner::Claim claim = kv::SingleOwner::Claim::Owner;
+    const std::unique_ptr<kv::SingleOwner> owner =
+        kv::SingleOwner::claim(kv::SingleOwner::placesFor(kv::SettingsPreferences::storeFolder()), claim);
+    if (claim == kv::SingleOwner::Claim::HandedOver)
+        return 0;
+    if (claim == kv::SingleOwner::Claim::NoAnswer) {
+        QMessageBox::warning(nullptr, QApplication::applicationDisplayName(), kv::L("app_running_without_answer"));
+        return 1;
+    }
 
     // One accent colour for selections and highlights throughout.
     QPalette palette = QApplication::palette();
@@ -37,8 +52,14 @@ int main(int argc, char* argv[]) {
 
     kv::KestrovaneApp kestrovane(std::make_unique<kv::SettingsPreferences>(),
                                  std::make_unique<kv::DesktopFileRevealer>());
+    owner->onNewWindowRequest([&kestrovane] {
+        kv::log::typed(kv::log::Marker::Step, "KestrovaneApp", QStringLiteral("another launch asked for a window"));
+        kestrovane.newWindow();
+    });
     kestrovane.newWindow();
     const int status = QApplication::exec();
+    // Windows open no more: a launch from now on waits until this process has let go of the lists.
+    owner->stopListening();
     // Jobs under way get a moment to finish and be recorded in their lists; the rest stop, and no temporary
     // of ours stays behind.
     kv::quitting::finishJobs(kv::jobPool());

@@ -3,6 +3,7 @@
 
 #include "dummy/DummyFileViewModelNaming.h"
 #include "engine/OutputLocations.h"
+#include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "schema/SchemaLibrary.h"
 
@@ -232,8 +233,11 @@ void DummyFileViewModel::saveFiles() { m_list.save(); }
 QList<FileItem> DummyFileViewModel::loadFiles() { return m_list.load(); }
 
 void DummyFileViewModel::restoreFiles() {
-    // An entry cut short while its file was written comes back pending; entries whose file is gone leave.
-    const FileListStore::Restored restored = m_list.restore();
+    // An entry cut short while its file was written comes back pending: done when its writer noted the file it
+    // made (and that file is still there); gone when no file is at its name. One with a file at its name but no
+    // note is not waited on for ever: what became of it is unknown, and it is shown failed, never deletable.
+    const FileListStore::Restored restored = m_list.restore(
+        [](FileItem& item) { item.status = ProcessingStatus::failed(L("error_dummy_outcome_unknown")); });
     if (restored.storedCount > 0)
         saveFiles();
 }

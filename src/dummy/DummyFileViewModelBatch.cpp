@@ -234,8 +234,16 @@ void DummyFileViewModel::writeNextFile() {
         target.number = number;
         target.fileName = [pattern, bound](qint64 n) { return pattern.name(n, std::max<std::int64_t>(bound, n)); };
         m_batch->askedNumber = target.number;
-        runJob(this, [writer = m_writer, request, target] { return writer->write(request, target); },
-               [this, id](const JobOutcome<DummyFileResult>& outcome) { fileWritten(id, outcome); });
+        // What the writer made is noted from its worker, so that a start after a kill, or a list whose last
+        // record was lost, finds the file done rather than waiting for ever.
+        runJob(
+            this,
+            [writer = m_writer, request, target, notes = m_list.jobNotes(id, std::nullopt)] {
+                DummyFileResult result = writer->write(request, target);
+                notes.finished(result.size, result.path);
+                return result;
+            },
+            [this, id](const JobOutcome<DummyFileResult>& outcome) { fileWritten(id, outcome); });
         return;
     }
     finishBatch();

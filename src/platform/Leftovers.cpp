@@ -5,12 +5,15 @@
 #include "platform/PathBytes.h"
 #include "platform/TemporaryLedger.h"
 
+#include <QDir>
 #include <QHash>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -75,23 +78,101 @@ QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
     return noted;
 }
 
-// Removes the temporary when it is still the very file or folder that was made. A folder whose process died
-// between making it and noting what it is can only be told by its name: it goes only if it is empty (rmdir
-// takes nothing else), so nothing in it can be lost.
-bool removeIfSame(const QByteArray& path, const Identity& identity) {
-    struct stat info {};
-    if (!identity) {
-        return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-               && ::rmdir(path.constData()) == 0;
-    }
-    if (FileIdentity::at(path) != identity || ::lstat(path.constData(), &info) != 0)
+// The kinds of temporaries a process makes, told by where they are and how they are named: a hidden file beside
+// its destination, "." and the name it grows into, ".kv-" and six letters or digits (SafeWrite, StreamingFile,
+// a list's store); a private job folder in the temporary folder, "kestrovane-", its purpose, "-" and six.
+enum class Shape { None, HiddenFile, JobFolder };
+
+bool endsInRandomLetters(const QByteArray& name, const QByteArray& before) {
+    constexpr qsizetype letters = 6;
+    if (name.size() < before.size() + letters || !name.chopped(letters).endsWith(before))
         return false;
-    if (S_ISDIR(info.st_mode)) {
+    return std::all_of(name.cend() - letters, name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+Shape shapeOf(const QByteArray& path, const QByteArray& temporaryFolder) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.startsWith('.') && name.size() > 1 + 4 + 6 && endsInRandomLetters(name, ".kv-"))
+        return Shape::HiddenFile;
+    if (folder == temporaryFolder && name.startsWith("kestrovane-") && endsInRandomLetters(name, "-")) {
+        const QByteArray purpose = name.mid(11, name.size() - 11 - 7);
+        if (!purpose.isEmpty() && std::all_of(purpose.cbegin(), purpose.cend(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return Shape::JobFolder;
+    }
+    return Shape::None;
+}
+
+// The path with "." and ".." steps and doubled slashes taken out, as written; nothing for a relative one.
+std::optional<QByteArray> normalised(const QByteArray& path) {
+    if (!path.startsWith('/'))
+        return std::nullopt;
+    QList<QByteArray> steps;
+    for (const QByteArray& step : path.split('/')) {
+        if (step.isEmpty() || step == ".")
+            continue;
+        if (step == "..") {
+            if (!steps.isEmpty())
+                steps.removeLast();
+            continue;
+        }
+        steps.append(step);
+    }
+    if (steps.isEmpty())
+        return std::nullopt;
+    return '/' + steps.join('/');
+}
+
+// What became of one noted temporary.
+enum class Outcome {
+    Removed,
+    Settled,   // nothing of ours is there (gone, never ours, someone else's now): the note is done with
+    TryLater,  // it could not be reached or removed now (a drive not mounted, no permission): kept for a later start
+};
+
+// Removes the temporary when it is still the very file or folder that was made, and shaped like ours. A folder
+// whose process died between making it and noting what it is can only be told by its name: it goes only if it
+// is empty (rmdir takes nothing else), so nothing in it can be lost.
+Outcome removeIfSame(const QByteArray& path, const Identity& identity, Shape shape) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            return Outcome::TryLater;
+        // Gone, unless its folder cannot be seen now: on a drive that is not mounted, or not where it was.
+        struct statx folder {};
+        const QByteArray parent = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 1));
+        if (::statx(AT_FDCWD, parent.constData(), 0, STATX_TYPE, &folder) != 0)
+            return Outcome::TryLater;
+        const quint64 device = (quint64(folder.stx_dev_major) << 32) | folder.stx_dev_minor;
+        return identity && identity->device != device ? Outcome::TryLater : Outcome::Settled;
+    }
+    if (!identity) {
+        if (shape == Shape::JobFolder && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+            && ::rmdir(path.constData()) == 0)
+            return Outcome::Removed;
+        return Outcome::Settled;
+    }
+    if (FileIdentity::at(path) != identity)
+        return Outcome::Settled; // another file took the name since
+    if (shape == Shape::JobFolder && S_ISDIR(info.st_mode)) {
         std::error_code error;
         std::filesystem::remove_all(path.toStdString(), error);
-        return !error;
+        return error ? Outcome::TryLater : Outcome::Removed;
     }
-    return S_ISREG(info.st_mode) && ::unlink(path.constData()) == 0;
+    if (shape == Shape::HiddenFile && S_ISREG(info.st_mode))
+        return ::unlink(path.constData()) == 0 ? Outcome::Removed : Outcome::TryLater;
+    return Outcome::Settled;
+}
+
+// The record's lines for temporaries kept for a later start.
+QByteArray recordLines(const QByteArray& path, const Identity& identity) {
+    QByteArray lines = "+ " + path.toHex() + '\n';
+    if (identity)
+        lines += "= " + identity->text() + ' ' + path.toHex() + '\n';
+    return lines;
 }
 
 } // namespace
@@ -104,6 +185,7 @@ QString recordFolder() {
 QStringList removeAbandoned(const QString& folder) {
     QStringList removed;
     const QByteArray dir = pathBytes(folder);
+    const QByteArray temporaryFolder = normalised(pathBytes(QDir::tempPath())).value_or(QByteArray());
     for (const QByteArray& name : entries(dir)) {
         // A ".new" file is a record being set up, or one whose process died before it was named.
         if (!name.endsWith(".record") && !name.endsWith(".new"))
@@ -118,12 +200,31 @@ QStringList removeAbandoned(const QString& folder) {
             ::close(fd);
             continue;
         }
+        // Only a path shaped like one of ours, taken as written with its ".." steps resolved, is ever touched:
+        // a record names what its process made, and nothing else can be trusted to be ours.
         const QHash<QByteArray, Identity> noted = notedIn(readAll(fd));
+        QByteArray kept;
         for (auto it = noted.cbegin(); it != noted.cend(); ++it) {
-            if (removeIfSame(it.key(), it.value()))
-                removed.append(pathFromBytes(it.key()));
+            const std::optional<QByteArray> clean = normalised(it.key());
+            const Shape shape = clean ? shapeOf(*clean, temporaryFolder) : Shape::None;
+            if (shape == Shape::None)
+                continue;
+            switch (removeIfSame(*clean, it.value(), shape)) {
+            case Outcome::Removed:
+                removed.append(pathFromBytes(*clean));
+                break;
+            case Outcome::TryLater:
+                kept += recordLines(*clean, it.value());
+                break;
+            case Outcome::Settled:
+                break;
+            }
         }
-        ::unlink(path.constData());
+        // A record with something left to try goes on, holding only that, for a later start.
+        if (kept.isEmpty())
+            ::unlink(path.constData());
+        else if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, kept.constData(), size_t(kept.size()), 0) != kept.size())
+            log::line(QStringLiteral("Could not keep the record of leftover temporaries: ") + pathFromBytes(path));
         ::close(fd);
     }
     return removed;

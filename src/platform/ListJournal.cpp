@@ -2,91 +2,33 @@
 #include "platform/ListJournal.h"
 
 #include "platform/PathBytes.h"
+#include "platform/PlatformError.h"
+#include "platform/SafeWrite.h"
 #include "platform/TemporaryLedger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace kv {
 
-namespace journalformat {
-namespace {
-
-constexpr qsizetype longestRecordHeader = 40;
-
-quint32 checksum(char kind, const QByteArray& payload) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(&kind), 1);
-    return quint32(crc32(crc, reinterpret_cast<const Bytef*>(payload.constData()), uInt(payload.size())));
-}
-
-} // namespace
-
-QByteArray header() { return QByteArrayLiteral("KVLIST 1\n"); }
-
-QByteArray frame(const QList<JournalRecord>& records) {
-    QByteArray bytes;
-    for (const JournalRecord& record : records) {
-        bytes += record.kind;
-        bytes += ' ';
-        bytes += QByteArray::number(record.payload.size());
-        bytes += ' ';
-        bytes += QByteArray::number(checksum(record.kind, record.payload), 16).rightJustified(8, '0');
-        bytes += '\n';
-        bytes += record.payload;
-        bytes += '\n';
+std::optional<ListJournal::Contents> ListJournal::readEach(const std::function<void(const JournalRecord&)>& visit) {
+    std::optional<Contents> contents = read();
+    if (contents) {
+        for (const JournalRecord& record : std::as_const(contents->records))
+            visit(record);
+        contents->records.clear();
     }
-    return bytes;
-}
-
-ListJournal::Contents parse(const QByteArray& bytes, qint64* goodSize) {
-    ListJournal::Contents contents;
-    qsizetype at = header().size();
-    if (!bytes.startsWith(header())) {
-        contents.torn = !bytes.isEmpty();
-        if (goodSize)
-            *goodSize = 0;
-        return contents;
-    }
-    while (at < bytes.size()) {
-        const qsizetype lineEnd = bytes.indexOf('\n', at);
-        if (lineEnd < 0 || lineEnd - at > longestRecordHeader) {
-            contents.torn = true;
-            break;
-        }
-        const QList<QByteArray> fields = bytes.mid(at, lineEnd - at).split(' ');
-        bool lengthOk = false;
-        bool crcOk = false;
-        const qsizetype length = fields.size() == 3 ? fields[1].toLongLong(&lengthOk) : -1;
-        const quint32 crc = fields.size() == 3 && fields[2].size() == 8 ? fields[2].toUInt(&crcOk, 16) : 0;
-        const qsizetype payloadAt = lineEnd + 1;
-        if (!lengthOk || !crcOk || fields[0].size() != 1 || length < 0 || length > bytes.size() - payloadAt - 1
-            || bytes.at(payloadAt + length) != '\n') {
-            contents.torn = true;
-            break;
-        }
-        JournalRecord record{fields[0].at(0), bytes.mid(payloadAt, length)};
-        if (checksum(record.kind, record.payload) != crc) {
-            contents.torn = true;
-            break;
-        }
-        contents.records.append(std::move(record));
-        at = payloadAt + length + 1;
-    }
-    if (goodSize)
-        *goodSize = contents.torn ? at : bytes.size();
     return contents;
 }
-
-} // namespace journalformat
 
 namespace {
 
@@ -122,51 +64,124 @@ private:
     int m_fd;
 };
 
+QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file a path leads to: the path itself, or where the links at its end lead (a link's target may be relative
+// to its folder). A missing file is where a list would go. Nothing, with the reason, for a link in a loop or one
+// that cannot be read.
+std::optional<QByteArray> followLinks(QByteArray path, QString& why) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size()) {
+            why = systemText(length < 0 ? errno : ENAMETOOLONG);
+            return std::nullopt;
+        }
+        target.truncate(length);
+        if (!target.startsWith('/'))
+            target = path.left(path.lastIndexOf('/') + 1) + target;
+        path = target;
+    }
+    why = systemText(ELOOP);
+    return std::nullopt;
+}
+
 class FileJournal final : public ListJournal {
 public:
     explicit FileJournal(QByteArray path) : m_path(std::move(path)) {}
     ~FileJournal() override { closeFile(); }
 
     std::optional<Contents> read() override {
+        QList<JournalRecord> records;
+        std::optional<Contents> contents =
+            readEach([&records](const JournalRecord& record) { records.append(record); });
+        if (contents)
+            contents->records = std::move(records);
+        return contents;
+    }
+
+    std::optional<Contents> readEach(const std::function<void(const JournalRecord&)>& visit) override {
         closeFile();
-        const int fd = ::open(m_path.constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
+        m_unreadable.clear();
+        m_readOnly.clear();
+        m_asideFailure.clear();
+        const std::optional<QByteArray> target = followLinks(m_path, m_unreadable);
+        if (!target)
             return std::nullopt;
+        // Non-blocking, so that a FIFO in the list's place cannot hold the window; a regular file reads the same.
+        int fd = ::open(target->constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ENOENT)
+                return std::nullopt; // nothing stored
+            if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
+                fd = ::open(target->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+                if (fd >= 0)
+                    m_readOnly = systemText(error);
+            }
+            if (fd < 0) {
+                m_unreadable = systemText(errno);
+                return std::nullopt;
+            }
+        }
         m_fd = fd;
-        QByteArray bytes;
+        Contents contents;
         {
             const FileLock lock(m_fd, LOCK_SH);
-            char buffer[1 << 16];
+            if (::fstat(m_fd, &m_known) != 0 || !S_ISREG(m_known.st_mode)) {
+                m_unreadable = systemText(S_ISDIR(m_known.st_mode) ? EISDIR : EINVAL);
+                closeFile();
+                return std::nullopt;
+            }
+            // Read a part at a time: a long store costs a part and a record of memory, never the whole file.
+            journalformat::RecordReader reader(qint64(m_known.st_size));
+            QByteArray part(1 << 20, Qt::Uninitialized);
+            qint64 offset = 0;
+            JournalRecord record;
             for (;;) {
-                const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, off_t(bytes.size()));
+                const journalformat::RecordReader::Step step = reader.next(record);
+                if (step == journalformat::RecordReader::Step::Record) {
+                    visit(record);
+                    continue;
+                }
+                if (step == journalformat::RecordReader::Step::End)
+                    break;
+                const ssize_t n = ::pread(m_fd, part.data(), size_t(part.size()), off_t(offset));
                 if (n < 0 && errno == EINTR)
                     continue;
-                if (n <= 0)
-                    break;
-                bytes.append(buffer, n);
+                if (n <= 0) {
+                    // Writers hold the lock to change the file, so it cannot shrink under us: the disk failed.
+                    m_unreadable = systemText(n < 0 ? errno : EIO);
+                    closeFile();
+                    return std::nullopt;
+                }
+                reader.feed(part.constData(), n);
+                offset += n;
             }
-            ::fstat(m_fd, &m_known);
+            contents = reader.contents();
         }
-        m_knownSize = bytes.size();
-        qint64 goodSize = 0;
-        Contents contents = journalformat::parse(bytes, &goodSize);
+        m_knownSize = qint64(m_known.st_size);
         // Appending after a torn record would hide what follows it: the next save writes the whole list.
-        m_appendable = !contents.torn;
+        m_appendable = !contents.torn && m_readOnly.isEmpty();
         return contents;
     }
 
     bool append(const QList<JournalRecord>& records) override {
-        if (m_fd < 0 || !m_appendable)
+        if (m_fd < 0 || !m_appendable || !refusal().isEmpty())
             return false;
         const FileLock lock(m_fd, LOCK_EX);
         struct stat now {};
         struct stat named {};
+        // Through a link, as a read goes: the file the path leads to now must still be the one written to.
         if (::fstat(m_fd, &now) != 0 || ::stat(m_path.constData(), &named) != 0 || !sameFile(now, named)
             || !sameFile(now, m_known) || qint64(now.st_size) != m_knownSize)
             return false; // another writer replaced or extended the list since
         const QByteArray bytes = journalformat::frame(records);
         if (!writeAllBytes(m_fd, bytes)) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemText(errno);
             // Whatever part of it got there is cut off again, so that the next record follows a whole one.
             if (::ftruncate(m_fd, off_t(m_knownSize)) != 0)
                 m_appendable = false;
@@ -178,8 +193,19 @@ public:
     }
 
     bool rewrite(const QList<JournalRecord>& records) override {
+        if (const QString refused = refusal(); !refused.isEmpty()) {
+            m_error = refused;
+            return false;
+        }
+        // Written in the folder of the file the path leads to and renamed over that file: a link stays a link.
+        QString why;
+        const std::optional<QByteArray> target = followLinks(m_path, why);
+        if (!target) {
+            m_error = why;
+            return false;
+        }
         const QByteArray bytes = journalformat::header() + journalformat::frame(records);
-        const QFileInfo info(pathFromBytes(m_path));
+        const QFileInfo info(pathFromBytes(*target));
         if (!QDir().mkpath(info.absolutePath())) {
             m_error = QStringLiteral("Cannot create the folder \"%1\"").arg(info.absolutePath());
             return false;
@@ -196,21 +222,20 @@ public:
         }
         const QByteArray temporaryBytes = pathBytes(temporary);
         const auto fail = [&] {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemText(errno);
             ::close(fd);
             ::unlink(temporaryBytes.constData());
             TemporaryLedger::process().strikeOff(temporary);
             return false;
         };
-        if (!writeAllBytes(fd, bytes) || ::fsync(fd) != 0
-            || ::rename(temporaryBytes.constData(), m_path.constData()) != 0)
+        if (!writeAllBytes(fd, bytes) || ::fsync(fd) != 0 || ::rename(temporaryBytes.constData(), target->constData()) != 0)
             return fail();
         TemporaryLedger::process().strikeOff(temporary);
         syncFolder(pathBytes(info.absolutePath()));
         closeFile();
         // The renamed file, open for the appends that follow.
         ::close(fd);
-        m_fd = ::open(m_path.constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        m_fd = ::open(target->constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
         m_appendable = m_fd >= 0 && ::fstat(m_fd, &m_known) == 0;
         m_knownSize = bytes.size();
         m_bytesWritten += bytes.size();
@@ -219,20 +244,69 @@ public:
 
     bool sync() override {
         if (m_fd < 0 || ::fdatasync(m_fd) != 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(m_fd < 0 ? EBADF : errno));
+            m_error = systemText(m_fd < 0 ? EBADF : errno);
             return false;
         }
         return true;
     }
 
     void remove() override {
+        if (!refusal().isEmpty())
+            return;
         closeFile();
-        ::unlink(m_path.constData());
+        QString why;
+        if (const std::optional<QByteArray> target = followLinks(m_path, why))
+            ::unlink(target->constData());
     }
 
+    std::optional<QString> setAside() override {
+        // A file made read-only stays as it is, where it is.
+        if (const QString refused = refusal(); !refused.isEmpty()) {
+            m_error = refused;
+            return std::nullopt;
+        }
+        closeFile();
+        QString why;
+        const std::optional<QByteArray> target = followLinks(m_path, why);
+        if (!target) {
+            m_asideFailure = m_error = why;
+            return std::nullopt;
+        }
+        const QString from = pathFromBytes(*target);
+        const QString stem = from + QStringLiteral(".damaged-")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int attempt = 1; attempt < 100; ++attempt) {
+            const QString aside = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+            try {
+                SafeWrite::moveNoReplace(from, aside);
+                return aside;
+            } catch (const PlatformError& error) {
+                if (error.code() == EEXIST)
+                    continue;
+                m_asideFailure = m_error = error.message();
+                return std::nullopt;
+            }
+        }
+        m_asideFailure = m_error = systemText(EEXIST);
+        return std::nullopt;
+    }
+
+    QString unreadable() const override { return m_unreadable; }
+    QString readOnly() const override { return m_readOnly; }
+    QString location() const override { return pathFromBytes(m_path); }
     QString lastError() const override { return m_error; }
 
 private:
+    // Why nothing may be written over the stored list now; empty when it may.
+    QString refusal() const {
+        if (!m_unreadable.isEmpty())
+            return QStringLiteral("the stored list could not be read (%1)").arg(m_unreadable);
+        if (!m_readOnly.isEmpty())
+            return m_readOnly;
+        if (!m_asideFailure.isEmpty())
+            return QStringLiteral("the stored list could not be kept aside (%1)").arg(m_asideFailure);
+        return {};
+    }
     static void syncFolder(const QByteArray& folder) {
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
@@ -253,6 +327,9 @@ private:
     qint64 m_knownSize = 0;
     bool m_appendable = false;
     QString m_error;
+    QString m_unreadable;
+    QString m_readOnly;
+    QString m_asideFailure;
 };
 
 class MemoryJournal final : public ListJournal {
@@ -261,7 +338,7 @@ public:
 
     std::optional<Contents> read() override {
         m_version = m_stored->version;
-        if (!m_stored->bytes)
+        if (!m_stored->unreadable.isEmpty() || !m_stored->bytes)
             return std::nullopt;
         Contents contents = journalformat::parse(*m_stored->bytes);
         m_appendable = !contents.torn;
@@ -269,7 +346,7 @@ public:
     }
 
     bool append(const QList<JournalRecord>& records) override {
-        if (!m_appendable || !m_stored->bytes || m_stored->version != m_version)
+        if (!m_appendable || !m_stored->bytes || m_stored->version != m_version || refused())
             return false;
         const QByteArray bytes = journalformat::frame(records);
         *m_stored->bytes += bytes;
@@ -278,6 +355,8 @@ public:
     }
 
     bool rewrite(const QList<JournalRecord>& records) override {
+        if (refused())
+            return false;
         m_stored->bytes = journalformat::header() + journalformat::frame(records);
         m_appendable = true;
         written(m_stored->bytes->size());
@@ -285,11 +364,31 @@ public:
     }
 
     void remove() override {
+        if (refused())
+            return;
         m_stored->bytes.reset();
         m_version = ++m_stored->version;
     }
 
+    std::optional<QString> setAside() override {
+        if (refused() || !m_stored->bytes)
+            return std::nullopt;
+        m_stored->setAside.append(*m_stored->bytes);
+        m_stored->bytes.reset();
+        m_version = ++m_stored->version;
+        return QStringLiteral("memory (set aside %1)").arg(m_stored->setAside.size());
+    }
+
+    QString unreadable() const override { return m_stored->unreadable; }
+    QString readOnly() const override { return m_stored->readOnly; }
+    QString location() const override { return QStringLiteral("memory"); }
+    QString lastError() const override { return m_error; }
+
 private:
+    bool refused() {
+        m_error = !m_stored->unreadable.isEmpty() ? m_stored->unreadable : m_stored->readOnly;
+        return !m_error.isEmpty();
+    }
     void written(qint64 size) {
         m_version = ++m_stored->version;
         m_stored->bytesWritten += size;
@@ -299,6 +398,7 @@ private:
     std::shared_ptr<MemoryJournalBytes> m_stored;
     quint64 m_version = 0;
     bool m_appendable = false;
+    QString m_error;
 };
 
 } // namespace

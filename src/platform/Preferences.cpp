@@ -110,6 +110,10 @@ bool SettingsPreferences::contains(const QString& key) const { return m_settings
 void SettingsPreferences::remove(const QString& key) { m_settings->remove(key); }
 void SettingsPreferences::sync() { m_settings->sync(); }
 
+QString SettingsPreferences::storeFolder() {
+    return QFileInfo(QSettings(QStringLiteral("Kestrovane"), QStringLiteral("Kestrovane")).fileName()).absolutePath();
+}
+
 std::unique_ptr<ListJournal> SettingsPreferences::listJournal(const QString& key) {
     const QString folder = QFileInfo(m_settings->fileName()).absolutePath() + QStringLiteral("/lists");
     return openFileJournal(folder + QLatin1Char('/') + key + QStringLiteral(".journal"));
@@ -177,5 +181,7 @@ void MemoryPreferences::setJournalBytes(const QString& key, const QByteArray& by
 }
 
 qint64 MemoryPreferences::journalBytesWritten(const QString& key) const { return journal(key)->bytesWritten; }
+
+QList<QByteArray> MemoryPreferences::journalSetAside(const QString& key) const { return journal(key)->setAside; }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,18 @@ public:
     // list then writes the change, not the list, and changing a setting never writes a list again. Each call
     // gives a writer of its own. (Earlier versions kept each list as one value under the same key.)
     virtual std::unique_ptr<ListJournal> listJournal(const QString& key) = 0;
+
+    // Who tells the person about a stored list that could not be read, was kept aside or cannot be changed
+    // (the application shows it in its window). Without one the message is only printed.
+    using ListNotice = std::function<void(const QString& key, const QString& message)>;
+    void setListNotice(ListNotice notice) { m_listNotice = std::move(notice); }
+    void tellAboutList(const QString& key, const QString& message) const {
+        if (m_listNotice)
+            m_listNotice(key, message);
+    }
+
+private:
+    ListNotice m_listNotice;
 };
 
 // Backed by QSettings (organisation and application "Kestrovane", native format). The native format on
@@ -74,6 +87,9 @@ public:
 
     // In a "lists" folder beside the settings file, one file per list.
     std::unique_ptr<ListJournal> listJournal(const QString& key) override;
+
+    // The folder of the application's settings file, where its lists are kept too.
+    static QString storeFolder();
 
 private:
     std::unique_ptr<QSettings> m_settings;
@@ -108,6 +124,8 @@ public:
     void setJournalBytes(const QString& key, const QByteArray& bytes);
     // Every byte written to the list's store so far.
     qint64 journalBytesWritten(const QString& key) const;
+    // What was moved out of the list's way because it could not be read, in order.
+    QList<QByteArray> journalSetAside(const QString& key) const;
 
 private:
     std::shared_ptr<MemoryJournalBytes> journal(const QString& key) const;

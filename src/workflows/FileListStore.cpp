@@ -81,8 +81,8 @@ StoredFileList::Reading FileListStore::readStored() {
         return {};
     }
     if (reading.found == StoredFileList::Found::Unreadable) {
-        // The stored list is gone now; the tool starts with an empty one.
-        const QString reason = QStringLiteral("the stored list is not a valid file list");
+        // Kept aside, or left as it is when it cannot be opened; the tool starts with an empty list.
+        const QString& reason = reading.problem;
         if (debugLines())
             log::debug(Marker::Failure, "loadFiles", QStringLiteral("failed to decode files: ") + reason);
         else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/StoredFileList.h"
 
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
@@ -112,75 +113,163 @@ std::optional<std::pair<QUuid, StoredFileList::NotedMove>> decodeMove(const QByt
     return std::pair{fields->id, std::move(move)};
 }
 
-// The notes read for each entry, the later of a kind taking the place of the earlier.
+// The notes read for each entry, the later of a kind taking the place of the earlier, with the records they
+// were read from (carried into a whole list written in their place).
 struct ReadNotes {
     QHash<QUuid, StoredFileList::Replacement> replacements;
     QHash<QUuid, StoredFileList::Finished> finished;
     QHash<QUuid, StoredFileList::SetFolder> setFolders;
     QHash<QUuid, StoredFileList::NotedMove> moves;
+    QHash<QUuid, QList<JournalRecord>> records;
     void forget(const QUuid& id) {
         replacements.remove(id);
         finished.remove(id);
         setFolders.remove(id);
         moves.remove(id);
+        records.remove(id);
+    }
+    void keep(const QUuid& id, const JournalRecord& record) {
+        QList<JournalRecord>& kept = records[id];
+        kept.removeIf([&record](const JournalRecord& earlier) { return earlier.kind == record.kind; });
+        kept.append(record);
     }
 };
 
-// Applies one record after the whole list; false when it does not fit the list (not as this program writes
-// them). A job's notes hold until its entry is stored as done with.
-bool apply(const JournalRecord& record, QList<FileItem>& items, ReadNotes& notes) {
-    if (record.kind == appendedEntry) {
-        std::optional<FileItem> item = decodeFileItem(record.payload);
-        if (!item)
-            return false;
-        items.append(std::move(*item));
-        return true;
-    }
-    if (record.kind == changedEntry) {
-        const qsizetype space = record.payload.indexOf(' ');
-        bool ok = false;
-        const qsizetype row = space > 0 ? record.payload.left(space).toLongLong(&ok) : -1;
-        if (!ok || row < 0 || row >= items.size())
-            return false;
-        std::optional<FileItem> item = decodeFileItem(record.payload.mid(space + 1));
-        if (!item || item->id != items[row].id)
-            return false;
-        if (!isPending(*item))
-            notes.forget(item->id);
-        items[row] = std::move(*item);
-        return true;
-    }
-    if (record.kind == replacingFile) {
-        auto note = decodeReplacement(record.payload);
-        if (!note)
-            return false;
-        notes.replacements.insert(note->first, std::move(note->second));
-        return true;
-    }
-    if (record.kind == writingFolder) {
-        const std::optional<NoteFields> fields = splitNote(record.payload);
-        const QString folder = fields ? pathFromBytes(fields->rest) : QString();
-        if (!fields || (fields->first != "-" && fields->first != "?") || !folder.startsWith(QLatin1Char('/')))
-            return false;
-        notes.setFolders.insert(fields->id, StoredFileList::SetFolder{folder, fields->first == "-"});
-        return true;
-    }
-    if (record.kind == finishedJob) {
-        auto note = decodeFinished(record.payload);
-        if (!note)
-            return false;
-        notes.finished.insert(note->first, std::move(note->second));
-        return true;
-    }
-    if (record.kind == movingFile) {
-        auto note = decodeMove(record.payload);
-        if (!note)
-            return false;
-        notes.moves.insert(note->first, std::move(note->second));
-        return true;
-    }
-    return false;
+// The id an entry's stored object begins with, as this program writes it; nothing when it begins otherwise.
+std::optional<QUuid> leadingId(const QByteArray& object) {
+    static const QByteArray start = QByteArrayLiteral("{\"id\":\"");
+    constexpr qsizetype idLength = 36;
+    if (!object.startsWith(start) || object.size() <= start.size() + idLength
+        || object.at(start.size() + idLength) != '"')
+        return std::nullopt;
+    return uuidFromText(QString::fromLatin1(object.mid(start.size(), idLength)));
 }
+
+// Builds the list from its records as they are read: the whole list, then each change in order. A record that
+// repeats an entry already listed is refused (this program never writes one: a list grown by copies of one
+// entry); any other record that does not fit the list makes the list unreadable. Notes of entries that are not
+// listed are passed over, so that what is kept grows with the list, not with the store.
+class ListBuilder {
+public:
+    void take(const JournalRecord& record) {
+        if (m_failed)
+            return;
+        if (!m_started) {
+            m_started = true;
+            std::optional<QList<FileItem>> items =
+                record.kind == wholeList ? decodeFileList(record.payload) : std::nullopt;
+            if (!items) {
+                m_failed = true;
+                return;
+            }
+            listBytes = record.payload.size();
+            for (FileItem& item : *items)
+                add(std::move(item));
+            return;
+        }
+        changeBytes += record.payload.size();
+        if (!apply(record))
+            m_failed = true;
+    }
+    // The whole list came first, and every record after it fitted.
+    bool readable() const { return m_started && !m_failed; }
+
+    QList<FileItem> items;
+    ReadNotes notes;
+    qint64 listBytes = 0;
+    qint64 changeBytes = 0;
+    qsizetype refused = 0;
+
+private:
+    void add(FileItem item) {
+        if (m_rows.contains(item.id)) {
+            ++refused;
+            return;
+        }
+        m_rows.insert(item.id, items.size());
+        items.append(std::move(item));
+    }
+    // Notes a job's record for the entry `id` when it is listed.
+    template <typename Note>
+    void note(QHash<QUuid, Note>& notes_, const QUuid& id, Note note, const JournalRecord& record) {
+        if (!m_rows.contains(id))
+            return;
+        notes_.insert(id, std::move(note));
+        notes.keep(id, record);
+    }
+    // Applies one record after the whole list; false when it does not fit the list (not as this program writes
+    // them). A job's notes hold until its entry is stored as done with.
+    bool apply(const JournalRecord& record) {
+        if (record.kind == appendedEntry) {
+            if (const std::optional<QUuid> id = leadingId(record.payload); id && m_rows.contains(*id)) {
+                ++refused; // told by its first bytes, without reading the rest
+                return true;
+            }
+            std::optional<FileItem> item = decodeFileItem(record.payload);
+            if (!item)
+                return false;
+            add(std::move(*item));
+            return true;
+        }
+        if (record.kind == changedEntry) {
+            const qsizetype space = record.payload.indexOf(' ');
+            bool ok = false;
+            const qsizetype row = space > 0 ? record.payload.left(space).toLongLong(&ok) : -1;
+            if (!ok || row < 0 || row >= items.size())
+                return false;
+            QByteArray object = record.payload.mid(space + 1);
+            // The same change again changes nothing, and costs no reading.
+            if (const auto last = m_lastChange.constFind(row); last != m_lastChange.cend() && *last == object) {
+                if (!isPending(items[row]))
+                    notes.forget(items[row].id);
+                return true;
+            }
+            std::optional<FileItem> item = decodeFileItem(object);
+            if (!item || item->id != items[row].id)
+                return false;
+            if (!isPending(*item))
+                notes.forget(item->id);
+            items[row] = std::move(*item);
+            m_lastChange.insert(row, std::move(object));
+            return true;
+        }
+        if (record.kind == replacingFile) {
+            auto decoded = decodeReplacement(record.payload);
+            if (!decoded)
+                return false;
+            note(notes.replacements, decoded->first, std::move(decoded->second), record);
+            return true;
+        }
+        if (record.kind == writingFolder) {
+            const std::optional<NoteFields> fields = splitNote(record.payload);
+            const QString folder = fields ? pathFromBytes(fields->rest) : QString();
+            if (!fields || (fields->first != "-" && fields->first != "?") || !folder.startsWith(QLatin1Char('/')))
+                return false;
+            note(notes.setFolders, fields->id, StoredFileList::SetFolder{folder, fields->first == "-"}, record);
+            return true;
+        }
+        if (record.kind == finishedJob) {
+            auto decoded = decodeFinished(record.payload);
+            if (!decoded)
+                return false;
+            note(notes.finished, decoded->first, std::move(decoded->second), record);
+            return true;
+        }
+        if (record.kind == movingFile) {
+            auto decoded = decodeMove(record.payload);
+            if (!decoded)
+                return false;
+            note(notes.moves, decoded->first, std::move(decoded->second), record);
+            return true;
+        }
+        return false;
+    }
+
+    QHash<QUuid, qsizetype> m_rows;
+    QHash<qsizetype, QByteArray> m_lastChange; // each changed row's last stored form
+    bool m_started = false;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -200,13 +289,28 @@ StoredFileList::StoredFileList(Preferences& preferences, QString key)
 
 StoredFileList::~StoredFileList() = default;
 
+void StoredFileList::tell(const QString& message) const {
+    log::line(message);
+    m_preferences.tellAboutList(m_key, message);
+}
+
 StoredFileList::Reading StoredFileList::read() {
     Reading reading;
     m_wholeListDue = true;
     const std::lock_guard lock(m_shared->mutex);
     ListJournal& journal = *m_shared->journal;
-    const std::optional<ListJournal::Contents> contents = journal.read();
+    ListBuilder built;
+    const std::optional<ListJournal::Contents> contents =
+        journal.readEach([&built](const JournalRecord& record) { built.take(record); });
     if (!contents) {
+        if (const QString why = journal.unreadable(); !why.isEmpty()) {
+            // There but not to be read now (no permission, no descriptors left): never taken for an empty list,
+            // and the journal writes nothing over it.
+            reading.found = Found::Unreadable;
+            reading.problem = why;
+            tell(L("stored_list_unreadable").arg(journal.location(), why));
+            return reading;
+        }
         // Kept by an earlier version as one value in the preferences: it becomes the list's own store, and the
         // value goes only once that is written (so a kill in between reads it again next time).
         const std::optional<QByteArray> earlier = m_preferences.bytesValue(m_key);
@@ -214,8 +318,13 @@ StoredFileList::Reading StoredFileList::read() {
             return reading;
         std::optional<QList<FileItem>> items = decodeFileList(*earlier);
         if (!items) {
+            // Kept for the person under a key of its own, as the schema library keeps its backup.
+            const QString aside = m_key + QStringLiteral("_damaged");
+            m_preferences.setBytes(aside, *earlier);
             m_preferences.remove(m_key);
             reading.found = Found::Unreadable;
+            reading.problem = L("stored_list_reason_damaged");
+            tell(L("stored_list_damaged").arg(m_key, reading.problem, aside));
             return reading;
         }
         if (journal.rewrite({{wholeList, *earlier}}))
@@ -228,22 +337,31 @@ StoredFileList::Reading StoredFileList::read() {
     if (m_preferences.contains(m_key))
         m_preferences.remove(m_key);
 
-    const QList<JournalRecord>& records = contents->records;
-    std::optional<QList<FileItem>> items;
-    ReadNotes notes;
-    if (!records.isEmpty() && records.first().kind == wholeList)
-        items = decodeFileList(records.first().payload);
-    for (qsizetype i = 1; items && i < records.size(); ++i) {
-        if (!apply(records[i], *items, notes))
-            items.reset();
-    }
-    if (!items) {
-        journal.remove();
+    const QString location = journal.location();
+    if (!built.readable()) {
+        // Kept aside for the person to look at; the tool starts with an empty list.
         reading.found = Found::Unreadable;
+        reading.problem = L("stored_list_reason_damaged");
+        if (const std::optional<QString> aside = journal.setAside())
+            tell(L("stored_list_damaged").arg(location, reading.problem, *aside));
+        else
+            tell(L("stored_list_left_as_it_is").arg(location, reading.problem, journal.lastError()));
         return reading;
     }
+    if (contents->damaged) {
+        // Something other than a kill spoiled the end of it: what was whole before is listed, and the file
+        // with what followed is kept for the person.
+        if (const std::optional<QString> aside = journal.setAside())
+            tell(L("stored_list_partly_damaged").arg(location, *aside));
+        else
+            tell(L("stored_list_left_as_it_is").arg(location, L("stored_list_reason_damaged"), journal.lastError()));
+    }
+    if (const QString why = journal.readOnly(); !why.isEmpty())
+        tell(L("stored_list_read_only").arg(location, why));
+
     reading.found = Found::List;
-    reading.items = std::move(*items);
+    reading.items = std::move(built.items);
+    const ReadNotes& notes = built.notes;
     for (const FileItem& item : std::as_const(reading.items)) {
         if (!isPending(item))
             continue;
@@ -255,6 +373,20 @@ StoredFileList::Reading StoredFileList::read() {
             reading.setFolders.insert(item.id, *note);
         if (const auto note = notes.moves.constFind(item.id); note != notes.moves.cend())
             reading.moves.insert(item.id, *note);
+        // Carried into the next whole list while the entry is pending, as notes written by this process are.
+        if (const auto note = notes.records.constFind(item.id); note != notes.records.cend())
+            m_shared->notes.insert(item.id, *note);
+    }
+    // Records that outweigh the list (or repeat its entries, or end torn) are folded into it now, so that a
+    // store grown long is read once at its length; a clean quit then leaves it the length of the list.
+    const bool outweighed = contents->torn || built.refused > 0 || built.changeBytes > std::max(smallestFold, built.listBytes);
+    if (outweighed && journal.readOnly().isEmpty()) {
+        m_encoded.clear();
+        m_encoded.reserve(reading.items.size());
+        for (const FileItem& item : std::as_const(reading.items))
+            m_encoded.append(encodeFileItem(item));
+        saveWhole(reading.items);
+        m_wholeListDue = true; // the owner's first save still writes its list whole, as after any reading
     }
     return reading;
 }

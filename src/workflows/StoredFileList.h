@@ -66,9 +66,14 @@ public:
         std::optional<QString> outputPath;
     };
 
+    // Unreadable: a list is stored but could not be read. One that is damaged is kept aside (beside it, under
+    // a name of its own); one that cannot be opened is left as it is and nothing is written over it. Either way
+    // the person is told once (Preferences::tellAboutList).
     enum class Found { Nothing, Unreadable, List };
     struct Reading {
         Found found = Found::Nothing;
+        // Why it could not be read (Unreadable), for the diagnostic line.
+        QString problem;
         QList<FileItem> items;
         // The notes of the entries stored as pending, by entry.
         QHash<QUuid, Replacement> replacements;
@@ -78,7 +83,8 @@ public:
         // The last move each pending entry's job was about to make.
         QHash<QUuid, NotedMove> moves;
     };
-    // The stored list. One that cannot be read is removed (Found::Unreadable).
+    // The stored list. A record that repeats an entry already listed is passed over, and records that outweigh
+    // the list are folded into it here.
     Reading read();
 
     // The notes of one job of an entry; copied into the job, written on its worker. Safe on any thread, also
@@ -130,6 +136,8 @@ private:
     // the line that says so.
     static void writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what);
     void saveWhole(const QList<FileItem>& items);
+    // Prints the message and tells the person.
+    void tell(const QString& message) const;
     std::shared_ptr<Shared> m_shared; // the store, shared with the notes of running jobs
     Preferences& m_preferences;
     QString m_key;

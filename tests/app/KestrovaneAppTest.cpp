@@ -2,6 +2,8 @@
 #include "app/AboutView.h"
 #include "app/KestrovaneApp.h"
 #include "app/MainWindow.h"
+#include "app/Sidebar.h"
+#include "platform/Localization.h"
 #include "RecordingPreferences.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -9,7 +11,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,29 @@ TEST(KestrovaneApp, NewWindowsShareTheRememberedTool) {
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.windows().size(), 1);
+}
+
+// A stored list that could not be read is told to the person once, beside the window and under the tool's name;
+// the message waits for no answer, and goes when the person closes it.
+TEST(KestrovaneApp, AListThatCouldNotBeReadIsToldBesideTheWindow) {
+    auto preferences = std::make_unique<kv::test::RecordingPreferences>();
+    preferences->store.setJournalBytes(QString::fromLatin1(kv::ImageCompressViewModel::filesListKey), "junk");
+    kv::KestrovaneApp app(std::move(preferences), std::make_unique<NoRevealer>(), kv::ScreenFactory());
+    app.newWindow();
+    ASSERT_TRUE(app.models().model<kv::ImageCompressViewModel>());
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.listNotices().isEmpty(); }, 10000));
+    ASSERT_EQ(app.listNotices().size(), 1);
+    auto* box = qobject_cast<QMessageBox*>(app.listNotices().constFirst());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), kv::title(kv::SidebarItem::ImageCompress));
+    EXPECT_EQ(box->text(), kv::L("stored_list_damaged")
+                               .arg(QStringLiteral("memory"), kv::L("stored_list_reason_damaged"),
+                                    QStringLiteral("memory (set aside 1)")));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.listNotices().isEmpty());
 }
 
 TEST(AboutView, ShowsTheBuildsNameAndVersionOrTheFallbacks) {

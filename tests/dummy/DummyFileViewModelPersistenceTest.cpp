@@ -3,6 +3,8 @@
 #include "dummy/DummyFileViewModelTestSupport.h"
 
 #include "platform/JobPool.h"
+#include "platform/ListJournal.h"
+#include "platform/Localization.h"
 #include "platform/Quitting.h"
 #include "platform/StreamingFile.h"
 #include "platform/TemporaryLedger.h"
@@ -74,6 +76,62 @@ TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyLi
     EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).isEmpty());
     EXPECT_FALSE(model->isDeleting());
+}
+
+// A list whose last record was lost (cut in the middle of the record that said a file was done) does not leave
+// its entry pending with no size for ever. A file its writer noted is restored done, with its size and path; an
+// entry with a file at its name but no note (a list kept before such notes) is shown failed with the reason, and
+// Clear All does not take that file; an entry with no file at all leaves the list.
+TEST(DummyFileViewModelList, AnEntryWhoseOutcomeWasLostIsSettledFromTheDiskNeverLeftPending) {
+    QTemporaryDir folder;
+    QByteArray whole;
+    QList<kv::FileItem> generated;
+    {
+        kv::test::ModelWorld world;
+        auto model = world.makeModel();
+        model->setOutputFolder(folder.path());
+        model->setNumberOfFiles(2);
+        world.writer->open();
+        ASSERT_TRUE(kv::test::waitFor(model->generateFiles()));
+        generated = model->files();
+        whole = *world.preferences.journalBytes(DummyFileViewModel::filesListKey);
+    }
+    ASSERT_EQ(generated.size(), 2);
+    for (const qsizetype cutOff : {1, 40}) {
+        SCOPED_TRACE(cutOff);
+        kv::test::ModelWorld world;
+        world.preferences.setJournalBytes(DummyFileViewModel::filesListKey, whole.chopped(cutOff));
+        ASSERT_EQ(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey)[1].status,
+                  ProcessingStatus::pending())
+            << "the record that said it was done is lost";
+        auto model = world.makeModel();
+        ASSERT_EQ(model->files().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(model->files()[i].status, ProcessingStatus::completed()) << i;
+            EXPECT_EQ(model->files()[i].outputPath, generated[i].outputPath) << i;
+            EXPECT_EQ(model->files()[i].outputSize, world.writer->bytes.size()) << i;
+        }
+        EXPECT_EQ(model->deletableFileCount(), 2);
+    }
+
+    kv::test::ModelWorld older;
+    QList<kv::FileItem> unnoted{generated[0], generated[1]};
+    for (kv::FileItem& item : unnoted) {
+        item.status = ProcessingStatus::pending();
+        item.outputPath.reset();
+        item.outputSize.reset();
+    }
+    ASSERT_TRUE(QFile::remove(generated[1].path));
+    older.preferences.setJournalBytes(DummyFileViewModel::filesListKey,
+                                      kv::journalformat::header()
+                                          + kv::journalformat::frame({{'L', kv::encodeFileList(unnoted)}}));
+    auto model = older.makeModel();
+    ASSERT_EQ(model->files().size(), 1);
+    EXPECT_EQ(model->files()[0].status, ProcessingStatus::failed(kv::L("error_dummy_outcome_unknown")));
+    EXPECT_EQ(model->deletableFileCount(), 0);
+    EXPECT_EQ(kv::test::storedFiles(older.preferences, DummyFileViewModel::filesListKey)[0].status,
+              model->files()[0].status)
+        << "settled in the stored list too";
 }
 
 // A document writer at work on a large file: it writes piece after piece through the platform's streaming file,

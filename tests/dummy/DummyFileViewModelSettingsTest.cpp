@@ -302,7 +302,8 @@ TEST(DummyFileViewModelList, RestoringKeepsEntriesWhoseFileExistsAndStoresTheRes
                                                    entryAt(c, ProcessingStatus::processing(), false)}));
     auto model = world.makeModel();
     EXPECT_EQ(kv::test::namesOf(model->files()), QStringList({"dummy_1.txt", "dummy_3.txt"}));
-    EXPECT_EQ(model->files()[1].status.kind(), ProcessingStatus::Kind::Pending);
+    // A file at its name, but no word of what its writer did: shown failed with why, never pending for ever.
+    EXPECT_EQ(model->files()[1].status, ProcessingStatus::failed(kv::L("error_dummy_outcome_unknown")));
     EXPECT_EQ(kv::test::storedFiles(world.preferences, Model::filesListKey).size(), 2);
 }
 

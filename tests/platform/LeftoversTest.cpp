@@ -54,10 +54,25 @@ protected:
     }
     QStringList recordFiles() const { return folderEntries(records); }
 
+    // A record line as a ledger writes it: a temporary about to be made, or what it turned out to be.
+    static QByteArray noted(const QString& path) { return "+ " + QFile::encodeName(path).toHex() + '\n'; }
+    static QByteArray made(const QString& path) {
+        const std::optional<kv::FileIdentity> identity = kv::FileIdentity::at(QFile::encodeName(path));
+        EXPECT_TRUE(identity) << path.toStdString();
+        return identity ? "= " + identity->text() + ' ' + QFile::encodeName(path).toHex() + '\n' : QByteArray();
+    }
+    // The record of a process that died, holding these lines.
+    void deadRecord(const QByteArray& lines) {
+        ASSERT_TRUE(QDir().mkpath(records));
+        writeFile(records + QStringLiteral("/4242-Ab12Cd.record"), lines);
+    }
+
     QTemporaryDir dir;
     const QString records = dir.filePath(QStringLiteral("records"));
     const QString photos = folder(QStringLiteral("photos"));
     const QString tmp = folder(QStringLiteral("tmp"));
+    // Job folders are made in the temporary folder, and only there are they ours.
+    const ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(tmp)};
 };
 
 // What a killed run made goes; files and folders of the user's that look like ours, a file that took our
@@ -106,6 +121,63 @@ TEST_F(LeftoversTest, OnlyWhatADeadProcessMadeGoesAndEveryDecoyStays) {
     EXPECT_EQ(readFile(backup + QStringLiteral("/keep.txt")), "backup");
     EXPECT_EQ(readFile(precious), "keep me");
     EXPECT_TRUE(recordFiles().isEmpty()) << "the dead run's record goes with what it noted";
+}
+
+// A record of a dead process is not trusted for what it names: only a path shaped like one of ours, as written
+// with its ".." steps taken out, is touched. A user's empty folder, a user's file and folder tree named with
+// their true identity, and a path that climbs out with ".." all stay; our own temporaries next to them go.
+TEST_F(LeftoversTest, ARecordNamingAUsersFileOrFolderLeavesThem) {
+    const QString emptyProject = folder(QStringLiteral("MyEmptyProject"));
+    const QString pictures = folder(QStringLiteral("Pictures"));
+    writeFile(pictures + QStringLiteral("/holiday.jpg"), "a photo");
+    const QString videos = folder(QStringLiteral("Videos"));
+    writeFile(videos + QStringLiteral("/film.mp4"), "a film");
+    const QString letter = photos + QStringLiteral("/letter.txt");
+    writeFile(letter, "a letter");
+    const QString emptyInTmp = folder(QStringLiteral("tmp/MyEmptyProject"));
+    const QString climbing = photos + QStringLiteral("/../Videos");
+    const QString ours = folder(QStringLiteral("tmp/kestrovane-convert-Zz99Yy"));
+    writeFile(ours + QStringLiteral("/intermediate.png"), "x");
+    const QString ourFile = photos + QStringLiteral("/.letter.txt.kv-Qw12Er");
+    writeFile(ourFile, "partial");
+    const QString climbingToOurs = photos + QStringLiteral("/../photos/.letter.txt.kv-Qw12Er");
+
+    deadRecord(noted(emptyProject) + noted(emptyInTmp) + noted(pictures) + made(pictures) + noted(letter)
+               + made(letter) + noted(climbing) + made(videos).replace(QFile::encodeName(videos).toHex(),
+                                                                       QFile::encodeName(climbing).toHex())
+               + noted(ours) + made(ours) + noted(climbingToOurs) + made(ourFile).replace(
+                   QFile::encodeName(ourFile).toHex(), QFile::encodeName(climbingToOurs).toHex()));
+
+    EXPECT_EQ(sorted(kv::leftovers::removeAbandoned(records)), sorted({ours, ourFile}));
+    EXPECT_TRUE(QFileInfo(emptyProject).isDir());
+    EXPECT_TRUE(QFileInfo(emptyInTmp).isDir());
+    EXPECT_EQ(readFile(pictures + QStringLiteral("/holiday.jpg")), "a photo");
+    EXPECT_EQ(readFile(videos + QStringLiteral("/film.mp4")), "a film");
+    EXPECT_EQ(readFile(letter), "a letter");
+    EXPECT_TRUE(recordFiles().isEmpty());
+}
+
+// A temporary that cannot be reached now (its drive is not mounted, so its folder is not there) keeps its note:
+// the record stays for a later start, which removes it once the drive is back.
+TEST_F(LeftoversTest, ATemporaryOutOfReachNowIsTriedAgainAtALaterStart) {
+    const QString drive = folder(QStringLiteral("drive/photos"));
+    TemporaryLedger killed;
+    ASSERT_TRUE(killed.keepRecordIn(records));
+    const QString onDrive = makeFile(killed, drive, QStringLiteral(".big.png.kv-"));
+    const QString here = makeFile(killed, photos, QStringLiteral(".small.png.kv-"));
+    killed.abandon();
+    const QString unmounted = dir.filePath(QStringLiteral("drive-away"));
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("drive")), unmounted));
+
+    EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{here});
+    EXPECT_EQ(recordFiles().size(), 1) << "kept for what it could not reach";
+    EXPECT_TRUE(kv::leftovers::removeAbandoned(records).isEmpty());
+    EXPECT_EQ(recordFiles().size(), 1);
+
+    ASSERT_TRUE(QDir().rename(unmounted, dir.filePath(QStringLiteral("drive"))));
+    EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{onDrive});
+    EXPECT_FALSE(QFileInfo::exists(onDrive));
+    EXPECT_TRUE(recordFiles().isEmpty());
 }
 
 // A record held by a running process (a second window of the application, a command) is never touched; once

@@ -3,11 +3,15 @@
 #include "platform/Preferences.h"
 #include "platform/UserFiles.h"
 #include "platform/UuidText.h"
+#include "support/PermissionsEnforced.h"
 #include "support/TestFiles.h"
 #include "workflows/FileListStore.h"
 #include "workflows/StoredFileList.h"
 #include "workflows/WorkflowTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -17,6 +21,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using kv::FileItem;
 using kv::FileListStore;
@@ -176,8 +182,10 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     }
 }
 
-// Whole records that do not fit the list are not as this program writes them: the list is unreadable and goes.
-TEST(StoredFileList, AStoreThatDoesNotFitItsListIsRemoved) {
+// Whole records that do not fit the list are not as this program writes them, nor are junk, an empty file or a
+// first record that cannot be whole: the list cannot be read. It is kept aside, never deleted, the person is told
+// once, and the tool starts with an empty list.
+TEST(StoredFileList, AListThatCannotBeReadIsKeptAsideAndThePersonToldOnce) {
     const QList<FileItem> two = entries(2);
     FileItem other = entry(5);
     finish(other);
@@ -185,38 +193,195 @@ TEST(StoredFileList, AStoreThatDoesNotFitItsListIsRemoved) {
         return kv::JournalRecord{'C', QByteArray::number(row) + ' ' + kv::encodeFileItem(item)};
     };
     const kv::JournalRecord list{'L', kv::encodeFileList(two)};
+    const QByteArray header = kv::journalformat::header();
     const struct Case {
         const char* what;
         QByteArray stored;
     } cases[] = {
         {"not a store", "[]"},
-        {"a header and nothing", kv::journalformat::header()},
-        {"no whole list first", kv::journalformat::header() + kv::journalformat::frame({{'A', kv::encodeFileItem(other)}})},
-        {"a list that is no list", kv::journalformat::header() + kv::journalformat::frame({{'L', "[{\"id\": 3}]"}})},
-        {"a change of a row beyond the list", kv::journalformat::header() + kv::journalformat::frame({list, changed(2, other)})},
-        {"a change of another entry", kv::journalformat::header() + kv::journalformat::frame({list, changed(1, other)})},
-        {"an appended entry that is no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'A', "{}"}})},
-        {"a record of an unknown kind", kv::journalformat::header() + kv::journalformat::frame({list, {'Z', "{}"}})},
-        {"a note that names no entry", kv::journalformat::header() + kv::journalformat::frame({list, {'R', "x - /a.png"}})},
-        {"a note of no file",
-         kv::journalformat::header() + kv::journalformat::frame({list, {'R', kv::uuidText(two[0].id).toLatin1() + " -"}})},
+        {"junk", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + QByteArray(300, '\xff')},
+        {"an empty file", ""},
+        {"a header and nothing", header},
+        {"a first record of an impossible length", header + "L 99999999999999 00000000\n[]\n"},
+        {"no whole list first", header + kv::journalformat::frame({{'A', kv::encodeFileItem(other)}})},
+        {"a list that is no list", header + kv::journalformat::frame({{'L', "[{\"id\": 3}]"}})},
+        {"a change of a row beyond the list", header + kv::journalformat::frame({list, changed(2, other)})},
+        {"a change of another entry", header + kv::journalformat::frame({list, changed(1, other)})},
+        {"an appended entry that is no entry", header + kv::journalformat::frame({list, {'A', "{}"}})},
+        {"a record of an unknown kind", header + kv::journalformat::frame({list, {'Z', "{}"}})},
+        {"a note that names no entry", header + kv::journalformat::frame({list, {'R', "x - /a.png"}})},
+        {"a note of no file", header + kv::journalformat::frame({list, {'R', kv::uuidText(two[0].id).toLatin1() + " -"}})},
         {"a finished job of no size",
-         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " x /a.png"}})},
+         header + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " x /a.png"}})},
         {"a finished job's output that is no path",
-         kv::journalformat::header() + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " 7 a.png"}})},
+         header + kv::journalformat::frame({list, {'F', kv::uuidText(two[0].id).toLatin1() + " 7 a.png"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         kv::MemoryPreferences preferences;
+        QStringList told;
+        preferences.setListNotice([&told](const QString& list, const QString& message) { told << list + ": " + message; });
         preferences.setJournalBytes(key, c.stored);
-        EXPECT_EQ(StoredFileList(preferences, key).read().found, StoredFileList::Found::Unreadable);
+        const StoredFileList::Reading reading = StoredFileList(preferences, key).read();
+        EXPECT_EQ(reading.found, StoredFileList::Found::Unreadable);
+        EXPECT_TRUE(reading.items.isEmpty());
+        EXPECT_FALSE(reading.problem.isEmpty());
         EXPECT_FALSE(preferences.journalBytes(key));
+        EXPECT_EQ(preferences.journalSetAside(key), QList<QByteArray>{c.stored});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(key + QStringLiteral(": "))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("memory (set aside 1)"))) << "names where it is kept";
+        EXPECT_EQ(StoredFileList(preferences, key).read().found, StoredFileList::Found::Nothing);
+        EXPECT_EQ(told.size(), 1) << "told once";
     }
 }
 
+// Damage after whole records (not what a kill leaves): the entries before it are listed, the file as it was is
+// kept aside, the person is told, and the store holds the readable list again.
+TEST(StoredFileList, ADamagedEndKeepsTheEntriesBeforeItAndTheFileAside) {
+    kv::MemoryPreferences preferences;
+    QStringList told;
+    preferences.setListNotice([&told](const QString&, const QString& message) { told << message; });
+    QList<FileItem> items = entries(3);
+    const QByteArray stored = kv::journalformat::header()
+                              + kv::journalformat::frame({{'L', kv::encodeFileList(items.mid(0, 2))},
+                                                          {'A', kv::encodeFileItem(items[2])}})
+                              + "some bytes that are no record at all, written over the end of the list\n";
+    preferences.setJournalBytes(key, stored);
+    const StoredFileList::Reading reading = StoredFileList(preferences, key).read();
+    EXPECT_EQ(reading.found, StoredFileList::Found::List);
+    EXPECT_EQ(kv::encodeFileList(reading.items), kv::encodeFileList(items));
+    EXPECT_EQ(preferences.journalSetAside(key), QList<QByteArray>{stored});
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_TRUE(preferences.journalBytes(key));
+    EXPECT_FALSE(kv::journalformat::parse(*preferences.journalBytes(key)).torn);
+    EXPECT_EQ(storedList(preferences), kv::encodeFileList(items));
+}
+
+// A store that grew by copies of one entry, or by the same change over and over, is read at the cost of the
+// list: a record that repeats a listed entry is passed over, and the records are folded into the list as it is
+// read, so that the store is the list's size from then on. The notes of a pending entry's job survive the fold.
+TEST(StoredFileList, RepeatedEntriesArePassedOverAndALongStoreIsFoldedOnReading) {
+    for (const StoreKind& kind : storeKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+        QList<FileItem> items = entries(3);
+        FileItem copy = items[0];
+        copy.name = QStringLiteral("a copy.png");
+        FileItem done = items[2];
+        finish(done);
+        QList<kv::JournalRecord> records{{'L', kv::encodeFileList({items[0], items[1], copy, items[2]})}};
+        for (int i = 0; i < 20000; ++i)
+            records.append({'A', kv::encodeFileItem(copy)});
+        records.append({'R', kv::uuidText(items[1].id).toLatin1() + " - /home/someone/Pictures/replaced.png"});
+        // The same change over and over, with a note between two of them: the later one still settles the note,
+        // which then does not speak for the entry's next run.
+        for (int i = 0; i < 20000; ++i) {
+            records.append({'C', "2 " + kv::encodeFileItem(done)});
+            if (i == 10)
+                records.append({'R', kv::uuidText(items[2].id).toLatin1() + " - /home/someone/Pictures/done.png"});
+        }
+        records.append({'C', "2 " + kv::encodeFileItem(items[2])});
+        const QByteArray bloated = kv::journalformat::header() + kv::journalformat::frame(records);
+        const QString file = dir.filePath(QStringLiteral("lists/") + key + QStringLiteral(".journal"));
+        if (auto* memory = dynamic_cast<kv::MemoryPreferences*>(preferences.get())) {
+            memory->setJournalBytes(key, bloated);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lists"))));
+            kv::test::writeFile(file, bloated);
+        }
+        const auto storedSize = [&] {
+            auto* memory = dynamic_cast<kv::MemoryPreferences*>(preferences.get());
+            return memory ? memory->journalBytes(key)->size() : QFileInfo(file).size();
+        };
+
+        for (int reading = 0; reading < 2; ++reading) {
+            SCOPED_TRACE(reading);
+            const StoredFileList::Reading read = StoredFileList(*preferences, key).read();
+            ASSERT_EQ(read.found, StoredFileList::Found::List);
+            EXPECT_EQ(kv::encodeFileList(read.items), kv::encodeFileList(items));
+            EXPECT_FALSE(read.replacements.contains(items[2].id)) << "its entry was stored as done after it";
+            ASSERT_TRUE(read.replacements.contains(items[1].id));
+            EXPECT_EQ(read.replacements.value(items[1].id).destination, QStringLiteral("/home/someone/Pictures/replaced.png"));
+            EXPECT_LT(storedSize(), 2 * kv::encodeFileList(items).size()) << "folded: " << storedSize() << " bytes";
+        }
+    }
+}
+
+// A list that cannot be opened (no permission here) is not an empty list: the tool starts empty, the person is
+// told, and saving the tool's new list leaves the stored one as it is, to be read once it can be. A list made
+// read-only is read, and left as it is.
+TEST(StoredFileList, AListThatCannotBeOpenedOrChangedIsNeverReplaced) {
+    const kv::test::PermissionsEnforced enforced;
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("Kestrovane.conf"));
+    const QString file = dir.filePath(QStringLiteral("lists/") + key + QStringLiteral(".journal"));
+    kv::SettingsPreferences first(conf);
+    FileListStore list(first, key, FileListStore::Diagnostics::Quiet);
+    list.replaceAll(entries(3));
+    list.save();
+    const QByteArray saved = kv::test::readFile(file);
+
+    const struct {
+        const char* what;
+        mode_t mode;
+        qsizetype restored;
+        int error;
+    } cases[] = {{"no permission", 0, 0, EACCES}, {"read-only", 0400, 3, EACCES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        kv::SettingsPreferences again(conf);
+        QStringList told;
+        again.setListNotice([&told](const QString&, const QString& message) { told << message; });
+        FileListStore restarted(again, key, FileListStore::Diagnostics::Quiet);
+        EXPECT_EQ(restarted.restore().storedCount, c.restored);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(file)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QString::fromLocal8Bit(std::strerror(c.error)))) << told[0].toStdString();
+        restarted.append(entry(9));
+        restarted.save();
+        restarted.replaceAll({});
+        restarted.save();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+        EXPECT_EQ(kv::test::readFile(file), saved);
+    }
+    EXPECT_EQ(storedList(first), kv::encodeFileList(list.items()));
+}
+
+// A list kept behind a symbolic link (a dotfile manager's) is restored through the link and saved through it:
+// the link stays, and the file it leads to holds the new list.
+TEST(StoredFileList, AListBehindALinkIsReadAndSavedThroughTheLink) {
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("Kestrovane.conf"));
+    const QString link = dir.filePath(QStringLiteral("lists/") + key + QStringLiteral(".journal"));
+    const QString real = dir.filePath(QStringLiteral("dotfiles/compress.journal"));
+    kv::SettingsPreferences preferences(conf);
+    FileListStore list(preferences, key, FileListStore::Diagnostics::Quiet);
+    list.replaceAll(entries(3));
+    list.save();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(real).absolutePath()));
+    ASSERT_TRUE(QFile::rename(link, real));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    kv::SettingsPreferences again(conf);
+    FileListStore restarted(again, key, FileListStore::Diagnostics::Quiet);
+    restarted.replaceAll(restarted.load());
+    EXPECT_EQ(kv::encodeFileList(restarted.items()), kv::encodeFileList(list.items()));
+    restarted.append(entry(9));
+    restarted.save();
+    restarted.update(restarted.items()[0].id, finish);
+    restarted.save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(kv::test::folderEntries(QFileInfo(link).absolutePath()), QStringList{QFileInfo(link).fileName()});
+    EXPECT_EQ(storedList(again), kv::encodeFileList(restarted.items()));
+}
+
 // A list an earlier version kept as one value in the preferences is taken over once: it moves to the list's own
-// store and the value goes. An unreadable one goes too; a value left beside a store (a take-over a kill cut
-// short) gives way to the store.
+// store and the value goes. An unreadable one is kept aside under a key of its own; a value left beside a store
+// (a take-over a kill cut short) gives way to the store.
 TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
     for (const StoreKind& kind : storeKinds) {
         SCOPED_TRACE(kind.name);
@@ -236,9 +401,13 @@ TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
 
         QTemporaryDir otherDir;
         const std::unique_ptr<kv::Preferences> unreadable = kind.make(otherDir);
+        QStringList told;
+        unreadable->setListNotice([&told](const QString&, const QString& message) { told << message; });
         unreadable->setBytes(key, "not json");
         EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Unreadable);
         EXPECT_FALSE(unreadable->contains(key));
+        EXPECT_EQ(unreadable->bytesValue(key + QStringLiteral("_damaged")), QByteArray("not json")) << "kept aside";
+        EXPECT_EQ(told.size(), 1);
         EXPECT_EQ(StoredFileList(*unreadable, key).read().found, StoredFileList::Found::Nothing);
     }
 }
