@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kv::images {
 
@@ -25,6 +27,12 @@ struct PngFacts {
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
     QSize dotsPerMeter; // from a pHYs chunk in metres; empty without one
+    // The ancillary chunks left unread, as other readers of the format leave them (one longer than any real
+    // chunk, those past the first thousand), in a few words for the log; empty when every chunk was read.
+    QString passedOver;
+    // The byte ranges (offset, length) the pixel decoder reads: the signature, the critical chunks and the
+    // transparency, in file order.
+    std::vector<std::pair<qint64, qint64>> decoderRanges;
 };
 
 // The facts of a whole PNG file's bytes; nothing when it is no PNG or its header is unreadable.
@@ -39,9 +47,11 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes);
 // decoded: neither the file nor the picture is ever in memory whole.
 class PngRowReader {
 public:
-    // Samples are 8 bits (16-bit ones cut to 8), alpha straight.
+    // Samples are 8 bits (16-bit ones cut to 8), alpha straight unless premultiplied.
     enum class Rows {
         Rgba8,      // 4 bytes a pixel (alpha 255 where the file has none)
+        PremultipliedRgba8, // as Rgba8, premultiplied as Qt premultiplies decodePng's picture (16-bit samples
+                            // before they are cut to 8): the same pixels as the whole picture converted
         Fewest,     // as few as hold the file's pixels: 1 (gray), 3 (RGB) or 4 (RGBA) bytes a pixel
         FlatOnWhite // 1 (gray) or 3 (RGB) bytes a pixel, transparency shown over white as Qt draws it
     };
