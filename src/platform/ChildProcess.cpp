@@ -17,6 +17,10 @@
 #include <optional>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kv {
 namespace {
 
@@ -120,6 +124,11 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
     }
+#ifdef __GLIBC__
+    // What this process has freed goes back to the system before the program starts: the allocator keeps freed
+    // memory for reuse, and the two processes would otherwise hold the picture's worth of memory at once.
+    ::malloc_trim(0);
+#endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.outcome = Outcome::FailedToStart;

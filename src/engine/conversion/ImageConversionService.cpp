@@ -21,6 +21,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/PngEncoder.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QColorSpace>
@@ -54,7 +55,8 @@ QString lowerSuffix(const QString &path) {
     return QFileInfo(path).suffix().toLower();
 }
 
-// A plain PNG of the image, no metadata (the quantiser would drop it anyway).
+// A plain PNG of the image, no metadata (the quantiser would drop it anyway). It may become the output (a
+// picture the quantiser cannot bring within the quality range stays lossless), so it is coded small.
 QByteArray encodePlainPNG(const QImage &image) {
     if (!canEncode(types::png))
         throw ConversionError(ConversionError::Case::CannotCreateImageDestination);
@@ -64,8 +66,18 @@ QByteArray encodePlainPNG(const QImage &image) {
     return *bytes;
 }
 
-QImage decodeFirst(const ImageSource &source) {
-    auto image = source.decodeFirstImage();
+// A PNG of the image that only this job reads again (the rendering of an SVG) or the tracer reads, coded fast:
+// nobody keeps it.
+QByteArray encodeWorkingPNG(const QImage &image) {
+    if (std::optional<QByteArray> fast = images::encodePng8Fast(image))
+        return *fast;
+    return encodePlainPNG(image);
+}
+
+// The first image; `packed` asks for colour pixels without alpha as three bytes each where the decoder makes them
+// so (the layout the WebP, HEIC and BMP encoders take without a copy).
+QImage decodeFirst(const ImageSource &source, bool packed = false) {
+    auto image = packed ? source.decodeFirstImagePacked() : source.decodeFirstImage();
     if (!image || image->isNull())
         throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     return *image;
@@ -137,11 +149,11 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (isSVGFile(input)) {
         const QImage image = renderSVG(input, 1024, 1024);
         working = job.filePath(QStringLiteral("rendered.png"));
-        writeIntermediate(working, encodePlainPNG(image));
+        writeIntermediate(working, encodeWorkingPNG(image));
         rendered = true;
     }
     // The input opened above is not read again.
-    const std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
+    std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
@@ -151,6 +163,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     case ImageFormat::Png:
         return convertToPNG(input, *source, output, settings, rendered);
     case ImageFormat::Jpeg:
+        source->releaseFileBytes(); // the JPEG route reads the file itself
         return convertToJPEG(input, working, output, settings);
     case ImageFormat::WebP:
         return convertToWebP(input, *source, output, settings, rendered);
@@ -214,21 +227,25 @@ ProcessingResult ImageConversionService::placeBytes(const QString &input, const 
     return place(input, finished, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToPNG(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToPNG(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings,
                                                       bool rendered) const {
-    QImage image = decodeFirst(source);
+    QImage image = decodeFirst(source, true);
+    const QSize size = image.size();
     // The pixels keep their colour space; the profile is added back after quantising.
     image.setColorSpace(QColorSpace());
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
     writeIntermediate(intermediate, encodePlainPNG(image));
+    // The quantiser reads the intermediate file: neither the picture nor the source's bytes are held meanwhile.
+    image = QImage();
+    source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
 
     const ImageProperties &properties = source.properties();
     const QByteArray exif = settings.preserveMetadata && !rendered
-                                ? images::uprightExifBlock(properties.metadata, image.size())
+                                ? images::uprightExifBlock(properties.metadata, size)
                                 : QByteArray();
     if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
         const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile);
@@ -267,7 +284,7 @@ ProcessingResult ImageConversionService::convertToJPEG(const QString &input, con
 ProcessingResult ImageConversionService::convertToWebP(const QString &input, const ImageSource &source,
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
-    const QImage image = decodeFirst(source);
+    QImage image = decodeFirst(source, true);
     const QString tooLarge = WebPCoder::whyNotEncodable(image.size());
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
@@ -275,13 +292,15 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, con
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, image.size())
                                 : QByteArray();
-    const auto bytes = m_webPCoder.encode(image, unitQuality(settings.quality), properties.iccProfile, exif);
+    // Handed over: the coder lets go of the pixels once it has its own copy, before the encoding.
+    const auto bytes =
+        m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.iccProfile, exif);
     if (!bytes)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return placeBytes(input, *bytes, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToICO(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
     QImage image = decodeFirst(source);
     int side = image.width();
@@ -292,6 +311,8 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
     writeIntermediate(intermediate, encodePlainPNG(image));
+    image = QImage();
+    source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
     return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
@@ -310,11 +331,13 @@ ProcessingResult ImageConversionService::convertWebPSource(const QString &input,
 ProcessingResult ImageConversionService::convertWithImageIO(const QString &input, const ImageSource &source,
                                                             const QString &output, const QString &typeIdentifier,
                                                             const ConversionSettings &settings, bool rendered) const {
-    const QImage image = decodeFirst(source);
-    return encodeAndPlace(input, image, rendered ? nullptr : &source, output, typeIdentifier, settings);
+    // HEIC and BMP take three bytes a pixel; a TIFF keeps what the source has.
+    const bool packed = typeIdentifier == types::heic || typeIdentifier == types::bmp;
+    return encodeAndPlace(input, decodeFirst(source, packed), rendered ? nullptr : &source, output, typeIdentifier,
+                          settings);
 }
 
-ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, const QImage &image,
+ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, QImage image,
                                                         const ImageSource *metadataSource, const QString &output,
                                                         const QString &typeIdentifier,
                                                         const ConversionSettings &settings) const {
@@ -329,7 +352,7 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, co
         if (settings.preserveMetadata && !properties.metadata.isEmpty())
             options.metadata = properties.metadata;
     }
-    const auto bytes = encodeImage(image, typeIdentifier, options);
+    const auto bytes = encodeImage(std::move(image), typeIdentifier, options);
     if (!bytes)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return placeBytes(input, *bytes, output, settings);
@@ -350,7 +373,7 @@ ProcessingResult ImageConversionService::convertToSVG(const QString &input, cons
         prepared = decodeFirst(source);
     }
     const QString working = job.filePath(QStringLiteral("source.png"));
-    writeIntermediate(working, encodePlainPNG(prepared));
+    writeIntermediate(working, encodeWorkingPNG(prepared));
     prepared = QImage();
 
     QString traced;

@@ -65,6 +65,7 @@ constexpr Deflate smallChoices[] = {runs,
                                     {PNG_ALL_FILTERS, Z_FILTERED, 9},
                                     {PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, 9}};
 constexpr qint64 smallPixels = 256 * 256;
+constexpr Deflate fastest{PNG_FILTER_NONE, Z_RLE, 1};
 
 void appendBytes(png_structp png, png_bytep data, png_size_t size) {
     auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
@@ -318,6 +319,16 @@ std::optional<QByteArray> encodePng8(const QImage& image) {
     }
     const Choice choice = chooseDeflate(*layout);
     return write(*layout, 0, height, choice.deflate, true, choice.expectedBytes);
+}
+
+std::optional<QByteArray> encodePng8Fast(const QImage& image) {
+    if (image.isNull())
+        return std::nullopt;
+    const std::optional<Layout> layout = layoutOf(image);
+    if (!layout || layout->pixels.isNull())
+        return std::nullopt;
+    const qint64 rawBytes = qint64(layout->pixels.width()) * layout->pixels.height() * 4;
+    return write(*layout, 0, layout->pixels.height(), fastest, true, rawBytes + rawBytes / 16 + 4096);
 }
 
 } // namespace kv::images

@@ -17,6 +17,9 @@ namespace kv::images {
 // every way, slow settings included, a larger one is judged on a few strips. The bytes depend on the pixels
 // alone. Nothing for other pixel formats (16-bit, indexed, 1-bit) or on failure.
 std::optional<QByteArray> encodePng8(const QImage& image);
+// The same coded as fast as deflate goes, for a file that another program reads next (the quantiser, the
+// tracer) and nobody keeps: its size does not matter, its time does.
+std::optional<QByteArray> encodePng8Fast(const QImage& image);
 
 // A PNG written a row at a time into `file`, for pictures too large to hold whole: opaque rows of
 // Format_RGB32 words as 8-bit RGB, no chunks besides the pixels, the coding chosen on the first rows. The caller
