@@ -22,6 +22,7 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/PngEncoder.h"
+#include "platform/images/PngReader.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QColorSpace>
@@ -55,8 +56,7 @@ QString lowerSuffix(const QString &path) {
     return QFileInfo(path).suffix().toLower();
 }
 
-// A plain PNG of the image, no metadata (the quantiser would drop it anyway). It may become the output (a
-// picture the quantiser cannot bring within the quality range stays lossless), so it is coded small.
+// A plain PNG of the image, no metadata, coded small.
 QByteArray encodePlainPNG(const QImage &image) {
     if (!canEncode(types::png))
         throw ConversionError(ConversionError::Case::CannotCreateImageDestination);
@@ -66,12 +66,22 @@ QByteArray encodePlainPNG(const QImage &image) {
     return *bytes;
 }
 
-// A PNG of the image that only this job reads again (the rendering of an SVG) or the tracer reads, coded fast:
-// nobody keeps it.
+// A plain PNG of the image for this job, the quantiser or the tracer to read, no metadata (the quantiser would
+// drop it anyway), coded fast: its size matters only once it is kept (see codeSmall).
 QByteArray encodeWorkingPNG(const QImage &image) {
     if (std::optional<QByteArray> fast = images::encodePng8Fast(image))
         return *fast;
     return encodePlainPNG(image);
+}
+
+// A working PNG that is to be kept after all, coded again the way that makes it smallest. Left as it is when
+// that cannot be done (a layout the small coding does not take) or gains nothing.
+void codeSmall(const QString &path) {
+    const std::optional<QByteArray> fast = userfiles::tryRead(path);
+    const std::optional<QImage> image = fast ? images::decodePng(*fast) : std::nullopt;
+    const std::optional<QByteArray> small = image ? images::encodePng8(*image) : std::nullopt;
+    if (small && small->size() < fast->size())
+        writeIntermediate(path, *small);
 }
 
 // The first image; `packed` asks for colour pixels without alpha as three bytes each where the decoder makes them
@@ -236,7 +246,7 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, Imag
     image.setColorSpace(QColorSpace());
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
-    writeIntermediate(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodeWorkingPNG(image));
     // The quantiser reads the intermediate file: neither the picture nor the source's bytes are held meanwhile.
     image = QImage();
     source.releaseFileBytes();
@@ -262,9 +272,12 @@ QString ImageConversionService::quantisedOrLossless(const QString &plainPng, con
     try {
         return m_pngquant.compress(plainPng, quantised, range.lower, range.upper);
     } catch (const CompressionError &error) {
-        // A photo has too many colours for the range: the user asked for a PNG, and the lossless one is it.
-        if (error.kind() == CompressionError::Case::PngquantQualityTooLow)
+        // A photo has too many colours for the range: the user asked for a PNG, and the lossless one is it,
+        // coded small now that it is kept.
+        if (error.kind() == CompressionError::Case::PngquantQualityTooLow) {
+            codeSmall(plainPng);
             return plainPng;
+        }
         throw;
     }
 }
@@ -310,7 +323,7 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, Imag
     }
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
-    writeIntermediate(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodeWorkingPNG(image));
     image = QImage();
     source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
