@@ -367,8 +367,9 @@ range: the lowest and highest round's ratio. ours_s, peer_s: each side's median 
 MB: median peak of the summed proportional set size (PSS) of each side's whole process tree (our process with its
 pngquant and vtracer children; every concurrent process of the peer's), libraries shared between processes
 counted once; mem: median of the per-round memory ratios.
-bytes: what each side wrote; PNG is written at each side's own default settings, so bytes stand beside time. q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against
-the peer's image, shown as "ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
+bytes: what each side wrote; PNG is written at each side's own default settings, so bytes stand beside time.
+q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against the peer's image, shown as
+"ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
 against the plainest command that moves the same bytes (dd in blocks of a mebibyte, then sync), which no tool can
 beat.
 EOF

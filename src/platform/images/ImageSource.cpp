@@ -241,18 +241,33 @@ std::optional<ImageSource> ImageSource::open(const QString& path, QString* whyNo
     // Only regular files: opening a FIFO or a device would block the job or read without end. The start
     // decides whether the rest is read at all: a large file that is no image costs a few kilobytes.
     QByteArray bytes;
+    QString passedOver;
     try {
         userfiles::OpenFile file(path);
-        if (imageTypeOfData(file.head(sniffedBytes)).isEmpty()) {
+        const QString type = imageTypeOfData(file.head(sniffedBytes));
+        if (type.isEmpty()) {
             tell(whyNot, L("reason_not_an_image"));
             return std::nullopt;
         }
-        bytes = file.readAll();
+        // The chunks of a large PNG that no reader reads are not read here either (a smaller file cannot hold
+        // one over the limit, and is read whole, once).
+        std::optional<images::KeptPng> kept;
+        if (type == types::png && file.size() > images::largestPngChunk)
+            kept = images::pngWithoutPassedOver(
+                [&file](qint64 offset, qint64 length) { return file.readAt(offset, length); });
+        if (kept) {
+            bytes = std::move(kept->bytes);
+            passedOver = kept->passedOver;
+        } else {
+            bytes = file.readAll();
+        }
     } catch (const PlatformError& error) {
         tell(whyNot, userfiles::whyUnreadable(path, error.code()));
         return std::nullopt;
     }
     std::optional<ImageSource> source = fromData(std::move(bytes), whyNot);
+    if (source && !passedOver.isEmpty())
+        source->d->properties.passedOver = passedOver;
     if (source && !source->properties().passedOver.isEmpty())
         log::line(QStringLiteral("Passed over in %1: %2").arg(path, source->properties().passedOver));
     return source;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <spng.h>
@@ -24,9 +25,9 @@ namespace {
 
 constexpr char signature[] = "\x89PNG\r\n\x1a\n";
 constexpr qint64 signatureLength = 8;
-// Chunks other than the image data are small in any real file; a file that claims more is refused rather
-// than allocated for.
-constexpr qint64 maxChunk = qint64(32) << 20;
+// Chunks other than the image data are small in any real file; one that claims more is passed over rather than
+// allocated for, and so are the kept chunks past maxKept bytes.
+constexpr qint64 maxChunk = largestPngChunk;
 constexpr qint64 maxKept = qint64(64) << 20;
 constexpr qint64 maxProfile = qint64(16) << 20;
 
@@ -172,6 +173,7 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
             const bool colourChunk = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
                                      || type == "pHYs" || type == "iCCP";
             if (length > maxChunk) {
+                facts.passedOverRanges.emplace_back(offset, whole);
                 ++oversized;
                 if (whole > largest) {
                     largest = whole;
@@ -181,6 +183,7 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 continue;
             }
             if (!colourChunk && (keptChunks >= maxKeptChunks || kept.size() + whole > maxKept)) {
+                facts.passedOverRanges.emplace_back(offset, whole);
                 ++pastCount;
                 offset += whole;
                 continue;
@@ -336,6 +339,37 @@ ReadAt bufferReader(const QByteArray& fileBytes) {
 
 std::optional<PngFacts> pngFacts(const QByteArray& fileBytes) {
     return walkChunks(bufferReader(fileBytes));
+}
+
+std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint64 offset, qint64 length)>& readAt) {
+    const ReadAt exactly = [&readAt](qint64 offset, char* into, qint64 length) {
+        const QByteArray bytes = readAt(offset, length);
+        if (bytes.size() != length)
+            return false;
+        std::copy_n(bytes.constData(), length, into);
+        return true;
+    };
+    const std::optional<PngFacts> facts = walkChunks(exactly);
+    if (!facts || facts->passedOverRanges.empty())
+        return std::nullopt;
+    QByteArray kept;
+    qint64 offset = 0;
+    constexpr qint64 piece = qint64(16) << 20;
+    for (std::size_t i = 0;; ++i) {
+        // Up to the next range passed over, or to the end of the file.
+        const bool last = i == facts->passedOverRanges.size();
+        const qint64 end = last ? std::numeric_limits<qint64>::max() : facts->passedOverRanges[i].first;
+        while (offset < end) {
+            const QByteArray bytes = readAt(offset, std::min(piece, end - offset));
+            kept.append(bytes);
+            offset += bytes.size();
+            if (bytes.isEmpty() || (last && bytes.size() < piece))
+                break;
+        }
+        if (last)
+            return KeptPng{std::move(kept), facts->passedOver};
+        offset = end + facts->passedOverRanges[i].second;
+    }
 }
 
 std::optional<QImage> decodePng(const QByteArray& fileBytes) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,10 +34,25 @@ struct PngFacts {
     // The byte ranges (offset, length) the pixel decoder reads: the signature, the critical chunks and the
     // transparency, in file order.
     std::vector<std::pair<qint64, qint64>> decoderRanges;
+    // The byte ranges of the chunks passed over, in file order.
+    std::vector<std::pair<qint64, qint64>> passedOverRanges;
 };
 
 // The facts of a whole PNG file's bytes; nothing when it is no PNG or its header is unreadable.
 std::optional<PngFacts> pngFacts(const QByteArray& fileBytes);
+
+// Chunks other than the image data longer than this are passed over: no real one comes near it.
+inline constexpr qint64 largestPngChunk = qint64(32) << 20;
+
+// A PNG file read without the chunks passed over: the same picture and every kept chunk, in order, in fewer
+// bytes (a file with a colour profile of hundreds of megabytes is read in kilobytes), and what was passed over
+// (PngFacts::passedOver). `readAt` gives up to `length` bytes from `offset`, fewer at the end of the file.
+// Nothing when the file is no PNG or nothing in it is passed over: then it is read whole.
+struct KeptPng {
+    QByteArray bytes;
+    QString passedOver;
+};
+std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint64 offset, qint64 length)>& readAt);
 
 // The first image of a whole PNG file, in a layout that keeps its precision and alpha: Grayscale8 or 16,
 // RGB888, RGBA8888 (straight alpha), RGBX64 or RGBA64; its colour space set as the file declares it. Nothing

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageFixtures.h"
 
+#include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/PngReader.h"
 #include "support/ImageBytes.h"
@@ -178,9 +179,20 @@ TEST_F(PngReaderTest, OversizedAndCountlessChunksArePassedOver) {
         const std::optional<QImage> whole = images::decodePng(c.png);
         ASSERT_TRUE(whole);
         EXPECT_EQ(test::maxChannelDifference(*whole, picture), 0);
-        const std::unique_ptr<PngRowReader> reader = PngRowReader::open(write(c.png), PngRowReader::Rows::Rgba8);
+        const QString path = write(c.png);
+        const std::unique_ptr<PngRowReader> reader = PngRowReader::open(path, PngRowReader::Rows::Rgba8);
         ASSERT_TRUE(reader);
         EXPECT_EQ(test::maxChannelDifference(readAll(*reader), picture), 0);
+        // Opened as any image, what is passed over is not even read: a few kilobytes of a 32 MB file.
+        const qint64 before = userfiles::bytesReadOnThisThread();
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        if (c.png.size() > (32 << 20))
+            EXPECT_LT(userfiles::bytesReadOnThisThread() - before, 1 << 20);
+        const std::optional<QImage> opened = source->decodeFirstImage();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(test::maxChannelDifference(*opened, picture), 0);
+        EXPECT_EQ(source->properties().passedOver, facts->passedOver);
     }
     // Colour chunks count whatever came before them.
     const std::optional<images::PngFacts> flooded = images::pngFacts(test::pngWithChunks(picture, flood));
