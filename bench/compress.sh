@@ -4,7 +4,7 @@
 # directly with the same settings, one file per core on both sides: pngquant (our quality range, speed 3,
 # stripped), djpeg | cjpeg (progressive, optimised, 4:2:0), dwebp | cwebp (method 4, one thread) and libvips'
 # HEIC writer (libheif and x265, as ours). Both sides keep the original when their result is not smaller.
-#   bench/compress.sh [QUALITY] [ROUNDS] [PATTERN]   (default 80, 3)
+#   bench/compress.sh [QUALITY] [ROUNDS] [PATTERN]   (default 80, 5)
 # Sourced by bench/peers.sh for compress_rows.
 
 # compress_rows QUALITY: batches of each kind, one mixed batch, one 12 MP photo and one 64 px photo.
@@ -29,8 +29,10 @@ EOF
   row "compress one 12 MP JPEG" "djpeg | cjpeg -progressive -optimize" \
     "\"\$KV\" compress \"\$C/photo12.jpg\" --quality $q --out \"\$O\"" "compress-jpeg \"\$C/photo12.jpg\" \"\$P\" $q" \
     needs=photo12 ours_out=photo12.jpg ref="$C/photo12.jpg"
-  row "compress one 64 px JPEG (start-up)" "djpeg | cjpeg -progressive -optimize" \
-    "\"\$KV\" compress \"\$C/tiny.jpg\" --quality $q --out \"\$O\"" "compress-jpeg \"\$C/tiny.jpg\" \"\$P\" $q" \
+  # Start-up: the peer's pipeline run directly, as ours is, never through a helper script (a shell of its own).
+  row "compress one 64 px JPEG (start-up)" "djpeg | cjpeg -progressive -optimize, direct" \
+    "\"\$KV\" compress \"\$C/tiny.jpg\" --quality $q --out \"\$O\"" \
+    "djpeg \"\$C/tiny.jpg\" | cjpeg -progressive -optimize -quality $q -outfile \"\$P/tiny.jpg\"" \
     needs=tiny ours_out=tiny.jpg ref="$C/tiny.jpg"
   row "compress 12 WebP photos, all cores" "dwebp | cwebp -q $q (method 4), xargs" \
     "\"\$KV\" compress \"\$C\"/webp/*.webp --quality $q --out \"\$O\"" "each compress-webp \"\$P\" $q \"\$C\"/webp/*.webp" \
@@ -49,7 +51,7 @@ compress_main() {
   set -euo pipefail
   cd "$(dirname "$0")/.."
   local quality="${1:-80}" build="${BUILD_DIR:-build}"
-  ROUNDS="${2:-3}"
+  ROUNDS="${2:-5}"
   ONLY="${3:-}"
   . bench/lib.sh
   bench_prepare "$build"

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The bench harness, sourced by the comparison scripts in bench/ (not run itself). A row runs our command and a
 # peer's doing the same work, in paired rounds whose order alternates, and prints the median of the per-round
-# time ratios, each side's memory (the summed peak of its whole process tree, measured by kv_tree_peak), the
-# bytes each side wrote and the PSNR of an output on each side. A run that exits non-zero is reported as failed,
-# never timed. Needs a build (kvengine, kv_tree_peak) and the peer tools of `scripts/bootstrap.sh --bench`.
+# time ratios, each side's memory (the summed peak of the proportional set sizes of its whole process tree,
+# measured by kv_tree_peak, so that libraries shared by a pipeline's programs count once), the bytes each side
+# wrote and the PSNR of an output on each side. A run that exits non-zero, that leaves a different number of
+# output files than the other side (or none), or where one of our inputs failed, is reported as failed, never
+# timed. Needs a build (kvengine, kv_tree_peak) and the peer tools of `scripts/bootstrap.sh --bench`.
 #
 # Commands are bash strings run with pipefail; they see $KV (kvengine), $C (the corpus), $O and $P (our and the
 # peer's output folders, emptied before every run), $CORES and, on PATH, the peer helpers written below.
@@ -25,6 +27,9 @@ ratios() {
 
 # ratio A B: A / B with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# outputs FOLDER: the number of files below, catalogue files (Contents.json) left out.
+outputs() { find "$1" -type f ! -name '*.json' 2>/dev/null | wc -l; }
 
 # bytes FOLDER...: total bytes of the files below.
 bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
@@ -131,7 +136,7 @@ EOF
   helper to-png <<'EOF'
 b="${1##*/}"
 b="$2/${b%.*}"
-vips pngsave "$1" "$b.t.png" --compression 6 --filter all --strip
+vips pngsave "$1" "$b.t.png" --strip
 quantise "$b.t.png" "$b.png" "$3"
 rm -f "$b.t.png"
 EOF
@@ -297,17 +302,23 @@ measure() {
   RUN_ERROR=""
   if [ "$RUN_STATUS" -ne 0 ]; then
     RUN_ERROR="$( (grep -o '"error":"[^"]*"' "$W/$side.out" || tail -1 "$W/$side.err") | head -1 | cut -c1-70)"
+  elif grep -q '"ok":false' "$W/$side.out"; then # an input of ours failed though the command exited 0
+    RUN_STATUS=1
+    RUN_ERROR="$(grep -o '"error":"[^"]*"' "$W/$side.out" | head -1 | cut -c1-70)"
   fi
+  RUN_OUTPUTS="$(outputs "$folder")"
 }
 
 # paired ROUNDS OURS PEER: both commands ROUNDS times, in turn, the first of each round alternating from round
-# to round and row to row; a row whose first two rounds took more than $ROW_BUDGET seconds (default 60) stops
-# there, each order run once. Sets PAIRED_FAILED (empty when every run exited 0), PAIRED_RATIO (median of the
+# to round and row to row; when ROW_BUDGET is set, a row whose first two rounds took more than that many seconds
+# stops there, each order run once. Every round, each side must leave as many output files as the other, and
+# some. Sets PAIRED_FAILED (empty when every run exited 0 with its outputs), PAIRED_RATIO (median of the
 # per-round time ratios), PAIRED_LOW and PAIRED_HIGH (their extremes), PAIRED_OURS_S and PAIRED_PEER_S (each
 # side's median, for reading), PAIRED_OURS_MB, PAIRED_PEER_MB (median tree peaks) and PAIRED_MEM (median of the
 # per-round memory ratios).
 paired() {
   local rounds="$1" ours="$2" peer="$3" round side ours_s="" peer_s="" ours_k="" peer_k="" sides
+  local ours_n peer_n
   PAIRED_FAILED=""
   ROW_INDEX=$((ROW_INDEX + 1))
   for round in $(seq "$rounds"); do
@@ -318,9 +329,17 @@ paired() {
         PAIRED_FAILED="$side exit $RUN_STATUS${RUN_ERROR:+: $RUN_ERROR}"
         return
       fi
-      if [ "$side" = ours ]; then ours_s+="$RUN_S " ours_k+="$RUN_KIB "; else peer_s+="$RUN_S " peer_k+="$RUN_KIB "; fi
+      if [ "$side" = ours ]; then
+        ours_s+="$RUN_S " ours_k+="$RUN_KIB " ours_n="$RUN_OUTPUTS"
+      else
+        peer_s+="$RUN_S " peer_k+="$RUN_KIB " peer_n="$RUN_OUTPUTS"
+      fi
     done
-    if [ "$round" -eq 2 ] && awk -v t="$ours_s $peer_s" -v b="${ROW_BUDGET:-60}" \
+    if [ "$ours_n" -eq 0 ] || [ "$ours_n" -ne "$peer_n" ]; then
+      PAIRED_FAILED="output files: ours $ours_n, peer $peer_n"
+      return
+    fi
+    if [ -n "${ROW_BUDGET:-}" ] && [ "$round" -eq 2 ] && awk -v t="$ours_s $peer_s" -v b="$ROW_BUDGET" \
       'BEGIN { n = split(t, x, " "); for (i = 1; i <= n; i++) s += x[i]; exit !(s > b) }'; then
       break
     fi
@@ -345,11 +364,14 @@ row_footer() {
   cat <<'EOF'
 ratio: median over rounds of (our time / the peer's time in the same round), below 1 when ours is faster;
 range: the lowest and highest round's ratio. ours_s, peer_s: each side's median wall seconds, for reading.
-MB: median peak of the summed resident memory of each side's whole process tree (our process with its pngquant
-and vtracer children; every concurrent process of the peer's); mem: median of the per-round memory ratios.
-bytes: what each side wrote. q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against
-the peer's image, shown as "ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
-against the plainest command that moves the same bytes, which no tool can beat.
+MB: median peak of the summed proportional set size (PSS) of each side's whole process tree (our process with its
+pngquant and vtracer children; every concurrent process of the peer's), libraries shared between processes
+counted once; mem: median of the per-round memory ratios.
+bytes: what each side wrote; PNG is written at each side's own default settings, so bytes stand beside time.
+q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against the peer's image, shown as
+"ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
+against the plainest command that moves the same bytes (dd in blocks of a mebibyte, then sync), which no tool can
+beat.
 EOF
 }
 

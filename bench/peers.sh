@@ -4,17 +4,18 @@
 # median of paired, alternating rounds' time ratios, each side's summed process-tree memory, bytes and PSNR.
 # Both sides do the same work with the same settings: batches run one file per core on each side (our job pool,
 # xargs -P for the peers), with one thread per file (pngquant's OpenMP and libvips' workers held to one, as our
-# jobs run); JPEG at 4:2:0, progressive and Huffman-optimised on both sides; PNG written with every filter.
+# jobs run); JPEG at 4:2:0, progressive and Huffman-optimised on both sides. PNG is written at each side's own
+# default settings, its bytes beside its time. Start-up is timed on the peer's command run directly.
 #   bench/peers.sh [ROUNDS] [PATTERN]
-# ROUNDS defaults to 3 (HUGE_ROUNDS, default 2, for the 16384 x 16384 rows; a row whose first two rounds took
-# over ROW_BUDGET seconds, default 60, stops there); PATTERN, a grep -E pattern, picks rows by their work, e.g.
+# ROUNDS defaults to 5, as does HUGE_ROUNDS for the 16384 x 16384 rows (with ROW_BUDGET set, a row whose first
+# two rounds took over that many seconds stops there); PATTERN, a grep -E pattern, picks rows by their work, e.g.
 # "resize" or "HEIC". The corpus is made in a temporary folder and removed at the end
 # (set BENCH_CORPUS to a folder outside the checkout to keep it for the next run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROUNDS="${1:-3}"
+ROUNDS="${1:-5}"
 ONLY="${2:-}"
-HUGE_ROUNDS="${HUGE_ROUNDS:-2}"
+HUGE_ROUNDS="${HUGE_ROUNDS:-5}"
 build="${BUILD_DIR:-build}"
 
 . bench/lib.sh
@@ -47,6 +48,12 @@ row "convert 12 MP photo PNG -> BMP" "vips copy (PNG load, BMP save)" \
 row "convert 12 MP photo PNG -> WebP" "cwebp -q 90 (method 4, one thread)" \
   '"$KV" convert "$C/photo12.png" --to WebP --quality 90 --no-metadata --out "$O"' \
   'cwebp -quiet -q 90 "$C/photo12.png" -o "$P/photo12.webp"' needs=photo12 ours_out=photo12.webp ref="$C/photo12.png"
+row "convert 12 MP JPEG -> WebP" "cwebp -q 90 (method 4, one thread)" \
+  '"$KV" convert "$C/photo12.jpg" --to WebP --quality 90 --no-metadata --out "$O"' \
+  'cwebp -quiet -q 90 "$C/photo12.jpg" -o "$P/photo12.webp"' needs=photo12 ours_out=photo12.webp ref="$C/photo12.jpg"
+row "convert 12 MP JPEG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
+  '"$KV" convert "$C/photo12.jpg" --to HEIC --quality 90 --no-metadata --out "$O"' \
+  'heif-enc -q 90 -o "$P/photo12.heic" "$C/photo12.jpg"' needs=photo12 ours_out=photo12.heic ref="$C/photo12.jpg"
 row "convert 2 MP photo PNG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
   '"$KV" convert "$C/photo0.png" --to HEIC --quality 90 --no-metadata --out "$O"' \
   'heif-enc -q 90 -o "$P/photo0.heic" "$C/photo0.png"' needs=photos ours_out=photo0.heic ref="$C/photo0.png"
@@ -117,17 +124,17 @@ row "rename 1000 JPEGs by capture date" "exiftool '-FileName<DateTimeOriginal'" 
 # ---- dummy files: against the plainest writer of as many bytes, flushed to disk as ours are -------------------
 size=$((256 * 1024 * 1024))
 for format in TXT DOCX PDF; do
-  row "dummy $format of 256 MiB (floor)" "head -c from /dev/zero, sync" \
+  row "dummy $format of 256 MiB (floor)" "dd bs=1M from /dev/zero, sync" \
     "\"\$KV\" dummy --format $format --size $size --out \"\$O\"" \
-    "head -c $size /dev/zero >\"\$P/dummy_1.${format,,}\" && sync \"\$P/dummy_1.${format,,}\""
+    "dd if=/dev/zero of=\"\$P/dummy_1.${format,,}\" bs=1M count=$size iflag=count_bytes status=none && sync \"\$P/dummy_1.${format,,}\""
 done
 for format in CSV JSON; do
   [ -z "$ONLY" ] || echo "dummy $format" | grep -qE -- "$ONLY" || continue
   mkdir -p "$W/rows" && "$KV" dummy --format "$format" --rows 1000000 --out "$W/rows" >/dev/null 2>&1
   rows_bytes="$(bytes "$W/rows")"; rm -rf "$W/rows"
-  row "dummy $format of 1,000,000 rows (floor)" "head -c as many bytes, sync" \
+  row "dummy $format of 1,000,000 rows (floor)" "dd bs=1M as many bytes, sync" \
     "\"\$KV\" dummy --format $format --rows 1000000 --out \"\$O\"" \
-    "head -c $rows_bytes /dev/zero >\"\$P/dummy_1.${format,,}\" && sync \"\$P/dummy_1.${format,,}\""
+    "dd if=/dev/zero of=\"\$P/dummy_1.${format,,}\" bs=1M count=$rows_bytes iflag=count_bytes status=none && sync \"\$P/dummy_1.${format,,}\""
 done
 row "dummy PNG placeholder 4000 x 3000" "ImageMagick convert xc: + the size as text" \
   '"$KV" dummy --format PNG --width 4000 --height 3000 --background "#3366cc" --out "$O"' \

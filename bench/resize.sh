@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Resize benchmark on the bench harness (bench/lib.sh): every preset from a 4096 x 4096 photo PNG and from an SVG
 # logo, our whole preset in one job (as the resize tool runs it) against libvips' `vipsthumbnail` and
-# ImageMagick's `convert -resize`, which make one size per run. PNG on every side, every row filter; PSNR of our
-# first image against the peer's of the same size.
-#   bench/resize.sh [ROUNDS] [PATTERN]   (default 3; PATTERN, a grep -E pattern, picks rows by their work)
+# ImageMagick's `convert -resize`, which make one size per run. PNG on every side at the side's own default
+# settings (bytes stand beside time); PSNR of our first image against the peer's of the same size.
+#   bench/resize.sh [ROUNDS] [PATTERN]   (default 5; PATTERN, a grep -E pattern, picks rows by their work)
 # Sourced by bench/peers.sh for preset_row.
 
 # preset_sizes PRESET WIDTH HEIGHT: the sizes (WxH) the preset makes from a source of that size, in our order.
@@ -19,7 +19,7 @@ preset_sizes() {
   esac
 }
 
-PNG_OPTIONS="[compression=6,filter=all,strip]"
+PNG_OPTIONS="[strip]" # libvips' default coding (compression 6, no row filter)
 JPEG_OPTIONS="[Q=90,optimize_coding,interlace,subsample_mode=on,strip]"
 
 # peer_sizes TOOL SOURCE EXTENSION WxH...: the peer's command making each size in a run of its own, into
@@ -74,7 +74,7 @@ preset_row() {
 resize_main() {
   set -euo pipefail
   cd "$(dirname "$0")/.."
-  ROUNDS="${1:-3}"
+  ROUNDS="${1:-5}"
   ONLY="${2:-}"
   local build="${BUILD_DIR:-build}" source preset tool
   . bench/lib.sh

@@ -3,6 +3,8 @@
 
 #include "platform/Error.h"
 #include "platform/JobPool.h"
+#include "platform/Localization.h"
+#include "platform/Quitting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace kv::bench {
 
@@ -93,9 +98,16 @@ FileOutcome outcomeOf(const ProcessingResult &result) {
 
 namespace {
 
+FileOutcome stopped() {
+    return failed(L("reason_stopped_quitting"));
+}
+
 QFuture<FileOutcome> startJob(const std::function<FileOutcome(const QString &input)> &job, const QString &input) {
     // Every future is waited on, so the job outlives its runs.
     return QtConcurrent::run(&jobPool(), [&job, input]() -> FileOutcome {
+        // Told to end: a job that has not begun does not begin, so that the rest are soon accounted for.
+        if (quitting::started())
+            return stopped();
         try {
             return job(input);
         } catch (const Error &error) {
@@ -106,30 +118,92 @@ QFuture<FileOutcome> startJob(const std::function<FileOutcome(const QString &inp
     });
 }
 
-bool print(const QString &input, const FileOutcome &outcome) {
+void print(const QString &input, const FileOutcome &outcome) {
     const QByteArray text = jsonLine(input, outcome);
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    return outcome.ok;
+}
+
+// The lines of the run under way, printed in input order as the jobs end; once the run is interrupted, every
+// line not yet printed is printed at once (a job not finished by then as stopped) and no other after them.
+class RunLines {
+public:
+    void begin(const QStringList &inputs) {
+        const std::lock_guard lock(m_mutex);
+        m_inputs = inputs;
+        m_jobs.clear();
+        m_printed = 0;
+    }
+    void started(const QFuture<FileOutcome> &job) {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.append(job);
+    }
+    // Prints the next line with the outcome of its job, once it has ended. A run told to end prints no more
+    // here: the thread that ends the process prints the rest, and this one waits for it.
+    bool printNext(const QFuture<FileOutcome> &job) {
+        const FileOutcome outcome = job.result();
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_interrupted && !quitting::started()) {
+                print(m_inputs[m_printed++], outcome);
+                return outcome.ok;
+            }
+        }
+        for (;;)
+            ::pause();
+    }
+    void interrupt() {
+        const std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        for (; m_printed < m_inputs.size(); ++m_printed) {
+            const bool ended = m_printed < m_jobs.size() && m_jobs[m_printed].isFinished();
+            print(m_inputs[m_printed], ended ? m_jobs[m_printed].result() : stopped());
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_inputs;
+    QList<QFuture<FileOutcome>> m_jobs;
+    qsizetype m_printed = 0;
+    bool m_interrupted = false;
+};
+
+RunLines &runLines() {
+    static RunLines lines;
+    return lines;
 }
 
 } // namespace
 
+void printUnfinishedLines() {
+    runLines().interrupt();
+}
+
 int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
+    RunLines &lines = runLines();
+    lines.begin(inputs);
     QList<QFuture<FileOutcome>> jobs;
-    for (const QString &input : inputs)
+    for (const QString &input : inputs) {
         jobs.append(startJob(job, input));
+        lines.started(jobs.last());
+    }
     bool allSucceeded = true;
-    for (qsizetype i = 0; i < inputs.size(); ++i)
-        allSucceeded = print(inputs[i], jobs[i].result()) && allSucceeded;
+    for (const QFuture<FileOutcome> &started : jobs)
+        allSucceeded = lines.printNext(started) && allSucceeded;
     return allSucceeded ? 0 : 1;
 }
 
 int runInTurn(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
+    RunLines &lines = runLines();
+    lines.begin(inputs);
     bool allSucceeded = true;
-    for (const QString &input : inputs)
-        allSucceeded = print(input, startJob(job, input).result()) && allSucceeded;
+    for (const QString &input : inputs) {
+        const QFuture<FileOutcome> started = startJob(job, input);
+        lines.started(started);
+        allSucceeded = lines.printNext(started) && allSucceeded;
+    }
     return allSucceeded ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "platform/JobPool.h"
 #include "platform/Leftovers.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
     kv::TemporaryLedger::process().keepRecordIn(kv::leftovers::recordFolder());
     kv::quitting::onTerminationSignal([](int signal) {
         kv::quitting::stopNow(kv::jobPool(), std::chrono::seconds(3));
+        kv::bench::printUnfinishedLines(); // every input given gets its line, also when the run is cut short
         std::fflush(stdout);
         ::_exit(128 + signal);
     });

@@ -1,28 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Values per second of every field kind and rows per second of the default CSV schema: our fake-data generator
-# beside faker-js (installed from npm into a temporary folder) on this machine. Both benches stay running and
-# take turns kind by kind: each kind is measured ROUNDS times on each side, the two sides one right after the
-# other (which side goes first alternates), and the two are compared turn by turn, so that other work on a shared
-# machine weighs on both alike and no busy moment decides a figure; a kind's ratio is the median of its turns'
-# ratios. Prints the ratio of every kind, the geometric mean and the lowest ratio, the load average before and
-# after; then the document writer's cost per date cell and the rows per second of 999-row documents through the
-# document writer and through kvengine dummy, beside the generator's own rows.
-# Usage: bench/mimicore/compare.sh [build dir, default build] [seconds per measurement, default 0.3] [rounds, 3]
+# beside faker-js (installed from npm into a temporary folder) on this machine. The two take turns kind by kind:
+# each kind is measured ROUNDS times on each side, the two sides one right after the other (which side goes first
+# alternates), and the two are compared turn by turn, so that other work on a shared machine weighs on both alike
+# and no busy moment decides a figure; a kind's ratio is the median of its turns' ratios. Every turn of every kind
+# is a fresh process on each side that runs the kind once to warm it (its JIT, its caches) and then measures it:
+# no kind is timed cold, nor in a process that earlier kinds have slowed. Prints the ratio of every kind, the
+# geometric mean and the lowest ratio, the load average before and after; then the document writer's cost per
+# date cell and the rows per second of 999-row documents through the document writer and through kvengine dummy,
+# beside the generator's own rows.
+# Usage: bench/mimicore/compare.sh [build dir, default build] [seconds per measurement, default 0.3] [rounds, 5]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../../build}" && pwd)"
 seconds="${2:-0.3}"
-rounds="${3:-3}"
+rounds="${3:-5}"
 
 work="$(mktemp -d)"
-cleanup() {
-  exec 3>&- 4<&- 5>&- 6<&- 2>/dev/null || true
-  [ -n "${ours_pid:-}" ] && kill "$ours_pid" 2>/dev/null
-  [ -n "${theirs_pid:-}" ] && kill "$theirs_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 (cd "$work" && npm init -y >/dev/null && npm install --silent --no-audit --no-fund @faker-js/faker >/dev/null)
 cp "$here/fakerjs_bench.mjs" "$work/"
 version="$(node -p "require('$work/node_modules/@faker-js/faker/package.json').version")"
@@ -32,13 +28,9 @@ theirs=(node "$work/fakerjs_bench.mjs" "$seconds")
 "${ours[@]}" --list >"$work/ours.names"
 "${theirs[@]}" --list >"$work/theirs.names"
 
-mkfifo "$work/ours.in" "$work/ours.out" "$work/theirs.in" "$work/theirs.out"
-"${ours[@]}" - <"$work/ours.in" >"$work/ours.out" & ours_pid=$!
-"${theirs[@]}" - <"$work/theirs.in" >"$work/theirs.out" & theirs_pid=$!
-exec 3>"$work/ours.in" 4<"$work/ours.out" 5>"$work/theirs.in" 6<"$work/theirs.out"
-
-ask_ours() { echo "$1" >&3; read -r line <&4; echo "$line" >>"$work/ours.tsv"; }
-ask_theirs() { echo "$1" >&5; read -r line <&6; echo "$line" >>"$work/theirs.tsv"; }
+# One turn of a kind: a fresh process asked for the kind twice; the first answer warms it and is dropped.
+ask_ours() { printf '%s\n%s\n' "$1" "$1" | "${ours[@]}" - | tail -n 1 >>"$work/ours.tsv"; }
+ask_theirs() { printf '%s\n%s\n' "$1" "$1" | "${theirs[@]}" - | tail -n 1 >>"$work/theirs.tsv"; }
 
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do

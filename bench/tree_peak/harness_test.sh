@@ -27,14 +27,14 @@ expect "a zero time counts as a millisecond" 2000 "$(median $(ratios "2" "0"))"
 
 # The order alternates from round to round, and the first round's order from row to row.
 log="$W/order"
-paired 3 "echo ours >>'$log'" "echo peer >>'$log'"
+paired 3 "echo ours >>'$log'; touch \"\$O/out\"" "echo peer >>'$log'; touch \"\$P/out\""
 expect "first row's order" "ours peer peer ours ours peer" "$(tr '\n' ' ' <"$log" | sed 's/ $//')"
 : >"$log"
-paired 2 "echo ours >>'$log'" "echo peer >>'$log'"
+paired 2 "echo ours >>'$log'; touch \"\$O/out\"" "echo peer >>'$log'; touch \"\$P/out\""
 expect "second row's order" "peer ours ours peer" "$(tr '\n' ' ' <"$log" | sed 's/ $//')"
 expect "runs that worked" "" "$PAIRED_FAILED"
 : >"$log"
-ROW_BUDGET=0 paired 3 "echo ours >>'$log'" "echo peer >>'$log'"
+ROW_BUDGET=0 paired 3 "echo ours >>'$log'; touch \"\$O/out\"" "echo peer >>'$log'; touch \"\$P/out\""
 expect "a row over its time budget stops after two rounds" 4 "$(wc -l <"$log")"
 
 # A failed run stops the row and is reported with its status and reason, whichever side and wherever in a
@@ -46,10 +46,21 @@ expect "a failure inside a pipeline" "ours exit 1" "$PAIRED_FAILED"
 paired 1 "echo '{\"ok\":false,\"error\":\"no space left\"}'; exit 1" "true"
 expect "our own error line" 'ours exit 1: "error":"no space left"' "$PAIRED_FAILED"
 
+# Exiting 0 is not enough: an input of ours that failed, or fewer output files than the other side made (or
+# none on both), fails the row.
+paired 1 "echo '{\"ok\":false,\"error\":\"unreadable\"}'; touch \"\$O/out\"" "touch \"\$P/out\""
+expect "a failed input in a run that exited 0" 'ours exit 1: "error":"unreadable"' "$PAIRED_FAILED"
+paired 1 "touch \"\$O/a\"" "touch \"\$P/a\" \"\$P/b\""
+expect "fewer outputs than the peer" "output files: ours 1, peer 2" "$PAIRED_FAILED"
+paired 1 "true" "true"
+expect "no outputs at all" "output files: ours 0, peer 0" "$PAIRED_FAILED"
+paired 1 "mkdir \"\$O/set\" && touch \"\$O/set/a.png\" \"\$O/set/Contents.json\"" "touch \"\$P/a.png\""
+expect "catalogue files are no outputs" "" "$PAIRED_FAILED"
+
 # Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
 # (tail keeps the last bytes it was asked for until its input ends).
 grow='{ head -c 48M /dev/zero; sleep 0.5; } | tail -c 48M >/dev/null'
-paired 1 "$grow & $grow; wait" "$grow"
+paired 1 "$grow & $grow; wait; touch \"\$O/out\"" "$grow; touch \"\$P/out\""
 [ "$PAIRED_OURS_MB" -ge 90 ] && [ "$PAIRED_PEER_MB" -ge 45 ] && [ "$PAIRED_PEER_MB" -lt 70 ] ||
   { echo "FAIL: tree memory: two processes $PAIRED_OURS_MB MB, one $PAIRED_PEER_MB MB" >&2; failures=$((failures + 1)); }
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // kv_tree_peak REPORT COMMAND [ARG...]
 // Runs COMMAND and writes one line to REPORT: "<exit status> <wall seconds> <peak KiB> <cpu seconds>".
-// The peak is that of the whole process tree at once: every few milliseconds the resident sizes of the command
-// and all its descendants are summed, and the largest sum is kept. A process too short-lived to be sampled
-// still counts through the kernel's own peak of the largest single process, so the figure is never below what
-// GNU time reports. Descendants that outlive the command are waited for (this program is their subreaper).
+// The peak is that of the whole process tree at once: every few milliseconds the proportional set sizes (PSS)
+// of the command and all its descendants are summed, and the largest sum is kept. PSS shares each page among
+// the processes that map it, so a pipeline of programs using the same libraries counts those libraries once,
+// as a single program does; resident sizes would count them once a process. A tree too short-lived to be
+// sampled at all counts the kernel's own peak of its largest process instead. Descendants that outlive the
+// command are waited for (this program is their subreaper).
 // The exit status is the command's, or 128 + the signal that ended it; this program exits with it too.
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -57,6 +59,26 @@ std::optional<Stat> readStat(pid_t pid) {
     return Stat{pid_t(parent), rss};
 }
 
+// The process's proportional set size in KiB, from /proc/PID/smaps_rollup; its resident size where that file
+// is missing; nothing when the process has gone.
+std::optional<long> pssOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/smaps_rollup", int(pid));
+    if (std::FILE* file = std::fopen(path, "re")) {
+        char line[256];
+        long kib = -1;
+        while (kib < 0 && std::fgets(line, sizeof line, file))
+            if (std::strncmp(line, "Pss:", 4) == 0)
+                kib = std::atol(line + 4);
+        std::fclose(file);
+        if (kib >= 0)
+            return kib;
+    }
+    if (const auto stat = readStat(pid))
+        return stat->residentPages * (sysconf(_SC_PAGESIZE) / 1024);
+    return std::nullopt;
+}
+
 std::vector<pid_t> listedProcesses() {
     std::vector<pid_t> pids;
     if (DIR* proc = opendir("/proc")) {
@@ -74,8 +96,8 @@ std::vector<pid_t> listedProcesses() {
 // costs little however busy the machine is.
 class Tree {
 public:
-    // The summed resident pages of the tree now.
-    long residentPages() {
+    // The summed proportional set sizes of the tree now, in KiB.
+    long proportionalKiB() {
         const std::vector<pid_t> listed = listedProcesses();
         std::unordered_map<pid_t, Stat> fresh;
         const std::unordered_set<pid_t> seen(listed.begin(), listed.end());
@@ -109,12 +131,12 @@ public:
         for (const auto& [pid, stat] : fresh) // parents and children that both appeared outside
             m_inside[pid] = false;
         std::erase_if(m_inside, [&](const auto& entry) { return !seen.count(entry.first); });
-        long pages = 0;
+        long kib = 0;
         for (const auto& [pid, inside] : m_inside)
             if (inside)
-                if (const auto stat = readStat(pid))
-                    pages += stat->residentPages;
-        return pages;
+                if (const auto size = pssOf(pid))
+                    kib += *size;
+        return kib;
     }
 
 private:
@@ -145,13 +167,13 @@ int main(int argc, char* argv[]) {
     }
 
     std::atomic<bool> done{false};
-    std::atomic<long> peakPages{0};
+    std::atomic<long> peakKiB{0};
     Tree tree;
     std::thread sampler([&] {
         while (!done.load()) {
-            const long pages = tree.residentPages();
-            if (pages > peakPages.load())
-                peakPages.store(pages);
+            const long kib = tree.proportionalKiB();
+            if (kib > peakKiB.load())
+                peakKiB.store(kib);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
@@ -171,15 +193,15 @@ int main(int argc, char* argv[]) {
     sampler.join();
 
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const long sampledKiB = peakPages.load() * (sysconf(_SC_PAGESIZE) / 1024);
-    const long peakKiB = std::max(sampledKiB, long(usage.ru_maxrss));
+    const long sampledKiB = peakKiB.load();
+    const long treeKiB = sampledKiB > 0 ? sampledKiB : long(usage.ru_maxrss);
     std::FILE* report = std::fopen(argv[1], "we");
     if (!report) {
         std::perror("kv_tree_peak: report");
         return 2;
     }
     std::fprintf(report, "%d %.3f %ld %.3f\n", exitStatus, std::chrono::duration<double>(end - start).count(),
-                 peakKiB, cpu);
+                 treeKiB, cpu);
     std::fclose(report);
     return exitStatus;
 }

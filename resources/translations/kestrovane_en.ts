@@ -611,13 +611,25 @@
             <source>reason_program_not_started</source>
             <translation>%1 could not be started: %2.</translation>
         </message>
+        <message id="reason_program_over_processor_time">
+            <source>reason_program_over_processor_time</source>
+            <translation>%1 was stopped after using %2 of processor time.</translation>
+        </message>
         <message id="reason_program_status">
             <source>reason_program_status</source>
             <translation>%1 ended with status %2.</translation>
         </message>
+        <message id="reason_program_stopped_quitting">
+            <source>reason_program_stopped_quitting</source>
+            <translation>%1 stopped: quitting.</translation>
+        </message>
         <message id="reason_program_timed_out">
             <source>reason_program_timed_out</source>
             <translation>%1 was stopped after running for %2.</translation>
+        </message>
+        <message id="reason_stopped_quitting">
+            <source>reason_stopped_quitting</source>
+            <translation>Stopped: quitting.</translation>
         </message>
         <message id="reason_symlink_loop">
             <source>reason_symlink_loop</source>

@@ -11,8 +11,15 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kv {
 namespace {
@@ -45,6 +52,29 @@ QStringList withPlainNames(const QStringList& arguments, std::optional<JobTempor
     return passed;
 }
 
+// The processor time a running process has used (all its threads, user and system), from /proc; nothing when
+// it cannot be read (the process has just ended).
+std::optional<std::chrono::milliseconds> processorTime(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    std::FILE* file = std::fopen(path, "re");
+    if (!file)
+        return std::nullopt;
+    char text[1024];
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[n] = '\0';
+    // "pid (name) state ..." where the name may hold anything: the fields are counted from the last ')'.
+    const char* close = std::strrchr(text, ')');
+    unsigned long user = 0;
+    unsigned long system = 0;
+    if (!close
+        || std::sscanf(close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return std::nullopt;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    return std::chrono::milliseconds(qint64(user + system) * 1000 / std::max(1L, ticks));
+}
+
 } // namespace
 
 std::optional<QString> ChildProcess::Result::errorOutputText() const {
@@ -60,16 +90,19 @@ std::optional<QString> ChildProcess::Result::errorOutputText() const {
     return text;
 }
 
-QString ChildProcess::Result::whyFailed(const QString& program, std::chrono::milliseconds timeLimit) const {
+QString ChildProcess::Result::whyFailed(const QString& program) const {
     switch (outcome) {
     case Outcome::FailedToStart:
         return L("reason_program_not_started").arg(program, errorText);
     case Outcome::TimedOut: {
-        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
-        const QString limit = seconds % 60 == 0 ? L("duration_minutes").arg(seconds / 60)
-                                                : L("duration_seconds").arg(seconds);
-        return L("reason_program_timed_out").arg(program, limit);
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(limitReached).count();
+        const QString limit = seconds % 60 == 0 && seconds > 0 ? L("duration_minutes").arg(seconds / 60)
+                                                               : L("duration_seconds").arg(seconds);
+        return L(overProcessorTime ? "reason_program_over_processor_time" : "reason_program_timed_out")
+            .arg(program, limit);
     }
+    case Outcome::Stopped:
+        return L("reason_program_stopped_quitting").arg(program);
     case Outcome::Crashed:
         return L("reason_program_crashed").arg(program);
     case Outcome::Exited:
@@ -91,6 +124,11 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
     }
+#ifdef __GLIBC__
+    // What this process has freed goes back to the system before the program starts: the allocator keeps freed
+    // memory for reuse, and the two processes would otherwise hold the picture's worth of memory at once.
+    ::malloc_trim(0);
+#endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.outcome = Outcome::FailedToStart;
@@ -98,26 +136,37 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
         return result;
     }
 
-    const QDeadlineTimer deadline(options.timeLimit);
+    const std::chrono::milliseconds wallClockLimit =
+        options.wallClockLimit.count() > 0 ? options.wallClockLimit : options.timeLimit * 10;
+    const QDeadlineTimer deadline(wallClockLimit);
+    const pid_t pid = pid_t(process.processId());
     auto drain = [&] {
         appendKeepingTail(result.standardOutput, process.readAllStandardOutput(), options.outputLimit);
         if (appendKeepingTail(result.standardError, process.readAllStandardError(), options.outputLimit))
             result.standardErrorCut = true;
     };
+    const auto stop = [&](Outcome outcome) {
+        process.kill();
+        process.waitForFinished(-1);
+        drain();
+        result.outcome = outcome;
+        return result;
+    };
 
     while (process.state() != QProcess::NotRunning) {
         // A quitting process stops its children too, rather than leave them writing into folders it removes.
-        if (deadline.hasExpired() || quitting::writingStopped()) {
-            if (!deadline.hasExpired())
-                quitting::noteRefused();
-            process.kill();
-            process.waitForFinished(-1);
-            drain();
-            result.outcome = Outcome::TimedOut;
-            return result;
+        if (quitting::writingStopped()) {
+            quitting::noteRefused();
+            return stop(Outcome::Stopped);
         }
-        // Wakes on output or on exit; the short slice keeps the deadline honest.
-        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), 200));
+        const std::optional<std::chrono::milliseconds> used = processorTime(pid);
+        if (deadline.hasExpired() || (used && *used >= options.timeLimit)) {
+            result.overProcessorTime = !deadline.hasExpired();
+            result.limitReached = result.overProcessorTime ? options.timeLimit : wallClockLimit;
+            return stop(Outcome::TimedOut);
+        }
+        // Wakes on output or on exit; the short slice keeps the limits honest.
+        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), 100));
         process.waitForReadyRead(slice);
         drain();
         if (process.state() != QProcess::NotRunning)

@@ -124,7 +124,7 @@ TEST_F(FifoInputTest, EveryKvengineCommandReportsEachFifoAsFailed) {
     for (const QStringList& arguments : commands) {
         SCOPED_TRACE(arguments.first().toStdString());
         ChildProcess::Options options;
-        options.timeLimit = std::chrono::minutes(2); // far beyond a refusal; only a hang reaches it
+        options.wallClockLimit = std::chrono::minutes(2); // far beyond a refusal; only a hang reaches it
         const ChildProcess::Result result = ChildProcess::run(program, arguments, options);
         ASSERT_EQ(result.outcome, ChildProcess::Outcome::Exited);
         EXPECT_EQ(result.exitCode, 1);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The engine bench command told to end in the middle of a large file: it stops writing and leaves no temporary.
+// The engine bench command told to end in the middle of a large file: it stops writing, leaves no temporary and
+// still accounts for every file it was given.
+#include "platform/Localization.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -34,7 +36,8 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
         engine.setProcessEnvironment(environment);
         engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"),
                      {QStringLiteral("dummy"), QStringLiteral("--format"), QStringLiteral("TXT"), QStringLiteral("--size"),
-                      QStringLiteral("1048576000"), QStringLiteral("--out"), out});
+                      QStringLiteral("1048576000"), QStringLiteral("--files"), QStringLiteral("3"),
+                      QStringLiteral("--out"), out});
         ASSERT_TRUE(engine.waitForStarted());
         // The temporary has appeared: the file is being written.
         ASSERT_TRUE(changed.wait(30000));
@@ -44,6 +47,14 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
         EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(engine.exitCode(), c.exitCode);
         EXPECT_TRUE(kv::test::folderEntries(out).isEmpty()) << kv::test::folderEntries(out).join(u' ').toStdString();
+        // A line for every file it was asked for: the one cut short and the two never begun.
+        const QList<QByteArray> lines = engine.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].contains("\"ok\":false")) << lines[i].toStdString();
+            if (i > 0)
+                EXPECT_TRUE(lines[i].contains(kv::L("reason_stopped_quitting").toUtf8())) << lines[i].toStdString();
+        }
         EXPECT_TRUE(kv::test::folderEntries(dir.filePath(QStringLiteral("data/Kestrovane/temporaries"))).isEmpty())
             << "a clean end leaves no record";
     }

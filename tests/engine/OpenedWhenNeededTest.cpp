@@ -21,7 +21,7 @@ const QString kvengine = QStringLiteral(KV_BUILD_DIR "/bench/kvengine");
 
 bool runs(const QStringList& arguments) {
     ChildProcess::Options options;
-    options.timeLimit = std::chrono::minutes(2);
+    options.wallClockLimit = std::chrono::minutes(2);
     const ChildProcess::Result result = ChildProcess::run(kvengine, arguments, options);
     return result.outcome == ChildProcess::Outcome::Exited && result.exitCode == 0;
 }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ChildProcess.h"
+#include "platform/Localization.h"
+#include "platform/Quitting.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -92,12 +95,51 @@ TEST_F(ChildProcessTest, ErrorOutputReadsAsTextOnlyWhenItIsUtf8) {
     }
 }
 
-TEST_F(ChildProcessTest, KillsAProgramPastItsTimeLimit) {
-    ChildProcess::Options options;
-    options.timeLimit = std::chrono::milliseconds(300);
-    const ChildProcess::Result result = ChildProcess::run(script("slow.sh", "exec sleep 30\n"), {}, options);
-    EXPECT_EQ(result.outcome, Outcome::TimedOut);
-    EXPECT_FALSE(result.succeeded());
+// The time limit counts the program's own processor time, not the clock's: a program that waits (or, on a
+// loaded machine, gets less of each second) runs on; one that spins is stopped at its limit. The clock has a
+// limit of its own for a program waiting on something that never comes.
+TEST_F(ChildProcessTest, TimeLimitsCountProcessorTimeAndTheClockAsABackstop) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        QByteArray body;
+        milliseconds timeLimit;
+        milliseconds wallClockLimit;
+        Outcome outcome;
+        bool overProcessorTime;
+    } cases[] = {
+        {"spins", "while :; do :; done\n", milliseconds(300), milliseconds(60000), Outcome::TimedOut, true},
+        {"waits past its processor limit", "exec sleep 1\n", milliseconds(300), milliseconds(60000),
+         Outcome::Exited, false},
+        {"waits past the clock's limit", "exec sleep 30\n", milliseconds(60000), milliseconds(300),
+         Outcome::TimedOut, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess::Options options;
+        options.timeLimit = c.timeLimit;
+        options.wallClockLimit = c.wallClockLimit;
+        const ChildProcess::Result result = ChildProcess::run(script("spin.sh", c.body), {}, options);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.succeeded(), c.outcome == Outcome::Exited);
+        if (c.outcome != Outcome::TimedOut)
+            continue;
+        EXPECT_EQ(result.overProcessorTime, c.overProcessorTime);
+        EXPECT_EQ(result.limitReached, c.overProcessorTime ? c.timeLimit : c.wallClockLimit);
+        const char* key = c.overProcessorTime ? "reason_program_over_processor_time" : "reason_program_timed_out";
+        EXPECT_EQ(result.whyFailed(QStringLiteral("spin.sh")),
+                  kv::L(key).arg(QStringLiteral("spin.sh"), kv::L("duration_seconds").arg(0)));
+    }
+}
+
+// A program running while this process quits is stopped, and says so rather than blame a time limit.
+TEST_F(ChildProcessTest, QuittingStopsAProgramAndSaysSo) {
+    QThreadPool idle;
+    kv::quitting::stopNow(idle, std::chrono::milliseconds(0));
+    const ChildProcess::Result result = ChildProcess::run(script("slow.sh", "exec sleep 30\n"), {});
+    kv::quitting::resetForTests();
+    EXPECT_EQ(result.outcome, Outcome::Stopped);
+    EXPECT_EQ(result.whyFailed(QStringLiteral("pngquant")), kv::L("reason_program_stopped_quitting").arg("pngquant"));
 }
 
 TEST_F(ChildProcessTest, ProgramsThatCannotStart) {

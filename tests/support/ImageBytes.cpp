@@ -73,7 +73,7 @@ QByteArray chunk(const QByteArray& type, const QByteArray& contents) {
 
 } // namespace
 
-QByteArray pngByLibpng(const QImage& image, bool interlaced) {
+QByteArray pngByLibpng(const QImage& image, const LibpngCoding& coding) {
     const bool alpha = image.hasAlphaChannel();
     const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QByteArray bytes;
@@ -85,10 +85,16 @@ QByteArray pngByLibpng(const QImage& image, bool interlaced) {
             static_cast<QByteArray*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), qsizetype(size));
         },
         [](png_structp) {});
-    png_set_compression_level(png, 1);
+    png_set_compression_level(png, coding.level);
+    if (coding.filters != 0)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, coding.filters);
     png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(pixels.height()), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 coding.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    if (coding.resolution)
+        png_set_pHYs(png, info, png_uint_32(image.dotsPerMeterX()), png_uint_32(image.dotsPerMeterY()),
+                     PNG_RESOLUTION_METER);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
     for (int y = 0; y < pixels.height(); ++y)

@@ -17,9 +17,19 @@ QByteArray animatedWebP(QSize frameSize);
 // The image as PNG file bytes, as Qt writes them (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
 
-// The image as an 8-bit RGB PNG (RGBA when it has alpha) written by libpng at a low compression level, with
-// Adam7 interlacing when asked (Qt writes none).
-QByteArray pngByLibpng(const QImage& image, bool interlaced);
+// How libpng is asked to write a PNG: Adam7 interlacing (Qt writes none), the deflate level, the row filters
+// (0: libpng's own choice) and whether the image's resolution goes into a pHYs chunk.
+struct LibpngCoding {
+    bool interlaced = false;
+    int level = 1;
+    int filters = 0;
+    bool resolution = false;
+};
+// The image as an 8-bit RGB PNG (RGBA when it has alpha) written by libpng, by default at a low compression level.
+QByteArray pngByLibpng(const QImage& image, const LibpngCoding& coding);
+inline QByteArray pngByLibpng(const QImage& image, bool interlaced) {
+    return pngByLibpng(image, LibpngCoding{interlaced});
+}
 
 // The image's colours as a plain 8-bit RGB PNG (alpha dropped) with the given chunks, type and contents,
 // between its header and its pixels: colour statements the way other programs write them.

@@ -48,7 +48,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     const QString input = QFileInfo(inputPath).absoluteFilePath();
 
     QString whyNot;
-    const auto source = ImageSource::open(input, &whyNot);
+    auto source = ImageSource::open(input, &whyNot);
     if (!source)
         throw CompressionError(CompressionError::Case::CannotReadImage, whyNot);
     const QString type = source->typeIdentifier();
@@ -66,10 +66,15 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (type == types::webp || type == QLatin1String("public.webp")
         || QFileInfo(input).suffix().toLower() == QLatin1String("webp"))
         return compressWebP(input, *source, output, settings);
-    if (type == types::png || type == QLatin1String("image/png"))
+    // The PNG and JPEG routes hand the file to pngquant and the recompression, which read it themselves.
+    if (type == types::png || type == QLatin1String("image/png")) {
+        source->releaseFileBytes();
         return compressPNG(input, *source, output, settings);
-    if (type == types::jpeg || type == QLatin1String("image/jpeg"))
+    }
+    if (type == types::jpeg || type == QLatin1String("image/jpeg")) {
+        source.reset();
         return compressJPEG(input, output, settings);
+    }
     return compressWithImageIO(input, *source, type, output, settings);
 }
 
@@ -92,10 +97,11 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
     // pixels must already be upright. The colour profile travels.
     if (source.typeIdentifier() != types::webp)
         throw CompressionError(CompressionError::Case::CannotReadImage);
-    const auto image = source.decodeFirstImage();
+    auto image = source.decodeFirstImage();
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
-    const auto encoded = m_webPCoder.encode(*image, unitQuality(settings.quality), source.properties().iccProfile);
+    const auto encoded =
+        m_webPCoder.encode(std::move(*image), unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     return placeSmaller(input, *encoded, output, settings);
@@ -158,7 +164,7 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
                                                               const QString& typeIdentifier,
                                                               const QString& output,
                                                               const CompressionSettings& settings) const {
-    const auto image = source.decodeFirstImage();
+    auto image = source.decodeFirstImage();
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     if (!canEncode(typeIdentifier))
@@ -173,7 +179,7 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
         options.lossyQuality = unitQuality(settings.quality);
     }
     options.iccProfile = source.properties().iccProfile;
-    const auto encoded = encodeImage(*image, typeIdentifier, options);
+    const auto encoded = encodeImage(std::move(*image), typeIdentifier, options);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
     return placeSmaller(input, *encoded, output, settings);

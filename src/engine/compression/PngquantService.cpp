@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/compression/PngquantService.h"
 
+#include "engine/ChildTimeLimits.h"
 #include "engine/Errors.h"
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
@@ -73,7 +74,7 @@ QString PngquantService::compress(const QString& input, const QString& output, i
         absoluteInput,
     };
     ChildProcess::Options options;
-    options.timeLimit = m_timeLimit;
+    options.timeLimit = timeLimitForPicture(m_timeLimit, absoluteInput);
     // The job pool already runs one job per core; pngquant's own OpenMP threads on top of that only contend.
     options.extraEnvironment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
     const ChildProcess::Result result = ChildProcess::run(program, arguments, options);
@@ -81,8 +82,8 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     switch (result.outcome) {
     case ChildProcess::Outcome::FailedToStart:
     case ChildProcess::Outcome::TimedOut:
-        throw CompressionError(CompressionError::Case::PngquantFailed,
-                               result.whyFailed(QStringLiteral("pngquant"), m_timeLimit));
+    case ChildProcess::Outcome::Stopped:
+        throw CompressionError(CompressionError::Case::PngquantFailed, result.whyFailed(QStringLiteral("pngquant")));
     case ChildProcess::Outcome::Exited:
         if (result.exitCode == 99)
             throw CompressionError(CompressionError::Case::PngquantQualityTooLow);
@@ -101,8 +102,7 @@ QString PngquantService::compress(const QString& input, const QString& output, i
     }
     if (const auto text = result.errorOutputText())
         log::line(QStringLiteral("pngquant error: ") + *text);
-    throw CompressionError(CompressionError::Case::PngquantFailed,
-                           result.whyFailed(QStringLiteral("pngquant"), m_timeLimit));
+    throw CompressionError(CompressionError::Case::PngquantFailed, result.whyFailed(QStringLiteral("pngquant")));
 }
 
 } // namespace kv

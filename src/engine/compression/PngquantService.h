@@ -31,7 +31,8 @@ public:
     QString executablePath() const;
 
     // Quantises `input` into `output` (its folder is created). The program's error output is drained while
-    // it runs; a run longer than the time limit is killed. Throws CompressionError (PngquantNotFound,
+    // it runs; a run that uses more processor time than the time limit allows for the picture's size is
+    // killed, and so is one still running when this process quits. Throws CompressionError (PngquantNotFound,
     // PngquantFailed, PngquantQualityTooLow, PngquantFileTooLarge) or PlatformError for the folder.
     virtual QString compress(const QString& input, const QString& output, int lower, int upper) const;
 

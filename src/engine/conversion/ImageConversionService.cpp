@@ -21,6 +21,8 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/PngEncoder.h"
+#include "platform/images/PngReader.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QColorSpace>
@@ -54,7 +56,7 @@ QString lowerSuffix(const QString &path) {
     return QFileInfo(path).suffix().toLower();
 }
 
-// A plain PNG of the image, no metadata (the quantiser would drop it anyway).
+// A plain PNG of the image, no metadata, coded small.
 QByteArray encodePlainPNG(const QImage &image) {
     if (!canEncode(types::png))
         throw ConversionError(ConversionError::Case::CannotCreateImageDestination);
@@ -64,8 +66,28 @@ QByteArray encodePlainPNG(const QImage &image) {
     return *bytes;
 }
 
-QImage decodeFirst(const ImageSource &source) {
-    auto image = source.decodeFirstImage();
+// A plain PNG of the image for this job, the quantiser or the tracer to read, no metadata (the quantiser would
+// drop it anyway), coded fast: its size matters only once it is kept (see codeSmall).
+QByteArray encodeWorkingPNG(const QImage &image) {
+    if (std::optional<QByteArray> fast = images::encodePng8Fast(image))
+        return *fast;
+    return encodePlainPNG(image);
+}
+
+// A working PNG that is to be kept after all, coded again the way that makes it smallest. Left as it is when
+// that cannot be done (a layout the small coding does not take) or gains nothing.
+void codeSmall(const QString &path) {
+    const std::optional<QByteArray> fast = userfiles::tryRead(path);
+    const std::optional<QImage> image = fast ? images::decodePng(*fast) : std::nullopt;
+    const std::optional<QByteArray> small = image ? images::encodePng8(*image) : std::nullopt;
+    if (small && small->size() < fast->size())
+        writeIntermediate(path, *small);
+}
+
+// The first image; `packed` asks for colour pixels without alpha as three bytes each where the decoder makes them
+// so (the layout the WebP, HEIC and BMP encoders take without a copy).
+QImage decodeFirst(const ImageSource &source, bool packed = false) {
+    auto image = packed ? source.decodeFirstImagePacked() : source.decodeFirstImage();
     if (!image || image->isNull())
         throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     return *image;
@@ -137,11 +159,11 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (isSVGFile(input)) {
         const QImage image = renderSVG(input, 1024, 1024);
         working = job.filePath(QStringLiteral("rendered.png"));
-        writeIntermediate(working, encodePlainPNG(image));
+        writeIntermediate(working, encodeWorkingPNG(image));
         rendered = true;
     }
     // The input opened above is not read again.
-    const std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
+    std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
@@ -151,6 +173,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     case ImageFormat::Png:
         return convertToPNG(input, *source, output, settings, rendered);
     case ImageFormat::Jpeg:
+        source->releaseFileBytes(); // the JPEG route reads the file itself
         return convertToJPEG(input, working, output, settings);
     case ImageFormat::WebP:
         return convertToWebP(input, *source, output, settings, rendered);
@@ -214,21 +237,25 @@ ProcessingResult ImageConversionService::placeBytes(const QString &input, const 
     return place(input, finished, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToPNG(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToPNG(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings,
                                                       bool rendered) const {
-    QImage image = decodeFirst(source);
+    QImage image = decodeFirst(source, true);
+    const QSize size = image.size();
     // The pixels keep their colour space; the profile is added back after quantising.
     image.setColorSpace(QColorSpace());
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("intermediate.png"));
-    writeIntermediate(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodeWorkingPNG(image));
+    // The quantiser reads the intermediate file: neither the picture nor the source's bytes are held meanwhile.
+    image = QImage();
+    source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
 
     const ImageProperties &properties = source.properties();
     const QByteArray exif = settings.preserveMetadata && !rendered
-                                ? images::uprightExifBlock(properties.metadata, image.size())
+                                ? images::uprightExifBlock(properties.metadata, size)
                                 : QByteArray();
     if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
         const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile);
@@ -245,9 +272,12 @@ QString ImageConversionService::quantisedOrLossless(const QString &plainPng, con
     try {
         return m_pngquant.compress(plainPng, quantised, range.lower, range.upper);
     } catch (const CompressionError &error) {
-        // A photo has too many colours for the range: the user asked for a PNG, and the lossless one is it.
-        if (error.kind() == CompressionError::Case::PngquantQualityTooLow)
+        // A photo has too many colours for the range: the user asked for a PNG, and the lossless one is it,
+        // coded small now that it is kept.
+        if (error.kind() == CompressionError::Case::PngquantQualityTooLow) {
+            codeSmall(plainPng);
             return plainPng;
+        }
         throw;
     }
 }
@@ -267,7 +297,7 @@ ProcessingResult ImageConversionService::convertToJPEG(const QString &input, con
 ProcessingResult ImageConversionService::convertToWebP(const QString &input, const ImageSource &source,
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
-    const QImage image = decodeFirst(source);
+    QImage image = decodeFirst(source, true);
     const QString tooLarge = WebPCoder::whyNotEncodable(image.size());
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
@@ -275,13 +305,15 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, con
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, image.size())
                                 : QByteArray();
-    const auto bytes = m_webPCoder.encode(image, unitQuality(settings.quality), properties.iccProfile, exif);
+    // Handed over: the coder lets go of the pixels once it has its own copy, before the encoding.
+    const auto bytes =
+        m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.iccProfile, exif);
     if (!bytes)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return placeBytes(input, *bytes, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToICO(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
     QImage image = decodeFirst(source);
     int side = image.width();
@@ -291,7 +323,9 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, cons
     }
     const JobTemporaryFolder job(QStringLiteral("convert"));
     const QString intermediate = job.filePath(QStringLiteral("icon.png"));
-    writeIntermediate(intermediate, encodePlainPNG(image));
+    writeIntermediate(intermediate, encodeWorkingPNG(image));
+    image = QImage();
+    source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
     return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
@@ -310,11 +344,13 @@ ProcessingResult ImageConversionService::convertWebPSource(const QString &input,
 ProcessingResult ImageConversionService::convertWithImageIO(const QString &input, const ImageSource &source,
                                                             const QString &output, const QString &typeIdentifier,
                                                             const ConversionSettings &settings, bool rendered) const {
-    const QImage image = decodeFirst(source);
-    return encodeAndPlace(input, image, rendered ? nullptr : &source, output, typeIdentifier, settings);
+    // HEIC and BMP take three bytes a pixel; a TIFF keeps what the source has.
+    const bool packed = typeIdentifier == types::heic || typeIdentifier == types::bmp;
+    return encodeAndPlace(input, decodeFirst(source, packed), rendered ? nullptr : &source, output, typeIdentifier,
+                          settings);
 }
 
-ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, const QImage &image,
+ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, QImage image,
                                                         const ImageSource *metadataSource, const QString &output,
                                                         const QString &typeIdentifier,
                                                         const ConversionSettings &settings) const {
@@ -329,7 +365,7 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, co
         if (settings.preserveMetadata && !properties.metadata.isEmpty())
             options.metadata = properties.metadata;
     }
-    const auto bytes = encodeImage(image, typeIdentifier, options);
+    const auto bytes = encodeImage(std::move(image), typeIdentifier, options);
     if (!bytes)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return placeBytes(input, *bytes, output, settings);
@@ -350,7 +386,7 @@ ProcessingResult ImageConversionService::convertToSVG(const QString &input, cons
         prepared = decodeFirst(source);
     }
     const QString working = job.filePath(QStringLiteral("source.png"));
-    writeIntermediate(working, encodePlainPNG(prepared));
+    writeIntermediate(working, encodeWorkingPNG(prepared));
     prepared = QImage();
 
     QString traced;

@@ -42,16 +42,17 @@ public:
 
     // The routes. `input` is the file the user added (it names the output and is the file replace-original
     // removes); `source` / `workingSource` is what the pixels are read from (a rendering of an SVG input
-    // when `rendered`).
+    // when `rendered`). The PNG and ICO routes let go of the source's bytes once they have decoded it, before
+    // the quantiser runs.
     virtual ProcessingResult convertToSVG(const QString &input, const QString &output,
                                           const ConversionSettings &settings) const;
-    virtual ProcessingResult convertToPNG(const QString &input, const ImageSource &source, const QString &output,
+    virtual ProcessingResult convertToPNG(const QString &input, ImageSource &source, const QString &output,
                                           const ConversionSettings &settings, bool rendered) const;
     virtual ProcessingResult convertToJPEG(const QString &input, const QString &workingSource, const QString &output,
                                            const ConversionSettings &settings) const;
     virtual ProcessingResult convertToWebP(const QString &input, const ImageSource &source, const QString &output,
                                            const ConversionSettings &settings, bool rendered) const;
-    virtual ProcessingResult convertToICO(const QString &input, const ImageSource &source, const QString &output,
+    virtual ProcessingResult convertToICO(const QString &input, ImageSource &source, const QString &output,
                                           const ConversionSettings &settings) const;
     virtual ProcessingResult convertWebPSource(const QString &input, const ImageSource &source,
                                                const QString &output, const QString &typeIdentifier,
@@ -79,7 +80,7 @@ private:
                                 const ConversionSettings &settings) const;
     // pngquant's file from the plain PNG, or the plain PNG itself when the quality range cannot be reached.
     QString quantisedOrLossless(const QString &plainPng, const QString &quantised, double quality) const;
-    ProcessingResult encodeAndPlace(const QString &input, const QImage &image, const ImageSource *metadataSource,
+    ProcessingResult encodeAndPlace(const QString &input, QImage image, const ImageSource *metadataSource,
                                     const QString &output, const QString &typeIdentifier,
                                     const ConversionSettings &settings) const;
 

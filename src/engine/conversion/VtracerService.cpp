@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/VtracerService.h"
 
+#include "engine/ChildTimeLimits.h"
 #include "platform/ChildProcess.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -72,15 +73,14 @@ QString decimalWithFraction(double value) {
 }
 
 // The tracer's own last word ("vtracer: <reason>") when it exited with an error; otherwise what ended it.
-QString tracerReason(const ChildProcess::Result &result, const std::optional<QString> &errorText,
-                     std::chrono::milliseconds timeLimit) {
+QString tracerReason(const ChildProcess::Result &result, const std::optional<QString> &errorText) {
     if (result.outcome == ChildProcess::Outcome::Exited && errorText) {
         const QStringList lines = errorText->trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QString prefix = QStringLiteral("vtracer: ");
         if (!lines.isEmpty() && lines.last().startsWith(prefix))
             return lines.last().mid(prefix.size()).trimmed();
     }
-    return result.whyFailed(QStringLiteral("vtracer"), timeLimit);
+    return result.whyFailed(QStringLiteral("vtracer"));
 }
 
 } // namespace
@@ -128,11 +128,11 @@ QString VtracerService::vectorize(const QString &input, const QString &output, d
     SafeWrite::makeFolder(QFileInfo(absoluteOutput).absolutePath());
 
     ChildProcess::Options options;
-    options.timeLimit = m_timeLimit;
+    options.timeLimit = timeLimitForPicture(m_timeLimit, absoluteInput);
     const ChildProcess::Result result =
         ChildProcess::run(program, arguments(absoluteInput, absoluteOutput, parameters(quality)), options);
     if (result.outcome == ChildProcess::Outcome::FailedToStart)
-        throw VtracerError(VtracerError::Case::VtracerFailed, result.whyFailed(QStringLiteral("vtracer"), m_timeLimit));
+        throw VtracerError(VtracerError::Case::VtracerFailed, result.whyFailed(QStringLiteral("vtracer")));
     if (result.succeeded()) {
         // An empty file is no drawing: a tracer that could not write must not pass for one that did.
         const std::optional<qint64> size = userfiles::regularFileSize(absoluteOutput);
@@ -143,7 +143,7 @@ QString VtracerService::vectorize(const QString &input, const QString &output, d
     const std::optional<QString> text = result.errorOutputText();
     if (text)
         log::line(QStringLiteral("vtracer error: ") + *text);
-    throw VtracerError(VtracerError::Case::VtracerFailed, tracerReason(result, text, m_timeLimit));
+    throw VtracerError(VtracerError::Case::VtracerFailed, tracerReason(result, text));
 }
 
 } // namespace kv

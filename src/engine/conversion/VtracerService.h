@@ -60,8 +60,9 @@ public:
     // "Tools/vtracer" first, then "vtracer" at the top of the resources. Throws VtracerError VtracerNotFound.
     QString executablePath() const;
 
-    // Traces `input` into `output` (whose folder is created) and returns `output`. A run longer than the time
-    // limit is killed. Throws VtracerError (VtracerNotFound, VtracerFailed, CannotCreateOutput) or
+    // Traces `input` into `output` (whose folder is created) and returns `output`. A run that uses more
+    // processor time than the time limit allows for the picture's size is killed, and so is one still running
+    // when this process quits. Throws VtracerError (VtracerNotFound, VtracerFailed, CannotCreateOutput) or
     // PlatformError for the folder.
     virtual QString vectorize(const QString &input, const QString &output, double quality) const;
 

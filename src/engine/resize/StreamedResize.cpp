@@ -44,27 +44,14 @@ private:
     std::unique_ptr<images::JpegRowReader> m_reader;
 };
 
-// A PNG's rows, premultiplied here as Qt premultiplies a decoded image, so that both ways draw the same pixels.
+// A PNG's rows, premultiplied by the reader as Qt premultiplies a decoded image, so that both ways draw the
+// same pixels.
 class PngRows final : public StreamedSource::Rows {
 public:
     explicit PngRows(std::unique_ptr<images::PngRowReader> reader) : m_reader(std::move(reader)) {}
     QSize size() const override { return m_reader->size(); }
     bool opaque() const override { return !m_reader->facts().hasAlpha; }
-    bool read(uchar* into) override {
-        if (!m_reader->readRow(into))
-            return false;
-        if (opaque())
-            return true;
-        uchar* end = into + std::size_t(size().width()) * 4;
-        for (uchar* p = into; p < end; p += 4) {
-            const uint a = p[3];
-            for (int c = 0; c < 3; ++c) {
-                const uint t = p[c] * a;
-                p[c] = uchar((t + (t >> 8) + 0x80) >> 8);
-            }
-        }
-        return true;
-    }
+    bool read(uchar* into) override { return m_reader->readRow(into); }
 
 private:
     std::unique_ptr<images::PngRowReader> m_reader;
@@ -97,7 +84,7 @@ std::unique_ptr<StreamedSource::Rows> jpegRows(const QString& path, const std::f
 
 std::unique_ptr<StreamedSource::Rows> pngRows(const QString& path, const std::function<bool(QSize)>& wanted,
                                               QSize& full) {
-    std::unique_ptr<images::PngRowReader> reader = images::PngRowReader::open(path, images::PngRowReader::Rows::Rgba8);
+    std::unique_ptr<images::PngRowReader> reader = images::PngRowReader::open(path, images::PngRowReader::Rows::PremultipliedRgba8);
     if (!reader || (wanted && !wanted(reader->size())))
         return nullptr;
     const images::PngFacts& facts = reader->facts();

@@ -19,9 +19,10 @@ bool ok(const heif_error& error) {
     return error.code == heif_error_Ok;
 }
 
-std::unique_ptr<heif_image, ImageDeleter> heifImageOf(const QImage& image) {
+std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image) {
     const bool alpha = image.hasAlphaChannel();
-    const QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    image = QImage(); // held as `pixels` only, whether converted or shared
     heif_image* created = nullptr;
     if (!ok(heif().heif_image_create(pixels.width(), pixels.height(), heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &created)))
@@ -39,9 +40,81 @@ std::unique_ptr<heif_image, ImageDeleter> heifImageOf(const QImage& image) {
     return result;
 }
 
+// The picture as the 4:2:0 YCbCr that is encoded (BT.601 coefficients over the full range, chroma the mean of
+// each two by two pixels), described by an nclx profile of sRGB primaries and transfer, as libheif describes
+// pictures it converts itself. Made here from the RGB rows, so that no RGB copy for libheif is ever made; the
+// image is let go of once converted. For opaque pictures only.
+std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image) {
+    if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGBX8888)
+        image = image.convertToFormat(QImage::Format_RGB888);
+    const int width = image.width();
+    const int height = image.height();
+    const int step = image.format() == QImage::Format_RGB888 ? 3 : 4;
+    heif_image* created = nullptr;
+    if (!ok(heif().heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &created)))
+        return nullptr;
+    std::unique_ptr<heif_image, ImageDeleter> result(created);
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    if (!ok(heif().heif_image_add_plane(created, heif_channel_Y, width, height, 8))
+        || !ok(heif().heif_image_add_plane(created, heif_channel_Cb, chromaWidth, chromaHeight, 8))
+        || !ok(heif().heif_image_add_plane(created, heif_channel_Cr, chromaWidth, chromaHeight, 8)))
+        return nullptr;
+    int yStride = 0;
+    int cbStride = 0;
+    int crStride = 0;
+    uint8_t* yPlane = heif().heif_image_get_plane(created, heif_channel_Y, &yStride);
+    uint8_t* cbPlane = heif().heif_image_get_plane(created, heif_channel_Cb, &cbStride);
+    uint8_t* crPlane = heif().heif_image_get_plane(created, heif_channel_Cr, &crStride);
+    if (!yPlane || !cbPlane || !crPlane)
+        return nullptr;
+    // Fixed point, 16 fractional bits; each row of coefficients sums to 65536 (Y) or 0 (Cb, Cr).
+    const auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+    for (int cy = 0; cy < chromaHeight; ++cy) {
+        const uchar* rows[2] = {image.constScanLine(2 * cy), image.constScanLine(std::min(2 * cy + 1, height - 1))};
+        for (int r = 0; r < 2 && 2 * cy + r < height; ++r) {
+            uint8_t* yRow = yPlane + qsizetype(yStride) * (2 * cy + r);
+            for (int x = 0; x < width; ++x) {
+                const uchar* p = rows[r] + x * step;
+                yRow[x] = clamp((19595 * p[0] + 38470 * p[1] + 7471 * p[2] + 32768) >> 16);
+            }
+        }
+        for (int cx = 0; cx < chromaWidth; ++cx) {
+            const int x0 = 2 * cx;
+            const int x1 = std::min(x0 + 1, width - 1);
+            int red = 0;
+            int green = 0;
+            int blue = 0;
+            for (const uchar* row : rows) {
+                for (const int x : {x0, x1}) {
+                    red += row[x * step];
+                    green += row[x * step + 1];
+                    blue += row[x * step + 2];
+                }
+            }
+            // The sums are four pixels' worth: the shift takes 18 bits.
+            cbPlane[qsizetype(cbStride) * cy + cx] =
+                clamp(((-11059 * red - 21709 * green + 32768 * blue) + (128 << 18) + (1 << 17)) >> 18);
+            crPlane[qsizetype(crStride) * cy + cx] =
+                clamp(((32768 * red - 27439 * green - 5329 * blue) + (128 << 18) + (1 << 17)) >> 18);
+        }
+    }
+    image = QImage();
+    heif_color_profile_nclx* nclx = heif().heif_nclx_color_profile_alloc();
+    if (!nclx)
+        return nullptr;
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+    nclx->full_range_flag = 1;
+    const bool described = ok(heif().heif_image_set_nclx_color_profile(created, nclx));
+    heif().heif_nclx_color_profile_free(nclx);
+    return described ? std::move(result) : nullptr;
+}
+
 } // namespace
 
-std::optional<QByteArray> encodeHeif(const QImage& image, int quality, HeifBrand brand, const QByteArray& iccProfile,
+std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) {
     if (image.isNull())
         return std::nullopt;
@@ -54,7 +127,10 @@ std::optional<QByteArray> encodeHeif(const QImage& image, int quality, HeifBrand
     std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
     if (!ok(heif().heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
         return std::nullopt;
-    const auto heifImage = heifImageOf(image);
+    // An opaque picture described by no profile goes as YCbCr: its RGB is never copied for libheif.
+    const bool ycbcr = !image.hasAlphaChannel() && iccProfile.isEmpty();
+    const auto heifImage = ycbcr ? heifYcbcrOf(image) : heifImageOf(image);
+    image = QImage();
     if (!heifImage)
         return std::nullopt;
     if (!iccProfile.isEmpty() &&

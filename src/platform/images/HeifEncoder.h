@@ -12,7 +12,8 @@ enum class HeifBrand { Heic, Heif };
 
 // An HEVC-coded HEIF file (libheif with x265) of the image at quality 0-100, alpha kept, with the ICC profile and
 // the EXIF block when given. HeifBrand::Heif gives the file the general "mif1" major brand instead of "heic".
-std::optional<QByteArray> encodeHeif(const QImage& image, int quality, HeifBrand brand, const QByteArray& iccProfile,
+// The image is let go of once its pixels are copied into libheif's, before the encoding.
+std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock);
 
 } // namespace kv::images

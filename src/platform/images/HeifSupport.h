@@ -50,8 +50,11 @@ namespace kv::images {
     F(heif_image_handle_is_premultiplied_alpha)                                                                        \
     F(heif_image_handle_release)                                                                                       \
     F(heif_image_release)                                                                                              \
+    F(heif_image_set_nclx_color_profile)                                                                               \
     F(heif_image_set_raw_color_profile)                                                                                \
-    F(heif_init)
+    F(heif_init)                                                                                                       \
+    F(heif_nclx_color_profile_alloc)                                                                                   \
+    F(heif_nclx_color_profile_free)
 
 // libheif, opened (and its encoder and decoder plugins started) with the first HEIF file a run reads or
 // writes: most runs touch none, and libheif with its codecs would otherwise cost every run's start.

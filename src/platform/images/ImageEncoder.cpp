@@ -130,7 +130,7 @@ bool canEncode(const QString& typeIdentifier) {
     return encodable.contains(typeIdentifier);
 }
 
-std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeIdentifier, const EncodeOptions& options) {
+std::optional<QByteArray> encodeImage(QImage image, const QString& typeIdentifier, const EncodeOptions& options) {
     if (image.isNull() || !canEncode(typeIdentifier))
         return std::nullopt;
     const QByteArray exif = options.metadata ? images::uprightExifBlock(*options.metadata, image.size()) : QByteArray();
@@ -141,16 +141,19 @@ std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeId
     if (typeIdentifier == types::tiff)
         return encodeTiff(image, options, exif);
     if (typeIdentifier == types::webp) {
-        const QImage pixels = isGray(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
-        return WebPCoder::shared().encode(pixels, percent(options.lossyQuality, 75) / 100.0,
-                                          profileFor(pixels, options), exif);
+        if (isGray(image))
+            image = image.convertToFormat(QImage::Format_RGB32);
+        const QByteArray icc = profileFor(image, options);
+        return WebPCoder::shared().encode(std::move(image), percent(options.lossyQuality, 75) / 100.0, icc, exif);
     }
     if (typeIdentifier == types::heic || typeIdentifier == types::heif) {
         // HEVC pictures here are RGB; grayscale pixels are written as such.
-        const QImage pixels = isGray(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
-        return images::encodeHeif(pixels, percent(options.lossyQuality, 50),
+        if (isGray(image))
+            image = image.convertToFormat(QImage::Format_RGB32);
+        const QByteArray icc = profileFor(image, options);
+        return images::encodeHeif(std::move(image), percent(options.lossyQuality, 50),
                                   typeIdentifier == types::heic ? images::HeifBrand::Heic : images::HeifBrand::Heif,
-                                  profileFor(pixels, options), exif);
+                                  icc, exif);
     }
     const QByteArray icc = profileFor(image, options);
     const auto png = encodePng(image, icc);

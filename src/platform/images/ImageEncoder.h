@@ -29,8 +29,10 @@ struct EncodeOptions {
 
 // Encodes one image into the bytes of a complete file of the given content type ("public.png",
 // "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp", "public.tiff", "com.microsoft.bmp").
-// Nothing when the type has no encoder here or encoding fails. Safe to call from many threads at once.
-std::optional<QByteArray> encodeImage(const QImage& image, const QString& typeIdentifier, const EncodeOptions& options);
+// Nothing when the type has no encoder here or encoding fails. Safe to call from many threads at once. The WebP
+// and HEIF encoders let go of the image once they have taken its pixels: a caller that moves its image in
+// holds it no longer than that.
+std::optional<QByteArray> encodeImage(QImage image, const QString& typeIdentifier, const EncodeOptions& options);
 
 // Whether encodeImage can write this content type.
 bool canEncode(const QString& typeIdentifier);

@@ -4,6 +4,7 @@
 
 #include "platform/ContentTypes.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
 #include "platform/images/DecodeLimits.h"
@@ -121,12 +122,15 @@ bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
-bool probePng(const QByteArray& bytes, ImageProperties& properties) {
-    const std::optional<images::PngFacts> facts = images::pngFacts(bytes);
+// The metadata reader gets the chunks the reader kept, not the whole file: what was passed over stays unread.
+bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& metadataBytes) {
+    std::optional<images::PngFacts> facts = images::pngFacts(bytes);
     if (!facts)
         return false;
     properties.pixelSize = facts->size;
     properties.hasAlpha = facts->hasAlpha;
+    properties.passedOver = facts->passedOver;
+    metadataBytes = std::move(facts->withoutPixels);
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
@@ -142,7 +146,9 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
 }
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
-bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& exifBlock) {
+// `metadataBytes` gets what the metadata reader is to read instead of the whole file, when that is less: a HEIF
+// file's EXIF block, a PNG's kept chunks.
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes) {
     if (type == types::svg)
         return probeSvg(bytes, properties);
     if (isHeifFamily(type)) {
@@ -155,13 +161,13 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         properties.hasAlpha = heif->hasAlpha;
         properties.frameCount = heif->imageCount;
         properties.iccProfile = heif->iccProfile;
-        exifBlock = heif->exifBlock;
+        metadataBytes = heif->exifBlock;
         return true;
     }
     if (type == types::webp)
         return probeWebP(bytes, properties);
     if (type == types::png)
-        return probePng(bytes, properties);
+        return probePng(bytes, properties, metadataBytes);
     if (type == types::jpeg) {
         const auto size = images::jpegPixelSize(bytes);
         if (size)
@@ -184,7 +190,7 @@ std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format
 }
 
 std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties,
-                                   QSize storedAtLeast) {
+                                   QSize storedAtLeast, bool packed) {
     if (type == types::svg) {
         // A drawing that declares no size has no natural pixels; callers that want one pick a box.
         if (properties.pixelSize.isEmpty())
@@ -196,7 +202,8 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
     if (type == types::webp)
         return WebPCoder::shared().decode(bytes);
     if (type == types::jpeg)
-        return images::decodeJpeg(bytes, storedAtLeast);
+        return images::decodeJpeg(bytes, storedAtLeast,
+                                  packed ? images::JpegPixels::Rgb : images::JpegPixels::Rgbx);
     if (type == types::png)
         return images::decodePng(bytes);
     return decodeQt(bytes, qtFormatOf(type));
@@ -234,18 +241,36 @@ std::optional<ImageSource> ImageSource::open(const QString& path, QString* whyNo
     // Only regular files: opening a FIFO or a device would block the job or read without end. The start
     // decides whether the rest is read at all: a large file that is no image costs a few kilobytes.
     QByteArray bytes;
+    QString passedOver;
     try {
         userfiles::OpenFile file(path);
-        if (imageTypeOfData(file.head(sniffedBytes)).isEmpty()) {
+        const QString type = imageTypeOfData(file.head(sniffedBytes));
+        if (type.isEmpty()) {
             tell(whyNot, L("reason_not_an_image"));
             return std::nullopt;
         }
-        bytes = file.readAll();
+        // The chunks of a large PNG that no reader reads are not read here either (a smaller file cannot hold
+        // one over the limit, and is read whole, once).
+        std::optional<images::KeptPng> kept;
+        if (type == types::png && file.size() > images::largestPngChunk)
+            kept = images::pngWithoutPassedOver(
+                [&file](qint64 offset, qint64 length) { return file.readAt(offset, length); });
+        if (kept) {
+            bytes = std::move(kept->bytes);
+            passedOver = kept->passedOver;
+        } else {
+            bytes = file.readAll();
+        }
     } catch (const PlatformError& error) {
         tell(whyNot, userfiles::whyUnreadable(path, error.code()));
         return std::nullopt;
     }
-    return fromData(std::move(bytes), whyNot);
+    std::optional<ImageSource> source = fromData(std::move(bytes), whyNot);
+    if (source && !passedOver.isEmpty())
+        source->d->properties.passedOver = passedOver;
+    if (source && !source->properties().passedOver.isEmpty())
+        log::line(QStringLiteral("Passed over in %1: %2").arg(path, source->properties().passedOver));
+    return source;
 }
 
 std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyNot) {
@@ -257,16 +282,17 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     auto data = std::make_unique<Data>();
     data->type = type;
     data->bytes = std::move(bytes);
-    QByteArray heifExif;
-    if (!probe(data->bytes, type, data->properties, heifExif)) {
+    QByteArray metadataBytes;
+    if (!probe(data->bytes, type, data->properties, metadataBytes)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
         tell(whyNot, overLimits ? overLimitsReason(size) : L("reason_damaged_header"));
         return std::nullopt;
     }
     if (type != types::svg) {
-        images::MetadataReading reading =
-            isHeifFamily(type) ? images::readExifBlock(heifExif) : images::readMetadata(data->bytes);
+        images::MetadataReading reading = isHeifFamily(type) ? images::readExifBlock(metadataBytes)
+                                          : type == types::png ? images::readMetadata(metadataBytes)
+                                                               : images::readMetadata(data->bytes);
         data->properties.metadata = std::move(reading.metadata);
         if (data->properties.iccProfile.isEmpty())
             data->properties.iccProfile = reading.iccProfile;
@@ -291,10 +317,24 @@ std::optional<QImage> ImageSource::decodeFirstImage() const {
     return decodeFirstImage(QSize());
 }
 
+std::optional<QImage> ImageSource::decodeFirstImagePacked() const {
+    return decode(QSize(), true);
+}
+
+void ImageSource::releaseFileBytes() {
+    d->bytes = QByteArray();
+}
+
 std::optional<QImage> ImageSource::decodeFirstImage(QSize atLeast) const {
+    return decode(atLeast, false);
+}
+
+std::optional<QImage> ImageSource::decode(QSize atLeast, bool packed) const {
+    if (d->bytes.isEmpty())
+        return std::nullopt;
     // Orientations 5 to 8 turn the picture a quarter: the stored sides are the upright ones swapped.
     const QSize stored = !isHeifFamily(d->type) && d->properties.orientation >= 5 ? atLeast.transposed() : atLeast;
-    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties, stored);
+    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties, stored, packed);
     if (!image || image->isNull())
         return std::nullopt;
     if (!isHeifFamily(d->type) && d->properties.orientation != 1)

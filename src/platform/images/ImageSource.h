@@ -21,6 +21,7 @@ struct ImageProperties {
     int frameCount = 1;      // frames of an animation, pages of a TIFF
     QByteArray iccProfile;   // empty when the file has none
     ImageMetadata metadata;  // EXIF, TIFF and GPS dictionaries
+    QString passedOver;      // parts of the file left unread as other readers leave them, for the log
 };
 
 // An image file opened for reading, recognised by its content (a PNG named .jpg is a PNG).
@@ -49,6 +50,13 @@ public:
     // As above, at a reduced size where the format has one cheaply (JPEG at 1/2, 1/4 or 1/8, HEIF from a
     // thumbnail it stores), never below `atLeast` upright pixels on either side; other formats come whole.
     std::optional<QImage> decodeFirstImage(QSize atLeast) const;
+    // As decodeFirstImage(), with colour pixels that have no alpha as three bytes each (Format_RGB888) where the
+    // decoder makes them so directly (JPEG): the layout encoders that take packed RGB read without a copy.
+    std::optional<QImage> decodeFirstImagePacked() const;
+
+    // Lets go of the file's bytes once nothing is to be decoded any more (before a job hands the file to a
+    // program, say); the properties stay. Decoding afterwards yields nothing.
+    void releaseFileBytes();
 
     ~ImageSource();
     ImageSource(ImageSource&&) noexcept;
@@ -57,6 +65,7 @@ public:
 private:
     struct Data;
     explicit ImageSource(std::unique_ptr<Data> data);
+    std::optional<QImage> decode(QSize atLeast, bool packed) const;
     std::unique_ptr<Data> d;
 };
 

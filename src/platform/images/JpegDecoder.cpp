@@ -42,8 +42,10 @@ bool isCmyk(const jpeg_decompress_struct& info) {
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 }
 
-// Reads every row into `image`; CMYK rows go through `cmykRow` and are turned into RGB here.
+// Reads every row into `image`; CMYK rows go through `cmykRow` and are turned into RGB (of the image's three or
+// four bytes a pixel) here.
 bool readRows(Decompression& d, QImage& image, unsigned char* cmykRow) {
+    const int step = image.format() == QImage::Format_RGB888 ? 3 : 4;
     if (setjmp(d.guard.jump))
         return false;
     jpeg_start_decompress(&d.info);
@@ -61,9 +63,10 @@ bool readRows(Decompression& d, QImage& image, unsigned char* cmykRow) {
                 const int k = inverted ? p[3] : 255 - p[3];
                 for (int c = 0; c < 3; ++c) {
                     const int ink = inverted ? p[c] : 255 - p[c];
-                    out[x * 4 + c] = uchar(ink * k / 255);
+                    out[x * step + c] = uchar(ink * k / 255);
                 }
-                out[x * 4 + 3] = 255;
+                if (step == 4)
+                    out[x * 4 + 3] = 255;
             }
         }
     }
@@ -161,7 +164,7 @@ std::optional<QSize> jpegPixelSize(const QByteArray& fileBytes) {
     return QSize(int(d.info.image_width), int(d.info.image_height));
 }
 
-std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast) {
+std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast, JpegPixels pixels) {
     if (fileBytes.isEmpty())
         return std::nullopt;
     Decompression d(fileBytes);
@@ -169,11 +172,12 @@ std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast) {
         return std::nullopt;
     const bool gray = d.info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = isCmyk(d.info);
-    d.info.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    const bool packed = pixels == JpegPixels::Rgb;
+    d.info.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : packed ? JCS_RGB : JCS_EXT_RGBX;
     reduceToAtLeast(d.info, atLeast);
     jpeg_calc_output_dimensions(&d.info);
     QImage image(int(d.info.output_width), int(d.info.output_height),
-                 gray ? QImage::Format_Grayscale8 : QImage::Format_RGBX8888);
+                 gray ? QImage::Format_Grayscale8 : packed ? QImage::Format_RGB888 : QImage::Format_RGBX8888);
     if (image.isNull())
         return std::nullopt;
     std::vector<unsigned char> cmykRow(cmyk ? size_t(d.info.output_width) * 4 : 0);

@@ -44,14 +44,28 @@ std::optional<Layout> layoutOf(const QImage& image) {
     }
 }
 
+// One way of coding the rows: the row filters libpng may choose from and the deflate settings.
 struct Deflate {
+    int filters;
     int strategy;
     int level;
 };
-// Filtered photos and flat areas code best as runs; text and repeated patterns need matches, where level 3
-// already finds what the default level would, at a fraction of its time.
-constexpr Deflate runs{Z_RLE, 1};
-constexpr Deflate matches{Z_DEFAULT_STRATEGY, 3};
+// Photos code smallest as runs of filtered rows, and fast; drawn art (logos, flat colour, text) as matches of
+// unfiltered rows, which is also what other tools write by default; some mixed pictures as matches of filtered
+// rows. The picture's own bytes decide among them.
+constexpr Deflate runs{PNG_ALL_FILTERS, Z_RLE, 1};
+constexpr Deflate drawn{PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 6};
+constexpr Deflate matches{PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, 6};
+constexpr Deflate choices[] = {runs, drawn, matches};
+// For small pictures, where each try takes a millisecond or two, the slowest settings of each kind too.
+constexpr Deflate smallChoices[] = {runs,
+                                    drawn,
+                                    matches,
+                                    {PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 9},
+                                    {PNG_ALL_FILTERS, Z_FILTERED, 9},
+                                    {PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, 9}};
+constexpr qint64 smallPixels = 256 * 256;
+constexpr Deflate fastest{PNG_FILTER_NONE, Z_RLE, 1};
 
 void appendBytes(png_structp png, png_bytep data, png_size_t size) {
     auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
@@ -118,9 +132,10 @@ std::optional<QByteArray> write(const Layout& layout, int first, int count, Defl
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, png_uint_32(pixels.width()), png_uint_32(count), 8, layout.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, deflate.filters);
     png_set_compression_strategy(png, deflate.strategy);
     png_set_compression_level(png, deflate.level);
+    png_set_compression_mem_level(png, deflate.level >= 9 ? 9 : 8);
     png_set_compression_buffer_size(png, 1 << 17);
     if (withChunks)
         addChunks(png, info, pixels, keep);
@@ -141,22 +156,36 @@ struct Choice {
     qint64 expectedBytes;
 };
 
-// The deflate settings that code this image smaller, judged on a few strips of it, and the file size the
-// strips foretell.
+// The coding of `rows` rows starting at `first` that gives the fewest bytes (the first of equals), and those
+// bytes.
+std::pair<Deflate, qint64> smallestOn(const Layout& layout, const std::vector<std::pair<int, int>>& strips) {
+    Deflate best = choices[0];
+    qint64 bestBytes = -1;
+    for (const Deflate& deflate : choices) {
+        qint64 bytes = 0;
+        for (const auto& [first, count] : strips)
+            bytes += write(layout, first, count, deflate, false).value_or(QByteArray()).size();
+        if (bestBytes < 0 || bytes < bestBytes) {
+            best = deflate;
+            bestBytes = bytes;
+        }
+    }
+    return {best, bestBytes};
+}
+
+// The coding that makes this image smaller, judged on a few strips of it, and the file size the strips
+// foretell.
 Choice chooseDeflate(const Layout& layout) {
     const int height = layout.pixels.height();
     constexpr int stripRows = 32;
-    qint64 runBytes = 0;
-    qint64 matchBytes = 0;
+    std::vector<std::pair<int, int>> strips;
     for (const double at : {0.2, 0.5, 0.8}) {
         const int first = std::clamp(int(height * at) - stripRows / 2, 0, std::max(0, height - stripRows));
-        const int count = std::min(stripRows, height - first);
-        runBytes += write(layout, first, count, runs, false).value_or(QByteArray()).size();
-        matchBytes += write(layout, first, count, matches, false).value_or(QByteArray()).size();
+        strips.emplace_back(first, std::min(stripRows, height - first));
     }
+    const auto [best, bytes] = smallestOn(layout, strips);
     const qint64 sampledRows = std::max(1, std::min(height, 3 * stripRows));
-    const qint64 best = std::min(runBytes, matchBytes);
-    return {runBytes <= matchBytes ? runs : matches, best * height / sampledRows * 9 / 8 + 4096};
+    return {best, bytes * height / sampledRows * 9 / 8 + 4096};
 }
 
 // The row writer's steps; libpng's longjmp stays inside each, and none owns a C++ object.
@@ -166,7 +195,7 @@ bool beginRows(png_structp png, png_infop info, std::FILE* file, QSize size, Def
     png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, deflate.filters);
     png_set_compression_strategy(png, deflate.strategy);
     png_set_compression_level(png, deflate.level);
     png_set_compression_buffer_size(png, 1 << 17);
@@ -214,11 +243,10 @@ struct PngRowWriter::State {
         const std::optional<Layout> sample = layoutOf(head);
         if (!sample)
             return false;
-        const qsizetype runBytes = write(*sample, 0, held, runs, false).value_or(QByteArray()).size();
-        const qsizetype matchBytes = write(*sample, 0, held, matches, false).value_or(QByteArray()).size();
+        const Deflate best = smallestOn(*sample, {{0, held}}).first;
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info = png ? png_create_info_struct(png) : nullptr;
-        if (!info || !beginRows(png, info, file, size, runBytes <= matchBytes ? runs : matches))
+        if (!info || !beginRows(png, info, file, size, best))
             return false;
         for (int y = 0; y < held; ++y) {
             if (!writeOneRow(png, head.constScanLine(y)))
@@ -279,16 +307,28 @@ std::optional<QByteArray> encodePng8(const QImage& image) {
     if (!layout || layout->pixels.isNull())
         return std::nullopt;
     const int height = layout->pixels.height();
-    // Small images are simply coded both ways.
-    if (qint64(layout->pixels.width()) * height <= 512 * 512) {
-        std::optional<QByteArray> byRuns = write(*layout, 0, height, runs, true);
-        std::optional<QByteArray> byMatches = write(*layout, 0, height, matches, true);
-        if (!byRuns || (byMatches && byMatches->size() < byRuns->size()))
-            return byMatches;
-        return byRuns;
+    // Small images are simply coded every way, and the smallest kept (the first of equals).
+    if (qint64(layout->pixels.width()) * height <= smallPixels) {
+        std::optional<QByteArray> smallest;
+        for (const Deflate& deflate : smallChoices) {
+            std::optional<QByteArray> coded = write(*layout, 0, height, deflate, true);
+            if (coded && (!smallest || coded->size() < smallest->size()))
+                smallest = std::move(coded);
+        }
+        return smallest;
     }
     const Choice choice = chooseDeflate(*layout);
     return write(*layout, 0, height, choice.deflate, true, choice.expectedBytes);
+}
+
+std::optional<QByteArray> encodePng8Fast(const QImage& image) {
+    if (image.isNull())
+        return std::nullopt;
+    const std::optional<Layout> layout = layoutOf(image);
+    if (!layout || layout->pixels.isNull())
+        return std::nullopt;
+    const qint64 rawBytes = qint64(layout->pixels.width()) * layout->pixels.height() * 4;
+    return write(*layout, 0, layout->pixels.height(), fastest, true, rawBytes + rawBytes / 16 + 4096);
 }
 
 } // namespace kv::images

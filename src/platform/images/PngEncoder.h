@@ -12,13 +12,17 @@ namespace kv::images {
 
 // A PNG of 8-bit pixels (grey, RGB, or RGBA when the format has alpha; premultiplied pixels are written
 // straight), with the image's colour space as an "iCCP" chunk, its resolution as "pHYs" and its text keys as
-// text chunks. Deflate is tuned per image: run-length coding of filtered rows where that is smaller (photos,
-// flat art), else ordinary matching (text, repeated patterns). Nothing for other pixel formats (16-bit,
-// indexed, 1-bit) or on failure.
+// text chunks. The coding is chosen per image, by the bytes it makes: run-length coding of filtered rows
+// (photos), ordinary matching of unfiltered rows (drawn art, text) or of filtered ones; a small image is coded
+// every way, slow settings included, a larger one is judged on a few strips. The bytes depend on the pixels
+// alone. Nothing for other pixel formats (16-bit, indexed, 1-bit) or on failure.
 std::optional<QByteArray> encodePng8(const QImage& image);
+// The same coded as fast as deflate goes, for a file that another program reads next (the quantiser, the
+// tracer) and nobody keeps: its size does not matter, its time does.
+std::optional<QByteArray> encodePng8Fast(const QImage& image);
 
 // A PNG written a row at a time into `file`, for pictures too large to hold whole: opaque rows of
-// Format_RGB32 words as 8-bit RGB, no chunks besides the pixels, deflate chosen on the first rows. The caller
+// Format_RGB32 words as 8-bit RGB, no chunks besides the pixels, the coding chosen on the first rows. The caller
 // closes the file after finish().
 class PngRowWriter {
 public:

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/PngReader.h"
 
+#include "platform/Log.h"
 #include "platform/UserFiles.h"
 #include "platform/images/DecodeLimits.h"
 
+#include <QLocale>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <spng.h>
@@ -21,9 +25,9 @@ namespace {
 
 constexpr char signature[] = "\x89PNG\r\n\x1a\n";
 constexpr qint64 signatureLength = 8;
-// Chunks other than the image data are small in any real file; a file that claims more is refused rather
-// than allocated for.
-constexpr qint64 maxChunk = qint64(32) << 20;
+// Chunks other than the image data are small in any real file; one that claims more is passed over rather than
+// allocated for, and so are the kept chunks past maxKept bytes.
+constexpr qint64 maxChunk = largestPngChunk;
 constexpr qint64 maxKept = qint64(64) << 20;
 constexpr qint64 maxProfile = qint64(16) << 20;
 
@@ -93,6 +97,29 @@ QColorSpace declaredColourSpace(const ColourChunks& chunks) {
     return space.isValid() ? space : QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
 }
 
+// What a reader keeps of the chunks it does not need for the pixels. Readers of the format hold a few of them
+// at most and pass over the rest (a file of countless text chunks, or one colour profile hundreds of megabytes
+// long, is still a picture): the first `maxKeptChunks` are kept while they fit in `maxKept` bytes, none over
+// `maxChunk`.
+constexpr int maxKeptChunks = 1000;
+
+// Whether the decoder needs the chunk: the critical ones and the transparency it applies.
+bool decoderReads(const QByteArray& type) {
+    return (type.at(0) & 0x20) == 0 || type == "tRNS";
+}
+
+QString passedOverText(int oversized, const QByteArray& largestType, qint64 largest, int pastCount) {
+    const QLocale locale = QLocale::c();
+    QStringList parts;
+    if (oversized > 0)
+        parts << QStringLiteral("%1 chunk(s) over %2 bytes (the largest %3, %4 bytes)")
+                     .arg(oversized)
+                     .arg(locale.toString(maxChunk), QString::fromLatin1(largestType), locale.toString(largest));
+    if (pastCount > 0)
+        parts << QStringLiteral("%1 ancillary chunk(s) past the first %2").arg(pastCount).arg(maxKeptChunks);
+    return parts.join(QStringLiteral(" and "));
+}
+
 // Walks the chunks of a PNG file: the header, the colour chunks and every chunk but the image data kept.
 std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     char head[signatureLength + 8 + 13];
@@ -113,6 +140,18 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
 
     ColourChunks colour;
     QByteArray kept(signature, 8);
+    int keptChunks = 0;
+    int oversized = 0;
+    int pastCount = 0;
+    QByteArray largestType;
+    qint64 largest = 0;
+    const auto decoderReadsAlso = [&facts](qint64 offset, qint64 length) {
+        if (!facts.decoderRanges.empty() && facts.decoderRanges.back().first + facts.decoderRanges.back().second == offset)
+            facts.decoderRanges.back().second += length;
+        else
+            facts.decoderRanges.emplace_back(offset, length);
+    };
+    decoderReadsAlso(0, signatureLength);
     qint64 offset = signatureLength;
     bool imageData = false;
     for (int chunks = 0; chunks < 4'000'000; ++chunks) {
@@ -126,11 +165,29 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         const qint64 whole = 12 + qint64(length);
         const bool ancillary = (type.at(0) & 0x20) != 0;
         imageData = imageData || type == "IDAT";
+        if (decoderReads(type))
+            decoderReadsAlso(offset, whole);
         if (type == "IEND")
             break;
         if (type != "IDAT" && (type == "IHDR" || ancillary)) {
-            if (length > maxChunk || kept.size() + whole > maxKept)
-                return std::nullopt;
+            const bool colourChunk = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
+                                     || type == "pHYs" || type == "iCCP";
+            if (length > maxChunk) {
+                facts.passedOverRanges.emplace_back(offset, whole);
+                ++oversized;
+                if (whole > largest) {
+                    largest = whole;
+                    largestType = type;
+                }
+                offset += whole;
+                continue;
+            }
+            if (!colourChunk && (keptChunks >= maxKeptChunks || kept.size() + whole > maxKept)) {
+                facts.passedOverRanges.emplace_back(offset, whole);
+                ++pastCount;
+                offset += whole;
+                continue;
+            }
             QByteArray chunk(qsizetype(whole), Qt::Uninitialized);
             if (!readAt(offset, chunk.data(), whole))
                 break;
@@ -155,7 +212,14 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 if (name > 0 && name + 2 <= data.size())
                     colour.compressedProfile = data.mid(name + 2);
             }
-            kept.append(chunk);
+            // A colour chunk is read whatever came before it, but kept for the metadata reader only while
+            // there is room.
+            if (kept.size() + whole <= maxKept) {
+                kept.append(chunk);
+                keptChunks += colourChunk || type == "IHDR" ? 0 : 1;
+            } else {
+                ++pastCount;
+            }
         }
         offset += whole;
     }
@@ -164,8 +228,39 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
     facts.colourSpace = declaredColourSpace(colour);
+    facts.passedOver = passedOverText(oversized, largestType, largest, pastCount);
     return facts;
 }
+
+// libspng reads the file through this: only the byte ranges the decoder needs, one after the other, so that it
+// never meets the chunks passed over.
+struct RangeStream {
+    ReadAt readAt;
+    std::vector<std::pair<qint64, qint64>> ranges;
+    std::size_t range = 0;
+    qint64 within = 0;
+
+    static int read(spng_ctx*, void* user, void* into, size_t length) {
+        auto& self = *static_cast<RangeStream*>(user);
+        auto* out = static_cast<char*>(into);
+        while (length > 0) {
+            if (self.range >= self.ranges.size())
+                return SPNG_IO_EOF;
+            const auto [start, size] = self.ranges[self.range];
+            const qint64 n = std::min<qint64>(qint64(length), size - self.within);
+            if (n > 0 && !self.readAt(start + self.within, out, n))
+                return SPNG_IO_EOF;
+            out += n;
+            length -= size_t(n);
+            self.within += n;
+            if (self.within == size) {
+                ++self.range;
+                self.within = 0;
+            }
+        }
+        return 0;
+    }
+};
 
 // How the pixels of a file are decoded: libspng's output and the image layout it fills.
 struct Layout {
@@ -208,11 +303,16 @@ void flattenOnWhite(const uchar* rgba, uchar* rgb, int width) {
     }
 }
 
-// Decodes every row of a progressive decode into the image, interlaced passes included.
+// Decodes every row of a progressive decode into the image, interlaced passes included. The end comes either
+// with the last row (SPNG_EOI) or, after a last row that returned 0, from the next row's info: libspng ends a
+// one-pixel-high interlaced picture that way.
 bool decodeRows(spng_ctx* ctx, QImage& image, size_t rowBytes) {
     for (;;) {
         spng_row_info row{};
-        if (spng_get_row_info(ctx, &row) != 0 || row.row_num >= quint32(image.height()))
+        const int info = spng_get_row_info(ctx, &row);
+        if (info == SPNG_EOI)
+            return true;
+        if (info != 0 || row.row_num >= quint32(image.height()))
             return false;
         const int status = spng_decode_row(ctx, image.scanLine(int(row.row_num)), rowBytes);
         if (status == SPNG_EOI)
@@ -224,13 +324,52 @@ bool decodeRows(spng_ctx* ctx, QImage& image, size_t rowBytes) {
 
 } // namespace
 
-std::optional<PngFacts> pngFacts(const QByteArray& fileBytes) {
-    return walkChunks([&fileBytes](qint64 offset, char* into, qint64 length) {
+namespace {
+
+ReadAt bufferReader(const QByteArray& fileBytes) {
+    return [&fileBytes](qint64 offset, char* into, qint64 length) {
         if (offset < 0 || length < 0 || offset + length > fileBytes.size())
             return false;
         std::copy_n(fileBytes.constData() + offset, length, into);
         return true;
-    });
+    };
+}
+
+} // namespace
+
+std::optional<PngFacts> pngFacts(const QByteArray& fileBytes) {
+    return walkChunks(bufferReader(fileBytes));
+}
+
+std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint64 offset, qint64 length)>& readAt) {
+    const ReadAt exactly = [&readAt](qint64 offset, char* into, qint64 length) {
+        const QByteArray bytes = readAt(offset, length);
+        if (bytes.size() != length)
+            return false;
+        std::copy_n(bytes.constData(), length, into);
+        return true;
+    };
+    const std::optional<PngFacts> facts = walkChunks(exactly);
+    if (!facts || facts->passedOverRanges.empty())
+        return std::nullopt;
+    QByteArray kept;
+    qint64 offset = 0;
+    constexpr qint64 piece = qint64(16) << 20;
+    for (std::size_t i = 0;; ++i) {
+        // Up to the next range passed over, or to the end of the file.
+        const bool last = i == facts->passedOverRanges.size();
+        const qint64 end = last ? std::numeric_limits<qint64>::max() : facts->passedOverRanges[i].first;
+        while (offset < end) {
+            const QByteArray bytes = readAt(offset, std::min(piece, end - offset));
+            kept.append(bytes);
+            offset += bytes.size();
+            if (bytes.isEmpty() || (last && bytes.size() < piece))
+                break;
+        }
+        if (last)
+            return KeptPng{std::move(kept), facts->passedOver};
+        offset = end + facts->passedOverRanges[i].second;
+    }
 }
 
 std::optional<QImage> decodePng(const QByteArray& fileBytes) {
@@ -238,7 +377,8 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes) {
     if (!facts || !withinDecodeLimits(facts->size))
         return std::nullopt;
     Context context;
-    if (!context.ctx || spng_set_png_buffer(context.ctx, fileBytes.constData(), size_t(fileBytes.size())) != 0)
+    RangeStream stream{bufferReader(fileBytes), facts->decoderRanges};
+    if (!context.ctx || spng_set_png_stream(context.ctx, &RangeStream::read, &stream) != 0)
         return std::nullopt;
     Layout layout = layoutFor(*facts);
     size_t rowBytes = 0;
@@ -265,7 +405,7 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes) {
 
 struct PngRowReader::State {
     int fd = -1;
-    std::FILE* file = nullptr;
+    RangeStream stream;
     Context context;
     PngFacts facts;
     // What libspng decodes: rows of `decodedChannels` samples of 8 or 16 bits. When they are not what is handed
@@ -276,13 +416,12 @@ struct PngRowReader::State {
     std::vector<uchar> decoded;
     int channels = 4;      // handed out
     bool flatten = false;  // RGBA handed out as RGB over white
+    bool premultiply = false; // RGBA handed out premultiplied, as Qt premultiplies the whole decode
     int rowsRead = 0;
     bool failed = false;
 
     ~State() {
-        if (file)
-            std::fclose(file); // closes fd as well
-        else if (fd >= 0)
+        if (fd >= 0)
             ::close(fd);
     }
 
@@ -290,6 +429,17 @@ struct PngRowReader::State {
     // the file has none, or shown over white.
     void handOut(uchar* into) {
         const int width = facts.size.width();
+        if (premultiply) {
+            // Qt's own conversion of the row, in the layout decodePng gives the whole picture: 16-bit samples
+            // are premultiplied before they are cut to 8, as they are there.
+            const uchar* row = decoded.empty() ? into : decoded.data();
+            const QImage::Format layout = !deep ? QImage::Format_RGBA8888
+                                          : facts.hasAlpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+            const QImage view(row, width, 1, layout);
+            const QImage converted = view.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            std::copy_n(converted.constBits(), std::size_t(width) * 4, into);
+            return;
+        }
         uchar* eight = decoded.data();
         if (deep) {
             const auto* wide = reinterpret_cast<const quint16*>(decoded.data());
@@ -317,7 +467,7 @@ std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows)
     if (s.fd < 0)
         return nullptr;
     const int fd = s.fd;
-    std::optional<PngFacts> facts = walkChunks([fd](qint64 offset, char* into, qint64 length) {
+    const ReadAt readAt = [fd](qint64 offset, char* into, qint64 length) {
         while (length > 0) {
             const ssize_t n = ::pread(fd, into, size_t(length), off_t(offset));
             if (n <= 0)
@@ -327,18 +477,22 @@ std::unique_ptr<PngRowReader> PngRowReader::open(const QString& path, Rows rows)
             length -= n;
         }
         return true;
-    });
+    };
+    std::optional<PngFacts> facts = walkChunks(readAt);
     if (!facts || !withinDecodeLimits(facts->size) || facts->interlaced)
         return nullptr;
     s.facts = std::move(*facts);
-    s.file = ::fdopen(fd, "rb");
-    if (!s.file || !s.context.ctx || spng_set_png_file(s.context.ctx, s.file) != 0)
+    if (!s.facts.passedOver.isEmpty())
+        log::line(QStringLiteral("Passed over in %1: %2").arg(path, s.facts.passedOver));
+    s.stream = RangeStream{readAt, s.facts.decoderRanges};
+    if (!s.context.ctx || spng_set_png_stream(s.context.ctx, &RangeStream::read, &s.stream) != 0)
         return nullptr;
-    std::setvbuf(s.file, nullptr, _IOFBF, 1 << 18);
 
     const bool gray = s.facts.colourType == 0 && !s.facts.hasAlpha;
     s.deep = s.facts.bitDepth == 16;
-    s.channels = rows == Rows::Rgba8 || s.facts.hasAlpha ? 4 : gray ? 1 : 3;
+    const bool rgba = rows == Rows::Rgba8 || rows == Rows::PremultipliedRgba8;
+    s.channels = rgba || s.facts.hasAlpha ? 4 : gray ? 1 : 3;
+    s.premultiply = rows == Rows::PremultipliedRgba8 && (s.deep || s.facts.hasAlpha);
     s.flatten = rows == Rows::FlatOnWhite && s.channels == 4;
     if (s.flatten)
         s.channels = 3;
@@ -380,7 +534,7 @@ bool PngRowReader::readRow(uchar* into) {
         s.failed = true;
         return false;
     }
-    if (!s.decoded.empty())
+    if (!s.decoded.empty() || s.premultiply)
         s.handOut(into);
     ++s.rowsRead;
     // The end of the image comes with its last row, never before.

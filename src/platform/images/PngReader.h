@@ -7,8 +7,11 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kv::images {
 
@@ -25,10 +28,31 @@ struct PngFacts {
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
     QSize dotsPerMeter; // from a pHYs chunk in metres; empty without one
+    // The ancillary chunks left unread, as other readers of the format leave them (one longer than any real
+    // chunk, those past the first thousand), in a few words for the log; empty when every chunk was read.
+    QString passedOver;
+    // The byte ranges (offset, length) the pixel decoder reads: the signature, the critical chunks and the
+    // transparency, in file order.
+    std::vector<std::pair<qint64, qint64>> decoderRanges;
+    // The byte ranges of the chunks passed over, in file order.
+    std::vector<std::pair<qint64, qint64>> passedOverRanges;
 };
 
 // The facts of a whole PNG file's bytes; nothing when it is no PNG or its header is unreadable.
 std::optional<PngFacts> pngFacts(const QByteArray& fileBytes);
+
+// Chunks other than the image data longer than this are passed over: no real one comes near it.
+inline constexpr qint64 largestPngChunk = qint64(32) << 20;
+
+// A PNG file read without the chunks passed over: the same picture and every kept chunk, in order, in fewer
+// bytes (a file with a colour profile of hundreds of megabytes is read in kilobytes), and what was passed over
+// (PngFacts::passedOver). `readAt` gives up to `length` bytes from `offset`, fewer at the end of the file.
+// Nothing when the file is no PNG or nothing in it is passed over: then it is read whole.
+struct KeptPng {
+    QByteArray bytes;
+    QString passedOver;
+};
+std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint64 offset, qint64 length)>& readAt);
 
 // The first image of a whole PNG file, in a layout that keeps its precision and alpha: Grayscale8 or 16,
 // RGB888, RGBA8888 (straight alpha), RGBX64 or RGBA64; its colour space set as the file declares it. Nothing
@@ -39,9 +63,11 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes);
 // decoded: neither the file nor the picture is ever in memory whole.
 class PngRowReader {
 public:
-    // Samples are 8 bits (16-bit ones cut to 8), alpha straight.
+    // Samples are 8 bits (16-bit ones cut to 8), alpha straight unless premultiplied.
     enum class Rows {
         Rgba8,      // 4 bytes a pixel (alpha 255 where the file has none)
+        PremultipliedRgba8, // as Rgba8, premultiplied as Qt premultiplies decodePng's picture (16-bit samples
+                            // before they are cut to 8): the same pixels as the whole picture converted
         Fewest,     // as few as hold the file's pixels: 1 (gray), 3 (RGB) or 4 (RGBA) bytes a pixel
         FlatOnWhite // 1 (gray) or 3 (RGB) bytes a pixel, transparency shown over white as Qt draws it
     };

@@ -165,11 +165,11 @@ std::optional<QImage> WebPCoder::decode(const QByteArray& fileBytes) const {
     return image;
 }
 
-std::optional<QByteArray> WebPCoder::encode(const QImage& image, double quality, const QByteArray& iccProfile) const {
-    return encode(image, quality, iccProfile, {});
+std::optional<QByteArray> WebPCoder::encode(QImage image, double quality, const QByteArray& iccProfile) const {
+    return encode(std::move(image), quality, iccProfile, {});
 }
 
-std::optional<QByteArray> WebPCoder::encode(const QImage& image, double quality, const QByteArray& iccProfile,
+std::optional<QByteArray> WebPCoder::encode(QImage image, double quality, const QByteArray& iccProfile,
                                             const QByteArray& exifBlock) const {
     if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION ||
         !std::isfinite(quality))
@@ -187,7 +187,9 @@ std::optional<QByteArray> WebPCoder::encode(const QImage& image, double quality,
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     bool encoded = false;
-    if (importPicture(image, picture)) {
+    const bool imported = importPicture(image, picture);
+    image = QImage(); // the picture holds its own copy (YUV) from here on
+    if (imported) {
         picture.writer = WebPMemoryWrite;
         picture.custom_ptr = &writer;
         encoded = WebPEncode(&config, &picture) != 0;

@@ -19,10 +19,11 @@ public:
     // not a WebP file libwebp can decode.
     std::optional<QImage> decode(const QByteArray& fileBytes) const;
     // An image at quality 0-1 into a complete lossy WebP file, the ICC profile in an "ICCP" chunk when given;
-    // nothing on failure.
-    std::optional<QByteArray> encode(const QImage& image, double quality, const QByteArray& iccProfile = {}) const;
+    // nothing on failure. The image is let go of once libwebp has taken its pixels, before the encoding: a
+    // caller that moves its image in holds it no longer than that.
+    std::optional<QByteArray> encode(QImage image, double quality, const QByteArray& iccProfile = {}) const;
     // The same with an EXIF block (TIFF structure, no "Exif\0\0" header) in an "EXIF" chunk when not empty.
-    std::optional<QByteArray> encode(const QImage& image, double quality, const QByteArray& iccProfile,
+    std::optional<QByteArray> encode(QImage image, double quality, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) const;
 
     // The largest side a WebP image can have.

@@ -7,6 +7,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataLibrary.h"
+#include "platform/images/PngEncoder.h"
 #include "platform/images/WebPCoder.h"
 #include "support/ImageBytes.h"
 #include "support/ScopedEnvironment.h"
@@ -492,6 +493,38 @@ TEST(ConversionQuality, JpegQualityIsRoundedHalfAwayFromZeroAndClamped) {
     } cases[] = {{72.5, 73}, {72.4, 72}, {0, 0}, {100, 100}, {150, 100}, {-5, 0}, {99.5, 100}};
     for (const auto &c : cases)
         EXPECT_EQ(ImageConversionService::jpegQuality(c.quality), c.expected) << c.quality;
+}
+
+} // namespace
+
+namespace {
+
+// A picture the quantiser cannot bring within the quality range is written lossless, and then coded small,
+// however fast the file handed to the quantiser was coded: pixel for pixel the source, no larger than the PNG
+// writer's own coding of it.
+TEST_F(ConversionTest, ALosslessFallbackIsCodedSmall) {
+    writeScript(tools.filePath(QStringLiteral("Tools/pngquant")), "exit 99\n");
+    QImage gradient(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y) {
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 255 / 299, y * 255 / 199, (x + y) % 256));
+    }
+    for (const ImageFormat target : {ImageFormat::Png, ImageFormat::Ico}) {
+        SCOPED_TRACE(rawValue(target).toStdString());
+        const ProcessingResult result = service().convert(input(QStringLiteral("gradient.png"), pngOf(gradient)),
+                                                          settings(target));
+        ASSERT_TRUE(result.outputPath);
+        const QByteArray written = readFile(*result.outputPath);
+        // An ICO holds its PNG after a 22-byte header.
+        const QByteArray png = target == ImageFormat::Ico ? written.mid(22) : written;
+        const std::optional<QByteArray> small = images::encodePng8(QImage::fromData(png, "PNG"));
+        ASSERT_TRUE(small);
+        EXPECT_LE(png.size(), small->size() + 64) << "the fast coding was kept";
+        if (target == ImageFormat::Png)
+            EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), gradient);
+        else
+            EXPECT_EQ(pngSize(png), QSize(256, 256));
+    }
 }
 
 } // namespace

@@ -772,6 +772,19 @@ QByteArray fadingPng(QSize size) {
     return png;
 }
 
+// The same at 16 bits a sample, whose low bits show: the fine steps of alpha and colour come out of
+// premultiplying before the samples are cut to 8 bits.
+QByteArray fadingPng16(QSize size) {
+    QImage image(size, QImage::Format_RGBA64);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 811 + y * 97), quint16((x * y * 37) % 65521),
+                                                         quint16(23000 + y * 101),
+                                                         quint16(65535 - x * 65535 / size.width() - y % 7)));
+    }
+    return kv::test::pngOf(image);
+}
+
 // Drawing a photo a row at a time writes what drawing it whole writes: the same pixels in PNG, the same bytes
 // in JPEG. Sizes the photo would not cover, transparent pictures and formats without a row encoder are
 // gathered whole and encoded like any drawing; turned photos are drawn whole.
@@ -807,6 +820,10 @@ TEST_F(ResizeServiceTest, APhotoDrawnInOnePassMatchesTheWholeDrawing) {
         {"transparent PNG to JPEG", fadingPng({301, 203}), ImageFormat::Jpeg, ResizeMode::Fit, sizes, true},
         {"transparent PNG over a colour", fadingPng({301, 203}), ImageFormat::Png, ResizeMode::Fit, sizes, true,
          QColor(250, 240, 10)},
+        {"16-bit transparent PNG to PNG", fadingPng16({301, 203}), ImageFormat::Png, ResizeMode::Fill, sizes, false},
+        {"16-bit transparent PNG to JPEG", fadingPng16({301, 203}), ImageFormat::Jpeg, ResizeMode::Fit, sizes, true},
+        {"16-bit transparent PNG over a colour", fadingPng16({301, 203}), ImageFormat::Png, ResizeMode::Fit, sizes,
+         true, QColor(250, 240, 10)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,6 +83,39 @@ TEST(ImagePixelKinds, CmykJpegReadsAsRgb) {
     EXPECT_TRUE(near(image.pixelColor(28, 8), QColor(0, 255, 255))) << image.pixelColor(28, 8).name().toStdString();
 }
 
+// Packed decoding gives the same pixels in three bytes each where the decoder makes them so (colour and CMYK
+// JPEGs); gray stays gray and other formats come as always. A source whose bytes were let go of decodes
+// nothing more but still knows what it is.
+TEST(ImagePixelKinds, PackedDecodingKeepsThePixels) {
+    QImage gray = test::makePicture(40, 24).convertToFormat(QImage::Format_Grayscale8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QImage::Format packed;
+    } cases[] = {
+        {"colour JPEG", encodeImage(test::makePicture(40, 24), types::jpeg, {}).value_or(QByteArray()),
+         QImage::Format_RGB888},
+        {"CMYK JPEG", cmykJpeg(), QImage::Format_RGB888},
+        {"gray JPEG", encodeImage(gray, types::jpeg, {}).value_or(QByteArray()), QImage::Format_Grayscale8},
+        {"PNG with alpha", encodeImage(test::makePicture(40, 24, test::Fill::Alpha), types::png, {}).value_or(QByteArray()),
+         QImage::Format_RGBA8888},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ImageSource> source = ImageSource::fromData(c.bytes);
+        ASSERT_TRUE(source);
+        const std::optional<QImage> whole = source->decodeFirstImage();
+        const std::optional<QImage> packed = source->decodeFirstImagePacked();
+        ASSERT_TRUE(whole && packed);
+        EXPECT_EQ(packed->format(), c.packed);
+        EXPECT_EQ(test::maxChannelDifference(*packed, *whole), 0);
+        const QSize size = source->properties().pixelSize;
+        source->releaseFileBytes();
+        EXPECT_FALSE(source->decodeFirstImage());
+        EXPECT_EQ(source->properties().pixelSize, size);
+    }
+}
+
 // 16-bit values that an 8-bit path would round away.
 QImage deepPicture(QImage::Format format) {
     QImage image(8, 4, format);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/PngEncoder.h"
+#include "support/ImageBytes.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -7,6 +8,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <png.h>
 
 namespace kv {
 namespace {
@@ -70,6 +73,60 @@ TEST(PngEncoder, EveryEightBitLayoutRoundTripsExactly) {
                 expectSamePixels(back, image.convertToFormat(c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32));
             }
         }
+    }
+}
+
+// The image as libpng codes it with one filter choice and deflate level, as other tools write PNGs by default
+// (no row filter, level 6) or with every filter; its resolution written as the encoder writes it.
+QByteArray codedPlainly(const QImage& image, int filters, int level) {
+    return test::pngByLibpng(image, test::LibpngCoding{false, level, filters, true});
+}
+
+// A drawn logo: a gradient square with rounded corners, a ring and a translucent triangle on transparency.
+QImage logo(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 512.0, side / 512.0);
+    QLinearGradient gradient(0, 0, 512, 512);
+    gradient.setColorAt(0, QColor(255, 106, 0));
+    gradient.setColorAt(1, QColor(122, 0, 255));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(16, 16, 480, 480), 96, 96);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 28));
+    painter.drawEllipse(QPointF(256, 230), 120, 120);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 217));
+    painter.drawPolygon(QPolygonF({QPointF(150, 420), QPointF(256, 300), QPointF(362, 420)}));
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whatever the picture, the file is no larger than the plain codings other tools write: drawn art once
+// came out three times the size of an unfiltered coding, from run-length coding of filtered rows. The same
+// pixels always give the same bytes.
+TEST(PngEncoder, NeverLargerThanThePlainCodings) {
+    const struct {
+        const char* name;
+        QImage image;
+    } pictures[] = {
+        {"logo, 1024 px", logo(1024)},
+        {"logo, 180 px", logo(180)},
+        {"logo, 40 px", logo(40)},
+        {"noise, 300 x 200", pattern({300, 200}, true, QImage::Format_ARGB32)},
+        {"stripes, 700 x 500", pattern({700, 500}, false, QImage::Format_RGB32)},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        const std::optional<QByteArray> png = images::encodePng8(picture.image);
+        ASSERT_TRUE(png);
+        expectSamePixels(decoded(*png), picture.image);
+        EXPECT_LE(png->size(), codedPlainly(picture.image, PNG_FILTER_NONE, 6).size());
+        EXPECT_LE(png->size(), codedPlainly(picture.image, PNG_ALL_FILTERS, 6).size());
+        EXPECT_EQ(images::encodePng8(picture.image), png);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageFixtures.h"
 
+#include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/PngReader.h"
 #include "support/ImageBytes.h"
@@ -94,14 +95,110 @@ TEST_F(PngReaderTest, RowsAreTheWholeDecodesPixels) {
     }
 }
 
-// Interlaced rows arrive in passes: such a file is decoded whole, never handed out a row at a time.
+// Premultiplied rows are the whole decode converted by Qt, bit for bit: 16-bit samples are premultiplied
+// before they are cut to 8, as Qt does with the whole picture.
+TEST_F(PngReaderTest, PremultipliedRowsAreTheWholeDecodeConverted) {
+    QImage deep(53, 17, QImage::Format_RGBA64);
+    for (int y = 0; y < deep.height(); ++y) {
+        for (int x = 0; x < deep.width(); ++x)
+            deep.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1201 + y * 7), quint16(65535 - x * y * 71),
+                                                        quint16(y * 3853), quint16(x * 1237 + y * 5 + 3)));
+    }
+    const struct {
+        const char* name;
+        QImage picture;
+    } kinds[] = {
+        {"16-bit rgba", deep},
+        {"16-bit rgb", deep.convertToFormat(QImage::Format_RGBX64)},
+        {"16-bit gray", deep.convertToFormat(QImage::Format_Grayscale16)},
+        {"rgba", pictureOf(QImage::Format_ARGB32)},
+        {"palette with transparency", pictureOf(QImage::Format_Indexed8)},
+        {"rgb", pictureOf(QImage::Format_RGB32)},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QByteArray png = test::pngOf(kind.picture);
+        const std::optional<QImage> whole = images::decodePng(png);
+        ASSERT_TRUE(whole);
+        const QImage expected = whole->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        const std::unique_ptr<PngRowReader> reader =
+            PngRowReader::open(write(png), PngRowReader::Rows::PremultipliedRgba8);
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->channels(), 4);
+        std::vector<uchar> row(std::size_t(expected.width()) * 4);
+        for (int y = 0; y < expected.height(); ++y) {
+            ASSERT_TRUE(reader->readRow(row.data()));
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.constScanLine(y))) << "row " << y;
+        }
+    }
+}
+
+// Interlaced rows arrive in passes: such a file is decoded whole, never handed out a row at a time. Pictures
+// one to three pixels high, whose last pass may be empty, decode as well.
 TEST_F(PngReaderTest, InterlacedFilesAreOnlyDecodedWhole) {
-    const QImage picture = test::makePicture(41, 29);
-    const QByteArray png = test::pngByLibpng(picture, true);
-    EXPECT_FALSE(PngRowReader::open(write(png), PngRowReader::Rows::Rgba8));
-    const std::optional<QImage> whole = images::decodePng(png);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(test::maxChannelDifference(*whole, picture), 0);
+    for (const QSize size : {QSize(41, 29), QSize(7, 1), QSize(1, 1), QSize(9, 2), QSize(3, 3), QSize(1, 3)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const QImage picture = test::makePicture(size.width(), size.height());
+        const QByteArray png = test::pngByLibpng(picture, true);
+        EXPECT_FALSE(PngRowReader::open(write(png), PngRowReader::Rows::Rgba8));
+        const std::optional<QImage> whole = images::decodePng(png);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(test::maxChannelDifference(*whole, picture), 0);
+        EXPECT_FALSE(images::decodePng(png.left(png.size() - 20))) << "cut inside its pixels";
+    }
+}
+
+// Chunks no reader needs for the pixels are passed over, as other readers of the format pass over them: a
+// profile longer than any real one, text chunks past the first thousand. The picture is read all the same,
+// whole and a row at a time, and the facts say what was left unread.
+TEST_F(PngReaderTest, OversizedAndCountlessChunksArePassedOver) {
+    const QImage picture = test::makePicture(12, 6);
+    QList<std::pair<QByteArray, QByteArray>> flood{{"gAMA", test::gammaChunk(0.45455)}};
+    for (int i = 0; i < 5000; ++i)
+        flood.append({"tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i)});
+    flood.append({"pHYs", QByteArray("\x00\x00\x0e\xc4\x00\x00\x0e\xc4\x01", 9)});
+    QByteArray huge("big\0\0", 5);
+    huge.append(QByteArray((32 << 20) + 1, '\x11'));
+    const struct {
+        const char* name;
+        QByteArray png;
+        const char* passedOver; // words the facts give; empty when nothing was passed over
+    } cases[] = {
+        {"text flood", test::pngWithChunks(picture, flood), "4000 ancillary chunk(s) past the first 1000"},
+        {"oversized profile", test::pngWithChunks(picture, {{"iCCP", huge}}), "1 chunk(s) over"},
+        {"ordinary", test::pngWithChunks(picture, {{"tEXt", QByteArray("Title\0Sunset", 12)}}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<images::PngFacts> facts = images::pngFacts(c.png);
+        ASSERT_TRUE(facts);
+        if (*c.passedOver)
+            EXPECT_TRUE(facts->passedOver.contains(QLatin1String(c.passedOver))) << facts->passedOver.toStdString();
+        else
+            EXPECT_TRUE(facts->passedOver.isEmpty());
+        const std::optional<QImage> whole = images::decodePng(c.png);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(test::maxChannelDifference(*whole, picture), 0);
+        const QString path = write(c.png);
+        const std::unique_ptr<PngRowReader> reader = PngRowReader::open(path, PngRowReader::Rows::Rgba8);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(test::maxChannelDifference(readAll(*reader), picture), 0);
+        // Opened as any image, what is passed over is not even read: a few kilobytes of a 32 MB file.
+        const qint64 before = userfiles::bytesReadOnThisThread();
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        if (c.png.size() > (32 << 20))
+            EXPECT_LT(userfiles::bytesReadOnThisThread() - before, 1 << 20);
+        const std::optional<QImage> opened = source->decodeFirstImage();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(test::maxChannelDifference(*opened, picture), 0);
+        EXPECT_EQ(source->properties().passedOver, facts->passedOver);
+    }
+    // Colour chunks count whatever came before them.
+    const std::optional<images::PngFacts> flooded = images::pngFacts(test::pngWithChunks(picture, flood));
+    ASSERT_TRUE(flooded);
+    EXPECT_EQ(flooded->dotsPerMeter, QSize(3780, 3780));
+    EXPECT_EQ(flooded->colourSpace, QColorSpace(QColorSpace::SRgb));
 }
 
 // A file whose data ends early, or is damaged in the middle, ends its rows with false, never with made-up ones.

@@ -157,3 +157,55 @@ INSTANTIATE_TEST_SUITE_P(Formats, IndependentReader, testing::ValuesIn(casesWith
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// Opaque HEIC pictures go to the encoder as YCbCr made here: flat patches of pure and mixed colours come back as
+// they went in, at odd sizes too (whose last chroma sample covers one column or row), and through the RGB way
+// (with alpha, or a profile) alike.
+TEST(HeifColours, PatchesKeepTheirColoursThroughEitherWay) {
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, QColor(128, 128, 128), QColor(30, 200, 160)};
+    const struct {
+        const char* name;
+        QSize size;
+        bool alpha;
+        QByteArray icc;
+    } cases[] = {
+        {"opaque, even", {96, 64}, false, {}},
+        {"opaque, odd", {97, 33}, false, {}},
+        {"with alpha", {96, 64}, true, {}},
+        {"with a profile", {96, 64}, false, test::testIccProfile()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture(c.size, c.alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        const int patch = (c.size.width() + 5) / 6;
+        for (int y = 0; y < c.size.height(); ++y) {
+            for (int x = 0; x < c.size.width(); ++x)
+                picture.setPixelColor(x, y, colours[std::min(5, x / patch)]);
+        }
+        EncodeOptions options;
+        options.lossyQuality = 0.9;
+        options.iccProfile = c.icc;
+        const std::optional<QByteArray> heic = encodeImage(picture, types::heic, options);
+        ASSERT_TRUE(heic);
+        const std::optional<ImageSource> source = ImageSource::fromData(*heic);
+        ASSERT_TRUE(source);
+        std::optional<QImage> decoded = source->decodeFirstImage();
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->size(), c.size);
+        const QImage back = decoded->convertToFormat(QImage::Format_RGB888);
+        for (int i = 0; i < 6; ++i) {
+            const int x = std::min(c.size.width() - 1, i * patch + patch / 2);
+            const QColor got = back.pixelColor(x, c.size.height() / 2);
+            const QColor want = colours[i];
+            EXPECT_NEAR(got.red(), want.red(), 8) << i;
+            EXPECT_NEAR(got.green(), want.green(), 8) << i;
+            EXPECT_NEAR(got.blue(), want.blue(), 8) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace kv
