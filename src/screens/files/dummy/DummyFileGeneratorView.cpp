@@ -105,6 +105,14 @@ QString DummyFileGeneratorView::nameSymbol(const FileItem& file) {
     return isImageName(file.name) ? QStringLiteral("photo.fill") : QStringLiteral("doc.text.fill");
 }
 
+QString DummyFileGeneratorView::clearAllMessage(int fileCount) {
+    if (fileCount <= 0)
+        return L("dummy_clear_all_confirmation_message_none");
+    if (fileCount == 1)
+        return L("dummy_clear_all_confirmation_message_one");
+    return L("dummy_clear_all_confirmation_message").arg(QLocale().toString(fileCount));
+}
+
 bool DummyFileGeneratorView::offersPreview(const FileItem& file) {
     return isImageName(file.name) && isCompleted(file) && file.outputPath.has_value();
 }
@@ -148,6 +156,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     size.texts.idealWidth = 72;
+    size.texts.minimumWidth = 72;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -155,7 +164,8 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 64;
+    actions.texts.idealWidth = kTwoButtonColumnWidth;
+    actions.texts.minimumWidth = kTwoButtonColumnWidth;
 
     // Snug columns, so that at the smallest window the name keeps room for two readable lines.
     config.columns = {name, size, statusColumn(112), actions};
@@ -189,12 +199,11 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     config.clearAll = [&model] { model.deleteAllFiles(); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
     config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
-    config.clearAllMessage = [&model] {
-        return L("dummy_clear_all_confirmation_message").arg(model.deletableFileCount());
-    };
+    config.clearAllMessage = [&model] { return clearAllMessage(model.deletableFileCount()); };
     config.dragFile = &DummyFileGeneratorView::dragFile;
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.outputFolder = [&model] { return model.outputFolder(); };
     config.emptyStateWithoutIntake = true;
     config.emptySymbol = QStringLiteral("sparkles");
     config.emptyTitleKey = QT_TRID_NOOP("dummy_empty_title");
@@ -206,7 +215,12 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("dummyFileGeneratorView"));
-    connect(&m_model, &DummyFileViewModel::filesChanged, this, &FileListScreen::refresh);
+    // Each change reaches the table as the rows it touched: a finished file costs the same beside ten listed
+    // files as beside ten thousand.
+    FileListStore& list = m_model.fileList();
+    connect(&list, &FileListStore::itemChanged, this, &FileListScreen::refreshRow);
+    connect(&list, &FileListStore::appended, this, &FileListScreen::refreshAppended);
+    connect(&list, &FileListStore::reset, this, &FileListScreen::refresh);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));

@@ -29,6 +29,8 @@ public:
 
     // The symbol beside an entry's name: "photo.fill" for PNG and JPEG names, "doc.text.fill" otherwise.
     static QString nameSymbol(const FileItem& file);
+    // What Clear All's confirmation says it deletes: no file, one file, or the count in the locale's digits.
+    static QString clearAllMessage(int fileCount);
     // Whether a row offers the image preview: a completed PNG or JPEG with an output.
     static bool offersPreview(const FileItem& file);
     // The file a drag of the row carries: the output of a completed entry, when it is on disk.
