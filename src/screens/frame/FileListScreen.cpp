@@ -94,7 +94,11 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
         if (m_config.columns[std::size_t(i)].delegate)
             m_table->setItemDelegateForColumn(i, m_config.columns[std::size_t(i)].delegate(*m_model, m_table));
     }
-    body->addWidget(m_table, 1);
+    m_tableColumn = new QVBoxLayout;
+    m_tableColumn->setContentsMargins(0, 0, 0, 0);
+    m_tableColumn->setSpacing(0);
+    m_tableColumn->addWidget(m_table, 1);
+    body->addLayout(m_tableColumn, 1);
 
     m_panelHost = new PanelHost(this);
     m_panelHost->hide();
@@ -179,6 +183,11 @@ void FileListScreen::setPanel(QWidget* panel) {
     panel->setParent(m_panelHost);
     m_panelHost->layout()->addWidget(panel);
     applyPanelVisibility(m_panelShown, false);
+}
+
+void FileListScreen::setFooter(QWidget* footer) {
+    footer->setParent(this);
+    m_tableColumn->addWidget(footer);
 }
 
 void FileListScreen::refresh() {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -99,6 +100,9 @@ public:
 
     // Places the tool's settings panel beside the table (the screen owns it).
     void setPanel(QWidget* panel);
+    // A strip under the table (the progress of a long run, say), as wide as the table, taking its own room
+    // rather than covering the last rows while it is shown (the screen owns it).
+    void setFooter(QWidget* footer);
 
     // Intake routes.
     void chooseFiles();
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<FileTableModel> m_model;
     ScreenHeader* m_header = nullptr;
     FileTableView* m_table = nullptr;
+    QVBoxLayout* m_tableColumn = nullptr;
     QWidget* m_panelHost = nullptr;
     QWidget* m_panel = nullptr;
     QVariantAnimation* m_panelAnimation = nullptr;

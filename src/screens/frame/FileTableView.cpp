@@ -123,7 +123,7 @@ void FileTableView::makeActionViewsInSight() {
         m_actionCells.removeAt(i);
         if (!cell.isValid())
             continue;
-        // The table lets go of a cell's widget without deleting it; it may be handling an event right now.
+        // Deleted once control is back in the event loop: it may be handling an event right now.
         if (QWidget* view = indexWidget(cell)) {
             setIndexWidget(cell, nullptr);
             view->hide();
@@ -141,11 +141,11 @@ RowActionsView* FileTableView::makeActionView(int row) {
     if (!item)
         return nullptr;
     RowActionsView* view = m_behaviour.makeActions(*item, viewport());
-    ++m_work.actionViewsSet;
     view->installEventFilter(this);
     // A press on one of its buttons makes the row current too.
     for (QWidget* child : view->findChildren<QWidget*>())
         child->installEventFilter(this);
+    ++m_work.actionViewsSet;
     const QModelIndex cell = m_model.index(row, m_behaviour.actionsColumn);
     setIndexWidget(cell, view);
     m_actionCells.append(QPersistentModelIndex(cell));
@@ -195,27 +195,13 @@ int FileTableView::rowOfActionsView(const QObject* view) const {
 
 void FileTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    placeFooter();
     fitColumns();
     makeActionViewsInSight();
 }
 
-void FileTableView::setFooter(QWidget* footer) {
-    if (m_footer)
-        m_footer->removeEventFilter(this);
-    m_footer = footer;
-    if (footer) {
-        footer->setParent(this);
-        footer->installEventFilter(this);
-    }
-    placeFooter();
-}
-
 void FileTableView::updateGeometries() {
     ++m_work.layouts;
-    // The table sets its margins for the header here, which would take the footer's room away again.
     QTableView::updateGeometries();
-    placeFooter();
 }
 
 int FileTableView::sizeHintForRow(int row) const {
@@ -233,21 +219,6 @@ FileTableView::Work FileTableView::work() const {
     work.entriesExamined = m_model.entriesExamined();
     work.actionViewsAlive = int(m_actionCells.size());
     return work;
-}
-
-void FileTableView::placeFooter() {
-    const bool shown = m_footer && !m_footer->isHidden();
-    const int height = shown ? m_footer->sizeHint().height() : 0;
-    QMargins margins = viewportMargins();
-    if (margins.bottom() != height) {
-        margins.setBottom(height);
-        setViewportMargins(margins);
-    }
-    if (shown) {
-        const QRect view = viewport()->geometry();
-        m_footer->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
-        m_footer->raise();
-    }
 }
 
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
@@ -336,12 +307,6 @@ void FileTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_footer) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest)
-            placeFooter();
-        return QTableView::eventFilter(watched, event);
-    }
     // A press on a row's button: the keyboard carries on from that row; the button still gets the press.
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
         && qobject_cast<RowActionsView*>(watched->parent()))

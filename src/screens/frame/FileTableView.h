@@ -57,11 +57,6 @@ public:
     // Room for every column at its narrowest (the name wrapped onto two lines) beside a scroll bar.
     QSize minimumSizeHint() const override;
 
-    // A strip under the rows (the progress of a long run, say) that takes its own room rather than covering
-    // the last rows; it takes the table's full width and its own height while it is shown.
-    void setFooter(QWidget* footer);
-    QWidget* footer() const { return m_footer; }
-
     // What the table has done so far, counted so that tests and benchmarks can see whether a row that changes
     // or arrives costs the same beside ten rows as beside ten thousand.
     struct Work {
@@ -112,13 +107,11 @@ private:
     // their minimum widths while the name keeps a readable width; then the name gives way too, down to two
     // wrapped lines; only below that does the table scroll sideways. Columns the user resized keep their width.
     void fitColumns();
-    void placeFooter();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;
     int m_pressedRow = -1;
     QPoint m_pressPosition;
-    QPointer<QWidget> m_footer;
     // The cells that hold a row's buttons now; rows that leave sight give theirs up, so that the table keeps a
     // few screenfuls of buttons however long the list grows.
     QList<QPersistentModelIndex> m_actionCells;

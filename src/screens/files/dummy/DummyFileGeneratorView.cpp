@@ -222,10 +222,16 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     connect(&list, &FileListStore::appended, this, &FileListScreen::refreshAppended);
     connect(&list, &FileListStore::reset, this, &FileListScreen::refresh);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
+        if (m_model.isGenerating() && isVisible())
+            m_pacer.start(window(), kDrawingInterval);
+        else
+            m_pacer.stop();
+    });
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));
-    m_progress = new BatchProgressFooter(table());
-    table()->setFooter(m_progress);
+    m_progress = new BatchProgressFooter(this);
+    setFooter(m_progress);
     connect(&m_model, &DummyFileViewModel::batchProgressChanged, this, &DummyFileGeneratorView::updateProgress);
     followBatch();
     refresh();
@@ -244,12 +250,32 @@ void DummyFileGeneratorView::followBatch() {
         if (!m_scrollingToRun && m_model.isGenerating())
             m_following = value >= scroll->maximum() - table()->verticalHeader()->defaultSectionSize() / 2;
     });
-    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this] {
-        if (!m_model.isGenerating() || !m_following || tableModel().rowCount() == 0)
+    // Scrolling moves the whole table, so the list follows at the pace the window is drawn, not once per file;
+    // the last file of a batch is brought into view at once.
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(kDrawingInterval);
+    const auto followNow = [this] {
+        if (!m_following || tableModel().rowCount() == 0)
             return;
         m_scrollingToRun = true;
         table()->scrollTo(tableModel().index(tableModel().rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
         m_scrollingToRun = false;
+        m_sinceFollowed.start();
+    };
+    connect(&m_follow, &QTimer::timeout, this, followNow);
+    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this, followNow] {
+        if (!m_model.isGenerating() || !m_following || m_follow.isActive())
+            return;
+        if (!m_sinceFollowed.isValid() || m_sinceFollowed.elapsed() >= kDrawingInterval)
+            followNow();
+        else
+            m_follow.start();
+    });
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this, followNow] {
+        if (!m_model.isGenerating() && m_follow.isActive()) {
+            m_follow.stop();
+            followNow();
+        }
     });
 }
 

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "screens/frame/FileListScreen.h"
+#include "widgets/PaintPacer.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 #include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
@@ -53,9 +57,15 @@ private:
     DummyFileViewModel& m_model;
     FileRevealer& m_revealer;
     PreviewWindowController m_previews;
+    // A batch makes hundreds of files a second; the window is drawn at its own pace meanwhile.
+    PaintPacer m_pacer;
     DummySettingsPanelView* m_panel = nullptr;
     QWidget* m_progress = nullptr;
+    // How often the window is drawn while a batch runs, in milliseconds.
+    static constexpr int kDrawingInterval = 40;
     bool m_following = false;     // the running row is kept in view
+    QTimer m_follow;              // the next scroll to the running row, while the last was very recent
+    QElapsedTimer m_sinceFollowed;
     bool m_scrollingToRun = false; // the view itself, not the person, is scrolling
 };
 
