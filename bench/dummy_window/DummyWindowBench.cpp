@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/ScreenFactory.h"
 #include "dummy/DummyFileViewModel.h"
+#include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
 #include "platform/TemporaryLedger.h"
@@ -128,6 +129,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kv::installTranslations(app);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 5) {
         std::fprintf(stderr, "usage: dummy_window_bench window|model FOLDER COUNT LISTED [KB]\n");

@@ -109,12 +109,14 @@ void FileTableView::makeActionViewsInSight() {
     const int rows = m_model.rowCount();
     if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions || rows == 0)
         return;
-    // The rows on screen and a screenful either side: a list of many thousand entries opens as fast as a short
-    // one, and rows get their views as they scroll into sight.
+    // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
+    // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
+    // rows come or go.
+    constexpr int kMargin = 3;
     const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
     const int top = std::max(0, rowAt(0));
-    const int first = std::max(0, top - page);
-    const int last = std::min(rows - 1, top + 2 * page);
+    const int first = std::max(0, top - kMargin);
+    const int last = std::min(rows - 1, top + page + kMargin);
     // Views far from sight go: each one the table holds is moved and checked whenever rows come or go.
     for (qsizetype i = m_actionCells.size() - 1; i >= 0; --i) {
         const QPersistentModelIndex cell = m_actionCells[i];

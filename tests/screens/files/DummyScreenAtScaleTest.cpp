@@ -10,6 +10,7 @@
 #include "screens/files/dummy/DummyFileGeneratorView.h"
 #include "screens/files/dummy/DummySettingsPanelView.h"
 #include "screens/frame/FileTableView.h"
+#include "screens/frame/ListFollower.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/frame/ScreenDialogs.h"
 #include "widgets/FileRevealer.h"
@@ -130,6 +131,8 @@ std::vector<qint64> workPerFinishedFile(DummyWorld& test, const QString& folder,
     const QString earlier = QDir(folder).filePath(QStringLiteral("earlier"));
     QDir().mkpath(earlier);
     test.showScreen(finishedFiles(earlier, listed));
+    // Every change reaches the table at once, so that each file's share of the table's work can be told.
+    test.screen->setDrawingInterval(0);
     DummyFileViewModel& model = test.model();
     model.setOutputFolder(QDir(folder).filePath(QStringLiteral("out")));
     model.setFileType(kv::DummyFileType::Document);
@@ -169,6 +172,30 @@ TEST_F(DummyScreenAtScale, EachFinishedFileCostsTheTableTheSameAtAnyListLength) 
         EXPECT_EQ(longList[std::size_t(file)], shortList[std::size_t(file)]) << "file " << file;
         EXPECT_LT(longList[std::size_t(file)], 40) << "file " << file;
     }
+}
+
+// A fast batch reaches the table at the pace the window is drawn: every file is listed and finished in the end,
+// but the table is brought up to date far less often than once per file.
+TEST_F(DummyScreenAtScale, AFastBatchReachesTheTableAtTheWindowsPace) {
+    showScreen({});
+    model().setOutputFolder(folder.path());
+    model().setFileType(kv::DummyFileType::Document);
+    const int files = 300;
+    model().setNumberOfFiles(files);
+    gated->open();
+    const int before = screen->listFollower().updates();
+    QTest::mouseClick(toolbarButton("generateAction"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !model().isGenerating(); }, 60000));
+    ASSERT_EQ(screen->tableModel().rowCount(), files);
+    for (int row = 0; row < files; ++row)
+        ASSERT_EQ(screen->tableModel().entry(row)->status.kind(), ProcessingStatus::Kind::Completed) << row;
+    const int updates = screen->listFollower().updates() - before;
+    EXPECT_GE(updates, 1);
+    EXPECT_LE(updates, files / 3) << "the table followed every file";
+    // Once the batch has ended, changes reach the table at once again.
+    model().fileList().update(model().files().constFirst().id,
+                              [](FileItem& item) { item.status = ProcessingStatus::failed(QStringLiteral("x")); });
+    EXPECT_EQ(screen->tableModel().entry(0)->status.kind(), ProcessingStatus::Kind::Failed);
 }
 
 // Clear All of finished and cut-short entries deletes the output of each, else the file its entry names, on a

@@ -8,6 +8,7 @@
 #include "screens/files/dummy/DummyPreviewSheet.h"
 #include "screens/files/dummy/DummySettingsPanelView.h"
 #include "screens/frame/FileCells.h"
+#include "screens/frame/ListFollower.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/images/common/ImageColumns.h"
 #include "widgets/Appearance.h"
@@ -215,18 +216,18 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("dummyFileGeneratorView"));
-    // Each change reaches the table as the rows it touched: a finished file costs the same beside ten listed
-    // files as beside ten thousand.
-    FileListStore& list = m_model.fileList();
-    connect(&list, &FileListStore::itemChanged, this, &FileListScreen::refreshRow);
-    connect(&list, &FileListStore::appended, this, &FileListScreen::refreshAppended);
-    connect(&list, &FileListStore::reset, this, &FileListScreen::refresh);
+    // Each change reaches the table as the rows it touched, so a finished file costs the same beside ten listed
+    // files as beside ten thousand; while a batch runs, at the pace the window is drawn.
+    m_follower = new ListFollower(m_model.fileList(), *this, this);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
-        if (m_model.isGenerating() && isVisible())
-            m_pacer.start(window(), kDrawingInterval);
-        else
+        if (m_model.isGenerating() && isVisible() && m_drawingInterval > 0) {
+            m_pacer.start(window(), m_drawingInterval);
+            m_follower->setPace(m_drawingInterval);
+        } else {
+            m_follower->setPace(0);
             m_pacer.stop();
+        }
     });
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));
@@ -253,7 +254,7 @@ void DummyFileGeneratorView::followBatch() {
     // Scrolling moves the whole table, so the list follows at the pace the window is drawn, not once per file;
     // the last file of a batch is brought into view at once.
     m_follow.setSingleShot(true);
-    m_follow.setInterval(kDrawingInterval);
+
     const auto followNow = [this] {
         if (!m_following || tableModel().rowCount() == 0)
             return;
@@ -266,16 +267,16 @@ void DummyFileGeneratorView::followBatch() {
     connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this, followNow] {
         if (!m_model.isGenerating() || !m_following || m_follow.isActive())
             return;
-        if (!m_sinceFollowed.isValid() || m_sinceFollowed.elapsed() >= kDrawingInterval)
+        if (!m_sinceFollowed.isValid() || m_sinceFollowed.elapsed() >= m_drawingInterval)
             followNow();
         else
-            m_follow.start();
+            m_follow.start(m_drawingInterval);
     });
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this, followNow] {
-        if (!m_model.isGenerating() && m_follow.isActive()) {
-            m_follow.stop();
-            followNow();
-        }
+        if (m_model.isGenerating())
+            return;
+        m_follow.stop();
+        followNow();
     });
 }
 

@@ -13,6 +13,7 @@ namespace kv {
 
 class DummyFileViewModel;
 class DummySettingsPanelView;
+class ListFollower;
 
 // The Dummy File Generator screen: the generated files with their size and state, Generate (off while a
 // batch runs), Clear All (which deletes the generated files from disk, after saying how many), the settings
@@ -47,6 +48,10 @@ public:
     // What the strip under the rows says while a batch runs ("Generating file 12 of 2,000"); empty otherwise.
     QString progressText() const;
     QWidget* progressView() const { return m_progress; }
+    // How often the window is drawn while a batch runs, in milliseconds; 0: at every change (tests that count
+    // what each change costs).
+    void setDrawingInterval(int milliseconds) { m_drawingInterval = milliseconds; }
+    const ListFollower& listFollower() const { return *m_follower; }
 
 private:
     void followBatch();
@@ -61,8 +66,9 @@ private:
     PaintPacer m_pacer;
     DummySettingsPanelView* m_panel = nullptr;
     QWidget* m_progress = nullptr;
-    // How often the window is drawn while a batch runs, in milliseconds.
-    static constexpr int kDrawingInterval = 40;
+    // How often the window is drawn, and the table brought up to date, while a batch runs (milliseconds).
+    int m_drawingInterval = 40;
+    ListFollower* m_follower = nullptr;
     bool m_following = false;     // the running row is kept in view
     QTimer m_follow;              // the next scroll to the running row, while the last was very recent
     QElapsedTimer m_sinceFollowed;
