@@ -5,13 +5,18 @@
 # writers flush their files to disk before naming them); 1,000,000 rows of CSV and JSON in the default
 # schema, with rows per second and peak memory; and a batch of 9,999 documents of 1 KB through the tool's model
 # with its real settings store (lists beside it, temporaries recorded), against a plain loop writing the same
-# number of files with fsync and rename (bench/dummy_batch). Targets: at most 1.2 times head's time; at least
-# 500,000 rows a second, with memory below 64 MiB beyond the value cache; the batch within 2 times the loop.
+# number of files with fsync and rename (bench/dummy_batch); and batches of 1,000 and 9,999 documents of 1 KB made
+# through the application's main window (offscreen, started with its Generate button, the tool's screen
+# showing) against the same batch through the model alone, with 0 and 10,000 files already listed
+# (bench/dummy_window), with what the table did per finished file over the first and the last tenth of the
+# batch. Targets: at most 1.2 times head's time; at least 500,000 rows a second, with memory below 64 MiB
+# beyond the value cache; the batch within 2 times the loop; the window within 1.5 times the model at any list
+# length, its work per file the same at the start and the end of a batch.
 #
 # Times include starting the program (about half a second here) and, for CSV and JSON, filling the value cache.
 #
 # Usage: bench/dummy.sh [BUILD_DIR] [WORK_DIR] [BATCH_ROUNDS]   (default: build, a new folder under build, 5;
-# needs /usr/bin/time). DUMMY_BENCH=batch runs only the batch.
+# needs /usr/bin/time). DUMMY_BENCH=batch runs only the batch, DUMMY_BENCH=window only the window's batches.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,6 +47,8 @@ measure() {
 }
 
 seconds_of() { echo "$1" | cut -d' ' -f1; }
+# The median of the numbers given as arguments.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 # The batch: model and loop alternately, each round in fresh folders; medians and their ratio.
@@ -62,14 +69,49 @@ run_batch() {
   done
   rm -rf "$work/batch"
   local m l
-  m="$(printf '%s\n' "${model[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
-  l="$(printf '%s\n' "${loop[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+  m="$(median "${model[@]}")"
+  l="$(median "${loop[@]}")"
   echo "batch of $batch_files x 1 KB TXT through the model: ${m}s (median of $batch_rounds: ${model[*]}), plain loop" \
        "with fsync and rename ${l}s (${loop[*]}): $(ratio "$m" "$l")x; list store written $listed bytes" \
        "($(( listed / batch_files )) per file); load $(cut -d' ' -f1-3 /proc/loadavg)"
 }
+# The batch in the window against the model alone: for each size and list length, the median of the rounds.
+window_bench="$build/bench/dummy_window_bench"
+field() { echo "$1" | sed -E "s/.*\"$2\":([0-9.]+).*/\1/"; }
+run_window() {
+  [ -x "$window_bench" ] || { echo "no $window_bench: build the project first" >&2; return; }
+  local files listed mode line window=() model=() first last
+  for files in 1000 9999; do
+    for listed in 0 10000; do
+      window=(); model=()
+      for _ in $(seq "${WINDOW_ROUNDS:-3}"); do
+        for mode in model window; do
+          rm -rf "$work/window"; mkdir -p "$work/window"
+          line="$("$window_bench" "$mode" "$work/window" "$files" "$listed" 1 2>/dev/null | tail -1)"
+          if [ "$mode" = window ]; then
+            window+=("$(field "$line" seconds)")
+            first="$(field "$line" view_work_first)"; last="$(field "$line" view_work_last)"
+          else
+            model+=("$(field "$line" seconds)")
+          fi
+        done
+      done
+      rm -rf "$work/window"
+      local w m
+      w="$(median "${window[@]}")"
+      m="$(median "${model[@]}")"
+      echo "batch of $files x 1 KB TXT beside $listed listed: window ${w}s (${window[*]}), model ${m}s" \
+           "(${model[*]}): $(ratio "$w" "$m")x; table work per file ${first} at the start, ${last} at the end;" \
+           "load $(cut -d' ' -f1-3 /proc/loadavg)"
+    done
+  done
+}
 if [ "${DUMMY_BENCH:-}" = batch ]; then
   run_batch
+  exit 0
+fi
+if [ "${DUMMY_BENCH:-}" = window ]; then
+  run_window
   exit 0
 fi
 
@@ -106,3 +148,4 @@ for format in CSV JSON; do
 done
 
 run_batch
+run_window

@@ -205,7 +205,15 @@
         </message>
         <message id="dummy_clear_all_confirmation_message">
             <source>dummy_clear_all_confirmation_message</source>
-            <translation>This deletes %1 generated file(s) from disk and empties the list. This cannot be undone.</translation>
+            <translation>This deletes %1 generated files from disk and empties the list. This cannot be undone.</translation>
+        </message>
+        <message id="dummy_clear_all_confirmation_message_none">
+            <source>dummy_clear_all_confirmation_message_none</source>
+            <translation>None of the listed files is on disk any more. This empties the list.</translation>
+        </message>
+        <message id="dummy_clear_all_confirmation_message_one">
+            <source>dummy_clear_all_confirmation_message_one</source>
+            <translation>This deletes 1 generated file from disk and empties the list. This cannot be undone.</translation>
         </message>
         <message id="dummy_clear_all_tooltip">
             <source>dummy_clear_all_tooltip</source>
@@ -966,6 +974,10 @@
         <message id="resize_error_invalid_size">
             <source>resize_error_invalid_size</source>
             <translation>No valid size to make: sizes need a plain name and sides from 1 to 16384 pixels.</translation>
+        </message>
+        <message id="resize_error_no_custom_sizes">
+            <source>resize_error_no_custom_sizes</source>
+            <translation>The custom preset has no sizes yet: add a size in the settings, then add the image again.</translation>
         </message>
         <message id="resize_error_sizes_not_made">
             <source>resize_error_sizes_not_made</source>

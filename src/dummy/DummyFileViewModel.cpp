@@ -79,11 +79,16 @@ bool isRegularFile(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// What Clear All may delete: only what this tool wrote and finished, never an unfinished entry's path, a
-// folder, or the target of a link that took the file's place.
-bool hasDeletableOutput(const FileItem& item) {
-    return item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath &&
-           isRegularFile(*item.outputPath);
+// The file Clear All deletes for an entry: its output where one is on disk, else the file at its path, which an
+// entry cut short (pending or processing, its file perhaps written before the process stopped) names. A failed
+// entry's writer left nothing at its path (files are named only once whole), so whatever stands there now is
+// not this tool's and stays. Only regular files, never a folder or the target of a link that took the place.
+std::optional<QString> fileToDelete(const FileItem& item) {
+    if (item.outputPath && isRegularFile(*item.outputPath))
+        return item.outputPath;
+    if (item.status.kind() != ProcessingStatus::Kind::Failed && !item.path.isEmpty() && isRegularFile(item.path))
+        return item.path;
+    return std::nullopt;
 }
 
 } // namespace
@@ -249,28 +254,28 @@ void DummyFileViewModel::removeNonExistentFiles() {
 }
 
 int DummyFileViewModel::deletableFileCount() const {
-    return int(std::count_if(files().cbegin(), files().cend(), hasDeletableOutput));
+    return int(std::count_if(files().cbegin(), files().cend(),
+                             [](const FileItem& item) { return fileToDelete(item).has_value(); }));
 }
 
 bool DummyFileViewModel::deleteAllFiles() {
     // The batch owns the entries it is still writing; clearing under it would lose track of its files.
     if (m_isGenerating || m_isDeleting)
         return false;
-    QStringList outputs;
-    for (const FileItem& item : files()) {
-        if (item.status.kind() == ProcessingStatus::Kind::Completed && item.outputPath)
-            outputs.append(*item.outputPath);
-    }
+    // Which file each entry stands for is decided on the worker too: looking at ten thousand files here would
+    // hold up the window.
+    const QList<FileItem> entries = files();
     // The list empties at once; the stored list names the files until they are gone, so a kill meanwhile
     // leaves no generated file unlisted.
     m_list.replaceAll({});
     m_isDeleting = true;
     runJob(
         this,
-        [outputs] {
-            for (const QString& output : outputs) {
-                if (isRegularFile(output))
-                    ::unlink(QFile::encodeName(output).constData()); // a failure leaves the file; the entry goes
+        [entries] {
+            for (const FileItem& item : entries) {
+                // A failure leaves the file; the entry goes all the same.
+                if (const std::optional<QString> file = fileToDelete(item))
+                    ::unlink(QFile::encodeName(*file).constData());
             }
             return true;
         },

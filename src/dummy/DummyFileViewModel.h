@@ -149,10 +149,11 @@ public:
     // ---- The list ---------------------------------------------------------------------------------------
     const QList<FileItem>& files() const { return m_list.items(); }
     FileListStore& fileList() { return m_list; }
-    // How many files Clear All would delete: the outputs of completed entries that are regular files.
+    // How many files Clear All would delete now: for each entry its output where that is on disk, else the file
+    // at its path unless the entry failed (a failed writer leaves nothing there); regular files only.
     int deletableFileCount() const;
-    // Empties the list and deletes the output file of every completed entry (regular files only, never through
-    // a link) away from the main thread, however many and however large they are; the emptied list is stored
+    // Empties the list and deletes the file of every entry (as deletableFileCount counts them; never through a
+    // link) away from the main thread, however many and however large they are; the emptied list is stored
     // once they are gone (deletionFinished). Refused (false, nothing happens) while a batch runs or files are
     // still being deleted.
     bool deleteAllFiles();

@@ -10,6 +10,28 @@
 #include <QToolButton>
 
 namespace kv {
+namespace {
+
+// A toolbar button whose keyboard focus shows as clearly as the file list's current row: a ring in the accent
+// colour, two pixels wide. The style's own focus frame is a pale tint that is hard to see on the bar.
+class HeaderButton final : public QToolButton {
+public:
+    explicit HeaderButton(QWidget* parent) : QToolButton(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colors::accent(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    }
+};
+
+} // namespace
 
 ScreenHeader::ScreenHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("screenHeader"));
@@ -31,7 +53,7 @@ void ScreenHeader::setTitle(const QString& title) { m_title->setText(title); }
 QString ScreenHeader::title() const { return m_title->text(); }
 
 QToolButton* ScreenHeader::addButton(QAction* action) {
-    auto* button = new QToolButton(this);
+    auto* button = new HeaderButton(this);
     button->setObjectName(action->objectName());
     button->setDefaultAction(action);
     button->setAutoRaise(true);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,18 +22,33 @@ void drawGlyph(QPainter& painter, QSvgRenderer* renderer, const QRectF& target, 
     const qreal side = qMin(target.width(), target.height());
     const QRectF square(target.center().x() - side / 2, target.center().y() - side / 2, side, side);
     if (renderer) {
-        // The glyph's coverage becomes the alpha of a flat fill in the colour.
-        const QSize pixels = (square.size() * painter.device()->devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
-        QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter maskPainter(&mask);
-            maskPainter.setRenderHint(QPainter::Antialiasing);
-            renderer->render(&maskPainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
-            maskPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            maskPainter.fillRect(mask.rect(), colour);
+        // The glyph's coverage becomes the alpha of a flat fill in the colour. A table draws the same few glyphs
+        // in every row, so each tinted glyph is drawn once per size and kept (per thread, as its renderer is).
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QSize pixels = (square.size() * ratio).toSize().expandedTo(QSize(1, 1));
+        thread_local QHash<QString, QImage> drawn;
+        const QString key = QStringLiteral("%1/%2/%3x%4/%5")
+                                .arg(quintptr(renderer))
+                                .arg(colour.rgba64().toArgb32())
+                                .arg(pixels.width())
+                                .arg(pixels.height())
+                                .arg(ratio);
+        QImage mask = drawn.value(key);
+        if (mask.isNull()) {
+            mask = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter maskPainter(&mask);
+                maskPainter.setRenderHint(QPainter::Antialiasing);
+                renderer->render(&maskPainter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+                maskPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                maskPainter.fillRect(mask.rect(), colour);
+            }
+            mask.setDevicePixelRatio(ratio);
+            if (drawn.size() > 512) // sizes and colours in use are few; this only bounds a pathological caller
+                drawn.clear();
+            drawn.insert(key, mask);
         }
-        mask.setDevicePixelRatio(painter.device()->devicePixelRatioF());
         painter.drawImage(square.topLeft(), mask);
         return;
     }
@@ -97,10 +113,16 @@ private:
 };
 
 std::shared_ptr<QSvgRenderer> rendererOrWarn(const QString& name) {
+    // Each glyph is read from the resources once per thread (a renderer draws on the thread that uses it):
+    // screens ask for the same few glyphs for every row they show, and reading one costs more than drawing it.
+    thread_local QHash<QString, std::shared_ptr<QSvgRenderer>> loaded;
+    if (const auto found = loaded.constFind(name); found != loaded.cend())
+        return found.value();
     auto renderer = loadRenderer(name);
     if (!renderer)
         std::fprintf(stderr, "⚠️ [SymbolIcons] no glyph for symbol \"%s\"; showing a placeholder\n",
                      qPrintable(name));
+    loaded.insert(name, renderer);
     return renderer;
 }
 

@@ -2,6 +2,7 @@
 #include "workflows/ImageResizeViewModel.h"
 
 #include "engine/resize/ResizeGeometry.h"
+#include "platform/Localization.h"
 #include "platform/Preferences.h"
 
 #include <QFileInfo>
@@ -317,6 +318,16 @@ void ImageResizeViewModel::resizeFile(const FileItem& item) {
     settings.setFolderNote = [notes = m_list.jobNotes(item.id, std::nullopt)](const QString& folder, bool claimed) {
         notes.setFolder(folder, claimed);
     };
+    // A custom preset without a size has nothing to make; the entry says so rather than blaming a size.
+    if (settings.preset == ResizePreset::Custom && settings.customSizes.isEmpty()) {
+        runEntryJob(item, std::nullopt, {}, [message = L("resize_error_no_custom_sizes")] {
+            ProcessingResult result;
+            result.success = false;
+            result.error = message;
+            return result;
+        });
+        return;
+    }
     runEntryJob(item, std::nullopt, {}, [service = m_service, path = item.path, settings] {
         return entryResult(service->process(path, settings));
     });

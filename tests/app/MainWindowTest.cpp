@@ -4,6 +4,7 @@
 #include "app/SidebarView.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/frame/FileTableView.h"
+#include "screens/frame/SettingsPanel.h"
 #include "RecordingPreferences.h"
 #include "platform/ByteCountFormat.h"
 #include "widgets/Appearance.h"
@@ -225,7 +226,8 @@ TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {
 }
 
 // At the default, a smaller and the smallest window every tool's table shows all its columns without
-// scrolling sideways, names keep a readable width, and the converter's sizes are not cut ("999 bytes").
+// scrolling sideways, names keep a readable width, the settings panel its own width, and the converter's sizes
+// are not cut ("999 bytes").
 TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
     Fixture f;
     f.screens = kv::ScreenFactory::standard();
@@ -248,7 +250,17 @@ TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
             ASSERT_NE(table, nullptr);
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
             EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
-            EXPECT_GE(table->columnWidth(0), 120);
+            // The converter's five columns leave its names two wrapped lines in the smaller windows.
+            EXPECT_GE(table->columnWidth(0), item == SidebarItem::ImageConverter && size.width() < 1100 ? 96 : 120);
+            // The settings panel keeps its width whatever the window's; the list gives way instead.
+            auto* panel = window->currentScreen()->findChild<kv::SettingsPanelFrame*>();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->width(), item == SidebarItem::ImageResize                ? 320
+                                      : item == SidebarItem::DummyFileGenerator ? 300
+                                                                                 : 280);
+            EXPECT_GE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), panel->width())
+                << "the panel lies inside the window";
+            EXPECT_LE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), window->width());
             if (item == SidebarItem::ImageConverter)
                 EXPECT_GE(table->columnWidth(2) - 16, QFontMetrics(digits).horizontalAdvance(kv::formatByteCount(999)));
         }

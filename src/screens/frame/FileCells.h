@@ -58,6 +58,8 @@ public:
     TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
     // The column width that shows this display text whole.
     static int widthFor(const QString& text);
+    // The column width that shows any byte count whole ("999 bytes" is the widest).
+    static int byteCountWidth() { return widthFor(QStringLiteral("999 bytes")); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "screens/frame/FileListScreen.h"
 
+#include "engine/OutputLocations.h"
 #include "platform/Localization.h"
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileIntake.h"
 #include "screens/frame/PanelVisibility.h"
 #include "screens/frame/ScreenDialogs.h"
-#include "screens/frame/SettingsPanel.h"
 #include "widgets/Appearance.h"
 #include "widgets/ControlInput.h"
 #include "widgets/FocusOrder.h"
@@ -17,10 +17,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -93,7 +94,11 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
         if (m_config.columns[std::size_t(i)].delegate)
             m_table->setItemDelegateForColumn(i, m_config.columns[std::size_t(i)].delegate(*m_model, m_table));
     }
-    body->addWidget(m_table, 1);
+    m_tableColumn = new QVBoxLayout;
+    m_tableColumn->setContentsMargins(0, 0, 0, 0);
+    m_tableColumn->setSpacing(0);
+    m_tableColumn->addWidget(m_table, 1);
+    body->addLayout(m_tableColumn, 1);
 
     m_panelHost = new PanelHost(this);
     m_panelHost->hide();
@@ -180,6 +185,11 @@ void FileListScreen::setPanel(QWidget* panel) {
     applyPanelVisibility(m_panelShown, false);
 }
 
+void FileListScreen::setFooter(QWidget* footer) {
+    footer->setParent(this);
+    m_tableColumn->addWidget(footer);
+}
+
 void FileListScreen::refresh() {
     m_model->refresh();
     updateActions();
@@ -202,8 +212,12 @@ void FileListScreen::updateActions() {
             setActionEnabled(entry.action,
                              (!entry.needsFiles || hasFiles) && (!entry.enabledWhen || entry.enabledWhen()));
     }
-    // The empty-state text is drawn by the table; it must go as soon as the first row arrives.
-    m_table->viewport()->update();
+    // The empty-state text is drawn by the table; it must go as soon as the first row arrives (and only then is
+    // the whole table drawn again: a finished file repaints its own row).
+    if (hasFiles != m_hadFiles) {
+        m_hadFiles = hasFiles;
+        m_table->viewport()->update();
+    }
 }
 
 void FileListScreen::setActionEnabled(QAction* action, bool enabled) {
@@ -240,25 +254,13 @@ void FileListScreen::showEvent(QShowEvent* event) {
         m_config.onAppear();
 }
 
-void FileListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Below this width (a window of about 1040 pixels with the sidebar) the table would scroll sideways.
-    constexpr int kNarrowScreen = 800;
-    auto* frame = qobject_cast<SettingsPanelFrame*>(m_panel);
-    if (!frame)
-        return;
-    frame->setNarrow(width() < kNarrowScreen);
-    if (!m_panelAnimation && m_panelShown)
-        m_panelHost->setMaximumWidth(m_panel->sizeHint().width() + 1);
-}
-
 void FileListScreen::chooseFiles() {
     if (!m_config.intake)
         return;
     const QStringList filters =
         intake::nameFilters(m_config.intake->contentTypes, L("file_picker_supported_images"));
     const QStringList chosen = m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters);
-    settleFocusAfterDialog();
+    settleFocusAfterDialog(action(QStringLiteral("addFilesAction")));
     // The picker only offers supported files; what the user chose goes to the tool unchanged.
     if (!chosen.isEmpty() && m_config.intake->addFiles)
         m_config.intake->addFiles(chosen);
@@ -313,24 +315,49 @@ void FileListScreen::requestClearAll() {
     confirmation.destructiveButton = L("clear_all_confirmation_button");
     confirmation.cancelButton = L("button_cancel");
     const bool confirmed = m_dialogs->confirm(this, confirmation);
-    settleFocusAfterDialog();
+    settleFocusAfterDialog(action(QStringLiteral("clearAllAction")));
     if (confirmed && m_config.clearAll)
         m_config.clearAll();
 }
 
+QString FileListScreen::chooserStartFolder(const std::optional<QString>& outputFolder) {
+    const std::optional<QString> folder = outputFolder ? outputFolder : defaultOutputFolder();
+    if (!folder || folder->isEmpty())
+        return {};
+    // The default folder is made only when something is written to it; until then its parent stands in.
+    for (QString path = QDir::cleanPath(*folder);;) {
+        if (QFileInfo(path).isDir())
+            return path;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return {};
+        path = parent;
+    }
+}
+
 void FileListScreen::chooseOutputFolder() {
-    const std::optional<QString> folder =
-        m_dialogs->chooseFolder(this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"));
-    settleFocusAfterDialog();
+    const QString start = chooserStartFolder(m_config.outputFolder ? m_config.outputFolder() : std::nullopt);
+    const std::optional<QString> folder = m_dialogs->chooseFolderFrom(
+        this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"), start);
+    settleFocusAfterDialog(nullptr);
     if (folder && m_config.setOutputFolder)
         m_config.setOutputFolder(*folder);
 }
 
-void FileListScreen::settleFocusAfterDialog() {
-    // A closed dialog hands focus back to the toolbar button that opened it, which then sits there framed;
-    // the list is where the user carries on.
+void FileListScreen::settleFocusAfterDialog(QAction* opener) {
+    // The keyboard goes back to the toolbar button that opened the dialog, so that whoever pressed it carries
+    // on from there; a dialog not opened from the toolbar leaves the focus where the desktop put it back. Only
+    // when the toolbar holds the focus and its button can no longer take it does the list get it.
     QWidget* focus = QApplication::focusWidget();
-    if ((!focus || m_header->isAncestorOf(focus)) && m_table->isVisible())
+    if (focus && !m_header->isAncestorOf(focus))
+        return;
+    QToolButton* button = opener ? m_header->buttonFor(opener) : nullptr;
+    if (button && button->isEnabled() && button->isVisible()) {
+        if (focus != button)
+            button->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_table->isVisible())
         m_table->setFocus(Qt::OtherFocusReason);
 }
 

@@ -16,6 +16,7 @@
 
 class QAction;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace kv {
 
@@ -84,6 +85,8 @@ public:
         std::function<void(const FileItem&)> activateRow;
         std::function<void()> onAppear;
         std::function<void(const QString& folder)> setOutputFolder;
+        // The folder the tool writes to now (none: the default output folder), where the chooser opens.
+        std::function<std::optional<QString>()> outputFolder;
         QString emptySymbol = QStringLiteral("square.and.arrow.down");
         const char* emptyTitleKey = "empty_state_title";
         const char* emptyMessageKey = "empty_state_message";
@@ -97,6 +100,9 @@ public:
 
     // Places the tool's settings panel beside the table (the screen owns it).
     void setPanel(QWidget* panel);
+    // A strip under the table (the progress of a long run, say), as wide as the table, taking its own room
+    // rather than covering the last rows while it is shown (the screen owns it).
+    void setFooter(QWidget* footer);
 
     // Intake routes.
     void chooseFiles();
@@ -104,8 +110,11 @@ public:
     void pasteFiles();
     // Asks for confirmation, then runs the tool's clear-all.
     void requestClearAll();
-    // Runs the folder chooser and hands a chosen folder to the tool.
+    // Runs the folder chooser, opened at the tool's output folder, and hands a chosen folder to the tool.
     void chooseOutputFolder();
+    // Where the chooser opens: the tool's folder, else the default output folder, or the nearest of their
+    // parents that exists; empty when none does.
+    static QString chooserStartFolder(const std::optional<QString>& outputFolder);
     // Puts the entry's output (else its input) on the clipboard as a file to copy; empties the clipboard when
     // neither exists.
     void copyToClipboard(const FileItem& item);
@@ -131,13 +140,13 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     // Tab follows the screen as it reads: toolbar, then the list (one stop), then the panel top to bottom.
     bool focusNextPrevChild(bool next) override;
 
 private:
     QAction* addToolbarButton(const ToolbarButton& button);
-    void settleFocusAfterDialog();
+    // Puts the keyboard back after a dialog: on `opener`'s toolbar button (none: where the desktop put it).
+    void settleFocusAfterDialog(QAction* opener);
     // A focused button that its own action disables (Generate, Convert All) hands the keyboard to the list,
     // where the run shows, and gets it back when it is enabled again; the focus never falls to a neighbour
     // that would hide the panel or clear the list.
@@ -155,6 +164,7 @@ private:
     std::unique_ptr<FileTableModel> m_model;
     ScreenHeader* m_header = nullptr;
     FileTableView* m_table = nullptr;
+    QVBoxLayout* m_tableColumn = nullptr;
     QWidget* m_panelHost = nullptr;
     QWidget* m_panel = nullptr;
     QVariantAnimation* m_panelAnimation = nullptr;
@@ -167,6 +177,7 @@ private:
     QPointer<QWidget> m_focusToReturn;
     bool m_panelShown = true;
     bool m_appeared = false;
+    bool m_hadFiles = true; // the table draws itself when shown; only a change of emptiness needs more
 };
 
 } // namespace kv

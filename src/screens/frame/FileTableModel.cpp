@@ -28,6 +28,7 @@ void FileTableModel::rebuildIndex() {
 
 void FileTableModel::refresh() {
     const QList<FileItem> fresh = m_source();
+    m_entriesExamined += m_rows.size() + fresh.size();
     QSet<QUuid> freshIds;
     freshIds.reserve(fresh.size());
     for (const FileItem& item : fresh)
@@ -93,6 +94,7 @@ void FileTableModel::refreshRow(int row) {
         refresh();
         return;
     }
+    ++m_entriesExamined;
     if (sameContent(m_rows[row], fresh[row]))
         return;
     m_rows[row] = fresh[row];
@@ -106,8 +108,10 @@ void FileTableModel::refreshAppended() {
         refresh();
         return;
     }
+    ++m_entriesExamined;
     if (fresh.size() == shown)
         return;
+    m_entriesExamined += fresh.size() - shown;
     beginInsertRows({}, shown, int(fresh.size()) - 1);
     for (qsizetype i = shown; i < fresh.size(); ++i) {
         m_rows.append(fresh[i]);

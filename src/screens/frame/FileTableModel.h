@@ -22,6 +22,9 @@ struct FileColumnTexts {
     std::function<QString(const FileItem&)> text;    // Qt::DisplayRole
     std::function<QString(const FileItem&)> detail;  // FileTableModel::DetailRole, a second line (may be empty)
     std::function<QString(const FileItem&)> toolTip; // Qt::ToolTipRole
+    // How far the column gives way in a narrow window (what its widest content needs); 0: never below its ideal
+    // width. The table asks the window for the room its columns need at their narrowest.
+    int minimumWidth = 0;
 };
 
 // A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own
@@ -60,6 +63,9 @@ public:
     int rowOf(const QUuid& id) const;
     const std::vector<FileColumnTexts>& columns() const { return m_columns; }
 
+    // Entries compared with or taken from the source so far: what bringing the rows up to date has cost.
+    qint64 entriesExamined() const { return m_entriesExamined; }
+
 private:
     void rebuildIndex();
 
@@ -67,6 +73,7 @@ private:
     std::vector<FileColumnTexts> m_columns;
     QList<FileItem> m_rows;
     QHash<QUuid, int> m_rowById;
+    qint64 m_entriesExamined = 0;
 };
 
 // Whether two versions of an entry would show differently.

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
@@ -78,11 +79,16 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     for (int column = 0; column < int(columns.size()); ++column) {
         header->resizeSection(column, columns[std::size_t(column)].idealWidth);
         header->setSectionResizeMode(column, QHeaderView::Interactive);
+        m_roomyWidths.push_back(columns[std::size_t(column)].idealWidth);
     }
     header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
-        if (column != 0)
-            fitNameColumn();
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_fitting || column == 0)
+            return;
+        // The user widened or narrowed a column: that is its width from now on.
+        if (column < int(m_roomyWidths.size()))
+            m_roomyWidths[std::size_t(column)] = size;
+        fitColumns();
     });
 
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -103,12 +109,29 @@ void FileTableView::makeActionViewsInSight() {
     const int rows = m_model.rowCount();
     if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions || rows == 0)
         return;
-    // The rows on screen and a screenful either side: a list of many thousand entries opens as fast as a short
-    // one, and rows get their views as they scroll into sight.
+    // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
+    // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
+    // rows come or go.
+    constexpr int kMargin = 3;
     const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
     const int top = std::max(0, rowAt(0));
-    const int first = std::max(0, top - page);
-    const int last = std::min(rows - 1, top + 2 * page);
+    const int first = std::max(0, top - kMargin);
+    const int last = std::min(rows - 1, top + page + kMargin);
+    // Views far from sight go: each one the table holds is moved and checked whenever rows come or go.
+    for (qsizetype i = m_actionCells.size() - 1; i >= 0; --i) {
+        const QPersistentModelIndex cell = m_actionCells[i];
+        if (cell.isValid() && cell.row() >= first && cell.row() <= last)
+            continue;
+        m_actionCells.removeAt(i);
+        if (!cell.isValid())
+            continue;
+        // Deleted once control is back in the event loop: it may be handling an event right now.
+        if (QWidget* view = indexWidget(cell)) {
+            setIndexWidget(cell, nullptr);
+            view->hide();
+            view->deleteLater();
+        }
+    }
     for (int row = first; row <= last; ++row) {
         if (!existingActionsView(row))
             makeActionView(row);
@@ -121,15 +144,23 @@ RowActionsView* FileTableView::makeActionView(int row) {
         return nullptr;
     RowActionsView* view = m_behaviour.makeActions(*item, viewport());
     view->installEventFilter(this);
-    setIndexWidget(m_model.index(row, m_behaviour.actionsColumn), view);
+    // A press on one of its buttons makes the row current too.
+    for (QWidget* child : view->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    ++m_work.actionViewsSet;
+    const QModelIndex cell = m_model.index(row, m_behaviour.actionsColumn);
+    setIndexWidget(cell, view);
+    m_actionCells.append(QPersistentModelIndex(cell));
     return view;
 }
 
 void FileTableView::updateActionViews(int first, int last) {
     for (int row = first; row <= last; ++row) {
         if (RowActionsView* view = existingActionsView(row))
-            if (const FileItem* item = m_model.entry(row))
+            if (const FileItem* item = m_model.entry(row)) {
                 view->setFile(*item);
+                ++m_work.actionViewsSet;
+            }
     }
 }
 
@@ -166,41 +197,30 @@ int FileTableView::rowOfActionsView(const QObject* view) const {
 
 void FileTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    placeFooter();
-    fitNameColumn();
+    fitColumns();
     makeActionViewsInSight();
 }
 
-void FileTableView::setFooter(QWidget* footer) {
-    if (m_footer)
-        m_footer->removeEventFilter(this);
-    m_footer = footer;
-    if (footer) {
-        footer->setParent(this);
-        footer->installEventFilter(this);
-    }
-    placeFooter();
-}
-
 void FileTableView::updateGeometries() {
-    // The table sets its margins for the header here, which would take the footer's room away again.
+    ++m_work.layouts;
     QTableView::updateGeometries();
-    placeFooter();
 }
 
-void FileTableView::placeFooter() {
-    const bool shown = m_footer && !m_footer->isHidden();
-    const int height = shown ? m_footer->sizeHint().height() : 0;
-    QMargins margins = viewportMargins();
-    if (margins.bottom() != height) {
-        margins.setBottom(height);
-        setViewportMargins(margins);
-    }
-    if (shown) {
-        const QRect view = viewport()->geometry();
-        m_footer->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
-        m_footer->raise();
-    }
+int FileTableView::sizeHintForRow(int row) const {
+    ++m_work.sizeHints;
+    return QTableView::sizeHintForRow(row);
+}
+
+int FileTableView::sizeHintForColumn(int column) const {
+    ++m_work.sizeHints;
+    return QTableView::sizeHintForColumn(column);
+}
+
+FileTableView::Work FileTableView::work() const {
+    Work work = m_work;
+    work.entriesExamined = m_model.entriesExamined();
+    work.actionViewsAlive = int(m_actionCells.size());
+    return work;
 }
 
 QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) {
@@ -255,7 +275,21 @@ bool FileTableView::startRowDrag(int row) {
 void FileTableView::mousePressEvent(QMouseEvent* event) {
     m_pressedRow = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()).row() : -1;
     m_pressPosition = event->position().toPoint();
+    // The row under the pointer becomes current where it stands: content that moved under a press would take
+    // the release somewhere else.
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
     QTableView::mousePressEvent(event);
+    setAutoScroll(autoScrolls);
+}
+
+void FileTableView::makeCurrentInPlace(int row) {
+    if (row < 0 || row >= m_model.rowCount() || currentIndex().row() == row)
+        return;
+    const bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
+    setCurrentIndex(m_model.index(row, 0));
+    setAutoScroll(autoScrolls);
 }
 
 void FileTableView::mouseMoveEvent(QMouseEvent* event) {
@@ -275,12 +309,10 @@ void FileTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_footer) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ShowToParent || type == QEvent::HideToParent || type == QEvent::LayoutRequest)
-            placeFooter();
-        return QTableView::eventFilter(watched, event);
-    }
+    // A press on a row's button: the keyboard carries on from that row; the button still gets the press.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && qobject_cast<RowActionsView*>(watched->parent()))
+        makeCurrentInPlace(rowOfActionsView(watched->parent()));
     // The actions views cover their cells; they still offer the row's menu and drag.
     if (qobject_cast<RowActionsView*>(watched)) {
         auto* view = static_cast<QWidget*>(watched);
@@ -294,8 +326,10 @@ bool FileTableView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            m_pressedRow = mouse->button() == Qt::LeftButton ? rowOfActionsView(watched) : -1;
+            const int row = rowOfActionsView(watched);
+            m_pressedRow = mouse->button() == Qt::LeftButton ? row : -1;
             m_pressPosition = view->mapTo(viewport(), mouse->position().toPoint());
+            makeCurrentInPlace(row);
             return false;
         }
         case QEvent::MouseMove: {
@@ -356,28 +390,93 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void FileTableView::fitNameColumn() {
-    // Names give way down to this before the table scrolls sideways: room for the icon and a dozen letters,
-    // the rest elided in the middle.
-    constexpr int kMinimumNameWidth = 120;
+namespace {
+
+// A name keeps this much while other columns can give way: the icon and a dozen letters.
+constexpr int kReadableNameWidth = 120;
+// The narrowest a name gets when nothing else can give way: two wrapped lines of a few letters each.
+constexpr int kNarrowestNameWidth = 96;
+
+} // namespace
+
+void FileTableView::fitColumns() {
     QHeaderView* header = horizontalHeader();
-    if (header->count() == 0)
+    const int count = std::min(header->count(), int(m_roomyWidths.size()));
+    if (count == 0)
         return;
+    const auto& columns = m_model.columns();
+    std::vector<int> widths(m_roomyWidths.begin(), m_roomyWidths.begin() + count);
+    const auto narrowest = [&](int column) {
+        const int minimum = columns[std::size_t(column)].minimumWidth;
+        return minimum > 0 ? std::min(minimum, widths[std::size_t(column)]) : widths[std::size_t(column)];
+    };
     int others = 0;
-    for (int column = 1; column < header->count(); ++column)
-        others += header->sectionSize(column);
-    const int width = std::max(kMinimumNameWidth, viewport()->width() - others);
-    if (header->sectionSize(0) != width)
-        header->resizeSection(0, width);
+    int slack = 0;
+    for (int column = 1; column < count; ++column) {
+        others += widths[std::size_t(column)];
+        slack += widths[std::size_t(column)] - narrowest(column);
+    }
+    const int room = viewport()->width();
+    // What the other columns give up so that the name keeps a readable width, shared by how much each can.
+    int deficit = std::clamp(kReadableNameWidth - (room - others), 0, slack);
+    for (int column = 1; column < count && deficit > 0 && slack > 0; ++column) {
+        const int canGive = widths[std::size_t(column)] - narrowest(column);
+        const int gives = std::min(canGive, (deficit * canGive + slack - 1) / slack);
+        widths[std::size_t(column)] -= gives;
+        others -= gives;
+        deficit -= gives;
+        slack -= canGive;
+    }
+    widths[0] = std::max(kNarrowestNameWidth, room - others);
+    m_fitting = true;
+    for (int column = 0; column < count; ++column) {
+        if (header->sectionSize(column) != widths[std::size_t(column)])
+            header->resizeSection(column, widths[std::size_t(column)]);
+    }
+    m_fitting = false;
+}
+
+QSize FileTableView::minimumSizeHint() const {
+    // Room for every column at its narrowest beside a scroll bar, so that a narrow window gives up other room
+    // (the sidebar's) before the list scrolls sideways.
+    const QHeaderView* header = horizontalHeader();
+    const auto& columns = m_model.columns();
+    const int count = std::min(header->count(), int(columns.size()));
+    int width = 0;
+    for (int column = 0; column < count; ++column) {
+        const int minimum = columns[std::size_t(column)].minimumWidth;
+        if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+            width += kReadableNameWidth; // a name that shares the room with another
+        else if (column == 0)
+            width += kNarrowestNameWidth;
+        else if (minimum > 0)
+            width += minimum;
+        else
+            width += header->sectionResizeMode(column) == QHeaderView::Fixed ? header->sectionSize(column)
+                                                                               : m_roomyWidths[std::size_t(column)];
+    }
+    width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 2 * frameWidth();
+    const QSize own = QTableView::minimumSizeHint();
+    return {std::max(own.width(), width), own.height()};
 }
 
 void FileTableView::focusInEvent(QFocusEvent* event) {
+    const bool byPointer = event->reason() == Qt::MouseFocusReason;
+    // Focus that came with a click leaves the list where it is: the click belongs to what is under the
+    // pointer (a row's button, say), which must not move away before the button is released. The pressed
+    // row becomes current as the press arrives.
+    const bool autoScrolls = hasAutoScroll();
+    if (byPointer)
+        setAutoScroll(false);
     QTableView::focusInEvent(event);
-    if (!currentIndex().isValid() && m_model.rowCount() > 0)
-        setCurrentIndex(m_model.index(0, 0));
-    // The row the keyboard is on comes into sight, also one scrolled away since.
-    if (currentIndex().isValid())
-        scrollTo(currentIndex());
+    setAutoScroll(autoScrolls);
+    if (!byPointer) {
+        if (!currentIndex().isValid() && m_model.rowCount() > 0)
+            setCurrentIndex(m_model.index(0, 0));
+        // The row the keyboard is on comes into sight, also one scrolled away since.
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
     updateRow(currentIndex().row());
     if (m_model.rowCount() == 0)
         viewport()->update();

@@ -3,6 +3,7 @@
 
 #include "workflows/FileItem.h"
 
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QPointer>
 #include <QTableView>
@@ -24,8 +25,8 @@ class RowActionsView;
 // the pointer is by the badge's tooltip.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
-// actions column holds a RowActionsView for each row in or near sight (made as rows come into view), kept in
-// step with its entry.
+// actions column holds a RowActionsView for each row in or near sight (made as rows come into view and given up
+// as they leave it), kept in step with its entry.
 class FileTableView : public QTableView {
     Q_OBJECT
 public:
@@ -53,10 +54,20 @@ public:
     // Starts dragging the row's file; false when the row has nothing to drag. Blocks until the drop ends.
     bool startRowDrag(int row);
 
-    // A strip under the rows (the progress of a long run, say) that takes its own room rather than covering
-    // the last rows; it takes the table's full width and its own height while it is shown.
-    void setFooter(QWidget* footer);
-    QWidget* footer() const { return m_footer; }
+    // Room for every column at its narrowest (the name wrapped onto two lines) beside a scroll bar.
+    QSize minimumSizeHint() const override;
+
+    // What the table has done so far, counted so that tests and benchmarks can see whether a row that changes
+    // or arrives costs the same beside ten rows as beside ten thousand.
+    struct Work {
+        qint64 entriesExamined = 0; // entries the adapter compared with or took from the list
+        qint64 sizeHints = 0;       // rows or columns measured by their content
+        qint64 layouts = 0;         // geometry updates: scroll ranges, header, footer
+        qint64 actionViewsSet = 0;  // row buttons made, or handed their entry again
+        qint64 total() const { return entriesExamined + sizeHints + layouts + actionViewsSet; }
+        int actionViewsAlive = 0;   // row buttons that exist now (rows in or near sight)
+    };
+    Work work() const;
 
 Q_SIGNALS:
     // A drag left this table (for tests and diagnostics).
@@ -69,6 +80,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
+    int sizeHintForRow(int row) const override;
+    int sizeHintForColumn(int column) const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -81,6 +94,8 @@ protected:
 private:
     // Shows why the current row failed beside it; nothing for a row that did not fail.
     void tellFailureOfCurrentRow();
+    // Makes the row current without scrolling it.
+    void makeCurrentInPlace(int row);
     void makeActionViewsInSight();
     RowActionsView* makeActionView(int row);
     RowActionsView* existingActionsView(int row) const;
@@ -88,16 +103,22 @@ private:
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
-    // The name column takes the room the others leave, but never less than a readable name; below that the
-    // table scrolls sideways.
-    void fitNameColumn();
-    void placeFooter();
+    // The name column takes the room the others leave. In a narrow window the other columns give way down to
+    // their minimum widths while the name keeps a readable width; then the name gives way too, down to two
+    // wrapped lines; only below that does the table scroll sideways. Columns the user resized keep their width.
+    void fitColumns();
 
     FileTableModel& m_model;
     Behaviour m_behaviour;
     int m_pressedRow = -1;
     QPoint m_pressPosition;
-    QPointer<QWidget> m_footer;
+    // The cells that hold a row's buttons now; rows that leave sight give theirs up, so that the table keeps a
+    // few screenfuls of buttons however long the list grows.
+    QList<QPersistentModelIndex> m_actionCells;
+    // Each column's width when there is room: its ideal width, or what the user dragged it to.
+    std::vector<int> m_roomyWidths;
+    bool m_fitting = false;
+    mutable Work m_work;
 };
 
 } // namespace kv

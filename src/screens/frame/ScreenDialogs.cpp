@@ -30,7 +30,12 @@ QStringList DesktopScreenDialogs::chooseFiles(QWidget* parent, const QString& ti
 
 std::optional<QString> DesktopScreenDialogs::chooseFolder(QWidget* parent, const QString& title,
                                                           const QString& acceptLabel) {
-    QFileDialog dialog(parent, title);
+    return chooseFolderFrom(parent, title, acceptLabel, QString());
+}
+
+std::optional<QString> DesktopScreenDialogs::chooseFolderFrom(QWidget* parent, const QString& title,
+                                                              const QString& acceptLabel, const QString& startFolder) {
+    QFileDialog dialog(parent, title, startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, acceptLabel);

@@ -27,6 +27,12 @@ public:
     virtual QStringList chooseFiles(QWidget* parent, const QString& title, const QStringList& nameFilters) = 0;
     // One folder; nothing when the user cancels.
     virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& acceptLabel) = 0;
+    // The same, opened at `startFolder` (the folder in use now). Dialogs that have no start place ask chooseFolder.
+    virtual std::optional<QString> chooseFolderFrom(QWidget* parent, const QString& title, const QString& acceptLabel,
+                                                    const QString& startFolder) {
+        static_cast<void>(startFolder);
+        return chooseFolder(parent, title, acceptLabel);
+    }
     // True only when the user picks the destructive button.
     virtual bool confirm(QWidget* parent, const Confirmation& confirmation) = 0;
 };
@@ -36,6 +42,8 @@ class DesktopScreenDialogs final : public ScreenDialogs {
 public:
     QStringList chooseFiles(QWidget* parent, const QString& title, const QStringList& nameFilters) override;
     std::optional<QString> chooseFolder(QWidget* parent, const QString& title, const QString& acceptLabel) override;
+    std::optional<QString> chooseFolderFrom(QWidget* parent, const QString& title, const QString& acceptLabel,
+                                            const QString& startFolder) override;
     bool confirm(QWidget* parent, const Confirmation& confirmation) override;
 
 private:

@@ -55,7 +55,7 @@ protected:
 } // namespace
 
 SettingsPanelFrame::SettingsPanelFrame(int width, QWidget* parent)
-    : QWidget(parent), m_fullWidth(width), m_width(width) {
+    : QWidget(parent), m_width(width) {
     installControlInput();
     setObjectName(QStringLiteral("settingsPanel"));
     setFixedWidth(width);
@@ -151,16 +151,6 @@ void SettingsPanelFrame::addFormatsFooter(const char* formatsKey) {
     stack->addWidget(heading);
     stack->addWidget(list);
     m_column->addWidget(footer);
-}
-
-void SettingsPanelFrame::setNarrow(bool narrow) {
-    constexpr int kNarrowing = 60; // what the controls can spare: labels wrap a line sooner
-    const int width = narrow ? m_fullWidth - kNarrowing : m_fullWidth;
-    if (width == m_width)
-        return;
-    m_width = width;
-    setFixedWidth(width);
-    updateGeometry();
 }
 
 QSize SettingsPanelFrame::sizeHint() const { return {m_width, QWidget::sizeHint().height()}; }

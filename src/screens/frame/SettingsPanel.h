@@ -15,7 +15,7 @@ namespace kv {
 
 // The frame every tool's settings panel shares: a fixed-width column on the control background, headed by
 // the settings symbol and title, parts separated by dividers, and an optional footer that stays at the
-// bottom. When the window is too short for every part, the column scrolls as a whole; no part is squeezed
+// bottom. The width holds at every window size: the file list beside it gives way instead. When the window is too short for every part, the column scrolls as a whole; no part is squeezed
 // or clipped. The panel itself holds no settings; its parts write straight into the tool's model.
 class SettingsPanelFrame : public QWidget {
     Q_OBJECT
@@ -29,10 +29,6 @@ public:
     void addStretch();
     // Divider, then "supported formats" and the literal list (a key that shows as it stands).
     void addFormatsFooter(const char* formatsKey);
-
-    // In a narrow window the panel gives up some of its width, so that the file list beside it keeps every
-    // column in view.
-    void setNarrow(bool narrow);
 
     QSize sizeHint() const override;
     // Inside a screen's own scroll area the panel leaves the scrolling to it and asks for its whole height.
@@ -51,8 +47,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
-    const int m_fullWidth;
-    int m_width;
+    const int m_width;
 };
 
 // A two-state switch drawn as a sliding knob, as settings panels show on/off options.

@@ -466,11 +466,12 @@ TEST_F(DummyScreenTest, ALongBatchKeepsTheRunningRowInViewAndShowsItsProgress) {
     for (int calls = 2; calls <= 30; ++calls)
         releaseUpTo(calls);
     ASSERT_GT(table->verticalScrollBar()->maximum(), 0); // more rows than the window shows
-    EXPECT_TRUE(lastRowInView());
+    EXPECT_TRUE(eventually(lastRowInView)); // the list follows at the pace the window is drawn
     EXPECT_EQ(screen->tableModel().entry(29)->status.kind(), ProcessingStatus::Kind::Processing);
     EXPECT_EQ(screen->progressText(), "Generating file 30 of 40");
     // The strip takes its own room under the rows: it covers none of them.
-    EXPECT_GE(screen->progressView()->geometry().top(), table->viewport()->geometry().bottom());
+    EXPECT_GE(screen->progressView()->mapToGlobal(QPoint(0, 0)).y(),
+              table->viewport()->mapToGlobal(QPoint(0, table->viewport()->height())).y());
 
     // Scrolled away to the top: the batch goes on without moving the view.
     QScrollBar* scroll = table->verticalScrollBar();
@@ -483,7 +484,7 @@ TEST_F(DummyScreenTest, ALongBatchKeepsTheRunningRowInViewAndShowsItsProgress) {
     // Back at the end, the view follows again.
     QTest::keyClick(scroll, Qt::Key_End);
     releaseUpTo(35);
-    EXPECT_TRUE(lastRowInView());
+    EXPECT_TRUE(eventually(lastRowInView));
     gated->open();
     waitForBatch();
     EXPECT_TRUE(lastRowInView());

@@ -224,7 +224,7 @@ TEST_F(ImageConverterViewTest, RowsShowSourceAndTargetFormatAndBothSizesWithoutA
     EXPECT_TRUE(table.index(0, 1).data(Qt::ToolTipRole).toString().isEmpty());
 }
 
-TEST_F(ImageConverterViewTest, ConvertAllNeedsFilesStaysOffDuringAPassAndUsesTheCurrentTarget) {
+TEST_F(ImageConverterViewTest, ConvertAllNeedsFilesIgnoresAPressDuringAPassAndUsesTheCurrentTarget) {
     auto screen = makeScreen();
     QAction* convertAll = screen->action(QStringLiteral("convertAllButton"));
     QAction* clear = screen->action(QStringLiteral("clearAllAction"));
@@ -245,7 +245,10 @@ TEST_F(ImageConverterViewTest, ConvertAllNeedsFilesStaysOffDuringAPassAndUsesThe
     model().setTargetFormat(ImageFormat::Bmp);
     convertAll->trigger();
     EXPECT_TRUE(model().isConvertingAll());
-    EXPECT_FALSE(convertAll->isEnabled()) << "a second pass would write the same outputs at the same time";
+    // The button stays where the keyboard is; a second press while the pass runs starts nothing, since a
+    // second pass would write the same outputs at the same time.
+    EXPECT_TRUE(convertAll->isEnabled());
+    convertAll->trigger();
     finishJobs();
     EXPECT_TRUE(convertAll->isEnabled());
     EXPECT_DOUBLE_EQ(model().batchProgress(), 1.0);
@@ -306,9 +309,9 @@ TEST_F(ImageConverterViewTest, IntakeTakesTheConverterFormatsButNotHeif) {
     EXPECT_EQ(screen->tableModel().index(0, 1).data().toString(), QStringLiteral("WEBP → PNG"));
 }
 
-// Space on Convert All starts a pass and disables the button; the keyboard waits on the list, where the pass
-// shows, so a second Space neither hides the panel nor clears the list, and the button has the keyboard back
-// once the pass has ended.
+// Space on Convert All starts a pass; the keyboard stays on the button, so a second Space during the pass is
+// a press of the same button, which starts nothing: it neither reaches the list (where it would open a
+// preview) nor hides the panel or clears the list.
 TEST_F(ImageConverterViewTest, SpaceOnConvertAllThenSpaceAgainKeepsThePanel) {
     auto screen = makeScreen();
     screen->addDroppedFiles({QUrl::fromLocalFile(file("a.png"))});
@@ -322,12 +325,14 @@ TEST_F(ImageConverterViewTest, SpaceOnConvertAllThenSpaceAgainKeepsThePanel) {
     convertAll->setFocus(Qt::TabFocusReason);
     QTest::keyClick(convertAll, Qt::Key_Space);
     ASSERT_TRUE(model().isConvertingAll());
-    EXPECT_FALSE(convertAll->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+    EXPECT_TRUE(convertAll->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), convertAll);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(screen->isPanelShown());
     EXPECT_EQ(model().files().size(), 1);
+    EXPECT_EQ(screen->previewWindows().window(), nullptr);
     finishJobs();
+    EXPECT_EQ(service->targets().size(), 2) << "one job on adding, one pass";
     EXPECT_TRUE(screen->isPanelShown());
     EXPECT_EQ(QApplication::focusWidget(), convertAll);
 }
@@ -483,13 +488,13 @@ TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
     const FormatBadge::Parts widest = FormatBadge::parts(QStringLiteral("HEIC"), QStringLiteral("WebP"));
     EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
 
-    // However narrow the window, names stay readable (the name gives way only down to 120 pixels); the table
-    // scrolls sideways instead.
+    // However narrow the window, names stay readable: the converter's other columns cannot give way, so its names
+    // wrap onto two lines in a narrow window, down to 96 pixels; the screen asks for no less room than that.
     screen->resize(500, 500);
     screen->show();
     QCoreApplication::processEvents();
     QHeaderView* header = screen->table()->horizontalHeader();
-    EXPECT_GE(header->sectionSize(0), 120);
+    EXPECT_GE(header->sectionSize(0), 96);
     EXPECT_EQ(header->sectionSize(column), width);
     const auto columnsWidth = [header] {
         int total = 0;
@@ -502,7 +507,7 @@ TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
         screen->resize(width, 500);
         QCoreApplication::processEvents();
         EXPECT_EQ(columnsWidth(), screen->table()->viewport()->width()) << width;
-        EXPECT_GE(header->sectionSize(0), 120) << width;
+        EXPECT_GE(header->sectionSize(0), 96) << width;
     }
     screen->resize(1400, 500);
     QCoreApplication::processEvents();

@@ -206,3 +206,19 @@ TEST(ResizeExportRoot, FindsTheFolderThatStandsForTheSet) {
 }
 
 } // namespace
+
+// A custom preset without sizes has nothing to make: the entry fails saying so, and the service is never asked.
+TEST_F(ImageResizeViewTest, ACustomPresetWithoutSizesSaysThereAreNoSizes) {
+    auto screen = makeScreen();
+    model().setSelectedPreset(kv::ResizePreset::Custom);
+    ASSERT_TRUE(model().customSizes().isEmpty());
+    world->dialogs.filesToChoose = {file(QStringLiteral("logo.png"))};
+    screen->chooseFiles();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allDone(); }, 30000));
+    const FileItem* entry = screen->tableModel().entry(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->status.kind(), Kind::Failed);
+    EXPECT_EQ(entry->status.errorMessage(), kv::L("resize_error_no_custom_sizes"));
+    EXPECT_NE(entry->status.errorMessage(), kv::L("resize_error_invalid_size"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("out")))) << "nothing was written";
+}

@@ -57,6 +57,11 @@ public:
         ++folderRequests;
         return folderToChoose;
     }
+    std::optional<QString> chooseFolderFrom(QWidget* parent, const QString& title, const QString& acceptLabel,
+                                            const QString& startFolder) override {
+        lastStartFolder = startFolder;
+        return chooseFolder(parent, title, acceptLabel);
+    }
     bool confirm(QWidget*, const Confirmation& confirmation) override {
         lastConfirmation = confirmation;
         ++confirmations;
@@ -70,6 +75,7 @@ public:
     QStringList lastNameFilters;
     QString lastFolderTitle;
     QString lastFolderAccept;
+    QString lastStartFolder;
     Confirmation lastConfirmation;
     int fileRequests = 0;
     int folderRequests = 0;

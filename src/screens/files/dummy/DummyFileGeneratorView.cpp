@@ -8,6 +8,7 @@
 #include "screens/files/dummy/DummyPreviewSheet.h"
 #include "screens/files/dummy/DummySettingsPanelView.h"
 #include "screens/frame/FileCells.h"
+#include "screens/frame/ListFollower.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/images/common/ImageColumns.h"
 #include "widgets/Appearance.h"
@@ -105,6 +106,14 @@ QString DummyFileGeneratorView::nameSymbol(const FileItem& file) {
     return isImageName(file.name) ? QStringLiteral("photo.fill") : QStringLiteral("doc.text.fill");
 }
 
+QString DummyFileGeneratorView::clearAllMessage(int fileCount) {
+    if (fileCount <= 0)
+        return L("dummy_clear_all_confirmation_message_none");
+    if (fileCount == 1)
+        return L("dummy_clear_all_confirmation_message_one");
+    return L("dummy_clear_all_confirmation_message").arg(QLocale().toString(fileCount));
+}
+
 bool DummyFileGeneratorView::offersPreview(const FileItem& file) {
     return isImageName(file.name) && isCompleted(file) && file.outputPath.has_value();
 }
@@ -148,6 +157,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     size.texts.idealWidth = 72;
+    size.texts.minimumWidth = 72;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -155,7 +165,8 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 64;
+    actions.texts.idealWidth = kTwoButtonColumnWidth;
+    actions.texts.minimumWidth = kTwoButtonColumnWidth;
 
     // Snug columns, so that at the smallest window the name keeps room for two readable lines.
     config.columns = {name, size, statusColumn(112), actions};
@@ -189,12 +200,11 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     config.clearAll = [&model] { model.deleteAllFiles(); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
     config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
-    config.clearAllMessage = [&model] {
-        return L("dummy_clear_all_confirmation_message").arg(model.deletableFileCount());
-    };
+    config.clearAllMessage = [&model] { return clearAllMessage(model.deletableFileCount()); };
     config.dragFile = &DummyFileGeneratorView::dragFile;
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.outputFolder = [&model] { return model.outputFolder(); };
     config.emptyStateWithoutIntake = true;
     config.emptySymbol = QStringLiteral("sparkles");
     config.emptyTitleKey = QT_TRID_NOOP("dummy_empty_title");
@@ -206,12 +216,23 @@ DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, Scr
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("dummyFileGeneratorView"));
-    connect(&m_model, &DummyFileViewModel::filesChanged, this, &FileListScreen::refresh);
+    // Each change reaches the table as the rows it touched, so a finished file costs the same beside ten listed
+    // files as beside ten thousand; while a batch runs, at the pace the window is drawn.
+    m_follower = new ListFollower(m_model.fileList(), *this, this);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
+        if (m_model.isGenerating() && isVisible() && m_drawingInterval > 0) {
+            m_pacer.start(window(), m_drawingInterval);
+            m_follower->setPace(m_drawingInterval);
+        } else {
+            m_follower->setPace(0);
+            m_pacer.stop();
+        }
+    });
     m_panel = new DummySettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(new PanelScroller(m_panel, this));
-    m_progress = new BatchProgressFooter(table());
-    table()->setFooter(m_progress);
+    m_progress = new BatchProgressFooter(this);
+    setFooter(m_progress);
     connect(&m_model, &DummyFileViewModel::batchProgressChanged, this, &DummyFileGeneratorView::updateProgress);
     followBatch();
     refresh();
@@ -230,12 +251,32 @@ void DummyFileGeneratorView::followBatch() {
         if (!m_scrollingToRun && m_model.isGenerating())
             m_following = value >= scroll->maximum() - table()->verticalHeader()->defaultSectionSize() / 2;
     });
-    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this] {
-        if (!m_model.isGenerating() || !m_following || tableModel().rowCount() == 0)
+    // Scrolling moves the whole table, so the list follows at the pace the window is drawn, not once per file;
+    // the last file of a batch is brought into view at once.
+    m_follow.setSingleShot(true);
+
+    const auto followNow = [this] {
+        if (!m_following || tableModel().rowCount() == 0)
             return;
         m_scrollingToRun = true;
         table()->scrollTo(tableModel().index(tableModel().rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
         m_scrollingToRun = false;
+        m_sinceFollowed.start();
+    };
+    connect(&m_follow, &QTimer::timeout, this, followNow);
+    connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this, followNow] {
+        if (!m_model.isGenerating() || !m_following || m_follow.isActive())
+            return;
+        if (!m_sinceFollowed.isValid() || m_sinceFollowed.elapsed() >= m_drawingInterval)
+            followNow();
+        else
+            m_follow.start(m_drawingInterval);
+    });
+    connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this, followNow] {
+        if (m_model.isGenerating())
+            return;
+        m_follow.stop();
+        followNow();
     });
 }
 

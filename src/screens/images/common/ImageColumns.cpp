@@ -5,6 +5,8 @@
 #include "screens/frame/FileCells.h"
 #include "widgets/StatusBadge.h"
 
+#include <algorithm>
+
 namespace kv {
 
 FileListScreen::Column imageNameColumn(const char* dragHintKey) {
@@ -26,6 +28,7 @@ FileListScreen::Column statusColumn(int idealWidth) {
     FileListScreen::Column status;
     status.texts.headerKey = QT_TRID_NOOP("table_column_status");
     status.texts.idealWidth = idealWidth;
+    status.texts.minimumWidth = std::min(idealWidth, statusColumnMinimumWidth());
     status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
     status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new StatusBadgeDelegate(
@@ -37,6 +40,14 @@ FileListScreen::Column statusColumn(int idealWidth) {
             parent);
     };
     return status;
+}
+
+int statusColumnMinimumWidth() {
+    int widest = 0;
+    for (const ProcessingStatus& status : {ProcessingStatus::pending(), ProcessingStatus::processing(),
+                                           ProcessingStatus::completed(), ProcessingStatus::failed(QString())})
+        widest = std::max(widest, StatusBadgePainter::sizeHint(status).width());
+    return widest + 12; // the badge delegate's 6 pixels on either side
 }
 
 } // namespace kv

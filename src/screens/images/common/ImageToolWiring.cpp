@@ -17,6 +17,7 @@ void wireImageWorkflow(FileListScreen::Config& config, ImageWorkflowModel& model
     config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.outputFolder = [&model] { return model.outputFolder(); };
 }
 
 void followImageList(FileListScreen& screen, ImageWorkflowModel& model) {

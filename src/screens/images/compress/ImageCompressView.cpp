@@ -47,6 +47,7 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     size.texts.idealWidth = 120;
+    size.texts.minimumWidth = TwoLineCellDelegate::byteCountWidth();
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
@@ -63,6 +64,7 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 90;
+    actions.texts.minimumWidth = kTwoButtonColumnWidth;
 
     config.columns = {imageNameColumn(QT_TRID_NOOP("action_drag_to_export")), size, statusColumn(130), actions};
     config.actionsColumn = ActionsColumn;

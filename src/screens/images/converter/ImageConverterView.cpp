@@ -57,6 +57,7 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     // As wide as the widest badge ("HEIC → WEBP") and the cell's padding either side, so no badge runs into
     // the size column and the name keeps what is left.
     format.texts.idealWidth = FormatBadge::widestWidth() + 16;
+    format.texts.minimumWidth = format.texts.idealWidth;
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
@@ -65,7 +66,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     FileListScreen::Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     // Wide enough for the widest size ("999 bytes", wider than "999.9 MB"); narrower cuts the figures off.
-    size.texts.idealWidth = TwoLineCellDelegate::widthFor(QStringLiteral("999 bytes"));
+    size.texts.idealWidth = TwoLineCellDelegate::byteCountWidth();
+    size.texts.minimumWidth = size.texts.idealWidth;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? formatByteCount(*item.outputSize) : QString();
@@ -76,7 +78,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 64; // two icons: the widest table of the tools leaves the name little room
+    actions.texts.idealWidth = kTwoButtonColumnWidth; // the widest table of the tools leaves the name little room
+    actions.texts.minimumWidth = kTwoButtonColumnWidth;
 
     config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
     config.actionsColumn = ActionsColumn;
@@ -97,8 +100,8 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     convertAll.titleKey = QT_TRID_NOOP("converter_convert_all");
     convertAll.symbol = QStringLiteral("arrow.triangle.2.circlepath");
     convertAll.helpKey = QT_TRID_NOOP("converter_convert_all");
+    // Enabled through a pass, so the keyboard stays on it: a press while a pass runs is ignored by the model.
     convertAll.needsFiles = true;
-    convertAll.enabledWhen = [&model] { return !model.isConvertingAll(); };
     convertAll.action = [screen] { screen->convertAllAction(); };
     config.extraButtons = {convertAll};
 
@@ -114,7 +117,6 @@ ImageConverterView::ImageConverterView(const ScreenContext& context, ScreenDialo
       m_model(modelFor(context)), m_revealer(context.revealer) {
     setObjectName(QStringLiteral("imageConverterView"));
     followImageList(*this, m_model);
-    connect(&m_model, &ImageConverterViewModel::convertingAllChanged, this, &FileListScreen::updateActions);
     m_panel = new ConverterSettingsPanelView(m_model, [this] { chooseOutputFolder(); });
     setPanel(m_panel);
     refresh();

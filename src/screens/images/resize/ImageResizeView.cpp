@@ -59,6 +59,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
     size.texts.idealWidth = 110;
+    size.texts.minimumWidth = TwoLineCellDelegate::byteCountWidth();
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? formatByteCount(*item.outputSize) : QString();
@@ -70,6 +71,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     Column status;
     status.texts.headerKey = QT_TRID_NOOP("table_column_status");
     status.texts.idealWidth = 130;
+    status.texts.minimumWidth = statusColumnMinimumWidth();
     status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
     status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new StatusBadgeDelegate(
@@ -84,6 +86,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     Column actions;
     actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
     actions.texts.idealWidth = 70;
+    actions.texts.minimumWidth = kOneButtonColumnWidth;
 
     config.columns = {name, size, status, actions};
     config.actionsColumn = ActionsColumn;
@@ -107,6 +110,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     config.copyFile = [](const FileItem& item) { return copySource(item); };
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
+    config.outputFolder = [&model] { return model.outputFolder(); };
     config.emptyTitleKey = QT_TRID_NOOP("resize_empty_title");
     config.emptyMessageKey = QT_TRID_NOOP("resize_empty_message");
     return config;
