@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Dummy file benchmark: the largest TXT, DOCX and PDF (1000 MiB) written by `kvengine dummy`, against `head -c`
+# Dummy file benchmark: the largest TXT, DOCX and PDF (1000 MiB) written by `kvengine dummy`, against `dd bs=1M`
 # of the same number of bytes from /dev/zero into the same folder (with and without a final sync, since our
 # writers flush their files to disk before naming them); 1,000,000 rows of CSV and JSON in the default
 # schema, with rows per second and peak memory; and a batch of 9,999 documents of 1 KB through the tool's model
@@ -9,7 +9,7 @@
 # through the application's main window (offscreen, started with its Generate button, the tool's screen
 # showing) against the same batch through the model alone, with 0 and 10,000 files already listed
 # (bench/dummy_window), with what the table did per finished file over the first and the last tenth of the
-# batch. Targets: at most 1.2 times head's time; at least 500,000 rows a second, with memory below 64 MiB
+# batch. Targets: at most 1.2 times dd's time; at least 500,000 rows a second, with memory below 64 MiB
 # beyond the value cache; the batch within 2 times the loop; the window within 1.5 times the model at any list
 # length, its work per file the same at the start and the end of a batch.
 #
@@ -115,10 +115,11 @@ if [ "${DUMMY_BENCH:-}" = window ]; then
   exit 0
 fi
 
-cleanup="rm -f $work/head.bin"
-head_plain="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin'")")"
-head_synced="$(seconds_of "$(measure sh -c "head -c $size /dev/zero > '$work/head.bin' && sync '$work/head.bin'")")"
-echo "head -c $size: ${head_plain}s, with sync ${head_synced}s"
+cleanup="rm -f $work/floor.bin"
+floor="dd if=/dev/zero of='$work/floor.bin' bs=1M count=$size iflag=count_bytes status=none"
+floor_plain="$(seconds_of "$(measure sh -c "$floor")")"
+floor_synced="$(seconds_of "$(measure sh -c "$floor && sync '$work/floor.bin'")")"
+echo "dd bs=1M of $size bytes: ${floor_plain}s, with sync ${floor_synced}s"
 
 for format in TXT DOCX PDF; do
   mkdir -p "$work/$format"
@@ -128,8 +129,8 @@ for format in TXT DOCX PDF; do
   $cleanup
   result="$(measure "$kvengine" dummy --format "$format" --size "$size" --out "$work/$format")"
   t="$(seconds_of "$result")"
-  echo "$format $size bytes: ${t}s (written $written bytes), $(ratio "$t" "$head_plain")x head," \
-       "$(ratio "$t" "$head_synced")x head+sync, peak $(( $(echo "$result" | cut -d' ' -f2) / 1024 )) MiB"
+  echo "$format $size bytes: ${t}s (written $written bytes), $(ratio "$t" "$floor_plain")x dd," \
+       "$(ratio "$t" "$floor_synced")x dd+sync, peak $(( $(echo "$result" | cut -d' ' -f2) / 1024 )) MiB"
   rm -rf "$work/$format"
 done
 
