@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/jpeg/CompactCoefficients.h"
 #include "engine/jpeg/RowPipe.h"
 #include "platform/images/JpegReadGuard.h"
 
@@ -97,6 +98,11 @@ void chooseOutputColour(jpeg_decompress_struct& info) {
 // The colour space is that of the rows handed in; the file holds grayscale for one component, YCbCr for three.
 void startEncoder(jpeg_compress_struct& info, std::FILE* file, int width, int height, int components, int quality,
                   const QByteArray& exifSegment, const QByteArray& icc, J_COLOR_SPACE rowSpace) {
+#ifndef KV_HAVE_MOZJPEG
+    // mozjpeg's trellis passes rewrite rows of coefficients again and again; the store is for the library's
+    // write-once passes.
+    keepCoefficientsCompact(info);
+#endif
     jpeg_stdio_dest(&info, file);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);

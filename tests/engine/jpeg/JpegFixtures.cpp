@@ -53,6 +53,7 @@ QByteArray makeJpeg(const JpegFixture& f) {
     }
     if (f.progressive)
         jpeg_simple_progression(&info);
+    info.optimize_coding = f.optimized ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     if (!exifSegment.isEmpty())
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exifSegment.constData()),

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,60 @@ TEST(JpegTranscode, TellsUnreadableFromNotTakenFromUnwritable) {
         ASSERT_TRUE(out) << c.output;
         EXPECT_EQ(kv::jpeg::transcode(c.bytes, out, 80, true), c.expected) << c.name;
         std::fclose(out);
+    }
+}
+
+// The encoder keeps the picture's coefficients compactly between its passes; the file is the library's own, byte
+// for byte, whichever way each block is kept (all zero, small values, large values) and however many stretches of
+// memory they take.
+TEST(JpegEncode, CompactCoefficientsWriteTheLibrarysOwnFile) {
+    const auto noise = [](int x, int y, int c) { return int((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u ^ unsigned(c) * 97u) >> 7) % 256; };
+    const auto flat = [](int, int, int c) { return 90 + 40 * c; };
+    const auto gradient = [](int x, int y, int c) { return (x * 3 + y * 2 + c * 50) % 256; };
+    const struct {
+        const char* name;
+        int width, height;
+        JpegColour colour;
+        int quality;
+        std::function<int(int, int, int)> sample;
+    } cases[] = {
+        {"gradient, small values", 53, 37, JpegColour::YCbCr, 80, gradient},
+        {"flat, all zero", 64, 48, JpegColour::YCbCr, 50, flat},
+        {"noise at full quality, large values", 300, 200, JpegColour::YCbCr, 100, noise},
+        {"noise over several stretches of memory", 1200, 900, JpegColour::YCbCr, 100, noise},
+        {"gray noise", 99, 65, JpegColour::Gray, 95, noise},
+        {"one pixel", 1, 1, JpegColour::YCbCr, 80, gradient},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegFixture fixture;
+        fixture.width = c.width;
+        fixture.height = c.height;
+        fixture.colour = c.colour;
+        fixture.quality = c.quality;
+        fixture.sample = c.sample;
+        fixture.progressive = true;
+        fixture.optimized = true;
+        const QByteArray reference = makeJpeg(fixture);
+        ASSERT_FALSE(reference.isEmpty());
+
+        kv::jpeg::Pixels pixels;
+        pixels.width = c.width;
+        pixels.height = c.height;
+        pixels.components = c.colour == JpegColour::Gray ? 1 : 3;
+        pixels.samples.resize(size_t(c.width) * size_t(c.height) * size_t(pixels.components));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < pixels.components; ++k)
+                    pixels.samples[(size_t(y) * size_t(c.width) + size_t(x)) * size_t(pixels.components) + size_t(k)] =
+                        static_cast<unsigned char>(c.sample(x, y, k));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ours.jpg");
+        std::FILE* out = std::fopen(path.toUtf8().constData(), "wb");
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(kv::jpeg::encode(out, pixels, c.quality));
+        std::fclose(out);
+        EXPECT_EQ(readFile(path), reference);
     }
 }
 
