@@ -77,7 +77,7 @@ struct CompactArray {
     JDIMENSION blocksPerRow = 0;
     JDIMENSION rows = 0;
     JDIMENSION maxAccess = 0;
-    std::vector<const std::uint8_t*> kept; // per row; null until written
+    std::unique_ptr<const std::uint8_t*[]> kept; // per row; null until written
     std::unique_ptr<JBLOCK[]> windowBlocks;
     std::unique_ptr<JBLOCKROW[]> window;
     JDIMENSION windowStart = 0;
@@ -95,14 +95,19 @@ struct Store {
     std::size_t chunkUsed = 0;
     std::size_t chunkSize = 0;
 
-    // Room for `bytes` in the current chunk (a new one when it has not); null when memory ran out.
-    std::uint8_t* room(std::size_t bytes) {
+    // Room for `bytes` in the current chunk (a new one when it has not); null when memory ran out. Nothing here
+    // may throw: the library calls these functions from C.
+    std::uint8_t* room(std::size_t bytes) noexcept {
         if (chunks.empty() || chunkSize - chunkUsed < bytes) {
             const std::size_t size = std::max(chunkBytes, bytes);
             std::unique_ptr<std::uint8_t[]> chunk(new (std::nothrow) std::uint8_t[size]);
             if (!chunk)
                 return nullptr;
-            chunks.push_back(std::move(chunk));
+            try {
+                chunks.push_back(std::move(chunk));
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            }
             chunkSize = size;
             chunkUsed = 0;
         }
@@ -129,16 +134,20 @@ jvirt_barray_ptr requestArray(j_common_ptr info, int pool, boolean, JDIMENSION b
                               JDIMENSION maxAccess) {
     if (pool != JPOOL_IMAGE)
         fail(info, JERR_BAD_POOL_ID);
-    auto* made = new (std::nothrow) CompactArray;
-    if (!made)
+    CompactArray* array = nullptr;
+    if (std::unique_ptr<CompactArray> made{new (std::nothrow) CompactArray}) {
+        made->blocksPerRow = blocksPerRow;
+        made->rows = rows;
+        made->maxAccess = std::min(maxAccess, rows);
+        try {
+            storeOf(info).arrays.push_back(std::move(made));
+            array = storeOf(info).arrays.back().get();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!array)
         fail(info, JERR_OUT_OF_MEMORY);
-    std::unique_ptr<CompactArray> array(made);
-    array->blocksPerRow = blocksPerRow;
-    array->rows = rows;
-    array->maxAccess = std::min(maxAccess, rows);
-    Store& store = storeOf(info);
-    store.arrays.push_back(std::move(array));
-    return reinterpret_cast<jvirt_barray_ptr>(store.arrays.back().get());
+    return reinterpret_cast<jvirt_barray_ptr>(array);
 }
 
 void realizeArrays(j_common_ptr info) {
@@ -150,9 +159,9 @@ void realizeArrays(j_common_ptr info) {
         const std::size_t blocks = std::size_t(array->blocksPerRow) * array->maxAccess;
         array->windowBlocks.reset(new (std::nothrow) JBLOCK[blocks]);
         array->window.reset(new (std::nothrow) JBLOCKROW[std::max<JDIMENSION>(array->maxAccess, 1)]);
-        if (!array->windowBlocks || !array->window)
+        array->kept.reset(new (std::nothrow) const std::uint8_t*[array->rows]());
+        if (!array->windowBlocks || !array->window || !array->kept)
             fail(info, JERR_OUT_OF_MEMORY);
-        array->kept.assign(array->rows, nullptr);
     }
 }
 
@@ -217,6 +226,12 @@ void keepCoefficientsCompact(jpeg_compress_struct& info) {
     auto* store = new (std::nothrow) Store;
     if (!store)
         return; // the library keeps them its own way
+    try {
+        store->arrays.reserve(MAX_COMPONENTS); // one array per component
+    } catch (const std::bad_alloc&) {
+        delete store;
+        return;
+    }
     jpeg_memory_mgr& memory = *info.mem;
     store->realize = memory.realize_virt_arrays;
     store->freePool = memory.free_pool;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -179,6 +180,7 @@ std::optional<QSize> jpegFilePixelSize(const QString& path) {
         return std::nullopt;
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
     JpegReadGuard guard;
     JpegFileSource source;
     installJpegReadGuard(info, guard, false, false);

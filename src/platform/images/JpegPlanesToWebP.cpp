@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -123,6 +124,7 @@ bool readPlanes(jpeg_decompress_struct& info, JpegReadGuard& guard, const Planes
 // Decodes the planes; NotTaken or Damaged when they cannot be had.
 JpegPlanesOutcome decodePlanes(const QByteArray& jpeg, Planes& planes) {
     jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
     JpegReadGuard guard;
     JpegChunkedSource source{};
     installJpegReadGuard(info, guard, false, false);
