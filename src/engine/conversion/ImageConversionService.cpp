@@ -295,7 +295,7 @@ ProcessingResult ImageConversionService::convertToJPEG(const QString &input, con
     return place(input, finished, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToWebP(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToWebP(const QString &input, ImageSource &source,
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
     const ImageProperties &properties = source.properties();
@@ -308,6 +308,8 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, con
         && WebPCoder::whyNotEncodable(properties.pixelSize).isEmpty()) {
         images::JpegPlanesWebP planes = images::jpegPlanesToWebP(
             source.fileBytes(), unitQuality(settings.quality), properties.iccProfile, exifFor(properties.pixelSize));
+        if (planes.outcome == images::JpegPlanesOutcome::Encoded)
+            source.releaseFileBytes();
         switch (planes.outcome) {
         case images::JpegPlanesOutcome::Encoded: return placeBytes(input, planes.file, output, settings);
         case images::JpegPlanesOutcome::Damaged:
@@ -317,6 +319,7 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, con
         }
     }
     QImage image = decodeFirst(source, true);
+    source.releaseFileBytes(); // decoded: the file's bytes are not held through the encoding
     const QString tooLarge = WebPCoder::whyNotEncodable(image.size());
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
