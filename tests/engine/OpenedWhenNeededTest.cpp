@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// libheif and librsvg are opened the first time a run needs them, not linked into the programs: the engine
-// command, which links neither, still reads and writes HEIF files and reads SVG files.
+// libheif, librsvg and libtiff are opened the first time a run needs them, not linked into the programs: the
+// engine command, which links none of them, still reads and writes HEIF files, reads SVG files and writes TIFF.
 #include "platform/ChildProcess.h"
 #include "platform/LazyLibrary.h"
 #include "platform/images/ImageEncoder.h"
@@ -32,7 +32,7 @@ QColor centreOf(const QString& path) {
     return image ? image->pixelColor(image->width() / 2, image->height() / 2) : QColor();
 }
 
-TEST(OpenedWhenNeeded, TheEngineCommandReadsAndWritesHeifAndReadsSvg) {
+TEST(OpenedWhenNeeded, TheEngineCommandReadsAndWritesHeifReadsSvgAndWritesTiff) {
     QTemporaryDir dir;
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(QColor(220, 30, 30));
@@ -53,12 +53,14 @@ TEST(OpenedWhenNeeded, TheEngineCommandReadsAndWritesHeifAndReadsSvg) {
     const QString out = dir.filePath("out");
     ASSERT_TRUE(runs({"convert", dir.filePath("red.heic"), dir.filePath("blue.svg"), "--to", "PNG", "--out", out}));
     ASSERT_TRUE(runs({"convert", dir.filePath("green.png"), "--to", "HEIC", "--out", out}));
+    ASSERT_TRUE(runs({"convert", dir.filePath("green.png"), "--to", "TIFF", "--out", out}));
     const auto near = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
     };
     EXPECT_TRUE(near(centreOf(dir.filePath("out/red.png")), QColor(220, 30, 30)));
     EXPECT_TRUE(near(centreOf(dir.filePath("out/blue.png")), QColor(30, 60, 220)));
     EXPECT_TRUE(near(centreOf(dir.filePath("out/green.heic")), QColor(30, 200, 60)));
+    EXPECT_TRUE(near(centreOf(dir.filePath("out/green.tiff")), QColor(30, 200, 60)));
 }
 
 TEST(OpenedWhenNeeded, AMissingLibraryIsNotOpenAndGivesNoFunctions) {

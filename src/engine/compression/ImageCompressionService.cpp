@@ -5,12 +5,15 @@
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
 #include "engine/conversion/PngChunks.h"
+#include "platform/ContentTypes.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/UserFiles.h"
+#include "platform/images/DecodeLimits.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/JpegDecoder.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QDir>
@@ -26,6 +29,17 @@ constexpr double defaultQuality = 80.0;
 
 // Quality as the encoders take it, 0 to 1.
 double unitQuality(double quality) { return std::clamp(quality / 100.0, 0.0, 1.0); }
+
+// The pixel size of a file that is a JPEG by its content, with a header that reads and within the decoding
+// limits; nothing for anything else, which the general reader opens and explains.
+std::optional<QSize> recompressibleJpegSize(const QString& path) {
+    if (imageTypeOfData(userfiles::readHead(path, 4096)) != types::jpeg)
+        return std::nullopt;
+    const std::optional<QSize> size = images::jpegFilePixelSize(path);
+    if (!size || !images::withinDecodeLimits(*size))
+        return std::nullopt;
+    return size;
+}
 
 } // namespace
 
@@ -46,6 +60,13 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (!std::isfinite(settings.quality))
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+
+    // A JPEG goes to the recompression, which reads the file as it decodes it: it is not read whole here, nor
+    // its metadata, which it does not keep.
+    if (const std::optional<QSize> size = recompressibleJpegSize(input)) {
+        const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(*size));
+        return compressJPEG(input, outputPath(input, settings), settings);
+    }
 
     QString whyNot;
     auto source = ImageSource::open(input, &whyNot);
@@ -112,7 +133,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
-    return placeSmaller(input, userfiles::read(finished), output, settings);
+    return placeSmallerFile(input, finished, output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const ImageSource& source,
@@ -134,27 +155,44 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     return placeSmaller(input, bytes, output, settings);
 }
 
+ProcessingResult ImageCompressionService::placeSmallerFile(const QString& input, const QString& compressed,
+                                                           const QString& output,
+                                                           const CompressionSettings& settings) const {
+    const std::optional<qint64> size = userfiles::regularFileSize(compressed);
+    if (!size)
+        throw CompressionError(CompressionError::Case::FailedToFinalize);
+    return placeIfSmaller(input, *size, output, settings, [&] {
+        if (!settings.replaceOriginal)
+            return placeOutputFile(m_writer, compressed, output, settings.previousOutput);
+        m_writer.commitReplacing(compressed, input);
+        return input;
+    });
+}
+
 ProcessingResult ImageCompressionService::placeSmaller(const QString& input, const QByteArray& compressed,
                                                        const QString& output,
                                                        const CompressionSettings& settings) const {
+    return placeIfSmaller(input, compressed.size(), output, settings, [&] {
+        if (!settings.replaceOriginal)
+            return placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
+        m_writer.writeReplacing(input, compressed);
+        return input;
+    });
+}
+
+ProcessingResult ImageCompressionService::placeIfSmaller(
+    const QString& input, qint64 compressedSize, const QString& output, const CompressionSettings& settings,
+    const std::function<QString()>& placeCompressed) const {
     // By the name's bytes, as the result's size is: Qt's file classes cannot reach a name that is not UTF-8.
     const qint64 inputSize = userfiles::regularFileSize(input).value_or(0);
-    const bool smaller = inputSize <= 0 || qint64(compressed.size()) < inputSize;
+    const bool smaller = inputSize <= 0 || compressedSize < inputSize;
     if (!smaller && settings.replaceOriginal) {
         ProcessingResult result = ProcessingResult::forWrittenFile(input);
         result.keptOriginal = true;
         return result;
     }
-    if (settings.replaceOriginal) {
-        m_writer.writeReplacing(input, compressed);
-        return ProcessingResult::forWrittenFile(input);
-    }
-    QString written;
-    if (smaller) {
-        written = placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
-    } else {
-        written = placeOutputFile(m_writer, input, output, settings.previousOutput);
-    }
+    const QString written =
+        smaller ? placeCompressed() : placeOutputFile(m_writer, input, output, settings.previousOutput);
     ProcessingResult result = ProcessingResult::forWrittenFile(written);
     result.keptOriginal = !smaller;
     return result;

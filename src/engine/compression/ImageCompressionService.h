@@ -6,6 +6,8 @@
 #include "engine/jpeg/MozjpegService.h"
 #include "platform/SafeWrite.h"
 
+#include <functional>
+
 namespace kv {
 
 class ImageSource;
@@ -48,6 +50,17 @@ public:
     // unless the planned one is free or this entry's previous output (see OutputNames.h).
     ProcessingResult placeSmaller(const QString& input, const QByteArray& compressed, const QString& output,
                                   const CompressionSettings& settings) const;
+
+    // The same for a compressed result in the finished file `compressed`, which is copied, never read whole.
+    ProcessingResult placeSmallerFile(const QString& input, const QString& compressed, const QString& output,
+                                      const CompressionSettings& settings) const;
+
+    // What both place: the compressed result when it is smaller, through `placeCompressed` (which writes it over
+    // the input when replacing, to the output's place otherwise, and returns the path written); otherwise the
+    // input's bytes as described above.
+    ProcessingResult placeIfSmaller(const QString& input, qint64 compressedSize, const QString& output,
+                                    const CompressionSettings& settings,
+                                    const std::function<QString()>& placeCompressed) const;
 
     // The whole-number quality the JPEG route encodes at (the fraction dropped: 79.9 gives 79).
     static int jpegQuality(double quality);

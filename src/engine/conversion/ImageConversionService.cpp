@@ -20,6 +20,7 @@
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/JpegPlanesToWebP.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/PngEncoder.h"
 #include "platform/images/PngReader.h"
@@ -294,17 +295,35 @@ ProcessingResult ImageConversionService::convertToJPEG(const QString &input, con
     return place(input, finished, output, settings);
 }
 
-ProcessingResult ImageConversionService::convertToWebP(const QString &input, const ImageSource &source,
+ProcessingResult ImageConversionService::convertToWebP(const QString &input, ImageSource &source,
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
+    const ImageProperties &properties = source.properties();
+    const auto exifFor = [&](QSize upright) {
+        return settings.preserveMetadata && !rendered ? images::uprightExifBlock(properties.metadata, upright)
+                                                      : QByteArray();
+    };
+    // An upright photo JPEG goes to the encoder as the planes it stores, without an RGB picture in between.
+    if (source.typeIdentifier() == types::jpeg && properties.orientation == 1
+        && WebPCoder::whyNotEncodable(properties.pixelSize).isEmpty()) {
+        images::JpegPlanesWebP planes = images::jpegPlanesToWebP(
+            source.fileBytes(), unitQuality(settings.quality), properties.iccProfile, exifFor(properties.pixelSize));
+        if (planes.outcome == images::JpegPlanesOutcome::Encoded)
+            source.releaseFileBytes();
+        switch (planes.outcome) {
+        case images::JpegPlanesOutcome::Encoded: return placeBytes(input, planes.file, output, settings);
+        case images::JpegPlanesOutcome::Damaged:
+            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        case images::JpegPlanesOutcome::EncodeFailed: throw ConversionError(ConversionError::Case::FailedToFinalize);
+        case images::JpegPlanesOutcome::NotTaken: break; // decoded the general way below
+        }
+    }
     QImage image = decodeFirst(source, true);
+    source.releaseFileBytes(); // decoded: the file's bytes are not held through the encoding
     const QString tooLarge = WebPCoder::whyNotEncodable(image.size());
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
-    const ImageProperties &properties = source.properties();
-    const QByteArray exif = settings.preserveMetadata && !rendered
-                                ? images::uprightExifBlock(properties.metadata, image.size())
-                                : QByteArray();
+    const QByteArray exif = exifFor(image.size());
     // Handed over: the coder lets go of the pixels once it has its own copy, before the encoding.
     const auto bytes =
         m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.iccProfile, exif);

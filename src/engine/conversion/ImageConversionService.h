@@ -50,7 +50,7 @@ public:
                                           const ConversionSettings &settings, bool rendered) const;
     virtual ProcessingResult convertToJPEG(const QString &input, const QString &workingSource, const QString &output,
                                            const ConversionSettings &settings) const;
-    virtual ProcessingResult convertToWebP(const QString &input, const ImageSource &source, const QString &output,
+    virtual ProcessingResult convertToWebP(const QString &input, ImageSource &source, const QString &output,
                                            const ConversionSettings &settings, bool rendered) const;
     virtual ProcessingResult convertToICO(const QString &input, ImageSource &source, const QString &output,
                                           const ConversionSettings &settings) const;

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/jpeg/CompactCoefficients.h"
 #include "engine/jpeg/RowPipe.h"
 #include "platform/images/JpegReadGuard.h"
 
@@ -97,6 +98,11 @@ void chooseOutputColour(jpeg_decompress_struct& info) {
 // The colour space is that of the rows handed in; the file holds grayscale for one component, YCbCr for three.
 void startEncoder(jpeg_compress_struct& info, std::FILE* file, int width, int height, int components, int quality,
                   const QByteArray& exifSegment, const QByteArray& icc, J_COLOR_SPACE rowSpace) {
+#ifndef KV_HAVE_MOZJPEG
+    // mozjpeg's trellis passes rewrite rows of coefficients again and again; the store is for the library's
+    // write-once passes.
+    keepCoefficientsCompact(info);
+#endif
     jpeg_stdio_dest(&info, file);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
@@ -127,9 +133,11 @@ std::optional<QByteArray> readAll(std::FILE* file) {
     return bytes;
 }
 
-std::optional<Pixels> decodeBytes(const QByteArray& bytes, Markers* markers, bool* damaged,
+// Hands the stream to a decompressor, from its start; false when it cannot be read from there.
+using AttachSource = std::function<bool(jpeg_decompress_struct&)>;
+
+std::optional<Pixels> decodeWhole(const AttachSource& attach, Markers* markers, bool* damaged,
                                   std::chrono::milliseconds timeLimit) {
-    images::JpegChunkedSource source{};
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
     images::JpegReadGuard guard;
@@ -144,7 +152,10 @@ std::optional<Pixels> decodeBytes(const QByteArray& bytes, Markers* markers, boo
     }
     jpeg_create_decompress(&info);
     images::attachJpegReadGuard(info, guard);
-    source.attach(info, bytes);
+    if (!attach(info)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
     jpeg_read_header(&info, TRUE);
     if (!withinLimits(info)) {
         jpeg_destroy_decompress(&info);
@@ -193,13 +204,13 @@ Step failedRead(const images::JpegReadGuard& guard) {
     return guard.corrupt || guard.timedOut ? Step::Damaged : Step::Refused;
 }
 
-Step startDecoding(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, images::JpegChunkedSource& source,
-                   const QByteArray& bytes) {
+Step startDecoding(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, const AttachSource& attach) {
     if (setjmp(guard.jump) != 0)
         return failedRead(guard);
     jpeg_create_decompress(&decoder);
     images::attachJpegReadGuard(decoder, guard);
-    source.attach(decoder, bytes);
+    if (!attach(decoder))
+        return Step::Refused;
     jpeg_read_header(&decoder, TRUE);
     if (!withinLimits(decoder))
         return Step::Refused;
@@ -262,7 +273,7 @@ Step encodeRows(jpeg_compress_struct& encoder, ErrorManager& errors, RowPipe& pi
 // Decodes on a thread of its own while this one encodes, as a pipe between two programs would.
 Step pumpRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, jpeg_compress_struct& encoder,
               ErrorManager& errors) {
-    RowPipe pipe(std::size_t(decoder.output_width) * std::size_t(decoder.output_components), 16, 4);
+    RowPipe pipe(std::size_t(decoder.output_width) * std::size_t(decoder.output_components), 16, 2);
     Step decoded = Step::Done;
     std::thread decoding([&] {
         decoded = decodeRows(decoder, guard, pipe);
@@ -280,9 +291,8 @@ Step pumpRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, jpe
 // Decodes and encodes side by side, a few rows at a time, so that no whole image is ever held: the encoder's
 // own coefficient buffer is the only image-sized memory. Nothing when the source must be turned upright first,
 // which needs all of its rows.
-std::optional<Transcoded> streamTranscode(const QByteArray& bytes, std::FILE* out, int quality, bool keepIcc,
+std::optional<Transcoded> streamTranscode(const AttachSource& attach, std::FILE* out, int quality, bool keepIcc,
                                           std::chrono::milliseconds timeLimit) {
-    images::JpegChunkedSource source{};
     images::JpegReadGuard guard;
     ErrorManager errors;
     // Both start zeroed, so that destroying one never set up is harmless.
@@ -294,7 +304,7 @@ std::optional<Transcoded> streamTranscode(const QByteArray& bytes, std::FILE* ou
     encoder.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = exitWithError;
 
-    Step step = startDecoding(decoder, guard, source, bytes);
+    Step step = startDecoding(decoder, guard, attach);
     if (step == Step::Done) {
         const QByteArray icc =
             keepIcc ? profileFitting(images::jpegIccProfile(guard), decoder.output_components) : QByteArray();
@@ -382,7 +392,9 @@ std::optional<Pixels> decode(std::FILE* file, Markers* markers, bool* damaged, s
     const auto bytes = readAll(file);
     if (!bytes)
         return std::nullopt;
-    return decodeBytes(*bytes, markers, damaged, timeLimit);
+    images::JpegChunkedSource source{};
+    return decodeWhole([&](jpeg_decompress_struct& info) { return source.attach(info, *bytes), true; }, markers,
+                       damaged, timeLimit);
 }
 
 bool encode(std::FILE* file, const Pixels& pixels, int quality, const Markers& markers) {
@@ -439,19 +451,40 @@ bool encode(std::FILE* file, const RowSource& rows, int quality, const Markers& 
     return true;
 }
 
-Transcoded transcode(const QByteArray& jpeg, std::FILE* out, int quality, bool keepIcc,
-                      std::chrono::milliseconds timeLimit) {
-    if (const auto streamed = streamTranscode(jpeg, out, quality, keepIcc, timeLimit))
+namespace {
+
+Transcoded transcodeFrom(const AttachSource& attach, std::FILE* out, int quality, bool keepIcc,
+                         std::chrono::milliseconds timeLimit) {
+    if (const auto streamed = streamTranscode(attach, out, quality, keepIcc, timeLimit))
         return *streamed;
     // A turned photo: its rows arrive in the wrong order for the encoder, so the whole image is decoded first.
     Markers markers;
     bool damaged = false;
-    const auto pixels = decodeBytes(jpeg, keepIcc ? &markers : nullptr, &damaged, timeLimit);
+    const auto pixels = decodeWhole(attach, keepIcc ? &markers : nullptr, &damaged, timeLimit);
     if (!pixels)
         return damaged ? Transcoded::Unreadable : Transcoded::NotTaken;
     Markers kept;
     kept.icc = profileFitting(markers.icc, pixels->components);
     return encode(out, *pixels, quality, kept) ? Transcoded::Written : Transcoded::WriteFailed;
+}
+
+} // namespace
+
+Transcoded transcode(const QByteArray& jpeg, std::FILE* out, int quality, bool keepIcc,
+                     std::chrono::milliseconds timeLimit) {
+    images::JpegChunkedSource source{};
+    return transcodeFrom([&](jpeg_decompress_struct& info) { return source.attach(info, jpeg), true; }, out, quality,
+                         keepIcc, timeLimit);
+}
+
+Transcoded transcodeFile(int fd, std::FILE* out, int quality, bool keepIcc, int* readError,
+                         std::chrono::milliseconds timeLimit) {
+    images::JpegFileSource source;
+    const Transcoded result = transcodeFrom(
+        [&](jpeg_decompress_struct& info) { return source.attach(info, fd); }, out, quality, keepIcc, timeLimit);
+    if (readError)
+        *readError = source.readError;
+    return result;
 }
 
 } // namespace kv::jpeg

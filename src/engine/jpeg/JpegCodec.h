@@ -85,6 +85,11 @@ enum class Transcoded {
 // rows go from decoder to encoder as they are decoded.
 Transcoded transcode(const QByteArray& jpeg, std::FILE* out, int quality, bool keepIcc,
                      std::chrono::milliseconds timeLimit = std::chrono::minutes(5));
+// The same from the open file `fd`, read as it is decoded (from its start, a second time for a turned photo):
+// the file is never held whole. When reading it failed, `readError` gets the system's error number (0
+// otherwise); the result then is Unreadable (or NotTaken when nothing could be read).
+Transcoded transcodeFile(int fd, std::FILE* out, int quality, bool keepIcc, int* readError = nullptr,
+                         std::chrono::milliseconds timeLimit = std::chrono::minutes(5));
 
 // `icc` when it describes samples of `components` (an RGB profile for 3, a gray one for 1), empty otherwise: a
 // CMYK source's profile would misdescribe the RGB it was turned into.

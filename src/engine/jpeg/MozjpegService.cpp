@@ -14,6 +14,7 @@
 #include "platform/images/MetadataIo.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryFile>
 
@@ -138,19 +139,21 @@ jpeg::RowSource rowsOf(QImage& image, std::vector<unsigned char>& scratch) {
 QString MozjpegService::compress(const QString& input, const QString& output, int quality) const {
     SafeWrite::makeFolder(QFileInfo(output).absolutePath());
     quality = std::clamp(quality, 0, 100);
-    QByteArray bytes;
-    try {
-        bytes = userfiles::read(input);
-    } catch (const PlatformError& error) {
-        throw CompressionError(CompressionError::Case::CannotReadImage, userfiles::whyUnreadable(input, error.code()));
-    }
+    // Read as it is decoded, never held whole.
+    const int fd = userfiles::openForReading(input);
+    if (fd < 0)
+        throw CompressionError(CompressionError::Case::CannotReadImage, userfiles::whyUnreadable(input, errno));
+    const auto closeInput = qScopeGuard([fd] { ::close(fd); });
     // Only the colour profile travels: without it the pixels of a wide-gamut photo would be read as sRGB.
     auto result = jpeg::Transcoded::WriteFailed;
+    int readError = 0;
     int error = 0;
     const bool written = writeAtomically(output, [&](std::FILE* out) {
-        result = jpeg::transcode(bytes, out, quality, true);
+        result = jpeg::transcodeFile(fd, out, quality, true, &readError);
         return result == jpeg::Transcoded::Written;
     }, error);
+    if (readError != 0 && !written)
+        throw CompressionError(CompressionError::Case::CannotReadImage, userfiles::whyUnreadable(input, readError));
     // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
     if (result == jpeg::Transcoded::Unreadable)
         throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());

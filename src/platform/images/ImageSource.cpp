@@ -321,6 +321,10 @@ std::optional<QImage> ImageSource::decodeFirstImagePacked() const {
     return decode(QSize(), true);
 }
 
+const QByteArray& ImageSource::fileBytes() const {
+    return d->bytes;
+}
+
 void ImageSource::releaseFileBytes() {
     d->bytes = QByteArray();
 }

@@ -54,6 +54,9 @@ public:
     // decoder makes them so directly (JPEG): the layout encoders that take packed RGB read without a copy.
     std::optional<QImage> decodeFirstImagePacked() const;
 
+    // The file's bytes as read (empty once released), for coders that take the file itself.
+    const QByteArray& fileBytes() const;
+
     // Lets go of the file's bytes once nothing is to be decoded any more (before a job hands the file to a
     // program, say); the properties stay. Decoding afterwards yields nothing.
     void releaseFileBytes();

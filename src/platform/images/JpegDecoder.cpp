@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/JpegDecoder.h"
 
+#include "platform/UserFiles.h"
 #include "platform/images/DecodeLimits.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -32,10 +38,14 @@ struct Decompression {
     Decompression& operator=(const Decompression&) = delete;
 };
 
-bool readHeader(Decompression& d) {
-    if (setjmp(d.guard.jump))
+bool readHeader(jpeg_decompress_struct& info, JpegReadGuard& guard) {
+    if (setjmp(guard.jump))
         return false;
-    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+    return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool readHeader(Decompression& d) {
+    return readHeader(d.info, d.guard);
 }
 
 bool isCmyk(const jpeg_decompress_struct& info) {
@@ -162,6 +172,24 @@ std::optional<QSize> jpegPixelSize(const QByteArray& fileBytes) {
     if (!readHeader(d))
         return std::nullopt;
     return QSize(int(d.info.image_width), int(d.info.image_height));
+}
+
+std::optional<QSize> jpegFilePixelSize(const QString& path) {
+    const int fd = userfiles::openForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
+    JpegReadGuard guard;
+    JpegFileSource source;
+    installJpegReadGuard(info, guard, false, false);
+    jpeg_create_decompress(&info);
+    attachJpegReadGuard(info, guard);
+    const bool read = source.attach(info, fd) && readHeader(info, guard);
+    const QSize size(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return read ? std::optional<QSize>(size) : std::nullopt;
 }
 
 std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast, JpegPixels pixels) {

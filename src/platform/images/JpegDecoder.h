@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@ namespace kv::images {
 
 // The pixel size a JPEG file's header declares; nothing when the header cannot be read.
 std::optional<QSize> jpegPixelSize(const QByteArray& fileBytes);
+// The same read from the file at `path`, only as far as the header goes; nothing when the file cannot be read.
+std::optional<QSize> jpegFilePixelSize(const QString& path);
 
 // How colour pixels are laid out: four bytes each (the fourth 255), or three.
 enum class JpegPixels { Rgbx, Rgb };

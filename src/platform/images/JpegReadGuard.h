@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 #include <jerror.h>
 
@@ -190,12 +194,89 @@ struct JpegChunkedSource {
     void attach(jpeg_decompress_struct& info, const QByteArray& bytes) {
         data = reinterpret_cast<const JOCTET*>(bytes.constData());
         size = size_t(bytes.size());
+        offset = 0;
+        base.bytes_in_buffer = 0;
         base.init_source = init;
         base.fill_input_buffer = fill;
         base.skip_input_data = skip;
         base.resync_to_restart = jpeg_resync_to_restart;
         base.term_source = term;
         info.src = &base;
+    }
+};
+
+// An open file read as it is decoded, into a small buffer, and handed to libjpeg in the same short deliveries
+// (see JpegChunkedSource). Attaching starts from the file's beginning, so that one file can be decoded twice.
+// A read error ends the data as the end of the file does, and is noted in `readError` (errno).
+struct JpegFileSource {
+    static constexpr size_t bufferBytes = 65536;
+    JpegChunkedSource pieces;
+    std::unique_ptr<JOCTET[]> buffer{new JOCTET[bufferBytes]};
+    int fd = -1;
+    size_t buffered = 0;  // bytes in the buffer
+    size_t delivered = 0; // of which handed to libjpeg
+    int readError = 0;
+
+    static JpegFileSource& of(j_decompress_ptr info) { return *reinterpret_cast<JpegFileSource*>(info->src); }
+    // Refills the buffer when it is used up; false at the end of the file or on a read error.
+    bool refill() {
+        if (delivered < buffered)
+            return true;
+        ssize_t n = 0;
+        do {
+            n = ::read(fd, buffer.get(), bufferBytes);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            readError = errno;
+        buffered = n > 0 ? size_t(n) : 0;
+        delivered = 0;
+        return n > 0;
+    }
+    static boolean fill(j_decompress_ptr info) {
+        static const JOCTET end[] = {0xFF, JPEG_EOI};
+        JpegFileSource& source = of(info);
+        if (!source.refill()) {
+            WARNMS(info, JWRN_JPEG_EOF); // the guard turns this into a failure
+            source.pieces.base.next_input_byte = end;
+            source.pieces.base.bytes_in_buffer = 2;
+            return TRUE;
+        }
+        const size_t count = std::min(JpegChunkedSource::chunk, source.buffered - source.delivered);
+        source.pieces.base.next_input_byte = source.buffer.get() + source.delivered;
+        source.pieces.base.bytes_in_buffer = count;
+        source.delivered += count;
+        return TRUE;
+    }
+    static void skip(j_decompress_ptr info, long count) {
+        JpegFileSource& source = of(info);
+        jpeg_source_mgr& base = source.pieces.base;
+        while (count > long(base.bytes_in_buffer)) {
+            count -= long(base.bytes_in_buffer);
+            base.bytes_in_buffer = 0;
+            fill(info);
+        }
+        base.next_input_byte += count;
+        base.bytes_in_buffer -= size_t(count);
+    }
+
+    // False when the file cannot be read from its start.
+    bool attach(jpeg_decompress_struct& info, int file) {
+        fd = file;
+        buffered = delivered = 0;
+        readError = 0;
+        if (::lseek(fd, 0, SEEK_SET) != 0) {
+            readError = errno;
+            return false;
+        }
+        jpeg_source_mgr& base = pieces.base;
+        base = jpeg_source_mgr{};
+        base.init_source = JpegChunkedSource::init;
+        base.fill_input_buffer = fill;
+        base.skip_input_data = skip;
+        base.resync_to_restart = jpeg_resync_to_restart;
+        base.term_source = JpegChunkedSource::term;
+        info.src = &base; // the first member: `of` finds this source from it
+        return true;
     }
 };
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include <tiffio.h>
 #include <unistd.h>
 
 namespace kv::images {
@@ -58,7 +57,7 @@ bool writeRows(TIFF* tiff, const Layout& layout) {
         } else {
             std::memcpy(row.data(), line, rowBytes);
         }
-        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0)
+        if (libtiff().TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0)
             return false;
     }
     return true;
@@ -67,31 +66,32 @@ bool writeRows(TIFF* tiff, const Layout& layout) {
 // Every tag of the file but its pixels; the strip size follows from the row length.
 void setTags(TIFF* tiff, QSize size, int samples, int bits, bool alpha, TiffCompression compression, int quality,
              const QByteArray& iccProfile) {
+    const auto set = libtiff().TIFFSetField;
     const bool jpeg = compression == TiffCompression::Jpeg;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0f);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0f);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    set(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    set(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    set(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    set(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    set(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    set(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    set(tiff, TIFFTAG_XRESOLUTION, 72.0f);
+    set(tiff, TIFFTAG_YRESOLUTION, 72.0f);
+    set(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (alpha) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+        set(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
     }
     const bool gray = samples == 1;
     if (jpeg) {
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR);
+        set(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        set(tiff, TIFFTAG_JPEGQUALITY, std::clamp(quality, 1, 100));
+        set(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_YCBCR);
         if (!gray)
-            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB); // libjpeg converts our RGB rows
+            set(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB); // libjpeg converts our RGB rows
     } else {
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        set(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        set(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        set(tiff, TIFFTAG_PHOTOMETRIC, gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     }
     // LZW starts its table afresh in every strip: strips of about 256 KB rather than the library's 8 KB let it
     // learn from more rows (wide images otherwise get one row per strip and code a tenth larger). JPEG strips
@@ -99,9 +99,9 @@ void setTags(TIFF* tiff, QSize size, int samples, int bits, bool alpha, TiffComp
     const qint64 rowBytes = qint64(size.width()) * samples * bits / 8;
     const uint32_t lzwRows =
         uint32_t(std::clamp<qint64>((qint64(1) << 18) / std::max<qint64>(1, rowBytes), 1, size.height()));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? TIFFDefaultStripSize(tiff, 0) : lzwRows);
+    set(tiff, TIFFTAG_ROWSPERSTRIP, jpeg ? libtiff().TIFFDefaultStripSize(tiff, 0) : lzwRows);
     if (!iccProfile.isEmpty())
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+        set(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
 }
 
 } // namespace
@@ -118,8 +118,8 @@ std::optional<QByteArray> encodeTiff(const QImage& image, TiffCompression compre
     if (!tiff)
         return std::nullopt;
     setTags(tiff, layout.pixels.size(), layout.samples, layout.bits, layout.alpha, compression, quality, iccProfile);
-    const bool written = writeRows(tiff, layout) && TIFFWriteDirectory(tiff);
-    TIFFClose(tiff);
+    const bool written = writeRows(tiff, layout) && libtiff().TIFFWriteDirectory(tiff);
+    libtiff().TIFFClose(tiff);
     if (!written || memory.bytes().isEmpty())
         return std::nullopt;
     return memory.bytes();
@@ -134,7 +134,7 @@ struct TiffRowWriter::State {
 
     ~State() {
         if (tiff)
-            TIFFClose(tiff);
+            libtiff().TIFFClose(tiff);
     }
 };
 
@@ -144,12 +144,13 @@ TiffRowWriter::~TiffRowWriter() = default;
 std::unique_ptr<TiffRowWriter> TiffRowWriter::start(int fd, QSize size, int channels, const QByteArray& iccProfile) {
     if (fd < 0 || size.isEmpty() || (channels != 1 && channels != 3 && channels != 4))
         return nullptr;
-    MemoryTiff::silenceMessages();
+    if (!initialiseTiff())
+        return nullptr;
     std::unique_ptr<TiffRowWriter> writer(new TiffRowWriter);
     State& s = *writer->m_state;
     // libtiff closes the descriptor it is given; the caller keeps its own.
     const int own = ::dup(fd);
-    s.tiff = own >= 0 ? TIFFFdOpen(own, "rows", "w") : nullptr;
+    s.tiff = own >= 0 ? libtiff().TIFFFdOpen(own, "rows", "w") : nullptr;
     if (!s.tiff) {
         if (own >= 0)
             ::close(own);
@@ -169,14 +170,14 @@ bool TiffRowWriter::writeRow(const uchar* row) {
     }
     // The predictor rewrites the row it is given.
     std::copy_n(row, s.row.size(), s.row.data());
-    s.failed = TIFFWriteScanline(s.tiff, s.row.data(), uint32_t(s.rowsWritten++), 0) < 0;
+    s.failed = libtiff().TIFFWriteScanline(s.tiff, s.row.data(), uint32_t(s.rowsWritten++), 0) < 0;
     return !s.failed;
 }
 
 bool TiffRowWriter::finish() {
     State& s = *m_state;
-    if (!s.failed && s.rowsWritten == s.size.height() && TIFFWriteDirectory(s.tiff)) {
-        TIFFClose(s.tiff);
+    if (!s.failed && s.rowsWritten == s.size.height() && libtiff().TIFFWriteDirectory(s.tiff)) {
+        libtiff().TIFFClose(s.tiff);
         s.tiff = nullptr;
         return true;
     }

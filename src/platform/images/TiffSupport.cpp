@@ -1,24 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/TiffSupport.h"
 
+#include "platform/LazyLibrary.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace kv::images {
 
-void MemoryTiff::silenceMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-    });
+namespace {
+
+const TiffLibrary* opened() {
+    static const TiffLibrary* const library = []() -> const TiffLibrary* {
+        static const LazyLibrary shared({"libtiff.so.6"});
+        static TiffLibrary functions;
+        bool found = shared.isOpen();
+#define KV_TIFF_RESOLVE(name) found = found && shared.resolve(functions.name, #name);
+        KV_TIFF_FUNCTIONS(KV_TIFF_RESOLVE)
+#undef KV_TIFF_RESOLVE
+        if (!found)
+            return nullptr;
+        functions.TIFFSetWarningHandler(nullptr);
+        functions.TIFFSetErrorHandler(nullptr);
+        return &functions;
+    }();
+    return library;
+}
+
+} // namespace
+
+bool initialiseTiff() {
+    return opened() != nullptr;
+}
+
+const TiffLibrary& libtiff() {
+    return *opened();
 }
 
 TIFF* MemoryTiff::open(const char* mode) {
-    silenceMessages();
-    return TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
+    if (!initialiseTiff())
+        return nullptr;
+    return libtiff().TIFFClientOpen("memory", mode, this, read, write, seek, close, size, map, unmap);
 }
 
 tsize_t MemoryTiff::read(thandle_t handle, tdata_t buffer, tsize_t length) {

@@ -7,14 +7,38 @@
 
 namespace kv::images {
 
-// A TIFF file in memory for libtiff to write (and read back while it writes). libtiff's messages are
-// silenced once for the process: failures are reported through return values.
+// The functions of libtiff that writing TIFF files uses.
+#define KV_TIFF_FUNCTIONS(F)                                                                                           \
+    F(TIFFClientOpen)                                                                                                  \
+    F(TIFFClose)                                                                                                       \
+    F(TIFFDefaultStripSize)                                                                                            \
+    F(TIFFFdOpen)                                                                                                      \
+    F(TIFFSetErrorHandler)                                                                                             \
+    F(TIFFSetField)                                                                                                    \
+    F(TIFFSetWarningHandler)                                                                                           \
+    F(TIFFWriteDirectory)                                                                                              \
+    F(TIFFWriteScanline)
+
+// libtiff, opened with the first TIFF file a run writes: most runs write none, and libtiff with the codecs it
+// links would otherwise cost every run's start. Its messages are silenced as it is opened: failures are
+// reported through return values.
+struct TiffLibrary {
+#define KV_TIFF_FUNCTION(name) decltype(&::name) name = nullptr;
+    KV_TIFF_FUNCTIONS(KV_TIFF_FUNCTION)
+#undef KV_TIFF_FUNCTION
+};
+
+// Opens libtiff once for the process; false when it cannot be opened.
+bool initialiseTiff();
+// The opened library; only after initialiseTiff() returned true.
+const TiffLibrary& libtiff();
+
+// A TIFF file in memory for libtiff to write (and read back while it writes).
 class MemoryTiff {
 public:
-    // The TIFF handle over this memory file; close it with TIFFClose before reading bytes().
+    // The TIFF handle over this memory file, null when libtiff cannot be opened; close it with TIFFClose before
+    // reading bytes().
     TIFF* open(const char* mode);
-    // libtiff's messages off for the process (done by open() too), for TIFF handles on files.
-    static void silenceMessages();
     const QByteArray& bytes() const { return data_; }
 
 private:

@@ -171,8 +171,24 @@ std::optional<QByteArray> WebPCoder::encode(QImage image, double quality, const 
 
 std::optional<QByteArray> WebPCoder::encode(QImage image, double quality, const QByteArray& iccProfile,
                                             const QByteArray& exifBlock) const {
-    if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION ||
-        !std::isfinite(quality))
+    if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION
+        || !std::isfinite(quality))
+        return std::nullopt;
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture))
+        return std::nullopt;
+    const bool imported = importPicture(image, picture);
+    image = QImage(); // the picture holds its own copy (YUV) from here on
+    std::optional<QByteArray> file;
+    if (imported)
+        file = encodePicture(picture, quality, iccProfile, exifBlock);
+    WebPPictureFree(&picture);
+    return file;
+}
+
+std::optional<QByteArray> WebPCoder::encodePicture(WebPPicture& picture, double quality, const QByteArray& iccProfile,
+                                                   const QByteArray& exifBlock) const {
+    if (!std::isfinite(quality))
         return std::nullopt;
     WebPConfig config;
     if (!WebPConfigInit(&config))
@@ -180,21 +196,13 @@ std::optional<QByteArray> WebPCoder::encode(QImage image, double quality, const 
     config.quality = float(std::clamp(quality, 0.0, 1.0) * 100.0);
     if (!WebPValidateConfig(&config))
         return std::nullopt;
-
-    WebPPicture picture;
-    if (!WebPPictureInit(&picture))
-        return std::nullopt;
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
-    bool encoded = false;
-    const bool imported = importPicture(image, picture);
-    image = QImage(); // the picture holds its own copy (YUV) from here on
-    if (imported) {
-        picture.writer = WebPMemoryWrite;
-        picture.custom_ptr = &writer;
-        encoded = WebPEncode(&config, &picture) != 0;
-    }
-    WebPPictureFree(&picture);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool encoded = WebPEncode(&config, &picture) != 0;
+    picture.writer = nullptr;
+    picture.custom_ptr = nullptr;
     QByteArray file;
     if (encoded)
         file = QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size));

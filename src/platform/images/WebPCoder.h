@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct WebPPicture;
+
 namespace kv {
 
 // The application's one WebP coder over libwebp. Stateless, so any number of threads may decode and encode
@@ -25,6 +27,10 @@ public:
     // The same with an EXIF block (TIFF structure, no "Exif\0\0" header) in an "EXIF" chunk when not empty.
     std::optional<QByteArray> encode(QImage image, double quality, const QByteArray& iccProfile,
                                      const QByteArray& exifBlock) const;
+
+    // A lossy picture the caller has filled (and still owns) into a complete WebP file, with the chunks as above.
+    std::optional<QByteArray> encodePicture(WebPPicture& picture, double quality, const QByteArray& iccProfile,
+                                            const QByteArray& exifBlock) const;
 
     // The largest side a WebP image can have.
     static constexpr int maxSide = 16383;

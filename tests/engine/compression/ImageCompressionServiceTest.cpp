@@ -225,6 +225,41 @@ TEST_F(ImageCompressionServiceTest, NonImagesFailBeforeAnyFolderIsMade) {
     }
 }
 
+// The recompression reads a JPEG from its file; one whose start it cannot take is explained by the image reader,
+// in the reader's own words, before any folder is made.
+TEST_F(ImageCompressionServiceTest, JpegsThatCannotBeOpenedAreExplainedByTheReader) {
+    const QByteArray good = jpegBytes();
+    QByteArray huge = good; // the frame header declares 65535 x 65535 pixels
+    const qsizetype frame = huge.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    for (int i = 5; i < 9; ++i)
+        huge[frame + i] = char(0xFF);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"start only", good.left(3)},
+        {"header cut short", good.left(100)},
+        {"over the limits", huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write("photo.jpg", c.bytes);
+        QString readerReason;
+        ASSERT_FALSE(kv::ImageSource::open(input, &readerReason));
+        ASSERT_FALSE(readerReason.isEmpty());
+        try {
+            ImageCompressionService().compress(input, toFolder());
+            ADD_FAILURE() << "compressed";
+        } catch (const CompressionError& error) {
+            EXPECT_EQ(error.kind(), CompressionError::Case::CannotReadImage);
+            EXPECT_EQ(error.reason(), readerReason);
+        }
+        EXPECT_EQ(readFile(input), c.bytes);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("out")));
+    }
+}
+
 TEST_F(ImageCompressionServiceTest, OutputKeepsTheInputsExactNameInTheChosenFolder) {
     const RouteRecorder service{kv::PngquantService(fakeResources())};
     const struct {

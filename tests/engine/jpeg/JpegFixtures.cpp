@@ -47,6 +47,13 @@ QByteArray makeJpeg(const JpegFixture& f) {
     if (f.colour == JpegColour::Rgb)
         jpeg_set_colorspace(&info, JCS_RGB);
     jpeg_set_quality(&info, f.quality, TRUE);
+    if (f.colour == JpegColour::YCbCr) {
+        info.comp_info[0].h_samp_factor = f.chroma == JpegChroma::Full ? 1 : 2;
+        info.comp_info[0].v_samp_factor = f.chroma == JpegChroma::Half ? 2 : 1;
+    }
+    if (f.progressive)
+        jpeg_simple_progression(&info);
+    info.optimize_coding = f.optimized ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     if (!exifSegment.isEmpty())
         jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exifSegment.constData()),

@@ -13,6 +13,10 @@
 
 #include <QColorSpace>
 
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace kv::test;
@@ -277,6 +281,124 @@ TEST(JpegTranscode, TellsUnreadableFromNotTakenFromUnwritable) {
         EXPECT_EQ(kv::jpeg::transcode(c.bytes, out, 80, true), c.expected) << c.name;
         std::fclose(out);
     }
+}
+
+// The encoder keeps the picture's coefficients compactly between its passes; the file is the library's own, byte
+// for byte, whichever way each block is kept (all zero, small values, large values) and however many stretches of
+// memory they take.
+TEST(JpegEncode, CompactCoefficientsWriteTheLibrarysOwnFile) {
+    const auto noise = [](int x, int y, int c) { return int((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u ^ unsigned(c) * 97u) >> 7) % 256; };
+    const auto flat = [](int, int, int c) { return 90 + 40 * c; };
+    const auto gradient = [](int x, int y, int c) { return (x * 3 + y * 2 + c * 50) % 256; };
+    const struct {
+        const char* name;
+        int width, height;
+        JpegColour colour;
+        int quality;
+        std::function<int(int, int, int)> sample;
+    } cases[] = {
+        {"gradient, small values", 53, 37, JpegColour::YCbCr, 80, gradient},
+        {"flat, all zero", 64, 48, JpegColour::YCbCr, 50, flat},
+        {"noise at full quality, large values", 300, 200, JpegColour::YCbCr, 100, noise},
+        {"noise over several stretches of memory", 1200, 900, JpegColour::YCbCr, 100, noise},
+        {"gray noise", 99, 65, JpegColour::Gray, 95, noise},
+        {"one pixel", 1, 1, JpegColour::YCbCr, 80, gradient},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegFixture fixture;
+        fixture.width = c.width;
+        fixture.height = c.height;
+        fixture.colour = c.colour;
+        fixture.quality = c.quality;
+        fixture.sample = c.sample;
+        fixture.progressive = true;
+        fixture.optimized = true;
+        const QByteArray reference = makeJpeg(fixture);
+        ASSERT_FALSE(reference.isEmpty());
+
+        kv::jpeg::Pixels pixels;
+        pixels.width = c.width;
+        pixels.height = c.height;
+        pixels.components = c.colour == JpegColour::Gray ? 1 : 3;
+        pixels.samples.resize(size_t(c.width) * size_t(c.height) * size_t(pixels.components));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < pixels.components; ++k)
+                    pixels.samples[(size_t(y) * size_t(c.width) + size_t(x)) * size_t(pixels.components) + size_t(k)] =
+                        static_cast<unsigned char>(c.sample(x, y, k));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ours.jpg");
+        std::FILE* out = std::fopen(path.toUtf8().constData(), "wb");
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(kv::jpeg::encode(out, pixels, c.quality));
+        std::fclose(out);
+        EXPECT_EQ(readFile(path), reference);
+    }
+}
+
+// A file is read as it is decoded (from its start again for a turned photo): the same answers and bytes as the
+// same stream in memory.
+TEST(JpegTranscode, AFileReadAsItIsDecodedMatchesTheStreamInMemory) {
+    JpegFixture upright;
+    upright.width = 53;
+    upright.height = 37;
+    upright.icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    JpegFixture turned = upright;
+    turned.exif = exifWithOrientation(6);
+    JpegFixture gray = upright;
+    gray.colour = JpegColour::Gray;
+    JpegFixture cmyk;
+    cmyk.colour = JpegColour::Cmyk;
+    JpegFixture large; // more than the file source's buffer
+    large.width = 900;
+    large.height = 700;
+    large.sample = [](int x, int y, int c) { return (x * x + y * 3 + c * 91 + (x ^ y)) % 256; };
+    const QByteArray whole = makeJpeg(upright);
+    const QByteArray turnedWhole = makeJpeg(turned);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        kv::jpeg::Transcoded expected;
+    } cases[] = {
+        {"upright with a profile", whole, kv::jpeg::Transcoded::Written},
+        {"turned, read twice", turnedWhole, kv::jpeg::Transcoded::Written},
+        {"gray", makeJpeg(gray), kv::jpeg::Transcoded::Written},
+        {"larger than a read", makeJpeg(large), kv::jpeg::Transcoded::Written},
+        {"truncated", whole.left(whole.size() * 2 / 3), kv::jpeg::Transcoded::Unreadable},
+        {"turned and truncated", turnedWhole.left(turnedWhole.size() * 2 / 3), kv::jpeg::Transcoded::Unreadable},
+        {"text", "not a picture at all", kv::jpeg::Transcoded::NotTaken},
+        {"empty", QByteArray(), kv::jpeg::Transcoded::Unreadable},
+        {"cmyk", makeJpeg(cmyk), kv::jpeg::Transcoded::NotTaken},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.filePath("in.jpg"), c.bytes);
+        std::FILE* fromMemory = std::fopen(dir.filePath("memory.jpg").toUtf8().constData(), "wb");
+        std::FILE* fromFile = std::fopen(dir.filePath("file.jpg").toUtf8().constData(), "wb");
+        std::FILE* in = std::fopen(dir.filePath("in.jpg").toUtf8().constData(), "rb");
+        ASSERT_TRUE(fromMemory && fromFile && in);
+        EXPECT_EQ(kv::jpeg::transcode(c.bytes, fromMemory, 80, true), c.expected);
+        int readError = -1;
+        EXPECT_EQ(kv::jpeg::transcodeFile(fileno(in), fromFile, 80, true, &readError), c.expected);
+        EXPECT_EQ(readError, 0);
+        std::fclose(in);
+        std::fclose(fromMemory);
+        std::fclose(fromFile);
+        if (c.expected == kv::jpeg::Transcoded::Written)
+            EXPECT_EQ(readFile(dir.filePath("file.jpg")), readFile(dir.filePath("memory.jpg")));
+    }
+    // A descriptor that cannot be read gives the system's reason.
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    int readError = 0;
+    writeFile(dir.filePath("in.jpg"), whole);
+    std::FILE* writeOnly = std::fopen(dir.filePath("in.jpg").toUtf8().constData(), "ab");
+    ASSERT_TRUE(out && writeOnly);
+    EXPECT_NE(kv::jpeg::transcodeFile(fileno(writeOnly), out, 80, true, &readError), kv::jpeg::Transcoded::Written);
+    EXPECT_EQ(readError, EBADF);
+    std::fclose(writeOnly);
+    std::fclose(out);
 }
 
 TEST_F(RecompressJpegTest, ServiceFailsCleanlyWithoutLeavingAnOutput) {
