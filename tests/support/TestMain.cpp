@@ -2,9 +2,13 @@
 // Shared main of every test program: a Qt application on the offscreen platform, with the string tables, in a
 // home folder of its own, so that running the tests never touches the settings, lists or documents of the
 // person who runs them.
+#include "platform/JobPool.h"
 #include "platform/Localization.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -30,5 +34,8 @@ int main(int argc, char** argv) {
     TestApplication::setOrganizationName(QStringLiteral("KestrovaneTests"));
     TestApplication::setApplicationName(QStringLiteral("KestrovaneTests"));
     kv::installTranslations(app);
+    // Fake services hold their calls so that a test can watch several jobs at once; on a machine of one or two
+    // cores the pool would queue them instead. Tests of queueing set the pool's size themselves.
+    kv::jobPool().setMaxThreadCount(std::max(kv::jobPool().maxThreadCount(), 4));
     return RUN_ALL_TESTS();
 }
