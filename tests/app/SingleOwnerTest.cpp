@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -30,10 +31,13 @@ protected:
     SingleOwnerTest() {
         places.lockFile = dir.filePath(QStringLiteral("config/Kestrovane/owner.lock"));
         places.socketName = dir.filePath(QStringLiteral("owner.socket"));
+        // Launches play on threads of their own, all at once, whatever the machine's cores: an owner waits in its
+        // event loop for the others.
+        launchers.setMaxThreadCount(16);
     }
     // A later launch's claim, on a thread of its own: the owner answers from this thread's event loop.
     QFuture<SingleOwner::Claim> claimElsewhere(std::chrono::milliseconds patience) {
-        return QtConcurrent::run([places = places, patience] {
+        return QtConcurrent::run(&launchers, [places = places, patience] {
             SingleOwner::Claim claim = SingleOwner::Claim::Owner;
             const std::unique_ptr<SingleOwner> owner = SingleOwner::claim(places, claim, patience);
             EXPECT_EQ(owner != nullptr, claim == SingleOwner::Claim::Owner);
@@ -54,6 +58,7 @@ protected:
 
     QTemporaryDir dir;
     SingleOwner::Places places;
+    QThreadPool launchers;
 };
 
 // The first launch owns the lists; each later one is answered with a window of the owner's and owns nothing;
@@ -82,7 +87,7 @@ TEST_F(SingleOwnerTest, LaunchesAtTheSameMomentHaveExactlyOneOwner) {
     std::atomic<int> windows = 0;
     QList<QFuture<SingleOwner::Claim>> claims;
     for (int i = 0; i < launches; ++i) {
-        claims << QtConcurrent::run([&] {
+        claims << QtConcurrent::run(&launchers, [&] {
             SingleOwner::Claim claim = SingleOwner::Claim::NoAnswer;
             const std::unique_ptr<SingleOwner> owner = SingleOwner::claim(places, claim, 60s);
             if (claim != SingleOwner::Claim::Owner) {
