@@ -75,6 +75,10 @@ public:
     // "base_XXXXXXXX.ext" with eight random hexadecimal digits (untested). An item of any kind, a dangling
     // symbolic link included, makes a name taken.
     static QString uniqueURL(const QString& target);
+    // Where a move to another letter case of the same name (on a file system that ignores case) parks the file
+    // between its two steps: a hidden name beside it, the same for the same two names, so that a start after a
+    // kill between the steps finds the file there.
+    static QString stepAsideName(const QString& source, const QString& target);
 
     // The last path component split by the last dot: ("IMG_4711", "JPG"); no extension for names that start
     // or end with their only dot.

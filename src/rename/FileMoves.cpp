@@ -6,11 +6,15 @@
 #include "rename/NativePath.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace kv {
 namespace {
@@ -24,6 +28,31 @@ bool noHardLinks(int error) { return error == EPERM || error == EMLINK || notOff
 [[noreturn]] void fail(const QString& from, const QString& to, int error) {
     throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(shownName(from), shownName(to)),
                                    error);
+}
+
+int listedInFolder(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash == nullptr ? std::string(".") : slash == path ? std::string("/")
+                                                                                      : std::string(path, slash);
+    const char* name = slash == nullptr ? path : slash + 1;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return -1;
+    int found = 0;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, name) == 0) {
+            found = 1;
+            break;
+        }
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (found == 0 && error != 0) {
+        errno = error;
+        return -1;
+    }
+    return found;
 }
 
 } // namespace
@@ -40,6 +69,8 @@ const FileMoveCalls& FileMoveCalls::system() {
             return ::lstat(path, &st);
         },
         [](const char* from, const char* to) { return ::rename(from, to); },
+        [](const char* path, struct stat* st) { return ::lstat(path, st); },
+        [](const char* path) { return listedInFolder(path); },
     };
     return calls;
 }

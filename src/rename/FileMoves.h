@@ -5,6 +5,8 @@
 
 #include <functional>
 
+struct stat;
+
 namespace kv {
 
 // The system calls a rename on disk is made of. Each returns 0 or -1 with errno set, as the calls do; tests
@@ -15,6 +17,12 @@ struct FileMoveCalls {
     std::function<int(const char* path)> unlink;
     std::function<int(const char* path)> exists; // 0 when an item (a dangling link included) holds the name
     std::function<int(const char* from, const char* to)> rename;
+    // lstat: what holds the name (a dangling link included). A file system that ignores letter case finds a
+    // file under any spelling of its name.
+    std::function<int(const char* path, struct stat* st)> lookUp;
+    // Whether the folder of `path` lists an entry spelled exactly as its name, byte for byte: 1 or 0, or -1
+    // with errno when the folder cannot be read. The one spelling a file has where look-ups ignore case.
+    std::function<int(const char* path)> listed;
 
     static const FileMoveCalls& system();
 };

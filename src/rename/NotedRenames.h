@@ -28,9 +28,12 @@ public:
         Lost,     // the file is at neither name: the entry failed, saying so
     };
     // Settles, from the disk, the entry whose job noted `move` before the process stopped, and updates the
-    // entry to match. A move cut short between a second name and the removal of the first (a drive without a
-    // no-replace rename) is finished: both names are the same file.
-    static Settled settle(FileItem& entry, const StoredFileList::NotedMove& move);
+    // entry to match. A move cut short between its steps is finished: a second name linked and the first not
+    // yet removed (a drive without a no-replace rename), or a file parked under its step-aside name (a change
+    // of letter case where case is ignored). Where look-ups ignore case, both spellings find one file: the
+    // spelling its folder lists is the one it has, and nothing is removed. `calls` as for renameFile.
+    static Settled settle(FileItem& entry, const StoredFileList::NotedMove& move,
+                          const FileMoveCalls& calls = FileMoveCalls::system());
 };
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "platform/PlatformError.h"
 #include "rename/FileMoves.h"
 
+#include <QCryptographicHash>
 #include <QUuid>
 
 #include <cerrno>
@@ -23,9 +24,8 @@ constexpr int kMaxMoveAttempts = 64;
 
 // Whether any item (a dangling symbolic link included) holds the name. A name we cannot even look at counts
 // as taken: the no-replace move is the final judge anyway.
-bool itemExists(const QString& path) {
-    struct stat st {};
-    if (::lstat(pathBytes(path).constData(), &st) == 0)
+bool itemExists(const QString& path, const FileMoveCalls& calls) {
+    if (calls.exists(pathBytes(path).constData()) == 0)
         return true;
     return errno != ENOENT && errno != ENOTDIR;
 }
@@ -50,13 +50,13 @@ bool sameNameIgnoringCaseAndForm(const QString& a, const QString& b) {
            == b.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
-[[noreturn]] void throwMoveError(const PlatformError& error, const QString& source) {
+[[noreturn]] void throwMoveError(const PlatformError& error, const QString& source, const FileMoveCalls& calls) {
     switch (error.code()) {
     case EACCES:
     case EPERM: throw RenameError(RenameError::Case::PermissionDenied);
     case ENAMETOOLONG: throw RenameError(RenameError::Case::InvalidFileName);
     case ENOENT:
-        if (!itemExists(source))
+        if (!itemExists(source, calls))
             throw RenameError(RenameError::Case::FileNotFound);
         break;
     default: break;
@@ -66,9 +66,9 @@ bool sameNameIgnoringCaseAndForm(const QString& a, const QString& b) {
 
 // The first free variant of `target` (itself, base_1 ... base_9999, then a random one). `ownPath`, when given,
 // counts as free: an item that already holds one of the variants can stay where it is.
-QString freeName(const QString& target, const QString& ownPath) {
+QString freeName(const QString& target, const QString& ownPath, const FileMoveCalls& calls) {
     auto isFree = [&](const QString& candidate) {
-        return (!ownPath.isEmpty() && candidate == ownPath) || !itemExists(candidate);
+        return (!ownPath.isEmpty() && candidate == ownPath) || !itemExists(candidate, calls);
     };
     if (isFree(target))
         return target;
@@ -89,7 +89,7 @@ QString freeName(const QString& target, const QString& ownPath) {
 QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath,
                        const FileMoveCalls& moves, const BatchRenameService::BeforeMove& beforeMove) {
     for (int attempt = 0; attempt < kMaxMoveAttempts; ++attempt) {
-        const QString wanted = freeName(target, ownPath);
+        const QString wanted = freeName(target, ownPath, moves);
         if (wanted == source)
             return source;
         checkNameLength(wanted);
@@ -100,7 +100,7 @@ QString moveToFreeName(const QString& source, const QString& target, const QStri
             return wanted;
         } catch (const PlatformError& error) {
             if (error.code() != EEXIST)
-                throwMoveError(error, source);
+                throwMoveError(error, source, moves);
         }
     }
     throw RenameError(RenameError::Case::UnknownError, QStringLiteral("No free name for \"%1\"").arg(target));
@@ -117,7 +117,13 @@ void restoreFrom(const QString& temporary, const QString& source, const FileMove
 
 } // namespace
 
-QString BatchRenameService::uniqueURL(const QString& target) { return freeName(target, QString()); }
+QString BatchRenameService::uniqueURL(const QString& target) { return freeName(target, QString(), FileMoveCalls::system()); }
+
+QString BatchRenameService::stepAsideName(const QString& source, const QString& target) {
+    const QByteArray names = pathBytes(source) + '\0' + pathBytes(target);
+    const QByteArray digest = QCryptographicHash::hash(names, QCryptographicHash::Sha256).toHex().left(32);
+    return joinPath(folderOf(source), QStringLiteral(".kv-rename-") + QString::fromLatin1(digest));
+}
 
 void BatchRenameService::checkNewName(const QString& target) {
     const qsizetype length = pathBytes(nameOf(target)).size();
@@ -136,7 +142,7 @@ QString BatchRenameService::newNameProblem(const QString& fileName) {
 QString BatchRenameService::renameFile(const QString& source, const QString& target,
                                        const BeforeMove& beforeMove) const {
     struct stat sourceStat {};
-    if (::lstat(pathBytes(source).constData(), &sourceStat) != 0) {
+    if (m_moves.lookUp(pathBytes(source).constData(), &sourceStat) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             throw RenameError(RenameError::Case::FileNotFound);
@@ -150,20 +156,31 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
     checkNameLength(target);
 
     struct stat targetStat {};
-    if (::lstat(pathBytes(target).constData(), &targetStat) == 0) {
+    if (m_moves.lookUp(pathBytes(target).constData(), &targetStat) == 0) {
         const bool sameItem = targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino;
-        if (sameItem && sameNameIgnoringCaseAndForm(nameOf(source), nameOf(target))) {
-            // A file system that ignores letter case (or normalisation) shows the new spelling as the file
-            // itself. Step aside to a temporary name so the new spelling can be taken.
-            const QString temporary = joinPath(
-                folderOf(source),
-                QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        // A file system that ignores letter case (or normalisation) shows the new spelling as the file itself:
+        // the same item, or (through some FUSE drivers, which number each spelling apart) a spelling its folder
+        // does not list.
+        const bool ownSpelling = sameNameIgnoringCaseAndForm(nameOf(source), nameOf(target))
+                                 && (sameItem || m_moves.listed(pathBytes(target).constData()) == 0);
+        if (ownSpelling) {
+            // Step aside to a temporary name so the new spelling can be taken.
+            QString temporary = stepAsideName(source, target);
             if (beforeMove)
                 beforeMove(target);
             try {
-                moveWithoutReplacing(source, temporary, m_moves);
+                try {
+                    moveWithoutReplacing(source, temporary, m_moves);
+                } catch (const PlatformError& error) {
+                    if (error.code() != EEXIST)
+                        throw;
+                    // Left there by an earlier move cut short and never settled: not ours to take.
+                    temporary = joinPath(folderOf(source), QStringLiteral(".kv-rename-")
+                                                               + QUuid::createUuid().toString(QUuid::WithoutBraces));
+                    moveWithoutReplacing(source, temporary, m_moves);
+                }
             } catch (const PlatformError& error) {
-                throwMoveError(error, source);
+                throwMoveError(error, source, m_moves);
             }
             try {
                 moveWithoutReplacing(temporary, target, m_moves);
@@ -179,7 +196,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
                     }
                 }
                 restoreFrom(temporary, source, m_moves);
-                throwMoveError(error, source);
+                throwMoveError(error, source, m_moves);
             }
         }
         return moveToFreeName(source, target, source, m_moves, beforeMove);
@@ -192,7 +209,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
         return target;
     } catch (const PlatformError& error) {
         if (error.code() != EEXIST)
-            throwMoveError(error, source);
+            throwMoveError(error, source, m_moves);
     }
     // Someone took the name between our look and the move.
     return moveToFreeName(source, target, source, m_moves, beforeMove);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Renames a kill cannot lose: every move is noted in the stored list before it is made, and a start after a kill
 // settles the noted move from what the disk shows, so every entry keeps its place and its sequence number.
+#include "CaseInsensitiveFolder.h"
 #include "RenameModelSupport.h"
 #include "support/TestFiles.h"
 
@@ -113,6 +114,15 @@ TEST(NotedMoves, SettleFromTheDisk) {
          from, NotedRenames::Settled::NotMoved, {"c.txt", "r_003.txt"}},
         {"note about another name", [&] { writeFile(to, "C"); }, dir.filePath("b.txt"), NotedRenames::Settled::NotMoved,
          {"r_003.txt"}},
+        {"parked between the two steps of a change of letter case",
+         [&] { writeFile(BatchRenameService::stepAsideName(from, to), "C"); }, from, NotedRenames::Settled::Moved,
+         {"r_003.txt"}},
+        {"parked, and the new name taken since",
+         [&] {
+             writeFile(BatchRenameService::stepAsideName(from, to), "C");
+             writeFile(to, "someone else");
+         },
+         from, NotedRenames::Settled::NotMoved, {"c.txt", "r_003.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,6 +143,9 @@ TEST(NotedMoves, SettleFromTheDisk) {
             EXPECT_EQ(readFile(to), "C");
             break;
         case NotedRenames::Settled::NotMoved:
+            if (QFile::exists(from)) {
+                EXPECT_EQ(readFile(from), "C");
+            }
             EXPECT_EQ(entry.path, before.path);
             EXPECT_EQ(entry.name, before.name);
             EXPECT_EQ(entry.status, before.status);
@@ -142,6 +155,41 @@ TEST(NotedMoves, SettleFromTheDisk) {
             EXPECT_EQ(entry.status,
                       ProcessingStatus::failed(L("error_rename_cut_short").arg("c.txt", "r_003.txt")));
             break;
+        }
+    }
+}
+
+// On a drive that ignores letter case both spellings of a change of case find the one file, whatever the kill
+// left: the spelling the folder lists decides, and the file is never removed as if it were a second link.
+TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
+    using Numbering = test::CaseInsensitiveFolder::Numbering;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString from = dir.filePath("IMG_0001.JPG");
+    const QString to = dir.filePath("img_0001.jpg");
+    struct Case {
+        const char* name;
+        QString leftAt; // where the stop left the file
+        NotedRenames::Settled expected;
+        QString listedAs;
+    };
+    const Case cases[] = {
+        {"not moved", from, NotedRenames::Settled::NotMoved, "IMG_0001.JPG"},
+        {"moved", to, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"parked", BatchRenameService::stepAsideName(from, to), NotedRenames::Settled::Moved, "img_0001.jpg"},
+    };
+    for (const Numbering numbering : {Numbering::SameItem, Numbering::ApartBySpelling}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", numbering " << int(numbering));
+            for (const QString& name : folderEntries(dir.path()))
+                QFile::remove(dir.filePath(name));
+            writeFile(c.leftAt, "pixels");
+            FileItem entry = entryFor(from);
+            EXPECT_EQ(NotedRenames::settle(entry, {from, to}, test::CaseInsensitiveFolder::calls(numbering)),
+                      c.expected);
+            EXPECT_EQ(folderEntries(dir.path()), QStringList{c.listedAs});
+            EXPECT_EQ(readFile(dir.filePath(c.listedAs)), "pixels");
+            EXPECT_EQ(entry.path, dir.filePath(c.listedAs));
         }
     }
 }

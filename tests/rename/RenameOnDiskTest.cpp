@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "CaseInsensitiveFolder.h"
 #include "QtPrinters.h"
 #include "platform/ChildProcess.h"
 #include "platform/Localization.h"
@@ -125,6 +126,32 @@ TEST_F(RenameOnDisk, SecondLinkToTheSameFileIsTaken) {
     make("x.jpg", "x");
     ASSERT_EQ(::link(QFile::encodeName(at("x.jpg")).constData(), QFile::encodeName(at("y.jpg")).constData()), 0);
     EXPECT_EQ(m_service.renameFile(at("x.jpg"), at("y.jpg")), at("y_1.jpg"));
+}
+
+// On a drive that ignores letter case, a new spelling of a file's own name is the file itself, however the drive
+// numbers it: the file steps aside under its hidden parking name and takes the new spelling, noted before it moves
+// and with nothing left behind. Another file that holds the name keeps it.
+TEST_F(RenameOnDisk, NewLetterCaseWhereCaseIsIgnored) {
+    using Numbering = test::CaseInsensitiveFolder::Numbering;
+    for (const Numbering numbering : {Numbering::SameItem, Numbering::ApartBySpelling}) {
+        SCOPED_TRACE(int(numbering));
+        for (const QString& name : entries())
+            QFile::remove(at(name));
+        const BatchRenameService drive([] { return QDateTime::currentDateTime(); },
+                                       test::CaseInsensitiveFolder::calls(numbering));
+        make("IMG_0001.JPG", "pixels");
+        QStringList noted;
+        EXPECT_EQ(drive.renameFile(at("IMG_0001.JPG"), at("img_0001.jpg"),
+                                   [&](const QString& destination) { noted << destination; }),
+                  at("img_0001.jpg"));
+        EXPECT_EQ(entries(), (QStringList{"img_0001.jpg"}));
+        EXPECT_EQ(readFile(at("img_0001.jpg")), "pixels");
+        EXPECT_EQ(noted, (QStringList{at("img_0001.jpg")}));
+
+        make("B.jpg", "b");
+        EXPECT_EQ(drive.renameFile(at("b.JPG"), at("img_0001.JPG")), at("img_0001_1.JPG"));
+        EXPECT_EQ(entries(), (QStringList{"img_0001.jpg", "img_0001_1.JPG"}));
+    }
 }
 
 TEST_F(RenameOnDisk, UnicodeFormsAreDifferentNamesByteForByte) {
