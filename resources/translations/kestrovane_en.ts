@@ -1504,6 +1504,14 @@
             <source>stored_list_left_as_it_is</source>
             <translation>The saved file list "%1" could not be read (%2), and it could not be kept aside (%3). It was left as it is, and changes to this list are not saved.</translation>
         </message>
+        <message id="stored_list_link_damaged">
+            <source>stored_list_link_damaged</source>
+            <translation>The saved file list "%1" is a link to "%2", which could not be read as a list (%3). That file was left as it is, the link was kept as "%4", and the list starts empty.</translation>
+        </message>
+        <message id="stored_list_link_partly_damaged">
+            <source>stored_list_link_partly_damaged</source>
+            <translation>The saved file list "%1" is a link to "%2", whose end is damaged. The entries before it are listed; that file was left as it is, the link was kept as "%3", and the list is now saved in a file of its own.</translation>
+        </message>
         <message id="stored_list_partly_damaged">
             <source>stored_list_partly_damaged</source>
             <translation>The end of the saved file list "%1" is damaged. The entries before it are listed, and the file as it was is kept as "%2".</translation>

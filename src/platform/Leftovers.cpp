@@ -12,7 +12,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <dirent.h>
 #include <fcntl.h>
@@ -175,6 +178,17 @@ QByteArray recordLines(const QByteArray& path, const Identity& identity) {
     return lines;
 }
 
+// Whether the process that set up the record `name` ("<pid>-<letters>.new") may still run. A number given
+// again to another process only keeps a dead record until that one ends; a name that tells no number keeps it.
+bool makerMayRun(const QByteArray& name) {
+    const qsizetype dash = name.indexOf('-');
+    bool ok = false;
+    const qint64 pid = dash > 0 ? name.left(dash).toLongLong(&ok) : 0;
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 } // namespace
 
 QString recordFolder() {
@@ -189,6 +203,10 @@ QStringList removeAbandoned(const QString& folder) {
     for (const QByteArray& name : entries(dir)) {
         // A ".new" file is a record being set up, or one whose process died before it was named.
         if (!name.endsWith(".record") && !name.endsWith(".new"))
+            continue;
+        // Until its maker locks it, a record being set up looks like a dead one: it is left while its maker may
+        // run.
+        if (name.endsWith(".new") && makerMayRun(name))
             continue;
         const QByteArray path = dir + '/' + name;
         const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -8,7 +8,8 @@
 namespace kv::leftovers {
 
 // What processes that died (killed, crashed, the machine switched off) left behind: the temporaries their
-// ledgers noted (TemporaryLedger.h). A record nobody holds locked belongs to a process that is gone; each
+// ledgers noted (TemporaryLedger.h). A record nobody holds locked belongs to a process that is gone (a record is
+// locked before it takes its name; one still being set up under a ".new" name is left while its maker runs); each
 // temporary it notes is removed when the same file or folder is still there (same device and inode), and then
 // the record goes. Nothing is ever removed by its name alone, so a user's file named like ours stays, and a
 // record still held by a running process (another window of the application, a command) is left alone.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -89,6 +90,20 @@ std::optional<QByteArray> followLinks(QByteArray path, QString& why) {
     return std::nullopt;
 }
 
+// Whether the file at `path` begins as every stored list does; one that cannot be opened is not known to.
+bool beginsAsAList(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const QByteArray header = journalformat::header();
+    QByteArray start(header.size(), Qt::Uninitialized);
+    struct stat info {};
+    const bool list = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                      && ::pread(fd, start.data(), size_t(start.size()), 0) == start.size() && start == header;
+    ::close(fd);
+    return list;
+}
+
 class FileJournal final : public ListJournal {
 public:
     explicit FileJournal(QByteArray path) : m_path(std::move(path)) {}
@@ -108,9 +123,16 @@ public:
         m_unreadable.clear();
         m_readOnly.clear();
         m_asideFailure.clear();
+        m_linkedFile.clear();
+        m_damagedBehindLink = false;
         const std::optional<QByteArray> target = followLinks(m_path, m_unreadable);
         if (!target)
             return std::nullopt;
+        if (*target != m_path) {
+            // Named in messages as the person finds it, without the link's ".." steps.
+            char resolved[PATH_MAX];
+            m_linkedFile = pathFromBytes(::realpath(target->constData(), resolved) ? QByteArray(resolved) : *target);
+        }
         // Non-blocking, so that a FIFO in the list's place cannot hold the window; a regular file reads the same.
         int fd = ::open(target->constData(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
@@ -164,8 +186,10 @@ public:
             contents = reader.contents();
         }
         m_knownSize = qint64(m_known.st_size);
-        // Appending after a torn record would hide what follows it: the next save writes the whole list.
-        m_appendable = !contents.torn && m_readOnly.isEmpty();
+        // Appending after a torn record would hide what follows it, and to a file without the header would make
+        // records of no list: the next save writes the whole list.
+        m_appendable = !contents.torn && m_readOnly.isEmpty() && m_knownSize >= journalformat::header().size();
+        m_damagedBehindLink = !m_linkedFile.isEmpty() && contents.damaged;
         return contents;
     }
 
@@ -202,6 +226,10 @@ public:
         const std::optional<QByteArray> target = followLinks(m_path, why);
         if (!target) {
             m_error = why;
+            return false;
+        }
+        if (const QString refused = notOursBehindLink(*target); !refused.isEmpty()) {
+            m_error = refused;
             return false;
         }
         const QByteArray bytes = journalformat::header() + journalformat::frame(records);
@@ -255,30 +283,31 @@ public:
             return;
         closeFile();
         QString why;
-        if (const std::optional<QByteArray> target = followLinks(m_path, why))
+        const std::optional<QByteArray> target = followLinks(m_path, why);
+        if (target && notOursBehindLink(*target).isEmpty())
             ::unlink(target->constData());
     }
 
     std::optional<QString> setAside() override {
-        // A file made read-only stays as it is, where it is.
-        if (const QString refused = refusal(); !refused.isEmpty()) {
+        // Only what is at the list's own place moves: behind a link, the link and never the file it leads to,
+        // which may be anybody's (and whose being read-only therefore does not matter). A file of ours made
+        // read-only stays as it is, where it is.
+        struct stat info {};
+        const bool link = ::lstat(m_path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+        if (const QString refused = refusal(/*linkOnly=*/link); !refused.isEmpty()) {
             m_error = refused;
             return std::nullopt;
         }
         closeFile();
-        QString why;
-        const std::optional<QByteArray> target = followLinks(m_path, why);
-        if (!target) {
-            m_asideFailure = m_error = why;
-            return std::nullopt;
-        }
-        const QString from = pathFromBytes(*target);
+        const QString from = pathFromBytes(m_path);
         const QString stem = from + QStringLiteral(".damaged-")
                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         for (int attempt = 1; attempt < 100; ++attempt) {
             const QString aside = attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
             try {
                 SafeWrite::moveNoReplace(from, aside);
+                if (link)
+                    m_readOnly.clear(); // that was the file behind the link, which the list no longer uses
                 return aside;
             } catch (const PlatformError& error) {
                 if (error.code() == EEXIST)
@@ -294,18 +323,37 @@ public:
     QString unreadable() const override { return m_unreadable; }
     QString readOnly() const override { return m_readOnly; }
     QString location() const override { return pathFromBytes(m_path); }
+    QString linkedFile() const override { return m_linkedFile; }
     QString lastError() const override { return m_error; }
 
 private:
-    // Why nothing may be written over the stored list now; empty when it may.
-    QString refusal() const {
+    // Why nothing may be written over the stored list now; empty when it may. With `linkOnly`, only a link at the
+    // list's place is to change, and a read-only file behind it is no reason.
+    QString refusal(bool linkOnly = false) const {
         if (!m_unreadable.isEmpty())
             return QStringLiteral("the stored list could not be read (%1)").arg(m_unreadable);
-        if (!m_readOnly.isEmpty())
+        if (!m_readOnly.isEmpty() && !linkOnly)
             return m_readOnly;
         if (!m_asideFailure.isEmpty())
             return QStringLiteral("the stored list could not be kept aside (%1)").arg(m_asideFailure);
         return {};
+    }
+    // Why the file `target`, where the list's place leads, may not be written over or removed; empty when it may:
+    // it is the list's place itself, nothing is there yet, or it holds a list that the last read did not find
+    // damaged. Anything else behind a link is somebody's file, or a list kept for the person as it is.
+    QString notOursBehindLink(const QByteArray& target) const {
+        if (target == m_path)
+            return {};
+        if (m_damagedBehindLink)
+            return QStringLiteral("\"%1\", which \"%2\" links to, is damaged and is left as it is")
+                .arg(m_linkedFile, location());
+        struct stat info {};
+        if (::lstat(target.constData(), &info) != 0 && errno == ENOENT)
+            return {};
+        if (beginsAsAList(target))
+            return {};
+        return QStringLiteral("\"%1\", which \"%2\" links to, holds no list and is left as it is")
+            .arg(pathFromBytes(target), location());
     }
     static void syncFolder(const QByteArray& folder) {
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -330,6 +378,8 @@ private:
     QString m_unreadable;
     QString m_readOnly;
     QString m_asideFailure;
+    QString m_linkedFile;
+    bool m_damagedBehindLink = false; // the last read found the list behind a link damaged
 };
 
 class MemoryJournal final : public ListJournal {

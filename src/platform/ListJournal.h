@@ -26,7 +26,9 @@ struct JournalRecord {
 // A store that is there but cannot be opened or read (no permission, no descriptors left, a folder in its
 // place) is never taken for an empty one: it is left exactly as it is, and nothing is written over it until a
 // later read succeeds. A store behind a symbolic link (as dotfile managers keep them) is read and written
-// through the link, which stays a link.
+// through the link, which stays a link. A link may lead anywhere, though (a person's notes, a system file): a
+// file behind it is written over or removed only while it holds a list, and setting a store aside moves the
+// link itself, never the file it leads to.
 class ListJournal {
 public:
     virtual ~ListJournal() = default;
@@ -54,11 +56,15 @@ public:
     // when it may. While it is set nothing is written.
     virtual QString readOnly() const { return {}; }
     // Moves what is stored out of the way, beside it under a name of its own, to be kept for the person (a list
-    // that could not be read); the next rewrite starts a new store. The name it now has; nothing when it could
-    // not be moved (lastError says why), and then nothing is written over it until a later read.
+    // that could not be read); the next rewrite starts a new store. Behind a link, the link is moved and the file
+    // it leads to stays as and where it is. The name it now has; nothing when it could not be moved (lastError
+    // says why), and then nothing is written over it until a later read.
     virtual std::optional<QString> setAside() { return std::nullopt; }
     // Where the list is stored, for messages that name it.
     virtual QString location() const { return {}; }
+    // When that place is a symbolic link: the file the last read found it leads to (through every link on the
+    // way); empty otherwise.
+    virtual QString linkedFile() const { return {}; }
     // Adds the records at the end. False, with nothing added, when the store changed since this journal last
     // read or wrote it (another process wrote the list) or cannot be written: the caller then writes its whole
     // list again with rewrite.

@@ -65,6 +65,44 @@ std::optional<FileIdentity> identityFrom(int dirfd, const char* path, int flags,
     return identity;
 }
 
+// A new record file in `dir`, locked by this process before a sweep can see it as a record: a sweep takes a
+// record nobody holds for one whose process is gone, and removes it. Made without a name, locked, and then
+// named, where the file system allows; elsewhere made under a ".new" name, which a sweep leaves while a process
+// of the number it begins with runs, locked, and then renamed. Its descriptor, with `named` set; -1 when it
+// cannot be made.
+int makeLockedRecord(const QByteArray& dir, const TemporaryLedger::RecordSetup& setup, QByteArray& named) {
+    const QByteArray stem = dir + '/' + QByteArray::number(::getpid()) + '-' + randomLetters(6);
+    named = stem + ".record";
+    bool madeOnce = false;
+    const auto made = [&] {
+        if (setup.beforeLocking && !madeOnce)
+            setup.beforeLocking();
+        madeOnce = true;
+    };
+    if (setup.unnamedFirst) {
+        const int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            made();
+            const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0
+                && ::linkat(AT_FDCWD, handle.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return fd;
+            ::close(fd); // made the other way below
+        }
+    }
+    const QByteArray unnamed = stem + ".new";
+    const int fd = ::open(unnamed.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    made();
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(unnamed.constData(), named.constData()) != 0) {
+        ::unlink(unnamed.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 std::optional<FileIdentity> FileIdentity::at(const QByteArray& path) {
@@ -121,24 +159,17 @@ TemporaryLedger& TemporaryLedger::process() {
     return *ledger;
 }
 
-bool TemporaryLedger::keepRecordIn(const QString& folder) {
+bool TemporaryLedger::keepRecordIn(const QString& folder) { return keepRecordIn(folder, RecordSetup{}); }
+
+bool TemporaryLedger::keepRecordIn(const QString& folder, const RecordSetup& setup) {
     const QByteArray dir = pathBytes(QDir::cleanPath(QDir(folder).absolutePath()));
     if (!QDir().mkpath(pathFromBytes(dir)))
         return false;
     ::chmod(dir.constData(), 0700);
-    // Made under a name the sweep passes over, locked, and only then named as a record: a sweep never sees a
-    // record that nobody holds yet.
-    const QByteArray stem = dir + '/' + QByteArray::number(::getpid()) + '-' + randomLetters(6);
-    const QByteArray unnamed = stem + ".new";
-    const int fd = ::open(unnamed.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    QByteArray named;
+    const int fd = makeLockedRecord(dir, setup, named);
     if (fd < 0)
         return false;
-    const QByteArray named = stem + ".record";
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(unnamed.constData(), named.constData()) != 0) {
-        ::unlink(unnamed.constData());
-        ::close(fd);
-        return false;
-    }
     std::lock_guard lock(m_mutex);
     if (m_record >= 0)
         ::close(m_record);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -48,9 +49,18 @@ public:
     // The process's own ledger, through which every writer makes its temporaries.
     static TemporaryLedger& process();
 
-    // Also keeps the notes in a new record file in `folder` (made when missing), locked by this process. False
-    // when it cannot be made; the notes then stay in memory only.
+    // How a record file comes to be; tests change it to see what a sweep finds half-way.
+    struct RecordSetup {
+        // Made without a name, locked, then named (false: named at once, as where the file system cannot make
+        // a file without a name).
+        bool unnamedFirst = true;
+        // Runs once the file is made and before it is locked.
+        std::function<void()> beforeLocking;
+    };
+    // Also keeps the notes in a new record file in `folder` (made when missing), locked by this process before
+    // any sweep can take it for a record. False when it cannot be made; the notes then stay in memory only.
     bool keepRecordIn(const QString& folder);
+    bool keepRecordIn(const QString& folder, const RecordSetup& setup);
     QString recordPath() const;
 
     // Makes a new empty file, private to this user and open for reading and writing, named `prefix` and six

@@ -342,8 +342,11 @@ StoredFileList::Reading StoredFileList::read() {
         // Kept aside for the person to look at; the tool starts with an empty list.
         reading.found = Found::Unreadable;
         reading.problem = L("stored_list_reason_damaged");
+        // Behind a link only the link is kept aside: the file it leads to is left as it is, and named.
         if (const std::optional<QString> aside = journal.setAside())
-            tell(L("stored_list_damaged").arg(location, reading.problem, *aside));
+            tell(journal.linkedFile().isEmpty()
+                     ? L("stored_list_damaged").arg(location, reading.problem, *aside)
+                     : L("stored_list_link_damaged").arg(location, journal.linkedFile(), reading.problem, *aside));
         else
             tell(L("stored_list_left_as_it_is").arg(location, reading.problem, journal.lastError()));
         return reading;
@@ -352,7 +355,9 @@ StoredFileList::Reading StoredFileList::read() {
         // Something other than a kill spoiled the end of it: what was whole before is listed, and the file
         // with what followed is kept for the person.
         if (const std::optional<QString> aside = journal.setAside())
-            tell(L("stored_list_partly_damaged").arg(location, *aside));
+            tell(journal.linkedFile().isEmpty()
+                     ? L("stored_list_partly_damaged").arg(location, *aside)
+                     : L("stored_list_link_partly_damaged").arg(location, journal.linkedFile(), *aside));
         else
             tell(L("stored_list_left_as_it_is").arg(location, L("stored_list_reason_damaged"), journal.lastError()));
     }

@@ -202,6 +202,67 @@ TEST_F(LeftoversTest, ARunningProcessKeepsItsTemporariesUntilItEnds) {
     EXPECT_EQ(recordFiles(), QStringList{QFileInfo(second.recordPath()).fileName()});
 }
 
+// A process sets its record up while another may sweep (the application and a command starting together): the
+// sweep, run at the moment the record file exists and is not locked yet, never takes it for a dead process's,
+// however the file system lets it be made, and what the process then notes stays while it runs.
+TEST_F(LeftoversTest, ARecordBeingSetUpIsNeverSweptAway) {
+    for (const bool unnamedFirst : {true, false}) {
+        SCOPED_TRACE(unnamedFirst ? "made without a name first" : "made under a name");
+        TemporaryLedger starting;
+        QStringList seenBySweep;
+        QStringList removedBySweep{QStringLiteral("the sweep did not run")};
+        TemporaryLedger::RecordSetup setup;
+        setup.unnamedFirst = unnamedFirst;
+        setup.beforeLocking = [&] {
+            seenBySweep = recordFiles();
+            removedBySweep = kv::leftovers::removeAbandoned(records);
+        };
+        ASSERT_TRUE(starting.keepRecordIn(records, setup));
+        EXPECT_TRUE(removedBySweep.isEmpty()) << removedBySweep.join(u' ').toStdString();
+        if (!unnamedFirst) {
+            EXPECT_EQ(seenBySweep.size(), 1) << "the sweep saw the record half set up";
+        }
+        EXPECT_TRUE(starting.recordPath().endsWith(QStringLiteral(".record")));
+        EXPECT_EQ(recordFiles(), QStringList{QFileInfo(starting.recordPath()).fileName()});
+
+        const QString file = makeFile(starting, photos, QStringLiteral(".big.png.kv-"));
+        EXPECT_TRUE(kv::leftovers::removeAbandoned(records).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(file));
+        starting.abandon();
+        EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{file});
+        EXPECT_TRUE(recordFiles().isEmpty());
+    }
+}
+
+// A record left under its ".new" name goes, with what it notes, once no process has the number it begins with;
+// while one has (its maker, or another process that got the number since), it stays until that one ends.
+TEST_F(LeftoversTest, ARecordLeftHalfSetUpStaysWhileAProcessOfItsNumberRuns) {
+    const struct {
+        const char* what;
+        QByteArray name;
+        bool removed;
+    } cases[] = {
+        {"this process's number", QByteArray::number(::getpid()) + "-Ab12Cd.new", false},
+        {"a number always in use", "1-Ab12Cd.new", false},
+        {"a number no process can have", "99999999-Ab12Cd.new", true},
+        {"no number", "Ab12Cd.new", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString temporary = photos + QStringLiteral("/.a.png.kv-Zz99Yy");
+        writeFile(temporary, "partial");
+        ASSERT_TRUE(QDir().mkpath(records));
+        const QString record = records + QLatin1Char('/') + QString::fromLatin1(c.name);
+        writeFile(record, noted(temporary) + made(temporary));
+
+        EXPECT_EQ(kv::leftovers::removeAbandoned(records), c.removed ? QStringList{temporary} : QStringList{});
+        EXPECT_EQ(QFileInfo::exists(temporary), !c.removed);
+        EXPECT_EQ(QFileInfo::exists(record), !c.removed);
+        QFile::remove(record);
+        QFile::remove(temporary);
+    }
+}
+
 // A temporary struck off (it took its name, or another step removed it) is not the sweep's any more. One noted
 // by name only (its process died between making it and noting what it is) goes only if it is an empty folder,
 // where nothing can be lost. A line the kill tore is passed over.
