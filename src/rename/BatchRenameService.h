@@ -67,8 +67,10 @@ public:
     };
     using BeforeMove = std::function<void(const MoveStep& step)>;
     // Moves the item at `source` to `target` (same folder) and answers where it now lives: `target`, or the
-    // first free numbered variant when `target` is taken; `source` itself when nothing had to move. Never
-    // replaces an item. Throws RenameError.
+    // first free numbered variant when `target` is taken; `source` itself when nothing had to move (or a free
+    // variant of it, when a change of letter case failed and another item took the old name meanwhile). Never
+    // replaces an item. Throws RenameError; the file is then where it was, unless it could go nowhere from its
+    // parking name, which the message then names.
     virtual QString renameFile(const QString& source, const QString& target, const BeforeMove& beforeMove = {}) const;
     // Why a new file name cannot be used as it stands (longer than the file systems take), in the words shown
     // beside it; empty when it can.
