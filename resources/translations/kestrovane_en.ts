@@ -467,6 +467,10 @@
             <source>error_rename_cut_short</source>
             <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file is under neither name now.</translation>
         </message>
+        <message id="error_rename_cut_short_hidden">
+            <source>error_rename_cut_short_hidden</source>
+            <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file could not be given a visible name again (%3). It is in the same folder under the hidden name "%4".</translation>
+        </message>
         <message id="error_rename_duplicate_name">
             <source>error_rename_duplicate_name</source>
             <translation>Another file already has this name.</translation>
@@ -634,6 +638,10 @@
         <message id="reason_program_timed_out">
             <source>reason_program_timed_out</source>
             <translation>%1 was stopped after running for %2.</translation>
+        </message>
+        <message id="reason_rename_left_hidden">
+            <source>reason_rename_left_hidden</source>
+            <translation>"%1" could not be given a visible name again (%2). It is in the same folder under the hidden name "%3".</translation>
         </message>
         <message id="reason_stopped_quitting">
             <source>reason_stopped_quitting</source>

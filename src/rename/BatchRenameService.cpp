@@ -24,13 +24,25 @@ BatchRenameService::~BatchRenameService() = default;
 
 namespace {
 
-// The running number, zero-filled to at least `padding` digits (as printf's "%0<padding>d" does).
-QString numberText(std::int64_t number, std::int64_t padding) {
-    const int width = int(std::clamp<std::int64_t>(padding, 1, 10));
-    QString digits = QString::number(number < 0 ? -number : number);
-    if (digits.size() < width - (number < 0 ? 1 : 0))
-        digits.prepend(QString(width - (number < 0 ? 1 : 0) - digits.size(), QLatin1Char('0')));
-    return number < 0 ? QLatin1Char('-') + digits : digits;
+// The running number of the entry at `index`, zero-filled to at least `padding` digits (as printf's
+// "%0<padding>d" does). The sum is worked out exactly: one past the 64-bit range is written in full, never wrapped
+// into a negative number. The model only asks for starts of 1-9999 and paddings of 1-10 (it refuses to name with
+// others); a padding beyond them counts as the nearer bound, so no caller can ask for a name of endless zeros.
+QString numberText(std::int64_t start, std::int64_t index, std::int64_t padding) {
+    __extension__ using Wide = __int128;
+    __extension__ using WideMagnitude = unsigned __int128;
+    const Wide number = Wide(start) + index;
+    const bool negative = number < 0;
+    WideMagnitude magnitude = negative ? -WideMagnitude(number) : WideMagnitude(number);
+    QString digits;
+    do {
+        digits.prepend(QChar(char16_t(u'0' + int(magnitude % 10))));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const qsizetype width = std::clamp<std::int64_t>(padding, 1, 10) - (negative ? 1 : 0);
+    if (digits.size() < width)
+        digits.prepend(QString(width - digits.size(), QLatin1Char('0')));
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 QString lastPathComponent(const QString& path) {
@@ -205,7 +217,8 @@ QString BatchRenameService::fillTemplate(const QString& templateText, const Imag
             replaceAll(text, QLatin1StringView("{orientation_short}"), shortForm(*m.orientation));
         }
     }
-    replaceAll(text, QLatin1StringView("{index}"), numberText(settings.startNumber + index, settings.padding));
+    if (text.contains(QLatin1StringView("{index}")))
+        replaceAll(text, QLatin1StringView("{index}"), numberText(settings.startNumber, index, settings.padding));
     replaceAll(text, QLatin1StringView("{original_name}"), baseName);
     replaceAll(text, QLatin1StringView("{ext}"), extension);
     replaceAll(text, QLatin1StringView("{date}"), today);
@@ -233,7 +246,7 @@ QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t i
     QString stem;
     switch (settings.pattern) {
     case RenamePattern::Sequence:
-        stem = numberText(settings.startNumber + index, settings.padding);
+        stem = numberText(settings.startNumber, index, settings.padding);
         if (!settings.prefix.isEmpty())
             stem = settings.prefix + underscore + stem;
         if (!settings.suffix.isEmpty())
@@ -242,7 +255,7 @@ QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t i
     case RenamePattern::Date:
         stem = today + underscore;
         if (!settings.customText.isEmpty())
-            stem += settings.customText + underscore + numberText(settings.startNumber + index, settings.padding);
+            stem += settings.customText + underscore + numberText(settings.startNumber, index, settings.padding);
         else
             stem += baseName;
         break;

@@ -58,12 +58,19 @@ public:
     static QSet<QString> findDuplicates(const QStringList& names);
 
     // ---- Renaming on disk -----------------------------------------------------------------------------------
-    // Told where the file is about to go, just before each move is made: the place to note it, so that a
-    // process killed right after the move can still tell where the file went.
-    using BeforeMove = std::function<void(const QString& destination)>;
+    // One step of a move, told just before it is made: where the file is going and, while a change of letter
+    // case parks it under a hidden name between its two steps, that name (empty otherwise). The place to note
+    // it, so that a process killed at any step can still tell where the file is.
+    struct MoveStep {
+        QString destination;
+        QString parkedAt;
+    };
+    using BeforeMove = std::function<void(const MoveStep& step)>;
     // Moves the item at `source` to `target` (same folder) and answers where it now lives: `target`, or the
-    // first free numbered variant when `target` is taken; `source` itself when nothing had to move. Never
-    // replaces an item. Throws RenameError.
+    // first free numbered variant when `target` is taken; `source` itself when nothing had to move (or a free
+    // variant of it, when a change of letter case failed and another item took the old name meanwhile). Never
+    // replaces an item. Throws RenameError; the file is then where it was, unless it could go nowhere from its
+    // parking name, which the message then names.
     virtual QString renameFile(const QString& source, const QString& target, const BeforeMove& beforeMove = {}) const;
     // Why a new file name cannot be used as it stands (longer than the file systems take), in the words shown
     // beside it; empty when it can.
@@ -76,9 +83,15 @@ public:
     // symbolic link included, makes a name taken.
     static QString uniqueURL(const QString& target);
     // Where a move to another letter case of the same name (on a file system that ignores case) parks the file
-    // between its two steps: a hidden name beside it, the same for the same two names, so that a start after a
-    // kill between the steps finds the file there.
+    // between its two steps: a hidden name beside it, the same for the same two names. When an item already
+    // holds it, the file is parked under a random hidden name instead; either is told (MoveStep) before the file
+    // goes there.
     static QString stepAsideName(const QString& source, const QString& target);
+    // Moves a file parked at `parked` (its name being `knownAs`) to the first free variant of `target`, telling
+    // each attempt first, as renameFile does when the new spelling is taken: for settling a move that a kill
+    // cut short. Throws RenameError, whose message names `knownAs`.
+    static QString unparkToFreeName(const QString& parked, const QString& knownAs, const QString& target,
+                                    const FileMoveCalls& calls, const BeforeMove& beforeMove);
 
     // The last path component split by the last dot: ("IMG_4711", "JPG"); no extension for names that start
     // or end with their only dot.

@@ -749,7 +749,7 @@ void BatchRenameViewModel::restoreFiles() {
             item.status = ProcessingStatus::pending();
         // A move noted before the last stop: the disk says whether it was made.
         if (const auto move = moves.constFind(item.id); move != moves.cend()) {
-            switch (NotedRenames::settle(item, *move)) {
+            switch (NotedRenames::settle(item, *move, m_stored.jobNotes(item.id, std::nullopt))) {
             case NotedRenames::Settled::Moved:
                 log::debug(Marker::Success, "restoreFiles",
                            QStringLiteral("renamed before the last stop: %1").arg(item.name));

@@ -25,10 +25,7 @@ bool notOffered(int error) { return error == EINVAL || error == ENOSYS || error 
 // that cannot have one (a folder).
 bool noHardLinks(int error) { return error == EPERM || error == EMLINK || notOffered(error); }
 
-[[noreturn]] void fail(const QString& from, const QString& to, int error) {
-    throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(shownName(from), shownName(to)),
-                                   error);
-}
+[[noreturn]] void fail(const QString& from, const QString& to, int error) { throw moveFailure(from, to, error); }
 
 int listedInFolder(const char* path) {
     const char* slash = std::strrchr(path, '/');
@@ -56,6 +53,11 @@ int listedInFolder(const char* path) {
 }
 
 } // namespace
+
+PlatformError moveFailure(const QString& from, const QString& to, int error) {
+    return PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(shownName(from), shownName(to)),
+                                    error);
+}
 
 const FileMoveCalls& FileMoveCalls::system() {
     static const FileMoveCalls calls{

@@ -9,6 +9,8 @@ struct stat;
 
 namespace kv {
 
+class PlatformError;
+
 // The system calls a rename on disk is made of. Each returns 0 or -1 with errno set, as the calls do; tests
 // substitute calls that fail the way a removable drive does.
 struct FileMoveCalls {
@@ -32,5 +34,9 @@ struct FileMoveCalls {
 // and exFAT drives, some network and FUSE file systems) a plain rename after checking that the name is free.
 // Throws PlatformError carrying errno: EEXIST when the name is taken.
 void moveWithoutReplacing(const QString& from, const QString& to, const FileMoveCalls& calls);
+
+// The error of a move of `from` to `to` that failed with `error` (an errno), in the words moveWithoutReplacing
+// uses.
+PlatformError moveFailure(const QString& from, const QString& to, int error);
 
 } // namespace kv

@@ -205,8 +205,15 @@ QDateTime wallClockTime(const QDate& date, const QTime& time) {
     return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
-QDateTime fromTimespec(const struct statx_timestamp& ts) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+// None for a time that no date holds: some file systems (tmpfs) keep any 64-bit second count, far beyond the
+// milliseconds a date counts in.
+std::optional<QDateTime> fromTimespec(const struct statx_timestamp& ts) {
+    qint64 milliseconds = 0;
+    if (__builtin_mul_overflow(qint64(ts.tv_sec), qint64(1000), &milliseconds)
+        || __builtin_add_overflow(milliseconds, qint64(ts.tv_nsec / 1000000), &milliseconds))
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(milliseconds);
+    return time.isValid() ? std::optional(time) : std::nullopt;
 }
 
 } // namespace

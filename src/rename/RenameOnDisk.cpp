@@ -6,12 +6,14 @@
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "rename/FileMoves.h"
+#include "rename/NativePath.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kv {
@@ -84,34 +86,110 @@ QString freeName(const QString& target, const QString& ownPath, const FileMoveCa
     return joinPath(folder, base + QLatin1Char('_') + random + dottedExtension);
 }
 
+void tell(const BatchRenameService::BeforeMove& beforeMove, const QString& destination, const QString& parkedAt) {
+    if (beforeMove)
+        beforeMove({destination, parkedAt});
+}
+
 // Moves `source` to the first free variant of `target`, retrying (a bounded number of times) when another
-// writer takes the name between our look and the move. `ownPath` as for freeName.
+// writer takes the name between our look and the move; each attempt is told first. `ownPath` as for freeName.
+// `knownAs` is the file's own name: `source` itself, or the name it had before it was parked at `source`, which
+// is then told with each attempt and named in errors (never the parking name).
 QString moveToFreeName(const QString& source, const QString& target, const QString& ownPath,
-                       const FileMoveCalls& moves, const BatchRenameService::BeforeMove& beforeMove) {
+                       const FileMoveCalls& moves, const BatchRenameService::BeforeMove& beforeMove,
+                       const QString& knownAs) {
+    const QString parkedAt = source == knownAs ? QString() : source;
     for (int attempt = 0; attempt < kMaxMoveAttempts; ++attempt) {
         const QString wanted = freeName(target, ownPath, moves);
         if (wanted == source)
             return source;
         checkNameLength(wanted);
         try {
-            if (beforeMove)
-                beforeMove(wanted);
+            tell(beforeMove, wanted, parkedAt);
             moveWithoutReplacing(source, wanted, moves);
             return wanted;
         } catch (const PlatformError& error) {
             if (error.code() != EEXIST)
-                throwMoveError(error, source, moves);
+                throwMoveError(parkedAt.isEmpty() ? error : moveFailure(knownAs, wanted, error.code()), source, moves);
         }
     }
-    throw RenameError(RenameError::Case::UnknownError, QStringLiteral("No free name for \"%1\"").arg(target));
+    throw RenameError(RenameError::Case::UnknownError,
+                      QStringLiteral("No free name for \"%1\"").arg(shownName(nameOf(target))));
 }
 
-// Puts a file parked under a temporary name back; never over another item.
-void restoreFrom(const QString& temporary, const QString& source, const FileMoveCalls& moves) {
+QString randomParkingName(const QString& source) {
+    return joinPath(folderOf(source), QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+// Why a parked file stays parked, naming where it is: the one message that names a hidden name, since the person
+// needs it to find the file.
+RenameError leftParked(const QString& source, const QString& parked, const QString& reason) {
+    return RenameError(RenameError::Case::UnknownError, L("reason_rename_left_hidden")
+                                                            .arg(shownName(nameOf(source)), reason,
+                                                                 shownName(nameOf(parked))));
+}
+
+// Takes a parked file out after its new spelling could not be given: back to its old name (nothing returned),
+// else, when that was taken meanwhile, to the first free variant of it (where the file now lives). Throws,
+// naming where the file is, when it can go nowhere.
+std::optional<QString> leaveParking(const QString& parked, const QString& source, const FileMoveCalls& moves,
+                                    const BatchRenameService::BeforeMove& beforeMove) {
     try {
-        moveWithoutReplacing(temporary, source, moves);
-    } catch (const PlatformError&) {
-        // Left under its temporary name rather than replacing whatever took its place.
+        moveWithoutReplacing(parked, source, moves);
+        return std::nullopt;
+    } catch (const PlatformError& error) {
+        if (error.code() != EEXIST)
+            throw leftParked(source, parked, QString::fromLocal8Bit(std::strerror(error.code())));
+    }
+    try {
+        return moveToFreeName(parked, source, QString(), moves, beforeMove, source);
+    } catch (const RenameError& error) {
+        throw leftParked(source, parked,
+                         error.kind() == RenameError::Case::UnknownError ? error.detail() : error.message());
+    }
+}
+
+// A new spelling of the file's own name where the file system finds the file under it: the file steps aside to
+// a hidden parking name, then takes the new spelling. Each step is told first with the parking name (a random one
+// included), so that a kill at any step leaves a note that finds the file.
+QString renameThroughParking(const QString& source, const QString& target, const FileMoveCalls& moves,
+                             const BatchRenameService::BeforeMove& beforeMove) {
+    // An item under the derived name was left by an earlier move cut short and never settled: not ours to take.
+    QString parked = BatchRenameService::stepAsideName(source, target);
+    if (itemExists(parked, moves))
+        parked = randomParkingName(source);
+    try {
+        tell(beforeMove, target, parked);
+        try {
+            moveWithoutReplacing(source, parked, moves);
+        } catch (const PlatformError& error) {
+            if (error.code() != EEXIST)
+                throw;
+            // Taken since we looked.
+            parked = randomParkingName(source);
+            tell(beforeMove, target, parked);
+            moveWithoutReplacing(source, parked, moves);
+        }
+    } catch (const PlatformError& error) {
+        throwMoveError(moveFailure(source, target, error.code()), source, moves);
+    }
+    try {
+        moveWithoutReplacing(parked, target, moves);
+        return target;
+    } catch (const PlatformError& error) {
+        if (error.code() != EEXIST) {
+            if (const std::optional<QString> elsewhere = leaveParking(parked, source, moves, beforeMove))
+                return *elsewhere;
+            throwMoveError(moveFailure(source, target, error.code()), source, moves);
+        }
+    }
+    // Another item really holds the new spelling (a second link to the same file, say): a free variant of it.
+    try {
+        return moveToFreeName(parked, target, QString(), moves, beforeMove, source);
+    } catch (const RenameError&) {
+        if (const std::optional<QString> elsewhere = leaveParking(parked, source, moves, beforeMove))
+            return *elsewhere;
+        throw;
     }
 }
 
@@ -139,6 +217,11 @@ QString BatchRenameService::newNameProblem(const QString& fileName) {
     return {};
 }
 
+QString BatchRenameService::unparkToFreeName(const QString& parked, const QString& knownAs, const QString& target,
+                                             const FileMoveCalls& calls, const BeforeMove& beforeMove) {
+    return moveToFreeName(parked, target, QString(), calls, beforeMove, knownAs);
+}
+
 QString BatchRenameService::renameFile(const QString& source, const QString& target,
                                        const BeforeMove& beforeMove) const {
     struct stat sourceStat {};
@@ -163,48 +246,13 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
         // does not list.
         const bool ownSpelling = sameNameIgnoringCaseAndForm(nameOf(source), nameOf(target))
                                  && (sameItem || m_moves.listed(pathBytes(target).constData()) == 0);
-        if (ownSpelling) {
-            // Step aside to a temporary name so the new spelling can be taken.
-            QString temporary = stepAsideName(source, target);
-            if (beforeMove)
-                beforeMove(target);
-            try {
-                try {
-                    moveWithoutReplacing(source, temporary, m_moves);
-                } catch (const PlatformError& error) {
-                    if (error.code() != EEXIST)
-                        throw;
-                    // Left there by an earlier move cut short and never settled: not ours to take.
-                    temporary = joinPath(folderOf(source), QStringLiteral(".kv-rename-")
-                                                               + QUuid::createUuid().toString(QUuid::WithoutBraces));
-                    moveWithoutReplacing(source, temporary, m_moves);
-                }
-            } catch (const PlatformError& error) {
-                throwMoveError(error, source, m_moves);
-            }
-            try {
-                moveWithoutReplacing(temporary, target, m_moves);
-                return target;
-            } catch (const PlatformError& error) {
-                if (error.code() == EEXIST) {
-                    // Another item really holds the name (a second link to the same file, say).
-                    try {
-                        return moveToFreeName(temporary, target, QString(), m_moves, beforeMove);
-                    } catch (...) {
-                        restoreFrom(temporary, source, m_moves);
-                        throw;
-                    }
-                }
-                restoreFrom(temporary, source, m_moves);
-                throwMoveError(error, source, m_moves);
-            }
-        }
-        return moveToFreeName(source, target, source, m_moves, beforeMove);
+        if (ownSpelling)
+            return renameThroughParking(source, target, m_moves, beforeMove);
+        return moveToFreeName(source, target, source, m_moves, beforeMove, source);
     }
 
     try {
-        if (beforeMove)
-            beforeMove(target);
+        tell(beforeMove, target, QString());
         moveWithoutReplacing(source, target, m_moves);
         return target;
     } catch (const PlatformError& error) {
@@ -212,7 +260,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
             throwMoveError(error, source, m_moves);
     }
     // Someone took the name between our look and the move.
-    return moveToFreeName(source, target, source, m_moves, beforeMove);
+    return moveToFreeName(source, target, source, m_moves, beforeMove, source);
 }
 
 } // namespace kv

@@ -19,7 +19,9 @@ namespace {
 // "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
 // the output size or "-", the output path's bytes, empty for none; separated by spaces), a job's set folder (the
 // entry's id, "?" about to be created or "-" claimed, the folder's bytes), a job about to move a file (the
-// entry's id, the length of the old path's bytes, then the old path's bytes directly followed by the new path's).
+// entry's id, the length of the old path's bytes, then the old path's bytes directly followed by the new path's;
+// for a move through a parking name, the lengths of the old and the new path's bytes joined by ",", then the
+// three paths' bytes one after another).
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
@@ -94,21 +96,37 @@ std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const Q
     return std::pair{fields->id, std::move(finished)};
 }
 
-QByteArray encodeMove(const QUuid& id, const QString& from, const QString& to) {
+QByteArray encodeMove(const QUuid& id, const QString& from, const QString& to, const QString& parkedAt) {
     const QByteArray fromBytes = pathBytes(from);
-    return uuidText(id).toLatin1() + ' ' + QByteArray::number(fromBytes.size()) + ' ' + fromBytes + pathBytes(to);
+    const QByteArray toBytes = pathBytes(to);
+    QByteArray lengths = QByteArray::number(fromBytes.size());
+    if (!parkedAt.isEmpty())
+        lengths += ',' + QByteArray::number(toBytes.size());
+    return uuidText(id).toLatin1() + ' ' + lengths + ' ' + fromBytes + toBytes + pathBytes(parkedAt);
 }
 
 std::optional<std::pair<QUuid, StoredFileList::NotedMove>> decodeMove(const QByteArray& payload) {
     const std::optional<NoteFields> fields = splitNote(payload);
     if (!fields)
         return std::nullopt;
+    const QList<QByteArray> lengths = fields->first.split(',');
+    if (lengths.size() > 2)
+        return std::nullopt;
     bool ok = false;
-    const qsizetype fromSize = fields->first.toLongLong(&ok);
+    const qsizetype fromSize = lengths[0].toLongLong(&ok);
     if (!ok || fromSize <= 0 || fromSize >= fields->rest.size())
         return std::nullopt;
-    StoredFileList::NotedMove move{pathFromBytes(fields->rest.left(fromSize)), pathFromBytes(fields->rest.mid(fromSize))};
-    if (!move.from.startsWith(QLatin1Char('/')) || !move.to.startsWith(QLatin1Char('/')))
+    qsizetype toSize = fields->rest.size() - fromSize;
+    if (lengths.size() == 2) {
+        toSize = lengths[1].toLongLong(&ok);
+        if (!ok || toSize <= 0 || toSize >= fields->rest.size() - fromSize)
+            return std::nullopt;
+    }
+    StoredFileList::NotedMove move{pathFromBytes(fields->rest.left(fromSize)),
+                                   pathFromBytes(fields->rest.mid(fromSize, toSize)),
+                                   pathFromBytes(fields->rest.mid(fromSize + toSize))};
+    const bool parkedAtAPath = move.parkedAt.isEmpty() || move.parkedAt.startsWith(QLatin1Char('/'));
+    if (!move.from.startsWith(QLatin1Char('/')) || !move.to.startsWith(QLatin1Char('/')) || !parkedAtAPath)
         return std::nullopt;
     return std::pair{fields->id, std::move(move)};
 }
@@ -438,10 +456,10 @@ void StoredFileList::JobNotes::setFolder(const QString& folder, bool claimed) co
               /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
 }
 
-void StoredFileList::JobNotes::beforeMove(const QString& from, const QString& to) const {
+void StoredFileList::JobNotes::beforeMove(const QString& from, const QString& to, const QString& parkedAt) const {
     if (!m_shared)
         return;
-    writeNote(*m_shared, m_id, {movingFile, encodeMove(m_id, from, to)}, /*durable=*/true,
+    writeNote(*m_shared, m_id, {movingFile, encodeMove(m_id, from, to, parkedAt)}, /*durable=*/true,
               QStringLiteral("the move of \"%1\" to \"%2\" before it").arg(from, to));
 }
 

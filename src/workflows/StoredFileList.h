@@ -56,9 +56,11 @@ public:
         bool claimed = false;
     };
     // A move of a pending entry's file from one name to another in its folder, noted just before it was made.
+    // A change of letter case that parks the file under a hidden name between its two steps names that too.
     struct NotedMove {
         QString from;
         QString to;
+        QString parkedAt; // empty for a move of one step
     };
     // What a pending entry's job made, noted once it had made all of it: as the entry takes it when done.
     struct Finished {
@@ -103,9 +105,10 @@ public:
         // before it writes there: notes the folder, so that the job, run again after a kill, makes its set in
         // that folder and not in another beside it.
         void setFolder(const QString& folder, bool claimed) const;
-        // Before the job moves its file to another name (a rename): notes both names and waits until the note is
-        // on disk, so that a start after a kill finds the file under either of them.
-        void beforeMove(const QString& from, const QString& to) const;
+        // Before the job moves its file to another name (a rename), and before each step of that move: notes
+        // both names and the hidden name the file is parked under between two steps (if it is), and waits until
+        // the note is on disk, so that a start after a kill finds the file under one of them.
+        void beforeMove(const QString& from, const QString& to, const QString& parkedAt = {}) const;
 
     private:
         friend class StoredFileList;

@@ -22,6 +22,7 @@
 #pragma GCC diagnostic pop
 
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -247,6 +248,34 @@ TEST_F(RenameMetadata, NonImagesAndMissingFiles) {
     EXPECT_FALSE(missing->modificationDate);
     EXPECT_FALSE(missing->width);
     EXPECT_FALSE(missing->orientation);
+}
+
+// A file system such as tmpfs keeps any 64-bit count of seconds as a file's time, far more than the milliseconds
+// a date counts in: such a time is no date. The file's other values are still read, the creation date falls back
+// as for a file without one, and a template's placeholder for that date vanishes.
+TEST_F(RenameMetadata, TimesBeyondWhatADateHoldsAreNone) {
+    QTemporaryDir memory(QStringLiteral("/dev/shm/kestrovane-XXXXXX"));
+    if (!memory.isValid())
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const QString path = memory.filePath("far.txt");
+    kv::test::writeFile(path, "words");
+    for (const qint64 seconds : {qint64(1) << 62, -(qint64(1) << 62)}) {
+        SCOPED_TRACE(seconds);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        if (st.st_mtim.tv_sec != seconds)
+            GTEST_SKIP() << "this tmpfs does not keep such times";
+        const auto metadata = m_service.extractMetadata(path);
+        ASSERT_TRUE(metadata);
+        EXPECT_FALSE(metadata->modificationDate);
+        EXPECT_EQ(metadata->fileSize, 5);
+        kv::RenameSettings settings;
+        settings.pattern = kv::RenamePattern::Template;
+        EXPECT_EQ(m_service.applyTemplate("{modification_date}_{file_size}", &*metadata, settings, 0, "far", "txt"),
+                  "_1KB");
+    }
 }
 
 TEST_F(RenameMetadata, HeicPixelSize) {

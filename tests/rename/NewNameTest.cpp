@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 using namespace kv;
 
 namespace {
@@ -94,6 +97,46 @@ TEST(RenameNewName, ExtensionsAndNumbers) {
     sequence.startNumber = 9999;
     EXPECT_EQ(service.generateNewName(entryAt("/d/a.png"), 2'000'000'000, sequence, nullptr), "2000009999.png");
     EXPECT_EQ(service.generateNewName(entryAt("/d/a.png"), 5'000'000'000LL, sequence, nullptr), "5000009999.png");
+}
+
+// The running number is the start plus the position worked out exactly, at the ends of the 64-bit range too:
+// never wrapped into a negative number. A padding outside 1-10 (the model refuses to name with one) counts as
+// the nearer bound, so no name is ever made of endless zeros. A template without "{index}" makes no number.
+TEST(RenameNewName, RunningNumbersAtTheEndsOfTheirRange) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t count = 4;
+    struct Case {
+        std::int64_t start;
+        std::int64_t index;
+        std::int64_t padding;
+        const char* templateString; // the sequence pattern when empty
+        const char* expected;
+    };
+    const Case cases[] = {
+        {max, 0, 3, "", "9223372036854775807.png"},
+        {max - count + 1, count - 1, 3, "", "9223372036854775807.png"},
+        {max, 1, 3, "", "9223372036854775808.png"},
+        {max, max, 3, "", "18446744073709551614.png"},
+        {max, 1, 3, "n{index}", "n9223372036854775808.png"},
+        {min, 0, 3, "", "-9223372036854775808.png"},
+        {-7, 0, 3, "", "-07.png"},
+        {7, 0, 0, "", "7.png"},
+        {7, 0, -5, "", "7.png"},
+        {7, 0, min, "", "7.png"},
+        {7, 0, 11, "", "0000000007.png"},
+        {7, 0, max, "n{index}", "n0000000007.png"},
+        {max, max, max, "{original_name}", "a.png"},
+    };
+    const BatchRenameService service = fixedClockService();
+    for (const Case& c : cases) {
+        RenameSettings settings = settingsFor(*c.templateString ? RenamePattern::Template : RenamePattern::Sequence);
+        settings.templateString = QString::fromLatin1(c.templateString);
+        settings.startNumber = c.start;
+        settings.padding = c.padding;
+        EXPECT_EQ(service.generateNewName(entryAt("/d/a.png"), c.index, settings, nullptr), QString::fromLatin1(c.expected))
+            << c.start << " + " << c.index << ", padding " << c.padding << " " << c.templateString;
+    }
 }
 
 TEST(RenameNewName, NamesForAListUseEachEntrysPositionAndMetadata) {

@@ -8,17 +8,21 @@
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/PathBytes.h"
+#include "platform/ListJournal.h"
 #include "platform/Preferences.h"
+#include "platform/UuidText.h"
 #include "rename/NotedRenames.h"
 #include "workflows/StoredFileList.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -54,7 +58,9 @@ QList<ProcessingStatus::Kind> kindsOf(const QList<FileItem>& items) {
 } // namespace
 
 // A move's note comes back with the list for an entry that is still pending, the later note in place of the
-// earlier, its paths byte for byte; once the entry is stored as done, its note is gone.
+// earlier, its paths byte for byte, with the parking name of a change of letter case when it gives one (a note of
+// one step is written as the earlier version wrote every note); once the entry is stored as done, its note is
+// gone.
 TEST(NotedMoves, AreReadBackForPendingEntriesUntilTheyAreDone) {
     MemoryPreferences preferences;
     const QString key = QStringLiteral("rename_files_list");
@@ -68,18 +74,37 @@ TEST(NotedMoves, AreReadBackForPendingEntriesUntilTheyAreDone) {
     const StoredFileList::JobNotes notes = list.jobNotes(moving.id, std::nullopt);
     notes.beforeMove(moving.path, QStringLiteral("/photos/r 001.txt"));
     notes.beforeMove(moving.path, raw);
+    const QString parked = pathFromBytes(QByteArrayLiteral("/photos/.kv-rename-\xe9 1"));
+    list.jobNotes(other.id, std::nullopt).beforeMove(other.path, QStringLiteral("/photos/Other.txt"), parked);
 
     StoredFileList::Reading reading = StoredFileList(preferences, key).read();
     ASSERT_EQ(reading.found, StoredFileList::Found::List);
     ASSERT_TRUE(reading.moves.contains(moving.id));
     EXPECT_EQ(reading.moves.value(moving.id).from, moving.path);
     EXPECT_EQ(pathBytes(reading.moves.value(moving.id).to), QByteArrayLiteral("/photos/caf\xe9 001.txt"));
-    EXPECT_FALSE(reading.moves.contains(other.id));
+    EXPECT_TRUE(reading.moves.value(moving.id).parkedAt.isEmpty());
+    ASSERT_TRUE(reading.moves.contains(other.id));
+    EXPECT_EQ(reading.moves.value(other.id).from, other.path);
+    EXPECT_EQ(reading.moves.value(other.id).to, QStringLiteral("/photos/Other.txt"));
+    EXPECT_EQ(pathBytes(reading.moves.value(other.id).parkedAt), QByteArrayLiteral("/photos/.kv-rename-\xe9 1"));
+    // A note as the earlier version wrote every note (the two paths after the old one's length) reads alike.
+    MemoryPreferences earlier;
+    earlier.setJournalBytes(key, journalformat::header()
+                                     + journalformat::frame({{'L', encodeFileList({moving, other})},
+                                                             {'M', uuidText(moving.id).toLatin1() + " 15 "
+                                                                       + pathBytes(moving.path) + "/photos/r 001.txt"}}));
+    const StoredFileList::Reading earlierNotes = StoredFileList(earlier, key).read();
+    ASSERT_TRUE(earlierNotes.moves.contains(moving.id));
+    EXPECT_EQ(earlierNotes.moves.value(moving.id).from, moving.path);
+    EXPECT_EQ(earlierNotes.moves.value(moving.id).to, QStringLiteral("/photos/r 001.txt"));
+    EXPECT_TRUE(earlierNotes.moves.value(moving.id).parkedAt.isEmpty());
 
     moving.status = ProcessingStatus::completed();
     list.changed(0, moving);
     list.save({moving, other});
-    EXPECT_TRUE(StoredFileList(preferences, key).read().moves.isEmpty());
+    const StoredFileList::Reading done = StoredFileList(preferences, key).read();
+    EXPECT_FALSE(done.moves.contains(moving.id));
+    EXPECT_TRUE(done.moves.contains(other.id));
 }
 
 // What the disk shows after a stop decides the entry: done at the new name, still to do at the old one, and a
@@ -131,7 +156,7 @@ TEST(NotedMoves, SettleFromTheDisk) {
         c.leave();
         FileItem entry = entryFor(from);
         const FileItem before = entry;
-        EXPECT_EQ(NotedRenames::settle(entry, {c.notedFrom, to}), c.expected);
+        EXPECT_EQ(NotedRenames::settle(entry, {c.notedFrom, to, {}}), c.expected);
         EXPECT_EQ(folderEntries(dir.path()), c.folder);
         switch (c.expected) {
         case NotedRenames::Settled::Moved:
@@ -159,6 +184,125 @@ TEST(NotedMoves, SettleFromTheDisk) {
     }
 }
 
+// A change of letter case parks the file under a hidden name between its two steps, and each note gives that
+// name with where the file is going. Wherever a kill left the file (at its old name, parked under the derived or
+// a random name, with its new spelling held by a second link, with both names taken since), the start gives it a
+// visible name: its new one, its old one, or a free variant of the new one (noted before it moves there), and
+// the entry says which. A note of the earlier version, which gave no parking name, is settled too. Only when
+// nothing can take the file does it stay parked, and then its entry says where.
+TEST(NotedMoves, SettleAChangeOfLetterCaseCutShortAtAnyStep) {
+    using Settled = NotedRenames::Settled;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString from = dir.filePath("a.txt");
+    const QString to = dir.filePath("A.txt");
+    const QString variant = dir.filePath("A_1.txt");
+    const QString derived = BatchRenameService::stepAsideName(from, to);
+    const QString random = dir.filePath(".kv-rename-6f1c0e0a-5b1e-4d5e-9a57-0c1f3f5b2a11");
+    const QString derivedName = QFileInfo(derived).fileName();
+    const QString randomName = QFileInfo(random).fileName();
+    auto linkTo = [](const QString& existing, const QString& name) {
+        ASSERT_EQ(::link(pathBytes(existing).constData(), pathBytes(name).constData()), 0);
+    };
+    auto readOnlyDrive = [] {
+        FileMoveCalls calls = FileMoveCalls::system();
+        calls.renameNoReplace = [](const char*, const char*) {
+            errno = EROFS;
+            return -1;
+        };
+        return calls;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> leave; // what the stop left on disk; the file holds "C"
+        StoredFileList::NotedMove note;
+        Settled expected;
+        QString endsAt;     // where the file is afterwards
+        QStringList folder; // everything in the folder afterwards
+        QString notedTo = {}; // the destination settling noted before it moved the file, if it did
+        bool readOnly = false;
+    };
+    const Case cases[] = {
+        {"noted, not parked yet; the new spelling a second link",
+         [&] { writeFile(from, "C"); linkTo(from, to); }, {from, to, derived}, Settled::NotMoved, from,
+         {"A.txt", "a.txt"}},
+        {"parked", [&] { writeFile(derived, "C"); }, {from, to, derived}, Settled::Moved, to, {"A.txt"}},
+        {"parked, the new spelling a second link",
+         [&] { writeFile(derived, "C"); linkTo(derived, to); }, {from, to, derived}, Settled::NotMoved, from,
+         {"A.txt", "a.txt"}},
+        {"parked, a free variant chosen for the second link",
+         [&] { writeFile(derived, "C"); linkTo(derived, to); }, {from, variant, derived}, Settled::Moved, variant,
+         {"A.txt", "A_1.txt"}},
+        {"parked under a random name, the derived one held by an earlier item",
+         [&] { writeFile(derived, "earlier"); writeFile(random, "C"); linkTo(random, to); }, {from, variant, random},
+         Settled::Moved, variant, {"A.txt", "A_1.txt", derivedName}},
+        {"parked, and both names taken since",
+         [&] { writeFile(derived, "C"); linkTo(derived, to); writeFile(from, "someone else"); }, {from, to, derived},
+         Settled::Moved, variant, {"A.txt", "A_1.txt", "a.txt"}, variant},
+        {"stepped aside by a link, the old name not yet removed",
+         [&] { writeFile(from, "C"); linkTo(from, derived); }, {from, to, derived}, Settled::NotMoved, from,
+         {"a.txt"}},
+        {"taken its new spelling", [&] { writeFile(to, "C"); }, {from, to, derived}, Settled::Moved, to, {"A.txt"}},
+        {"an earlier version's note of the free variant, parked under the name of the wanted one",
+         [&] { writeFile(derived, "C"); linkTo(derived, to); }, {from, variant, {}}, Settled::Moved, variant,
+         {"A.txt", "A_1.txt"}},
+        {"an earlier version's note, an earlier item under the derived name",
+         [&] { writeFile(from, "C"); writeFile(derived, "earlier"); }, {from, to, {}}, Settled::NotMoved, from,
+         {"a.txt", derivedName}},
+        {"parked, and nothing can take it", [&] { writeFile(random, "C"); }, {from, to, random}, Settled::Lost,
+         random, {randomName}, to, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : folderEntries(dir.path()))
+            QFile::remove(dir.filePath(name));
+        c.leave();
+        MemoryPreferences preferences;
+        StoredFileList list(preferences, QStringLiteral("rename_files_list"));
+        FileItem entry = entryFor(from);
+        const QUuid id = entry.id;
+        list.replaced({entry});
+        list.save({entry});
+
+        EXPECT_EQ(NotedRenames::settle(entry, c.note, list.jobNotes(id, std::nullopt),
+                                       c.readOnly ? readOnlyDrive() : FileMoveCalls::system()),
+                  c.expected);
+        QStringList folder = c.folder;
+        folder.sort();
+        EXPECT_EQ(folderEntries(dir.path()), folder);
+        EXPECT_EQ(readFile(c.endsAt), "C");
+        EXPECT_EQ(entry.id, id);
+        switch (c.expected) {
+        case Settled::Moved:
+            EXPECT_EQ(entry.path, c.endsAt);
+            EXPECT_EQ(entry.name, QFileInfo(c.endsAt).fileName());
+            EXPECT_EQ(entry.status, ProcessingStatus::completed());
+            break;
+        case Settled::NotMoved:
+            EXPECT_EQ(entry.path, from);
+            EXPECT_EQ(entry.status, ProcessingStatus::pending());
+            break;
+        case Settled::Lost:
+            EXPECT_EQ(entry.path, from);
+            EXPECT_EQ(entry.status.kind(), ProcessingStatus::Kind::Failed);
+            EXPECT_TRUE(entry.status.errorMessage().contains(QStringLiteral("\"%1\"").arg(randomName)))
+                << entry.status.errorMessage().toStdString();
+            EXPECT_TRUE(entry.status.errorMessage().contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+                << entry.status.errorMessage().toStdString();
+            break;
+        }
+        // Settling notes each name it tries beyond the two of the note, before the file goes there.
+        const StoredFileList::Reading reading = StoredFileList(preferences, QStringLiteral("rename_files_list")).read();
+        if (c.notedTo.isEmpty()) {
+            EXPECT_FALSE(reading.moves.contains(id));
+        } else {
+            ASSERT_TRUE(reading.moves.contains(id));
+            EXPECT_EQ(reading.moves.value(id).to, c.notedTo);
+            EXPECT_EQ(reading.moves.value(id).parkedAt, c.note.parkedAt);
+        }
+    }
+}
+
 // On a drive that ignores letter case both spellings of a change of case find the one file, whatever the kill
 // left: the spelling the folder lists decides, and the file is never removed as if it were a second link.
 TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
@@ -167,16 +311,25 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
     ASSERT_TRUE(dir.isValid());
     const QString from = dir.filePath("IMG_0001.JPG");
     const QString to = dir.filePath("img_0001.jpg");
+    const QString derived = BatchRenameService::stepAsideName(from, to);
+    const QString random = dir.filePath(".kv-rename-0b7e5d7c-31a4-4f0e-8d3e-2f9a6c1b4e57");
     struct Case {
         const char* name;
         QString leftAt; // where the stop left the file
+        StoredFileList::NotedMove note;
         NotedRenames::Settled expected;
         QString listedAs;
     };
     const Case cases[] = {
-        {"not moved", from, NotedRenames::Settled::NotMoved, "IMG_0001.JPG"},
-        {"moved", to, NotedRenames::Settled::Moved, "img_0001.jpg"},
-        {"parked", BatchRenameService::stepAsideName(from, to), NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"not moved", from, {from, to, derived}, NotedRenames::Settled::NotMoved, "IMG_0001.JPG"},
+        {"moved", to, {from, to, derived}, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"parked", derived, {from, to, derived}, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"parked under a random name", random, {from, to, random}, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"not moved, an earlier version's note", from, {from, to, {}}, NotedRenames::Settled::NotMoved,
+         "IMG_0001.JPG"},
+        {"moved, an earlier version's note", to, {from, to, {}}, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"parked, an earlier version's note", derived, {from, to, {}}, NotedRenames::Settled::Moved,
+         "img_0001.jpg"},
     };
     for (const Numbering numbering : {Numbering::SameItem, Numbering::ApartBySpelling}) {
         for (const Case& c : cases) {
@@ -185,7 +338,7 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
                 QFile::remove(dir.filePath(name));
             writeFile(c.leftAt, "pixels");
             FileItem entry = entryFor(from);
-            EXPECT_EQ(NotedRenames::settle(entry, {from, to}, test::CaseInsensitiveFolder::calls(numbering)),
+            EXPECT_EQ(NotedRenames::settle(entry, c.note, {}, test::CaseInsensitiveFolder::calls(numbering)),
                       c.expected);
             EXPECT_EQ(folderEntries(dir.path()), QStringList{c.listedAs});
             EXPECT_EQ(readFile(dir.filePath(c.listedAs)), "pixels");
@@ -219,15 +372,19 @@ public:
             call = m_calls++;
         }
         const bool mine = call == m_move;
-        const QString where = BatchRenameService::renameFile(source, target, [&](const QString& destination) {
-            if (beforeMove)
-                beforeMove(destination);
-            if (mine && m_at == At::Noted)
+        try {
+            const QString where = BatchRenameService::renameFile(source, target, [&](const MoveStep& step) {
+                if (beforeMove)
+                    beforeMove(step);
+                if (mine && m_at == At::Noted)
+                    stop();
+            });
+            if (mine && m_at == At::Moved)
                 stop();
-        });
-        if (mine && m_at == At::Moved)
-            stop();
-        return where;
+            return where;
+        } catch (const Killed&) {
+            throw RenameError(RenameError::Case::UnknownError, QStringLiteral("killed"));
+        }
     }
 
     QFuture<void> stopped() const { return m_gate.reached(); }
@@ -260,12 +417,13 @@ private:
         return calls;
     }
 
-    // The kill: nothing after it reaches the disk.
+    // The kill: nothing after it reaches the disk. Not one of the errors the rename handles, so no clean-up runs.
+    struct Killed {};
     [[noreturn]] void stop() const {
         m_gate.wait();
         std::lock_guard lock(m_mutex);
         m_killed = true;
-        throw RenameError(RenameError::Case::UnknownError, QStringLiteral("killed"));
+        throw Killed{};
     }
 
     int m_move;
@@ -360,6 +518,52 @@ TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
     }
 }
 
+namespace {
+
+// Runs Rename All in a process of its own (RenameRunChild) with `arguments`, and kills it outright (SIGKILL) once
+// it said `waitFor` on its standard error.
+void killRenameRunAfter(const QStringList& arguments, const QByteArray& waitFor) {
+    QProcess child;
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QStringLiteral(KV_RENAME_RUN_CHILD), arguments);
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains(waitFor)) {
+        ASSERT_TRUE(child.waitForReadyRead(60000)) << said.toStdString();
+        said += child.readAll();
+    }
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(said.contains("done"));
+}
+
+// A folder of files, each holding its own name, and a settings file whose rename list holds them in this order
+// with `prefix` set: what the process of its own renames.
+struct ListedFolder {
+    QTemporaryDir dir;
+    QString folder = dir.filePath("files");
+    QString settings = dir.filePath("settings/Kestrovane.conf");
+
+    ListedFolder(const QStringList& names, const QString& prefix) {
+        QDir().mkpath(folder);
+        QList<QUrl> urls;
+        for (const QString& name : names) {
+            writeFile(at(name), name.toUtf8());
+            urls << QUrl::fromLocalFile(at(name));
+        }
+        SettingsPreferences preferences(settings);
+        Model listing(preferences, std::make_shared<BatchRenameService>());
+        listing.setPrefix(prefix);
+        listing.addFiles(urls);
+        preferences.sync();
+    }
+    QString at(const QString& name) const { return folder + '/' + name; }
+};
+
+} // namespace
+
 // The same with the tool's own process killed outright (SIGKILL) during Rename All of sixty files: at the
 // moment a move was noted, right after a move, and wherever the run happens to be once forty moves are reported.
 // A start over the same settings and list finds every entry, each at its place under the name its file has,
@@ -377,41 +581,18 @@ TEST(NotedMoves, ARealKillLosesNoEntryAndGivesNoNumberTwice) {
         {"0", "", "moved 40\n", 40},
     };
     constexpr int kFiles = 60;
+    QStringList names;
+    for (int i = 1; i <= kFiles; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.when) + " " + c.stopAt);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString folder = dir.filePath("files");
-        const QString settings = dir.filePath("settings/Kestrovane.conf");
-        QDir().mkpath(folder);
-        QList<QUrl> urls;
-        for (int i = 1; i <= kFiles; ++i) {
-            const QString name = QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0'));
-            writeFile(folder + '/' + name, name.toUtf8());
-            urls << QUrl::fromLocalFile(folder + '/' + name);
-        }
-        {
-            SettingsPreferences preferences(settings);
-            Model listing(preferences, std::make_shared<BatchRenameService>());
-            listing.setPrefix("r_");
-            listing.addFiles(urls);
-            preferences.sync();
-        }
+        const ListedFolder listed(names, "r_");
+        const QString& folder = listed.folder;
+        const QString& settings = listed.settings;
 
-        QProcess child;
-        child.setStandardOutputFile(QProcess::nullDevice());
-        child.setReadChannel(QProcess::StandardError);
-        child.start(QStringLiteral(KV_RENAME_RUN_CHILD), {settings, c.stopAt, c.when});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray said;
-        while (!said.contains(c.waitFor)) {
-            ASSERT_TRUE(child.waitForReadyRead(60000)) << said.toStdString();
-            said += child.readAll();
-        }
-        ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished());
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        ASSERT_FALSE(said.contains("done"));
+        killRenameRunAfter({settings, c.stopAt, c.when}, c.waitFor);
+        if (testing::Test::HasFatalFailure())
+            return;
 
         SettingsPreferences preferences(settings);
         Model restarted(preferences, std::make_shared<BatchRenameService>());
@@ -435,6 +616,69 @@ TEST(NotedMoves, ARealKillLosesNoEntryAndGivesNoNumberTwice) {
         for (int i = 1; i <= kFiles; ++i) {
             const QString numbered = QStringLiteral("r_%1.txt").arg(i, 3, 10, QLatin1Char('0'));
             EXPECT_EQ(readFile(folder + '/' + numbered), QStringLiteral("f%1.txt").arg(i, 3, 10, QLatin1Char('0')).toUtf8());
+        }
+    }
+}
+
+// A change of letter case killed outright (SIGKILL) at each of its steps: before the file was parked, once parked
+// (under the derived name, or a random one when an earlier item holds that), when its new spelling was refused
+// because a second link holds it, once the free variant was noted, and once the file took it. The start finds the
+// file at a visible name, its old one or the free variant, and the entry says which; no hidden name is left but
+// the earlier item. Finishing the run gives every file its name.
+TEST(NotedMoves, ARealKillAtAnyStepOfAChangeOfLetterCaseLeavesNoFileHidden) {
+    struct Case {
+        const char* when;
+        const char* count;
+        bool derivedNameTaken;
+        bool moved; // the second file is at its free variant after the start, else at its old name
+    };
+    const Case cases[] = {
+        {"noted", "1", false, false}, {"step", "1", false, false}, {"step", "2", false, false},
+        {"noted", "2", false, true},  {"step", "3", false, true},  {"noted", "1", true, false},
+        {"step", "1", true, false},   {"noted", "2", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.when << " " << c.count << (c.derivedNameTaken ? ", derived name taken" : ""));
+        const ListedFolder listed({"IMG_001.txt", "IMG_002.txt", "IMG_003.txt"}, "img");
+        const QString& folder = listed.folder;
+        const QString& settings = listed.settings;
+        // The second file's new spelling is a second link to it, on a drive that keeps letter case.
+        ASSERT_EQ(::link(pathBytes(listed.at("IMG_002.txt")).constData(), pathBytes(listed.at("img_002.txt")).constData()),
+                  0);
+        const QString derived = BatchRenameService::stepAsideName(listed.at("IMG_002.txt"), listed.at("img_002.txt"));
+        if (c.derivedNameTaken)
+            writeFile(derived, "earlier");
+
+        killRenameRunAfter({settings, "2", c.when, c.count}, "stopped\n");
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        QStringList visible{"IMG_003.txt", "img_001.txt", "img_002.txt", c.moved ? "img_002_1.txt" : "IMG_002.txt"};
+        if (c.derivedNameTaken)
+            visible << QFileInfo(derived).fileName();
+        visible.sort();
+        {
+            SettingsPreferences preferences(settings);
+            Model restarted(preferences, std::make_shared<BatchRenameService>());
+            EXPECT_EQ(folderEntries(folder), visible);
+            EXPECT_EQ(namesOf(restarted.files()),
+                      (QStringList{"img_001.txt", c.moved ? "img_002_1.txt" : "IMG_002.txt", "IMG_003.txt"}));
+            EXPECT_EQ(restarted.files()[1].status.kind(),
+                      c.moved ? ProcessingStatus::Kind::Completed : ProcessingStatus::Kind::Pending);
+            EXPECT_EQ(readFile(restarted.files()[1].path), "IMG_002.txt");
+
+            ASSERT_TRUE(await(restarted.renameAll()));
+            jobPool().waitForDone();
+        }
+        QStringList finished{"img_001.txt", "img_002.txt", "img_002_1.txt", "img_003.txt"};
+        if (c.derivedNameTaken)
+            finished << QFileInfo(derived).fileName();
+        finished.sort();
+        EXPECT_EQ(folderEntries(folder), finished);
+        EXPECT_EQ(readFile(folder + "/img_002_1.txt"), "IMG_002.txt");
+        EXPECT_EQ(readFile(folder + "/img_003.txt"), "IMG_003.txt");
+        if (c.derivedNameTaken) {
+            EXPECT_EQ(readFile(derived), "earlier");
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,6 +226,8 @@ TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
     Model& m = model();
     const QUrl a = make("a.jpg");
     m.addFiles({a, make("b.jpg")});
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
     struct Case {
         RenamePattern pattern;
         const char* customText;
@@ -233,18 +236,29 @@ TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
         std::int64_t padding;
         bool startWrong;
         bool paddingWrong;
+        QStringList names = {}; // the preview, when the numbers are right and it is checked
     };
     const Case cases[] = {
         {RenamePattern::Sequence, "", "", 12000, 3, true, false},
         {RenamePattern::Sequence, "", "", 0, 3, true, false},
         {RenamePattern::Sequence, "", "", 5, 11, false, true},
         {RenamePattern::Sequence, "", "", -1, 0, true, true},
-        {RenamePattern::Sequence, "", "", 9999, 10, false, false},
+        {RenamePattern::Sequence, "", "", 9999, 10, false, false, {"0000009999.jpg", "0000010000.jpg"}},
+        {RenamePattern::Sequence, "", "", max, 3, true, false},
+        {RenamePattern::Sequence, "", "", max - 2 + 1, 3, true, false}, // the last of two files at the very end
+        {RenamePattern::Sequence, "", "", min, 3, true, false},
+        {RenamePattern::Sequence, "", "", 1, max, false, true},
+        {RenamePattern::Sequence, "", "", 1, min, false, true},
+        {RenamePattern::Sequence, "", "", 1, -5, false, true},
         {RenamePattern::Date, "", "", 12000, 3, false, false}, // no number without a custom text
         {RenamePattern::Date, "trip", "", 12000, 3, true, false},
-        {RenamePattern::OriginalName, "", "", 12000, 30, false, false},
-        {RenamePattern::Template, "", "{original_name}", 12000, 3, false, false},
+        {RenamePattern::Date, "trip", "", max, max, true, true},
+        {RenamePattern::OriginalName, "", "", 12000, 30, false, false, {"a.jpg", "b.jpg"}},
+        {RenamePattern::OriginalName, "", "", max, max, false, false, {"a.jpg", "b.jpg"}},
+        {RenamePattern::Template, "", "{original_name}", 12000, 3, false, false, {"a.jpg", "b.jpg"}},
+        {RenamePattern::Template, "", "{original_name}", max, max, false, false, {"a.jpg", "b.jpg"}},
         {RenamePattern::Template, "", "{original_name}_{index}", 12000, 3, true, false},
+        {RenamePattern::Template, "", "{original_name}_{index}", max, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.pattern)) + " " + c.customText + c.templateString + " " +
@@ -261,6 +275,9 @@ TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
         EXPECT_EQ(problems.startNumber.isEmpty(), !c.startWrong);
         EXPECT_EQ(problems.padding.isEmpty(), !c.paddingWrong);
         EXPECT_EQ(m.previewNames().isEmpty(), c.startWrong || c.paddingWrong);
+        if (!c.names.isEmpty()) {
+            EXPECT_EQ(m.previewNames(), c.names);
+        }
     }
     m.setPattern(RenamePattern::Sequence);
     m.setStartNumber(12000);

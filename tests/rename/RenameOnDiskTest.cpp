@@ -10,10 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -128,6 +131,167 @@ TEST_F(RenameOnDisk, SecondLinkToTheSameFileIsTaken) {
     EXPECT_EQ(m_service.renameFile(at("x.jpg"), at("y.jpg")), at("y_1.jpg"));
 }
 
+namespace {
+
+// Where the file was when a step was told: its old name, the parking name the step gives, or elsewhere.
+struct ToldStep {
+    QString destination;
+    QString parkedAt;
+    QString fileAt;
+    bool operator==(const ToldStep&) const = default;
+};
+
+void PrintTo(const ToldStep& step, std::ostream* out) {
+    *out << "{to " << step.destination.toStdString() << ", parked at " << step.parkedAt.toStdString()
+         << ", file at " << step.fileAt.toStdString() << "}";
+}
+
+} // namespace
+
+// A change of letter case that parks the file tells every step before it is made, with the parking name: the
+// derived one, or a random one when an earlier item holds that; the free variant taken when a second link holds
+// the new spelling is told with it too. When told, the file is always at its old name or at the parking name
+// given, so a note of any step says where it is. No hidden name is left but an item that was there before.
+TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
+    using Numbering = test::CaseInsensitiveFolder::Numbering;
+    struct Case {
+        const char* name;
+        bool caseIgnored;       // else a drive that keeps case, with a second link spelled the new way
+        bool derivedNameTaken;  // an item left under the derived parking name before
+        const char* result;
+        QStringList toldTo;     // the destinations told, in order
+        bool random;            // parked under a random name
+    };
+    const Case cases[] = {
+        {"case ignored", true, false, "img.jpg", {"img.jpg"}, false},
+        {"case ignored, derived name taken", true, true, "img.jpg", {"img.jpg"}, true},
+        {"second link", false, false, "img_1.jpg", {"img.jpg", "img_1.jpg"}, false},
+        {"second link, derived name taken", false, true, "img_1.jpg", {"img.jpg", "img_1.jpg"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : entries())
+            QFile::remove(at(name));
+        const QString derived = BatchRenameService::stepAsideName(at("IMG.jpg"), at("img.jpg"));
+        if (c.derivedNameTaken)
+            writeFile(derived, "left before");
+        make("IMG.jpg", "pixels");
+        if (!c.caseIgnored) {
+            ASSERT_EQ(::link(QFile::encodeName(at("IMG.jpg")).constData(), QFile::encodeName(at("img.jpg")).constData()), 0);
+        }
+        const BatchRenameService drive([] { return QDateTime::currentDateTime(); },
+                                       c.caseIgnored ? test::CaseInsensitiveFolder::calls(Numbering::SameItem)
+                                                     : FileMoveCalls::system());
+        QList<ToldStep> told;
+        const QString result = drive.renameFile(at("IMG.jpg"), at("img.jpg"), [&](const BatchRenameService::MoveStep& step) {
+            QString fileAt = QStringLiteral("elsewhere");
+            if (QFile::exists(step.parkedAt) && readFile(step.parkedAt) == "pixels")
+                fileAt = QStringLiteral("parked");
+            else if (entries().contains("IMG.jpg"))
+                fileAt = QStringLiteral("old name");
+            told.append({step.destination, step.parkedAt, fileAt});
+        });
+        EXPECT_EQ(result, at(c.result));
+        EXPECT_EQ(readFile(at(c.result)), "pixels");
+
+        ASSERT_EQ(told.size(), c.toldTo.size());
+        const QString parking = told.first().parkedAt;
+        EXPECT_EQ(parking == derived, !c.random);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("/\\.kv-rename-[0-9a-f-]{32,36}$")).match(parking).hasMatch())
+            << parking.toStdString();
+        QList<ToldStep> expected;
+        for (qsizetype i = 0; i < c.toldTo.size(); ++i)
+            expected.append({at(c.toldTo[i]), parking, i == 0 ? QStringLiteral("old name") : QStringLiteral("parked")});
+        EXPECT_EQ(told, expected);
+
+        QStringList left{c.result};
+        if (!c.caseIgnored)
+            left << "img.jpg";
+        if (c.derivedNameTaken)
+            left << QFileInfo(derived).fileName();
+        left.sort();
+        EXPECT_EQ(entries(), left);
+        if (c.derivedNameTaken) {
+            EXPECT_EQ(readFile(derived), "left before");
+        }
+    }
+}
+
+// When the parked file cannot take its new spelling for another reason than a taken name, it goes back to its
+// old name and the error names the person's file, never the parking name; when the old name was taken
+// meanwhile it takes a free variant of it, which is where it then lives; and when it can go nowhere the error
+// says under which hidden name it waits.
+TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUnsaid) {
+    using Numbering = test::CaseInsensitiveFolder::Numbering;
+    enum class Then { Refused, OldNameTakenMeanwhile, NothingTakesIt };
+    struct Case {
+        const char* name;
+        Then then;
+        QString result;       // where the file ends, when renameFile answers
+        QStringList folder;
+    };
+    const Case cases[] = {
+        {"new spelling refused", Then::Refused, QString(), {"IMG.jpg"}},
+        {"old name taken meanwhile", Then::OldNameTakenMeanwhile, "IMG_1.jpg", {"IMG_1.jpg", "img.JPG"}},
+        {"nothing takes it", Then::NothingTakesIt, QString(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : entries())
+            QFile::remove(at(name));
+        make("IMG.jpg", "pixels");
+        const QString parking = BatchRenameService::stepAsideName(at("IMG.jpg"), at("img.jpg"));
+        FileMoveCalls calls = test::CaseInsensitiveFolder::calls(Numbering::SameItem);
+        calls.renameNoReplace = [plain = calls.renameNoReplace, parking, &c, this](const char* from, const char* to) {
+            if (QFile::decodeName(from) != parking)
+                return plain(from, to);
+            const bool toNewSpelling = QFile::decodeName(to) == at("img.jpg");
+            if (c.then == Then::OldNameTakenMeanwhile && toNewSpelling)
+                writeFile(at("img.JPG"), "someone else's"); // the old name, where case is ignored
+            if (c.then == Then::NothingTakesIt || toNewSpelling) {
+                errno = EIO;
+                return -1;
+            }
+            return plain(from, to);
+        };
+        const BatchRenameService drive([] { return QDateTime::currentDateTime(); }, calls);
+        QString result;
+        QString message;
+        try {
+            result = drive.renameFile(at("IMG.jpg"), at("img.jpg"));
+        } catch (const RenameError& error) {
+            message = error.message();
+        }
+        QStringList folder = c.folder;
+        if (c.then == Then::NothingTakesIt)
+            folder << QFileInfo(parking).fileName();
+        folder.sort();
+        EXPECT_EQ(entries(), folder);
+        EXPECT_EQ(result, c.result.isEmpty() ? QString() : at(c.result));
+        switch (c.then) {
+        case Then::Refused:
+            EXPECT_EQ(readFile(at("IMG.jpg")), "pixels");
+            EXPECT_TRUE(message.contains("IMG.jpg") && message.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(".kv-rename-")) << message.toStdString();
+            break;
+        case Then::OldNameTakenMeanwhile:
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+            EXPECT_EQ(readFile(at("IMG_1.jpg")), "pixels");
+            EXPECT_EQ(readFile(at("img.JPG")), "someone else's");
+            break;
+        case Then::NothingTakesIt:
+            EXPECT_EQ(readFile(parking), "pixels");
+            EXPECT_EQ(message, RenameError(RenameError::Case::UnknownError,
+                                           L("reason_rename_left_hidden")
+                                               .arg("IMG.jpg", QString::fromLocal8Bit(std::strerror(EIO)),
+                                                    QFileInfo(parking).fileName()))
+                                   .message());
+            break;
+        }
+    }
+}
+
 // On a drive that ignores letter case, a new spelling of a file's own name is the file itself, however the drive
 // numbers it: the file steps aside under its hidden parking name and takes the new spelling, noted before it moves
 // and with nothing left behind. Another file that holds the name keeps it.
@@ -142,11 +306,14 @@ TEST_F(RenameOnDisk, NewLetterCaseWhereCaseIsIgnored) {
         make("IMG_0001.JPG", "pixels");
         QStringList noted;
         EXPECT_EQ(drive.renameFile(at("IMG_0001.JPG"), at("img_0001.jpg"),
-                                   [&](const QString& destination) { noted << destination; }),
+                                   [&](const BatchRenameService::MoveStep& step) {
+                                       noted << step.destination << step.parkedAt;
+                                   }),
                   at("img_0001.jpg"));
         EXPECT_EQ(entries(), (QStringList{"img_0001.jpg"}));
         EXPECT_EQ(readFile(at("img_0001.jpg")), "pixels");
-        EXPECT_EQ(noted, (QStringList{at("img_0001.jpg")}));
+        EXPECT_EQ(noted, (QStringList{at("img_0001.jpg"),
+                                      BatchRenameService::stepAsideName(at("IMG_0001.JPG"), at("img_0001.jpg"))}));
 
         make("B.jpg", "b");
         EXPECT_EQ(drive.renameFile(at("b.JPG"), at("img_0001.JPG")), at("img_0001_1.JPG"));

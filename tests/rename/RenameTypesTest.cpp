@@ -46,6 +46,9 @@ TEST(RenameTypes, DateLayouts) {
     EXPECT_EQ(formatDate(date, DateFormat::YyyyMmDdNoSeparator), "20250307");
     EXPECT_EQ(formatDate(date, DateFormat::DdMmYyyy), "07-03-2025");
     EXPECT_EQ(formatDate(date, DateFormat::MmDdYyyy), "03-07-2025");
+    // A file time far from now gives a year of more than four digits: written whole, never cut.
+    EXPECT_EQ(formatDate(QDate(292278994, 8, 17), DateFormat::YyyyMmDd), "292278994-08-17");
+    EXPECT_EQ(formatDate(QDate(), DateFormat::YyyyMmDd), "");
 }
 
 TEST(RenameTypes, OrientationFollowsBothSides) {

@@ -565,6 +565,56 @@ TEST_F(BatchRenameScreenInWindow, AStartNumberOutOfRangeRenamesNothingAndSaysWhy
     EXPECT_EQ(newNamesShown(), (QStringList{"9998.txt", "9999.txt"}));
 }
 
+// Numbers typed at the very ends of the 64-bit range (and past them) stay as typed and make no names while the
+// pattern numbers its names: the preview shows dashes, never a wrapped number, and the field says what it takes.
+// A template without "{index}" makes its names whatever the start number.
+TEST_F(BatchRenameScreenInWindow, NumbersTypedAtTheEndsOfTheRangeShowTheirHintAndNoWrappedName) {
+    add({file("a.txt", "A"), file("b.txt", "B")});
+    const QString dash = kv::L("\u2014");
+    const QString startHint = kv::L("rename_invalid_start_number_hint");
+    const QString paddingHint = kv::L("rename_invalid_padding_hint");
+    struct Case {
+        RenamePattern pattern;
+        bool padding; // typed into the padding field, else the start number's
+        const char* typed;
+        QString hint;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {RenamePattern::Sequence, false, "9223372036854775807", startHint, {dash, dash}},
+        {RenamePattern::Sequence, false, "9223372036854775806", startHint, {dash, dash}}, // the last file at the end
+        {RenamePattern::Sequence, false, "9223372036854775808", startHint, {dash, dash}}, // past 64 bits
+        {RenamePattern::Sequence, false, "-9223372036854775808", startHint, {dash, dash}},
+        {RenamePattern::Sequence, true, "9223372036854775807", paddingHint, {dash, dash}},
+        {RenamePattern::Sequence, true, "-5", paddingHint, {dash, dash}},
+        {RenamePattern::Template, false, "9223372036854775807", QString(), {"a.txt", "b.txt"}},
+        {RenamePattern::Sequence, false, "9998", QString(), {"9998.txt", "9999.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.padding ? " as padding" : " as start number"));
+        choosePattern(c.pattern);
+        for (kv::NumericStepperField* other : {panel().startNumberField(), panel().paddingField()}) {
+            // Each case starts from numbers in range.
+            other->textField()->selectAll();
+            QTest::keyClicks(other->textField(), other == panel().paddingField() ? "3" : "1");
+        }
+        kv::NumericStepperField* field = c.padding ? panel().paddingField() : panel().startNumberField();
+        QLineEdit* text = field->textField();
+        QTest::mouseClick(text, Qt::LeftButton);
+        text->selectAll();
+        QTest::keyClicks(text, c.typed);
+        EXPECT_EQ(text->text(), c.typed);
+        EXPECT_EQ(newNamesShown(), c.shown);
+        EXPECT_EQ(field->problemLabel()->isHidden(), c.hint.isEmpty());
+        EXPECT_EQ(field->problemLabel()->text(), c.hint);
+        EXPECT_EQ(panel().noNamesText()->isHidden(), c.hint.isEmpty());
+        EXPECT_EQ(panel().example()->isHidden(), !c.hint.isEmpty());
+        if (c.hint.isEmpty()) {
+            EXPECT_EQ(panel().example()->text(), c.shown.first());
+        }
+    }
+}
+
 // A new name longer than the file system takes is flagged before the run, as a duplicate is: its row tells the
 // reason, the panel says it under the example, and the preview shows it under the name.
 TEST_F(BatchRenameScreenInWindow, ANameTooLongForTheDiskIsFlaggedInThePreview) {
