@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,8 @@ class ScreenHeader;
 // copy and drag-out of files, the output-folder chooser, and the one shared panel-visibility preference.
 // A tool's screen configures it with its differences (columns, buttons, content types, panel) and wires
 // its model's list-changed signal to refresh().
+// Dialogs are modal to the screen's own window only, and nothing waits on them: while one is open the other
+// windows may change the same list, so an answer acts on the list as it is when the answer comes.
 class FileListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +71,10 @@ public:
         std::vector<Column> columns;
         std::optional<Intake> intake;                // none: no add button, no drop, no paste
         std::vector<ToolbarButton> extraButtons;      // placed after "add files"
-        std::function<void()> clearAll;               // runs once the user confirmed
+        // Runs once the user confirmed, with the ids of the entries listed when the question was asked (and
+        // listed still): another window may have added entries meanwhile, which a tool that deletes files
+        // must leave alone.
+        std::function<void(const QList<QUuid>& askedAbout)> clearAll;
         // A further condition for Clear All (none: whenever the list has entries), and the confirmation's
         // message (none: the generic one).
         std::function<bool()> clearAllEnabledWhen;
@@ -108,10 +114,14 @@ public:
     void chooseFiles();
     void addDroppedFiles(const QList<QUrl>& urls);
     void pasteFiles();
-    // Asks for confirmation, then runs the tool's clear-all.
+    // Asks for confirmation, then runs the tool's clear-all. The question closes by itself, unanswered, once
+    // none of the entries it was about is listed any more (cleared from another window, say).
     void requestClearAll();
+    // The open clear-all question; nullptr when none is open.
+    QWidget* clearAllQuestion() const { return m_clearQuestion; }
     // Runs the folder chooser, opened at the tool's output folder, and hands a chosen folder to the tool.
     void chooseOutputFolder();
+
     // Where the chooser opens: the tool's folder, else the default output folder, or the nearest of their
     // parents that exists; empty when none does.
     static QString chooserStartFolder(const std::optional<QString>& outputFolder);
@@ -156,6 +166,10 @@ private:
     // Drop and paste for a tool that takes URLs: only local files go to it.
     void handOverUrls(const QList<QUrl>& urls);
     void applyPanelVisibility(bool visible, bool animated);
+    // Acts on the answer to the clear-all question about these entries.
+    void answerClearAll(bool confirmed, const QList<QUuid>& askedAbout);
+    // Closes the clear-all question once nothing it asked about is listed.
+    void withdrawMootClearAll();
 
     Config m_config;
     Preferences& m_preferences;
@@ -175,6 +189,8 @@ private:
     };
     QList<ToolbarAction> m_actions;
     QPointer<QWidget> m_focusToReturn;
+    QPointer<QWidget> m_clearQuestion;
+    QList<QUuid> m_clearAskedAbout;
     bool m_panelShown = true;
     bool m_appeared = false;
     bool m_hadFiles = true; // the table draws itself when shown; only a change of emptiness needs more

@@ -196,8 +196,9 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     generate.action = [screen] { screen->generate(); };
     config.extraButtons = {generate};
 
-    // Clearing deletes files, so it waits until the batch that writes them has ended.
-    config.clearAll = [&model] { model.deleteAllFiles(); };
+    // Clearing deletes files, so it waits until the batch that writes them has ended; and it deletes only the
+    // files its question counted, never one generated since from another window.
+    config.clearAll = [&model](const QList<QUuid>& askedAbout) { model.deleteFiles(askedAbout); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
     config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
     config.clearAllMessage = [&model] { return clearAllMessage(model.deletableFileCount()); };

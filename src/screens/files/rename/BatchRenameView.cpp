@@ -161,7 +161,8 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     renameAll.action = [screen] { screen->renameAll(); };
     config.extraButtons = {renameAll};
 
-    config.clearAll = [&model] { model.clearAll(); };
+    // Only the list empties, as it stands: no file on disk is touched.
+    config.clearAll = [&model](const QList<QUuid>&) { model.clearAll(); };
     config.copyMenu = false;
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.emptyTitleKey = QT_TRID_NOOP("rename_empty_title");
