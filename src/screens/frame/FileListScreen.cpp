@@ -3,6 +3,7 @@
 
 #include "engine/OutputLocations.h"
 #include "platform/Localization.h"
+#include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileIntake.h"
 #include "screens/frame/PanelVisibility.h"
@@ -84,6 +85,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     behaviour.actionsColumn = m_config.actionsColumn;
     behaviour.makeActions = m_config.makeActions;
     behaviour.activate = m_config.activateRow;
+    behaviour.explainFailure = [this](const FileItem& item) { showFailure(item); };
     const bool emptyState = m_config.intake || m_config.emptyStateWithoutIntake;
     behaviour.emptySymbol = emptyState ? m_config.emptySymbol : QString();
     if (emptyState && m_config.emptyTitleKey) {
@@ -406,6 +408,16 @@ void FileListScreen::chooseOutputFolder() {
                                     if (folder && self->m_config.setOutputFolder)
                                         self->m_config.setOutputFolder(*folder);
                                 });
+}
+
+void FileListScreen::showFailure(const FileItem& item) {
+    if (m_config.showFailure) {
+        m_config.showFailure(item);
+        return;
+    }
+    auto* view = new FailureReasonView(item);
+    m_previews.show(view, L("failure_window_title"), false, FailureReasonView::kWidth,
+                    view->preferredHeight(FailureReasonView::kWidth));
 }
 
 void FileListScreen::settleFocusAfterDialog(QAction* opener) {

@@ -3,6 +3,7 @@
 
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
+#include "widgets/PreviewWindowController.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -29,7 +30,8 @@ class ScreenHeader;
 
 // The frame every file-list screen shares: a header with the title and the toolbar, the file table beside
 // the tool's settings panel, file intake by file picker, drop and Ctrl+V, clear-all behind a confirmation,
-// copy and drag-out of files, the output-folder chooser, and the one shared panel-visibility preference.
+// copy and drag-out of files, the output-folder chooser, the screen's one auxiliary window (previews, and why
+// a row failed), and the one shared panel-visibility preference.
 // A tool's screen configures it with its differences (columns, buttons, content types, panel) and wires
 // its model's list-changed signal to refresh().
 // Dialogs are modal to the screen's own window only, and nothing waits on them: while one is open the other
@@ -89,6 +91,9 @@ public:
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
         // What Return or Space on the table's current row does (the row's preview, say); none: nothing.
         std::function<void(const FileItem&)> activateRow;
+        // Where a failed row's reason is shown by Return, Space or the row's menu: the tool's own preview, when
+        // it tells the failure. None: a small window of the frame's naming the file and the reason.
+        std::function<void(const FileItem&)> showFailure;
         std::function<void()> onAppear;
         std::function<void(const QString& folder)> setOutputFolder;
         // The folder the tool writes to now (none: the default output folder), where the chooser opens.
@@ -121,7 +126,8 @@ public:
     QWidget* clearAllQuestion() const { return m_clearQuestion; }
     // Runs the folder chooser, opened at the tool's output folder, and hands a chosen folder to the tool.
     void chooseOutputFolder();
-
+    // Shows why the entry failed: through the tool's showFailure, else in the screen's auxiliary window.
+    void showFailure(const FileItem& item);
     // Where the chooser opens: the tool's folder, else the default output folder, or the nearest of their
     // parents that exists; empty when none does.
     static QString chooserStartFolder(const std::optional<QString>& outputFolder);
@@ -138,6 +144,8 @@ public:
     ScreenHeader* header() const { return m_header; }
     QAction* action(const QString& objectName) const;
     ScreenDialogs& dialogs() { return *m_dialogs; }
+    // The screen's one auxiliary window: opening a preview (or a failure's reason) closes the one shown before.
+    PreviewWindowController& previewWindows() { return m_previews; }
 
 public Q_SLOTS:
     // Re-reads the tool's list; connect the model's list-changed signal here.
@@ -176,6 +184,7 @@ private:
     std::unique_ptr<ScreenDialogs> m_ownDialogs;
     ScreenDialogs* m_dialogs;
     std::unique_ptr<FileTableModel> m_model;
+    PreviewWindowController m_previews;
     ScreenHeader* m_header = nullptr;
     FileTableView* m_table = nullptr;
     QVBoxLayout* m_tableColumn = nullptr;

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The shared frame configured as other tools configure it: every kind of file, no intake at all, buttons of
-// the tool's own; and its questions, which hold up their own window only.
+// the tool's own; why a row failed, by keyboard; and its questions, which hold up their own window only.
+#include "platform/Localization.h"
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
+#include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileListScreen.h"
 #include "support/TestFiles.h"
 #include "widgets/ScreenHeader.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <QTest>
@@ -37,6 +43,7 @@ struct PlainTool {
     bool running = false;
     int clears = 0;
     int runs = 0;
+    QList<FileItem> activated;
 
     FileListScreen::Config config(bool withIntake) {
         FileListScreen::Config config;
@@ -63,6 +70,7 @@ struct PlainTool {
         run.enabledWhen = [this] { return !running; };
         run.action = [this] { ++runs; };
         config.extraButtons = {run};
+        config.activateRow = [this](const FileItem& item) { activated.append(item); };
         config.clearAll = [this](const QList<QUuid>& askedAbout) {
             ++clears;
             files.removeIf([&askedAbout](const FileItem& item) { return askedAbout.contains(item.id); });
@@ -185,6 +193,139 @@ bool showActive(QWidget& window) {
     window.show();
     QApplication::setActiveWindow(&window);
     return QTest::qWaitForWindowActive(&window);
+}
+
+// The failure window the screen shows now; nullptr when none is open.
+kv::FailureReasonView* shownFailure(FileListScreen& screen) {
+    QWidget* window = screen.previewWindows().window();
+    return window ? window->findChild<kv::FailureReasonView*>() : nullptr;
+}
+
+class FailedRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        tool.files = {entry(dir.filePath("fine.png"), kv::ProcessingStatus::completed()),
+                      entry(dir.filePath("broken.png"), kv::ProcessingStatus::failed(reason))};
+        screen = std::make_unique<FileListScreen>(tool.config(true), preferences, nullptr);
+        screen->resize(700, 400);
+        ASSERT_TRUE(showActive(*screen));
+        screen->table()->setFocus(Qt::TabFocusReason);
+    }
+    void TearDown() override {
+        if (QWidget* window = screen->previewWindows().window())
+            window->close();
+    }
+    void goToRow(int row) { screen->table()->setCurrentIndex(screen->tableModel().index(row, 0)); }
+    // The current row's menu, opened by Shift+F10; the names of its items.
+    QStringList menuOfCurrentRow(QMenu** opened = nullptr) {
+        QTest::keyClick(screen->table(), Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return {QStringLiteral("<no menu>")};
+        QStringList names;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                names << action->objectName();
+        if (opened)
+            *opened = menu;
+        else
+            menu->close();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    // A system's reason, with a path that runs on without a space or any other place to break a line.
+    const QString reason =
+        QStringLiteral("cannot write /tmp/%1/broken.png: Permission denied").arg(QString(100, QLatin1Char('x')));
+    kv::MemoryPreferences preferences;
+    PlainTool tool;
+    std::unique_ptr<FileListScreen> screen;
+};
+
+// Return, Space and the row's menu all lead a failed row to a window naming the file and telling the reason;
+// on a row that did not fail they keep doing what they did.
+TEST_F(FailedRows, ReturnSpaceAndTheMenuShowTheFileAndWhyItFailed) {
+    const std::function<void()> ways[] = {
+        [this] { QTest::keyClick(screen->table(), Qt::Key_Return); },
+        [this] { QTest::keyClick(screen->table(), Qt::Key_Space); },
+        [this] {
+            QMenu* menu = nullptr;
+            ASSERT_EQ(menuOfCurrentRow(&menu).value(0), "failureReasonAction") << "first in the menu";
+            menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("failureReasonAction")));
+            QTest::keyClick(menu, Qt::Key_Return);
+        },
+    };
+    int way = 0;
+    for (const auto& open : ways) {
+        SCOPED_TRACE(way++);
+        screen->table()->setFocus(Qt::TabFocusReason);
+        goToRow(1);
+        open();
+        kv::FailureReasonView* view = shownFailure(*screen);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->fileName(), "broken.png");
+        EXPECT_EQ(view->folder(), QDir::toNativeSeparators(dir.path()));
+        EXPECT_EQ(view->reason(), reason);
+        EXPECT_TRUE(view->text()->toPlainText().contains(reason));
+        EXPECT_TRUE(view->text()->toPlainText().startsWith("broken.png"));
+        EXPECT_EQ(view->window()->windowTitle(), kv::L("failure_window_title"));
+        // The whole reason is readable without sideways scrolling: the long path wraps.
+        EXPECT_LE(view->text()->document()->idealWidth(), view->text()->viewport()->width() + 1);
+        EXPECT_TRUE(tool.activated.isEmpty()) << "a failed row's main action is its reason";
+    }
+
+    // The window's button has the keyboard: Space closes it, as Escape does.
+    QWidget* window = screen->previewWindows().window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    kv::FailureReasonView* view = shownFailure(*screen);
+    EXPECT_EQ(QApplication::focusWidget(), view->closeButton());
+    QTest::keyClick(view->closeButton(), Qt::Key_Space);
+    EXPECT_EQ(screen->previewWindows().window(), nullptr);
+    screen->table()->setFocus(Qt::TabFocusReason);
+    goToRow(1);
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    window = screen->previewWindows().window();
+    ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(screen->previewWindows().window(), nullptr);
+
+    // The finished row: Return runs its own action, and its menu has no reason to offer.
+    ASSERT_TRUE(showActive(*screen));
+    screen->table()->setFocus(Qt::TabFocusReason);
+    goToRow(0);
+    QTest::keyClick(screen->table(), Qt::Key_Return);
+    ASSERT_EQ(tool.activated.size(), 1);
+    EXPECT_EQ(tool.activated.first().name, "fine.png");
+    EXPECT_EQ(shownFailure(*screen), nullptr);
+    EXPECT_FALSE(menuOfCurrentRow().contains("failureReasonAction"));
+}
+
+// Screen readers hear why a row failed on every one of its cells; a row that did not fail describes nothing.
+TEST_F(FailedRows, EveryCellOfAFailedRowDescribesWhy) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen->table());
+    ASSERT_TRUE(table && table->tableInterface());
+    for (int column = 0; column < screen->tableModel().columnCount(); ++column) {
+        EXPECT_EQ(table->tableInterface()->cellAt(1, column)->text(QAccessible::Description), reason) << column;
+        EXPECT_EQ(table->tableInterface()->cellAt(0, column)->text(QAccessible::Description), QString()) << column;
+    }
+}
+
+// A tool whose own preview tells the failure (rename) shows that instead of the frame's window.
+TEST(FileListScreen, AToolsOwnFailureViewTakesThePlaceOfTheFramesWindow) {
+    kv::MemoryPreferences preferences;
+    PlainTool tool;
+    tool.files = {entry(QStringLiteral("/tmp/gone.txt"), kv::ProcessingStatus::failed(QStringLiteral("gone")))};
+    FileListScreen::Config config = tool.config(true);
+    QList<FileItem> shown;
+    config.showFailure = [&shown](const FileItem& item) { shown.append(item); };
+    FileListScreen screen(config, preferences, nullptr);
+    ASSERT_TRUE(showActive(screen));
+    screen.table()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(screen.table(), Qt::Key_Return);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().status.errorMessage(), "gone");
+    EXPECT_EQ(screen.previewWindows().window(), nullptr);
 }
 
 // Two windows over one list, as File > New Window makes them; the questions are the desktop's own.

@@ -187,6 +187,12 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
         return view;
     };
 
+    // Return or Space on a row does what its eye button does, while it has one.
+    config.activateRow = [screen](const FileItem& item) {
+        if (offersPreview(item))
+            screen->showPreview(item);
+    };
+
     ToolbarButton generate;
     generate.objectName = QStringLiteral("generateAction");
     generate.titleKey = QT_TRID_NOOP("dummy_generate");
@@ -299,7 +305,7 @@ void DummyFileGeneratorView::generate() {
 }
 
 void DummyFileGeneratorView::showPreview(const FileItem& file) {
-    m_previews.show(new DummyPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+    previewWindows().show(new DummyPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
 }
 
 void DummyFileGeneratorView::revealInFinder(const FileItem& file) {
