@@ -43,6 +43,10 @@
             <source>action_reveal_in_finder</source>
             <translation>Show in Folder</translation>
         </message>
+        <message id="action_show_failure">
+            <source>action_show_failure</source>
+            <translation>Show Why It Failed</translation>
+        </message>
         <message id="app_running_without_answer">
             <source>app_running_without_answer</source>
             <translation>Kestrovane is already running but does not answer. Nothing was changed. Switch to its window, or end it if it no longer responds, and then start Kestrovane again.</translation>
@@ -54,6 +58,10 @@
         <message id="button_cancel">
             <source>button_cancel</source>
             <translation>Cancel</translation>
+        </message>
+        <message id="button_close">
+            <source>button_close</source>
+            <translation>Close</translation>
         </message>
         <message id="button_done">
             <source>button_done</source>
@@ -518,6 +526,10 @@
         <message id="error_vtracer_not_found">
             <source>error_vtracer_not_found</source>
             <translation>The vtracer tool is missing.</translation>
+        </message>
+        <message id="failure_window_title">
+            <source>failure_window_title</source>
+            <translation>Why It Failed</translation>
         </message>
         <message id="file_picker_supported_images">
             <source>file_picker_supported_images</source>

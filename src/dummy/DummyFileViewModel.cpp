@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -259,15 +260,27 @@ int DummyFileViewModel::deletableFileCount() const {
 }
 
 bool DummyFileViewModel::deleteAllFiles() {
+    QList<QUuid> ids;
+    ids.reserve(files().size());
+    for (const FileItem& item : files())
+        ids.append(item.id);
+    return deleteFiles(ids);
+}
+
+bool DummyFileViewModel::deleteFiles(const QList<QUuid>& ids) {
     // The batch owns the entries it is still writing; clearing under it would lose track of its files.
     if (m_isGenerating || m_isDeleting)
         return false;
     // Which file each entry stands for is decided on the worker too: looking at ten thousand files here would
     // hold up the window.
-    const QList<FileItem> entries = files();
-    // The list empties at once; the stored list names the files until they are gone, so a kill meanwhile
-    // leaves no generated file unlisted.
-    m_list.replaceAll({});
+    const QSet<QUuid> leaving(ids.cbegin(), ids.cend());
+    QList<FileItem> entries;
+    QList<FileItem> kept;
+    for (const FileItem& item : files())
+        (leaving.contains(item.id) ? entries : kept).append(item);
+    // The listed entries leave at once; the stored list names their files until they are gone, so a kill
+    // meanwhile leaves no generated file unlisted.
+    m_list.replaceAll(std::move(kept));
     m_isDeleting = true;
     runJob(
         this,

@@ -157,6 +157,9 @@ public:
     // once they are gone (deletionFinished). Refused (false, nothing happens) while a batch runs or files are
     // still being deleted.
     bool deleteAllFiles();
+    // The same for the entries with these ids only: entries not named (generated since Clear All was asked
+    // for, say) stay listed, and their files stay on disk.
+    bool deleteFiles(const QList<QUuid>& ids);
     bool isDeleting() const { return m_isDeleting; }
     // Drops entries whose file is gone; an entry whose file is being written stays.
     void removeNonExistentFiles();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace kv {
@@ -25,25 +26,39 @@ void openFolder(const QString& folder, const DesktopFileRevealer::FailureHandler
 } // namespace
 
 DesktopFileRevealer::DesktopFileRevealer(QDBusConnection bus, FailureHandler onFailure)
-    : m_bus(std::move(bus)), m_onFailure(onFailure ? std::move(onFailure) : FailureHandler(&showFailure)) {}
+    : m_bus(std::move(bus)), m_onFailure(std::move(onFailure)) {}
 
-void DesktopFileRevealer::showFailure(const QString& folder) {
-    QMessageBox::warning(QApplication::activeWindow(), L("reveal_failed_title"),
-                         L("reveal_failed_message").arg(QDir::toNativeSeparators(folder)));
+QWidget* DesktopFileRevealer::showFailure(const QString& folder, QWidget* window) {
+    auto* box = new QMessageBox(QMessageBox::Warning, L("reveal_failed_title"),
+                                L("reveal_failed_message").arg(QDir::toNativeSeparators(folder)), QMessageBox::Ok,
+                                window);
+    box->setObjectName(QStringLiteral("revealFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Nothing waits for the message to be read: it holds up its own window only.
+    box->setWindowModality(window ? Qt::WindowModal : Qt::NonModal);
+    box->show();
+    return box;
 }
 
 bool DesktopFileRevealer::reveal(const QString& path) {
+    // The message, should the folder not open, goes to the window the reveal was asked from; the answer from
+    // the bus may come after another window has become the active one.
+    FailureHandler onFailure = m_onFailure;
+    if (!onFailure)
+        onFailure = [asker = QPointer<QWidget>(QApplication::activeWindow())](const QString& folder) {
+            showFailure(folder, asker);
+        };
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (!file.exists()) {
         // The file is gone; its folder is the next best thing to show.
         if (!QFileInfo(folder).isDir())
             return false;
-        openFolder(folder, m_onFailure);
+        openFolder(folder, onFailure);
         return true;
     }
     if (!m_bus.isConnected()) {
-        openFolder(folder, m_onFailure);
+        openFolder(folder, onFailure);
         return true;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -53,7 +68,7 @@ bool DesktopFileRevealer::reveal(const QString& path) {
     // Asynchronous, so a file manager that is slow to start never freezes the window.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder, onFailure = m_onFailure](QDBusPendingCallWatcher* w) {
+                     [folder, onFailure](QDBusPendingCallWatcher* w) {
         if (QDBusPendingReply<>(*w).isError())
             openFolder(folder, onFailure);
         w->deleteLater();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 
@@ -59,6 +60,23 @@ void ImageWorkflowModel::setOutputFolder(const std::optional<QString>& folder) {
 
 void ImageWorkflowModel::clearFiles() {
     m_list.replaceAll({});
+    m_list.save();
+}
+
+void ImageWorkflowModel::removeFiles(const QList<QUuid>& ids) {
+    const QSet<QUuid> leaving(ids.cbegin(), ids.cend());
+    QList<FileItem> kept;
+    for (const FileItem& item : files())
+        if (!leaving.contains(item.id))
+            kept.append(item);
+    if (kept.size() == files().size())
+        return;
+    // Nothing left: all that clearing the list does (the converter also ends its pass).
+    if (kept.isEmpty()) {
+        clearFiles();
+        return;
+    }
+    m_list.replaceAll(std::move(kept));
     m_list.save();
 }
 

@@ -40,6 +40,9 @@ public:
     FileListStore& fileList() { return m_list; }
     // Empties the list and stores it (the clear-all action). Running jobs finish, and their results are dropped.
     virtual void clearFiles();
+    // Removes the entries with these ids and stores the list, as clearFiles does for all of them; entries not
+    // named (added since a clear-all was asked for, say) stay, with their jobs.
+    void removeFiles(const QList<QUuid>& ids);
 
     const std::optional<QString>& outputFolder() const { return m_outputFolder; }
     QString outputFolderPath() const { return m_outputFolder.value_or(QString()); }

@@ -54,9 +54,12 @@ public:
 // Dialogs that never open: a keyboard test must not wait on a window nobody answers.
 class SilentDialogs final : public kv::ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    bool confirm(QWidget*, const Confirmation&) override { return false; }
+    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
+    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
+    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
+        answered(false);
+        return nullptr;
+    }
 };
 
 // What a person would call the control: its name, or the name of the nearest part it belongs to.

@@ -37,9 +37,12 @@ public:
 
 class NoDialogs final : public kv::ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    bool confirm(QWidget*, const Confirmation&) override { return false; }
+    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
+    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
+    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
+        answered(false);
+        return nullptr;
+    }
 };
 
 // Lets the layout settle: size changes travel as posted layout requests.

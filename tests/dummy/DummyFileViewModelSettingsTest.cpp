@@ -352,6 +352,35 @@ TEST(DummyFileViewModelList, ClearAllDeletesOnlyFinishedOutputFiles) {
     EXPECT_EQ(kv::test::readFile(precious), "keep me");
 }
 
+// Clear All asked about the first two files; a third was generated since (from another window): it stays
+// listed and on disk.
+TEST(DummyFileViewModelList, DeletingSomeEntriesLeavesTheOthersAndTheirFiles) {
+    QTemporaryDir folder;
+    const QString first = folder.filePath("dummy_1.txt");
+    const QString second = folder.filePath("dummy_2.txt");
+    const QString since = folder.filePath("dummy_3.txt");
+    for (const QString& path : {first, second, since})
+        kv::test::writeFile(path, "x");
+    kv::test::ModelWorld world;
+    world.preferences.setBytes(Model::filesListKey,
+                               kv::encodeFileList({entryAt(first, ProcessingStatus::completed(), true),
+                                                   entryAt(second, ProcessingStatus::completed(), true),
+                                                   entryAt(since, ProcessingStatus::completed(), true)}));
+    auto model = world.makeModel();
+    ASSERT_EQ(model->files().size(), 3);
+    QSignalSpy deleted(model.get(), &Model::deletionFinished);
+    EXPECT_TRUE(model->deleteFiles({model->files()[0].id, model->files()[1].id}));
+    ASSERT_EQ(model->files().size(), 1);
+    EXPECT_EQ(model->files()[0].path, since);
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(since));
+    const QList<FileItem> stored = kv::test::storedFiles(world.preferences, Model::filesListKey);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].path, since);
+}
+
 TEST(DummyFileViewModelList, PruningDropsEntriesWhoseFileIsGone) {
     QTemporaryDir folder;
     const QString kept = folder.filePath("dummy_1.png");

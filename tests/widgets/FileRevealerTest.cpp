@@ -5,10 +5,14 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -145,6 +149,41 @@ TEST(DesktopFileRevealer, ABusWithoutAFileManagerOpensTheFolder) {
     ASSERT_TRUE(openedSpy.wait());
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-lonely-app"));
+}
+
+// A folder that cannot be shown is told over the window the reveal was asked from, and holds up that window
+// only: the application's other windows go on taking clicks.
+TEST(DesktopFileRevealer, AFolderThatCannotBeShownIsToldOverItsOwnWindowOnly) {
+    QWidget asker;
+    QWidget other;
+    auto* askerButton = new QPushButton(QStringLiteral("asker"), &asker);
+    auto* otherButton = new QPushButton(QStringLiteral("other"), &other);
+    int clicks = 0;
+    QObject::connect(askerButton, &QPushButton::clicked, [&clicks] { clicks += 1; });
+    QObject::connect(otherButton, &QPushButton::clicked, [&clicks] { clicks += 10; });
+    asker.setGeometry(40, 40, 300, 200);
+    other.setGeometry(400, 40, 300, 200);
+    asker.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asker) && QTest::qWaitForWindowExposed(&other));
+
+    QPointer<QWidget> message = kv::DesktopFileRevealer::showFailure(QStringLiteral("/tmp/gone folder"), &asker);
+    auto* box = qobject_cast<QMessageBox*>(message.data());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->parentWidget(), &asker);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("/tmp/gone folder")));
+
+    // Clicks as the desktop delivers them, to each window.
+    for (QPushButton* button : {askerButton, otherButton})
+        QTest::mouseClick(button->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(button->window(), button->rect().center()));
+    EXPECT_EQ(clicks, 10) << "only the other window takes the click";
+
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(message) << "the message frees itself once closed";
 }
 
 } // namespace

@@ -252,6 +252,25 @@ TEST_F(ImageCompressViewModelTest, ClearingWhileJobsRunDropsTheirResults) {
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// Clear All asked about some entries (another window added one since): those leave and their results are
+// dropped; the other one stays, with its job.
+TEST_F(ImageCompressViewModelTest, RemovingSomeEntriesKeepsTheOthersAndTheirJobs) {
+    auto model = makeModel();
+    model->addFiles({file("a.png"), file("b.png"), file("c.png")});
+    ASSERT_TRUE(service->waitForCalls(3));
+    model->removeFiles({model->files()[0].id, model->files()[1].id});
+    ASSERT_EQ(model->files().size(), 1);
+    EXPECT_EQ(model->files()[0].name, "c.png");
+    finishJobs(*model, *service, 3);
+    ASSERT_EQ(model->files().size(), 1);
+    EXPECT_EQ(model->files()[0].status, ProcessingStatus::completed());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_EQ(stored()[0].name, "c.png");
+    // Ids no longer listed change nothing.
+    model->removeFiles({QUuid::createUuid()});
+    EXPECT_EQ(model->files().size(), 1);
+}
+
 TEST_F(ImageCompressViewModelTest, SameFileAddedTwiceGivesTwoEntriesAndTwoJobs) {
     auto model = makeModel();
     const QString path = file("a.png");

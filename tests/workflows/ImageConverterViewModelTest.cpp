@@ -372,6 +372,20 @@ TEST_F(ImageConverterViewModelTest, ClearingEndsThePassAndDropsResults) {
     EXPECT_EQ(service->calls().size(), 3);
 }
 
+// Removing every entry by id is clearing: the pass ends and the progress is back to 0.
+TEST_F(ImageConverterViewModelTest, RemovingEveryEntryEndsThePassAsClearingDoes) {
+    auto model = makeModel();
+    addAndFinish(*model, {image("a.png"), image("b.png")});
+    model->convertAll();
+    ASSERT_TRUE(service->waitForCalls(3));
+    model->removeFiles({model->files()[0].id, model->files()[1].id});
+    EXPECT_FALSE(model->isConvertingAll());
+    EXPECT_EQ(model->batchProgress(), 0);
+    finishJobs(*model, *service, 1);
+    EXPECT_TRUE(model->files().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+}
+
 TEST_F(ImageConverterViewModelTest, EntriesWaitingForAWorkerShowPendingUntilTheirJobStarts) {
     OneWorkerPool oneWorker;
     auto model = makeModel();

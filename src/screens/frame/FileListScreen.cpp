@@ -3,6 +3,7 @@
 
 #include "engine/OutputLocations.h"
 #include "platform/Localization.h"
+#include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileIntake.h"
 #include "screens/frame/PanelVisibility.h"
@@ -22,6 +23,7 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QSet>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -83,6 +85,7 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
     behaviour.actionsColumn = m_config.actionsColumn;
     behaviour.makeActions = m_config.makeActions;
     behaviour.activate = m_config.activateRow;
+    behaviour.explainFailure = [this](const FileItem& item) { showFailure(item); };
     const bool emptyState = m_config.intake || m_config.emptyStateWithoutIntake;
     behaviour.emptySymbol = emptyState ? m_config.emptySymbol : QString();
     if (emptyState && m_config.emptyTitleKey) {
@@ -94,6 +97,12 @@ FileListScreen::FileListScreen(Config config, Preferences& preferences, ScreenDi
         if (m_config.columns[std::size_t(i)].delegate)
             m_table->setItemDelegateForColumn(i, m_config.columns[std::size_t(i)].delegate(*m_model, m_table));
     }
+    // A question about entries that have all gone (cleared from another window) has nothing left to ask. Looked
+    // at once the table has taken in the whole change.
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, &FileListScreen::withdrawMootClearAll,
+            Qt::QueuedConnection);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &FileListScreen::withdrawMootClearAll,
+            Qt::QueuedConnection);
     m_tableColumn = new QVBoxLayout;
     m_tableColumn->setContentsMargins(0, 0, 0, 0);
     m_tableColumn->setSpacing(0);
@@ -224,7 +233,9 @@ void FileListScreen::setActionEnabled(QAction* action, bool enabled) {
     if (enabled == action->isEnabled())
         return;
     QToolButton* button = m_header->buttonFor(action);
-    if (!enabled && button && button->hasFocus() && m_table->isVisible()) {
+    // The window's keyboard, also while a dialog or another window has it: that is where it comes back to.
+    QWidget* focus = window()->focusWidget();
+    if (!enabled && button && focus == button && m_table->isVisible()) {
         m_focusToReturn = button;
         m_table->setFocus(Qt::OtherFocusReason);
     }
@@ -232,7 +243,7 @@ void FileListScreen::setActionEnabled(QAction* action, bool enabled) {
     if (enabled && button && m_focusToReturn == button) {
         m_focusToReturn = nullptr;
         // Only when the keyboard is still where the button left it.
-        if (QApplication::focusWidget() == m_table)
+        if (window()->focusWidget() == m_table)
             button->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -259,11 +270,16 @@ void FileListScreen::chooseFiles() {
         return;
     const QStringList filters =
         intake::nameFilters(m_config.intake->contentTypes, L("file_picker_supported_images"));
-    const QStringList chosen = m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters);
-    settleFocusAfterDialog(action(QStringLiteral("addFilesAction")));
-    // The picker only offers supported files; what the user chose goes to the tool unchanged.
-    if (!chosen.isEmpty() && m_config.intake->addFiles)
-        m_config.intake->addFiles(chosen);
+    m_dialogs->chooseFiles(this, L("toolbar_add_files"), filters,
+                           [self = QPointer<FileListScreen>(this)](const QStringList& chosen) {
+                               if (!self)
+                                   return;
+                               self->settleFocusAfterDialog(self->action(QStringLiteral("addFilesAction")));
+                               // The picker only offers supported files; what the user chose goes to the tool
+                               // unchanged.
+                               if (!chosen.isEmpty() && self->m_config.intake->addFiles)
+                                   self->m_config.intake->addFiles(chosen);
+                           });
 }
 
 void FileListScreen::addDroppedFiles(const QList<QUrl>& urls) {
@@ -307,6 +323,12 @@ void FileListScreen::handOver(QStringList paths) {
 }
 
 void FileListScreen::requestClearAll() {
+    if (m_clearQuestion) {
+        // Asked already: the open question is the one to answer.
+        m_clearQuestion->raise();
+        m_clearQuestion->activateWindow();
+        return;
+    }
     if (m_model->rowCount() == 0 || (m_config.clearAllEnabledWhen && !m_config.clearAllEnabledWhen()))
         return;
     ScreenDialogs::Confirmation confirmation;
@@ -314,10 +336,51 @@ void FileListScreen::requestClearAll() {
     confirmation.message = m_config.clearAllMessage ? m_config.clearAllMessage() : L("clear_all_confirmation_message");
     confirmation.destructiveButton = L("clear_all_confirmation_button");
     confirmation.cancelButton = L("button_cancel");
-    const bool confirmed = m_dialogs->confirm(this, confirmation);
+    // What the question is about: the entries listed now, which its message counts.
+    QList<QUuid> askedAbout;
+    for (const FileItem& item : m_config.files())
+        askedAbout.append(item.id);
+    if (askedAbout.isEmpty())
+        return;
+    m_clearAskedAbout = askedAbout;
+    QWidget* question = m_dialogs->confirm(
+        this, confirmation, [self = QPointer<FileListScreen>(this), askedAbout](bool confirmed) {
+            if (self)
+                self->answerClearAll(confirmed, askedAbout);
+        });
+    // Unless it was answered at once, the question stays open until answered or withdrawn.
+    if (!m_clearAskedAbout.isEmpty())
+        m_clearQuestion = question;
+}
+
+void FileListScreen::answerClearAll(bool confirmed, const QList<QUuid>& askedAbout) {
+    m_clearQuestion = nullptr;
+    m_clearAskedAbout.clear();
     settleFocusAfterDialog(action(QStringLiteral("clearAllAction")));
-    if (confirmed && m_config.clearAll)
-        m_config.clearAll();
+    if (!confirmed || !m_config.clearAll)
+        return;
+    // Another window may have changed the list meanwhile: only entries asked about and listed still are cleared,
+    // and only while clearing is allowed now (not while a batch started since writes its files, say).
+    if (m_config.clearAllEnabledWhen && !m_config.clearAllEnabledWhen())
+        return;
+    QSet<QUuid> listed;
+    for (const FileItem& item : m_config.files())
+        listed.insert(item.id);
+    QList<QUuid> stillListed;
+    for (const QUuid& id : askedAbout)
+        if (listed.contains(id))
+            stillListed.append(id);
+    if (!stillListed.isEmpty())
+        m_config.clearAll(stillListed);
+}
+
+void FileListScreen::withdrawMootClearAll() {
+    if (!m_clearQuestion)
+        return;
+    for (const QUuid& id : std::as_const(m_clearAskedAbout))
+        if (m_model->rowOf(id) >= 0)
+            return;
+    m_clearQuestion->close();
 }
 
 QString FileListScreen::chooserStartFolder(const std::optional<QString>& outputFolder) {
@@ -337,18 +400,34 @@ QString FileListScreen::chooserStartFolder(const std::optional<QString>& outputF
 
 void FileListScreen::chooseOutputFolder() {
     const QString start = chooserStartFolder(m_config.outputFolder ? m_config.outputFolder() : std::nullopt);
-    const std::optional<QString> folder = m_dialogs->chooseFolderFrom(
-        this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"), start);
-    settleFocusAfterDialog(nullptr);
-    if (folder && m_config.setOutputFolder)
-        m_config.setOutputFolder(*folder);
+    m_dialogs->chooseFolderFrom(this, L("config_output_folder_picker_title"), L("config_output_folder_picker_button"),
+                                start, [self = QPointer<FileListScreen>(this)](const std::optional<QString>& folder) {
+                                    if (!self)
+                                        return;
+                                    self->settleFocusAfterDialog(nullptr);
+                                    if (folder && self->m_config.setOutputFolder)
+                                        self->m_config.setOutputFolder(*folder);
+                                });
+}
+
+void FileListScreen::showFailure(const FileItem& item) {
+    if (m_config.showFailure) {
+        m_config.showFailure(item);
+        return;
+    }
+    auto* view = new FailureReasonView(item);
+    m_previews.show(view, L("failure_window_title"), false, FailureReasonView::kWidth,
+                    view->preferredHeight(FailureReasonView::kWidth));
 }
 
 void FileListScreen::settleFocusAfterDialog(QAction* opener) {
     // The keyboard goes back to the toolbar button that opened the dialog, so that whoever pressed it carries
     // on from there; a dialog not opened from the toolbar leaves the focus where the desktop put it back. Only
-    // when the toolbar holds the focus and its button can no longer take it does the list get it.
+    // when the toolbar holds the focus and its button can no longer take it does the list get it. While the
+    // closing dialog still has the keyboard, this window's own focus is what counts: it returns there.
     QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != window())
+        focus = window()->focusWidget();
     if (focus && !m_header->isAncestorOf(focus))
         return;
     QToolButton* button = opener ? m_header->buttonFor(opener) : nullptr;

@@ -3,10 +3,12 @@
 
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
+#include "widgets/PreviewWindowController.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -28,9 +30,12 @@ class ScreenHeader;
 
 // The frame every file-list screen shares: a header with the title and the toolbar, the file table beside
 // the tool's settings panel, file intake by file picker, drop and Ctrl+V, clear-all behind a confirmation,
-// copy and drag-out of files, the output-folder chooser, and the one shared panel-visibility preference.
+// copy and drag-out of files, the output-folder chooser, the screen's one auxiliary window (previews, and why
+// a row failed), and the one shared panel-visibility preference.
 // A tool's screen configures it with its differences (columns, buttons, content types, panel) and wires
 // its model's list-changed signal to refresh().
+// Dialogs are modal to the screen's own window only, and nothing waits on them: while one is open the other
+// windows may change the same list, so an answer acts on the list as it is when the answer comes.
 class FileListScreen : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +73,10 @@ public:
         std::vector<Column> columns;
         std::optional<Intake> intake;                // none: no add button, no drop, no paste
         std::vector<ToolbarButton> extraButtons;      // placed after "add files"
-        std::function<void()> clearAll;               // runs once the user confirmed
+        // Runs once the user confirmed, with the ids of the entries listed when the question was asked (and
+        // listed still): another window may have added entries meanwhile, which a tool that deletes files
+        // must leave alone.
+        std::function<void(const QList<QUuid>& askedAbout)> clearAll;
         // A further condition for Clear All (none: whenever the list has entries), and the confirmation's
         // message (none: the generic one).
         std::function<bool()> clearAllEnabledWhen;
@@ -83,6 +91,9 @@ public:
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
         // What Return or Space on the table's current row does (the row's preview, say); none: nothing.
         std::function<void(const FileItem&)> activateRow;
+        // Where a failed row's reason is shown by Return, Space or the row's menu: the tool's own preview, when
+        // it tells the failure. None: a small window of the frame's naming the file and the reason.
+        std::function<void(const FileItem&)> showFailure;
         std::function<void()> onAppear;
         std::function<void(const QString& folder)> setOutputFolder;
         // The folder the tool writes to now (none: the default output folder), where the chooser opens.
@@ -108,10 +119,15 @@ public:
     void chooseFiles();
     void addDroppedFiles(const QList<QUrl>& urls);
     void pasteFiles();
-    // Asks for confirmation, then runs the tool's clear-all.
+    // Asks for confirmation, then runs the tool's clear-all. The question closes by itself, unanswered, once
+    // none of the entries it was about is listed any more (cleared from another window, say).
     void requestClearAll();
+    // The open clear-all question; nullptr when none is open.
+    QWidget* clearAllQuestion() const { return m_clearQuestion; }
     // Runs the folder chooser, opened at the tool's output folder, and hands a chosen folder to the tool.
     void chooseOutputFolder();
+    // Shows why the entry failed: through the tool's showFailure, else in the screen's auxiliary window.
+    void showFailure(const FileItem& item);
     // Where the chooser opens: the tool's folder, else the default output folder, or the nearest of their
     // parents that exists; empty when none does.
     static QString chooserStartFolder(const std::optional<QString>& outputFolder);
@@ -128,6 +144,8 @@ public:
     ScreenHeader* header() const { return m_header; }
     QAction* action(const QString& objectName) const;
     ScreenDialogs& dialogs() { return *m_dialogs; }
+    // The screen's one auxiliary window: opening a preview (or a failure's reason) closes the one shown before.
+    PreviewWindowController& previewWindows() { return m_previews; }
 
 public Q_SLOTS:
     // Re-reads the tool's list; connect the model's list-changed signal here.
@@ -156,12 +174,17 @@ private:
     // Drop and paste for a tool that takes URLs: only local files go to it.
     void handOverUrls(const QList<QUrl>& urls);
     void applyPanelVisibility(bool visible, bool animated);
+    // Acts on the answer to the clear-all question about these entries.
+    void answerClearAll(bool confirmed, const QList<QUuid>& askedAbout);
+    // Closes the clear-all question once nothing it asked about is listed.
+    void withdrawMootClearAll();
 
     Config m_config;
     Preferences& m_preferences;
     std::unique_ptr<ScreenDialogs> m_ownDialogs;
     ScreenDialogs* m_dialogs;
     std::unique_ptr<FileTableModel> m_model;
+    PreviewWindowController m_previews;
     ScreenHeader* m_header = nullptr;
     FileTableView* m_table = nullptr;
     QVBoxLayout* m_tableColumn = nullptr;
@@ -175,6 +198,8 @@ private:
     };
     QList<ToolbarAction> m_actions;
     QPointer<QWidget> m_focusToReturn;
+    QPointer<QWidget> m_clearQuestion;
+    QList<QUuid> m_clearAskedAbout;
     bool m_panelShown = true;
     bool m_appeared = false;
     bool m_hadFiles = true; // the table draws itself when shown; only a change of emptiness needs more

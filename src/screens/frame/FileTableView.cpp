@@ -228,11 +228,20 @@ QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) 
     if (!item)
         return nullptr;
     auto* menu = new QMenu(parent);
-    // The row's own buttons first, so the keyboard reaches everything a click on the row could do.
+    // Why a failed row failed comes first: it is what the person is after on such a row.
+    if (m_behaviour.explainFailure && hasFailureReason(*item)) {
+        QAction* explain = menu->addAction(
+            SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), colors::red()), L("action_show_failure"));
+        explain->setObjectName(QStringLiteral("failureReasonAction"));
+        const FileItem entry = *item;
+        connect(explain, &QAction::triggered, this, [this, entry] { m_behaviour.explainFailure(entry); });
+        menu->addSeparator();
+    }
+    // The row's own buttons next, so the keyboard reaches everything a click on the row could do.
     if (RowActionsView* actions = actionsView(index.row()))
         actions->addActionsTo(*menu);
     if (m_behaviour.copy) {
-        if (!menu->isEmpty())
+        if (!menu->isEmpty() && !menu->actions().constLast()->isSeparator())
             menu->addSeparator();
         QAction* copy = menu->addAction(
             SymbolIcons::icon(QStringLiteral("doc.on.doc"), palette().color(QPalette::Text)), L("action_copy"));
@@ -240,6 +249,9 @@ QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) 
         const FileItem entry = *item;
         connect(copy, &QAction::triggered, this, [this, entry] { m_behaviour.copy(entry); });
     }
+    // A failed row without buttons or copy: no separator left dangling under its first item.
+    if (!menu->isEmpty() && menu->actions().constLast()->isSeparator())
+        menu->removeAction(menu->actions().constLast());
     if (menu->isEmpty()) {
         delete menu;
         return nullptr;
@@ -377,11 +389,18 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Space: {
         const FileItem* item = m_model.entry(currentIndex());
-        if (item && m_behaviour.activate) {
+        if (item && m_behaviour.explainFailure && hasFailureReason(*item)) {
+            // The whole reason, in a window that stays while it is read; the tooltip would only cover it.
+            QToolTip::hideText();
             const FileItem entry = *item;
-            m_behaviour.activate(entry);
+            m_behaviour.explainFailure(entry);
+        } else {
+            if (item && m_behaviour.activate) {
+                const FileItem entry = *item;
+                m_behaviour.activate(entry);
+            }
+            tellFailureOfCurrentRow();
         }
-        tellFailureOfCurrentRow();
         event->accept();
         return;
     }
@@ -505,9 +524,13 @@ QModelIndex FileTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     return QTableView::moveCursor(action, modifiers);
 }
 
+bool FileTableView::hasFailureReason(const FileItem& item) {
+    return item.status.kind() == ProcessingStatus::Kind::Failed && !item.status.errorMessage().isEmpty();
+}
+
 void FileTableView::tellFailureOfCurrentRow() {
     const FileItem* item = m_model.entry(currentIndex());
-    if (!item || item->status.kind() != ProcessingStatus::Kind::Failed || item->status.errorMessage().isEmpty()) {
+    if (!item || !hasFailureReason(*item)) {
         QToolTip::hideText();
         return;
     }

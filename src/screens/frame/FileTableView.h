@@ -21,8 +21,9 @@ class RowActionsView;
 // The table of a file-list screen: one row per entry, no selection, no sorting, alternating row backgrounds.
 // It takes keyboard focus as one Tab stop: the arrow keys move the current row (outlined while the table has
 // focus, and scrolled into sight), Return or Space runs the row's main action and the menu key (or
-// Shift+F10) opens the row's menu with its actions. On a failed row the keyboard is told why it failed, as
-// the pointer is by the badge's tooltip.
+// Shift+F10) opens the row's menu with its actions. A failed row tells why: as a tooltip when the keyboard
+// comes to it (as the badge's tooltip tells the pointer), in full from Return, Space or the first item of its
+// menu, and to assistive tools as its cells' description.
 // Every cell offers the row's copy action in its context menu and, when the screen allows it, starts a drag of
 // the row's output file. Drags only ever offer a copy, so no drop target can move or delete the file. The
 // actions column holds a RowActionsView for each row in or near sight (made as rows come into view and given up
@@ -39,6 +40,9 @@ public:
         std::function<RowActionsView*(const FileItem&, QWidget* parent)> makeActions;
         // What Return or Space does to the current row (its preview, say); none: nothing.
         std::function<void(const FileItem&)> activate;
+        // Shows why a failed row failed; Return, Space and the row's menu lead there instead of the row's main
+        // action. None: failed rows are activated like the others.
+        std::function<void(const FileItem&)> explainFailure;
         // Shown in the middle of an empty table.
         QString emptySymbol;
         QString emptyTitle;
@@ -94,6 +98,8 @@ protected:
 private:
     // Shows why the current row failed beside it; nothing for a row that did not fail.
     void tellFailureOfCurrentRow();
+    // Whether the entry failed with a reason to tell.
+    static bool hasFailureReason(const FileItem& item);
     // Makes the row current without scrolling it.
     void makeCurrentInPlace(int row);
     void makeActionViewsInSight();

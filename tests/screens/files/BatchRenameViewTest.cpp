@@ -64,14 +64,15 @@ bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor
 
 class AnsweringDialogs : public kv::ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList& filters) override {
+    void chooseFiles(QWidget*, const QString&, const QStringList& filters, FilesChosen chosen) override {
         lastFilters = filters;
-        return filesToChoose;
+        chosen(filesToChoose);
     }
-    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    bool confirm(QWidget*, const Confirmation&) override {
+    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
+    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
         ++confirmations;
-        return confirmAnswer;
+        answered(confirmAnswer);
+        return nullptr;
     }
     QStringList filesToChoose;
     QStringList lastFilters;

@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScrollArea>
@@ -58,12 +59,13 @@ bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor
 
 class AnsweringDialogs : public kv::ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return folder; }
-    bool confirm(QWidget*, const Confirmation& confirmation) override {
+    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
+    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(folder); }
+    QWidget* confirm(QWidget*, const Confirmation& confirmation, Answered answered) override {
         ++confirmations;
         lastMessage = confirmation.message;
-        return confirmAnswer;
+        answered(confirmAnswer);
+        return nullptr;
     }
     std::optional<QString> folder;
     bool confirmAnswer = true;
@@ -418,6 +420,72 @@ TEST_F(DummyScreenTest, ASavedSchemaOfOneFormatIsNeverEditedFromTheOther) {
     waitForBatch();
     ASSERT_EQ(model().files().size(), 1);
     EXPECT_TRUE(model().files().first().name.endsWith(".csv"));
+}
+
+// Another window's panel over the same model (File > New Window) changes what the schema editor is about: a
+// delete or rename asked for acts on the schema selected when asked, a question about a schema the other
+// window deleted closes, and the editor closes once the other window picks another kind of document.
+TEST_F(DummyScreenTest, TheSchemaEditorKeepsToItsSubjectWhileAnotherWindowChangesIt) {
+    DocumentSchemaConfigSheet* sheet = openCsvSchemaSheet();
+    ASSERT_TRUE(sheet);
+    QPointer<DocumentSchemaConfigSheet> editor = sheet;
+    const auto saveAs = [&sheet](const QString& name) {
+        QTest::mouseClick(sheet->saveAsButton(), Qt::LeftButton);
+        QDialog* dialog = sheet->nameDialog();
+        ASSERT_TRUE(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("schemaName")), name);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    };
+    saveAs("One");
+    saveAs("Two");
+    ASSERT_EQ(model().selectedSchemaName(), "Two");
+    const auto savedNames = [this] {
+        QStringList names;
+        for (const kv::SavedSchema& saved : model().savedSchemas())
+            names << saved.name;
+        return names;
+    };
+
+    kv::DummySettingsPanelView other(model(), [] {});
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    // Delete is asked about "Two"; the other window picks "One" before the answer.
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    QDialog* question = sheet->deleteConfirmation();
+    ASSERT_TRUE(question);
+    chooseWithKeys(other.schemaPicker(), other.schemaPicker()->findText("One"));
+    ASSERT_EQ(model().selectedSchemaName(), "One");
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("confirmDelete")), Qt::LeftButton);
+    EXPECT_EQ(savedNames(), QStringList{"One"});
+    EXPECT_EQ(model().selectedSchemaName(), "One");
+
+    // Rename is asked about "One", a new name typed; the other window deletes "One" in its own editor.
+    QTest::mouseClick(sheet->renameButton(), Qt::LeftButton);
+    QPointer<QDialog> rename = sheet->nameDialog();
+    ASSERT_TRUE(rename);
+    QTest::keyClicks(rename->findChild<QLineEdit*>(QStringLiteral("schemaName")), " renamed");
+    QTest::mouseClick(other.schemaButton(), Qt::LeftButton);
+    DocumentSchemaConfigSheet* otherSheet = other.schemaEditor();
+    ASSERT_TRUE(otherSheet && otherSheet != sheet);
+    QTest::mouseClick(otherSheet->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(otherSheet->deleteConfirmation());
+    QTest::mouseClick(otherSheet->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("confirmDelete")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(savedNames().isEmpty());
+    EXPECT_TRUE(eventually([&rename] { return !rename || !rename->isVisible(); })) << "nothing left to rename";
+    EXPECT_TRUE(savedNames().isEmpty()) << "no schema came back under the typed name";
+    QTest::mouseClick(otherSheet->doneButton(), Qt::LeftButton);
+
+    // An edit in this editor, then the other window picks JSON: the editor closes and the edit is kept.
+    QTest::mouseClick(sheet->addColumnButton(), Qt::LeftButton);
+    const QUuid added = model().documentSchema().fields.last().id;
+    ASSERT_TRUE(editor && editor->isVisible());
+    chooseWithKeys(other.documentFormatPicker(), 2);
+    ASSERT_EQ(model().documentFormat(), DummyDocumentFormat::json);
+    EXPECT_TRUE(eventually([&editor] { return !editor || !editor->isVisible(); }));
+    chooseWithKeys(other.documentFormatPicker(), 1);
+    EXPECT_EQ(model().documentSchema().fields.last().id, added);
 }
 
 TEST_F(DummyScreenTest, ThePreviewOfAGeneratedJpegShowsItsPixelAndFileSize) {

@@ -48,11 +48,12 @@ namespace {
 
 class ConfirmingDialogs : public kv::ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
-    std::optional<QString> chooseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    bool confirm(QWidget*, const Confirmation& confirmation) override {
+    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
+    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
+    QWidget* confirm(QWidget*, const Confirmation& confirmation, Answered answered) override {
         messages << confirmation.message;
-        return true;
+        answered(true);
+        return nullptr;
     }
     QStringList messages;
 };

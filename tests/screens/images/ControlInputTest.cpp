@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
+#include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
 #include "screens/frame/SettingsPanel.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,7 +32,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -150,7 +151,16 @@ TEST_F(ControlInputTest, TheWheelScrollsThePanelPastControlsWithoutFocus) {
     EXPECT_EQ(bar->value(), scrolled);
 }
 
-// The keyboard on a failed row is told why it failed, as the pointer is by the badge's tooltip.
+// The tooltip the desktop shows now, found as the person sees it; empty when none is shown.
+QString shownToolTip() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* tip = qobject_cast<QLabel*>(window); tip && tip->objectName() == "qtooltip_label" && tip->isVisible())
+            return tip->text();
+    return {};
+}
+
+// The keyboard on a failed row is told why it failed, as the pointer is by the badge's tooltip; Return on it
+// shows the whole reason in a window of its own.
 TEST_F(ControlInputTest, AFailedRowSaysWhyToTheKeyboard) {
     service->fail = true;
     auto screen = shown<kv::ImageCompressView>();
@@ -159,21 +169,29 @@ TEST_F(ControlInputTest, AFailedRowSaysWhyToTheKeyboard) {
     screen->addDroppedFiles({QUrl::fromLocalFile(dir.filePath("a.png")), QUrl::fromLocalFile(dir.filePath("b.png"))});
     service->open();
     auto& model = *world->models.model<kv::ImageCompressViewModel>();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return model.files().size() == 2 && model.files()[1].status.kind() == kv::ProcessingStatus::Kind::Failed;
-    }));
+    const auto bothFailed = [&] {
+        return model.files().size() == 2 && model.files()[0].status.kind() == kv::ProcessingStatus::Kind::Failed
+               && model.files()[1].status.kind() == kv::ProcessingStatus::Kind::Failed;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(bothFailed));
     const QString reason = model.files()[1].status.errorMessage();
     ASSERT_FALSE(reason.isEmpty());
     kv::FileTableView* table = screen->table();
     EXPECT_EQ(screen->tableModel().index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), reason);
 
     table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(screen->tableModel().index(0, 0));
     QTest::keyClick(table, Qt::Key_Down);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), reason);
-    QToolTip::hideText();
+    ASSERT_EQ(table->currentIndex().row(), 1);
+    EXPECT_EQ(shownToolTip(), reason);
     QTest::keyClick(table, Qt::Key_Return);
-    EXPECT_EQ(QToolTip::text(), reason);
+    QWidget* window = screen->previewWindows().window();
+    ASSERT_NE(window, nullptr);
+    auto* view = window->findChild<kv::FailureReasonView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fileName(), "b.png");
+    EXPECT_EQ(view->reason(), reason);
+    window->close();
 }
 
 } // namespace

@@ -46,26 +46,27 @@ private:
 // Answers the screen's dialogs as the test says, and remembers what was asked.
 class ScriptedDialogs : public ScreenDialogs {
 public:
-    QStringList chooseFiles(QWidget*, const QString&, const QStringList& nameFilters) override {
+    void chooseFiles(QWidget*, const QString&, const QStringList& nameFilters, FilesChosen chosen) override {
         lastNameFilters = nameFilters;
         ++fileRequests;
-        return filesToChoose;
+        chosen(filesToChoose);
     }
-    std::optional<QString> chooseFolder(QWidget*, const QString& title, const QString& acceptLabel) override {
+    void chooseFolder(QWidget*, const QString& title, const QString& acceptLabel, FolderChosen chosen) override {
         lastFolderTitle = title;
         lastFolderAccept = acceptLabel;
         ++folderRequests;
-        return folderToChoose;
+        chosen(folderToChoose);
     }
-    std::optional<QString> chooseFolderFrom(QWidget* parent, const QString& title, const QString& acceptLabel,
-                                            const QString& startFolder) override {
+    void chooseFolderFrom(QWidget* parent, const QString& title, const QString& acceptLabel,
+                          const QString& startFolder, FolderChosen chosen) override {
         lastStartFolder = startFolder;
-        return chooseFolder(parent, title, acceptLabel);
+        chooseFolder(parent, title, acceptLabel, std::move(chosen));
     }
-    bool confirm(QWidget*, const Confirmation& confirmation) override {
+    QWidget* confirm(QWidget*, const Confirmation& confirmation, Answered answered) override {
         lastConfirmation = confirmation;
         ++confirmations;
-        return confirmAnswer;
+        answered(confirmAnswer);
+        return nullptr;
     }
 
     QStringList filesToChoose;

@@ -48,6 +48,12 @@ QList<QUuid> idsOf(const DocumentSchema& schema) {
     return ids;
 }
 
+// Whether the model still holds the saved schema with this id (another window may have deleted it).
+bool isSaved(const DummyFileViewModel& model, const std::optional<QUuid>& id) {
+    return id && std::any_of(model.savedSchemas().cbegin(), model.savedSchemas().cend(),
+                             [&id](const SavedSchema& saved) { return saved.id == *id; });
+}
+
 qsizetype indexOf(const DocumentSchema& schema, const QUuid& id) {
     for (qsizetype i = 0; i < schema.fields.size(); ++i)
         if (schema.fields[i].id == id)
@@ -58,7 +64,7 @@ qsizetype indexOf(const DocumentSchema& schema, const QUuid& id) {
 } // namespace
 
 DocumentSchemaConfigSheet::DocumentSchemaConfigSheet(DummyFileViewModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model) {
+    : QDialog(parent), m_model(model), m_fileType(model.fileType()), m_documentFormat(model.documentFormat()) {
     setObjectName(QStringLiteral("documentSchemaConfigSheet"));
     setWindowTitle(L("schema_config_title"));
     setWindowModality(Qt::WindowModal);
@@ -155,6 +161,14 @@ DocumentSchemaConfigSheet::DocumentSchemaConfigSheet(DummyFileViewModel& model, 
         updateToolbar();
     });
     connect(&m_model, &DummyFileViewModel::savedSchemasChanged, this, &DocumentSchemaConfigSheet::updatePicker);
+    // The sheet edits the schema of the kind of document it was opened for. Another window may choose another
+    // kind meanwhile (the model is the process's one): the sheet then has nothing left to edit and closes, as
+    // Cancel would; every edit made so far is kept already.
+    for (auto signal : {&DummyFileViewModel::fileTypeChanged, &DummyFileViewModel::documentFormatChanged})
+        connect(&m_model, signal, this, [this] {
+            if (m_model.fileType() != m_fileType || m_model.documentFormat() != m_documentFormat)
+                cancel();
+        });
     connect(&m_model, &DummyFileViewModel::selectedSchemaIdChanged, this, &DocumentSchemaConfigSheet::updatePicker);
     rebuildRows();
     updatePicker();
@@ -375,8 +389,11 @@ void DocumentSchemaConfigSheet::chooseSavedSchema(const std::optional<QUuid>& id
 }
 
 void DocumentSchemaConfigSheet::openNameDialog(bool rename) {
-    if (m_nameDialog)
+    // One that was just closed may not have been deleted yet; it does not count.
+    if (m_nameDialog && m_nameDialog->isVisible())
         return;
+    // A rename is of the schema selected now, whatever another window selects meanwhile.
+    const std::optional<QUuid> renamed = rename ? m_model.selectedSchemaId() : std::nullopt;
     auto* dialog = new QDialog(this);
     dialog->setObjectName(rename ? QStringLiteral("renameSchemaDialog") : QStringLiteral("saveSchemaDialog"));
     dialog->setWindowTitle(L(rename ? "schema_rename_dialog_title" : "schema_save_dialog_title"));
@@ -417,11 +434,11 @@ void DocumentSchemaConfigSheet::openNameDialog(bool rename) {
     // Any name counts, also one of spaces only; only an empty one is refused.
     connect(name, &QLineEdit::textChanged, confirm, [confirm](const QString& text) { confirm->setEnabled(!text.isEmpty()); });
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, [this, dialog, name, rename] {
+    connect(confirm, &QPushButton::clicked, dialog, [this, dialog, name, rename, renamed] {
         const QString chosen = name->text();
         if (rename) {
-            if (const std::optional<QUuid> id = m_model.selectedSchemaId())
-                m_model.renameSchema(*id, chosen);
+            if (isSaved(m_model, renamed))
+                m_model.renameSchema(*renamed, chosen);
         } else {
             writeSchema(schema());
             m_model.saveSchemaAs(chosen);
@@ -429,6 +446,12 @@ void DocumentSchemaConfigSheet::openNameDialog(bool rename) {
         m_model.refreshSavedSchemas();
         dialog->accept();
     });
+    // A schema deleted from another window cannot be renamed any more: the question goes with it.
+    if (rename)
+        connect(&m_model, &DummyFileViewModel::savedSchemasChanged, dialog, [this, dialog, renamed] {
+            if (!isSaved(m_model, renamed))
+                dialog->reject();
+        });
     m_nameDialog = dialog;
     dialog->open();
     name->setFocus(Qt::OtherFocusReason);
@@ -445,8 +468,10 @@ void DocumentSchemaConfigSheet::beginRename() {
 }
 
 void DocumentSchemaConfigSheet::beginDelete() {
-    if (!m_model.selectedSchemaId() || m_confirm)
+    if (!m_model.selectedSchemaId() || (m_confirm && m_confirm->isVisible()))
         return;
+    // The schema selected when asked is the one deleted, whatever another window selects meanwhile.
+    const std::optional<QUuid> deleted = m_model.selectedSchemaId();
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("deleteSchemaConfirmation"));
     box->setWindowModality(Qt::WindowModal);
@@ -459,9 +484,14 @@ void DocumentSchemaConfigSheet::beginDelete() {
     remove->setObjectName(QStringLiteral("confirmDelete"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QUuid> id = m_model.selectedSchemaId())
-            m_model.deleteSchema(*id);
+    connect(remove, &QPushButton::clicked, this, [this, deleted] {
+        if (isSaved(m_model, deleted))
+            m_model.deleteSchema(*deleted);
+    });
+    // Deleted from another window already: nothing is left to ask about.
+    connect(&m_model, &DummyFileViewModel::savedSchemasChanged, box, [this, box, deleted] {
+        if (!isSaved(m_model, deleted))
+            box->close();
     });
     m_confirm = box;
     box->open();

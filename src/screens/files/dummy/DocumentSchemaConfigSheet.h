@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "dummy/DummyFileViewModelTypes.h"
 #include "schema/DocumentSchema.h"
 
 #include <QDialog>
@@ -26,7 +27,9 @@ class DummyFileViewModel;
 // and the saved schemas of the current format (choose one or the default, save as, rename, delete). Every
 // edit is written into the model's working schema at once, which stores it; only Done writes the working
 // schema into the selected saved schema. Cancel keeps the edits made so far and leaves the saved schema as
-// it was. Fields are found by their id, never by their row.
+// it was. Fields are found by their id, never by their row. The sheet is modal to its own window only: another
+// window may change the same model meanwhile, and the sheet closes once the kind of document it edits is no
+// longer chosen.
 class DocumentSchemaConfigSheet : public QDialog {
     Q_OBJECT
 public:
@@ -88,6 +91,9 @@ private:
     QWidget* buildEmptyState();
 
     DummyFileViewModel& m_model;
+    // The kind of document whose schema the sheet edits.
+    const DummyFileType m_fileType;
+    const DummyDocumentFormat m_documentFormat;
     QComboBox* m_picker = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_saveAs = nullptr;

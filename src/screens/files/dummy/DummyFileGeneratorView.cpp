@@ -187,6 +187,12 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
         return view;
     };
 
+    // Return or Space on a row does what its eye button does, while it has one.
+    config.activateRow = [screen](const FileItem& item) {
+        if (offersPreview(item))
+            screen->showPreview(item);
+    };
+
     ToolbarButton generate;
     generate.objectName = QStringLiteral("generateAction");
     generate.titleKey = QT_TRID_NOOP("dummy_generate");
@@ -196,8 +202,9 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     generate.action = [screen] { screen->generate(); };
     config.extraButtons = {generate};
 
-    // Clearing deletes files, so it waits until the batch that writes them has ended.
-    config.clearAll = [&model] { model.deleteAllFiles(); };
+    // Clearing deletes files, so it waits until the batch that writes them has ended; and it deletes only the
+    // files its question counted, never one generated since from another window.
+    config.clearAll = [&model](const QList<QUuid>& askedAbout) { model.deleteFiles(askedAbout); };
     config.clearAllEnabledWhen = [&model] { return !model.isGenerating(); };
     config.clearAllHelpKey = QT_TRID_NOOP("dummy_clear_all_tooltip");
     config.clearAllMessage = [&model] { return clearAllMessage(model.deletableFileCount()); };
@@ -298,7 +305,7 @@ void DummyFileGeneratorView::generate() {
 }
 
 void DummyFileGeneratorView::showPreview(const FileItem& file) {
-    m_previews.show(new DummyPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+    previewWindows().show(new DummyPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
 }
 
 void DummyFileGeneratorView::revealInFinder(const FileItem& file) {

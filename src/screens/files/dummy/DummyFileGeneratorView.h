@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
 namespace kv {
@@ -30,7 +29,6 @@ public:
 
     DummyFileViewModel& model() { return m_model; }
     DummySettingsPanelView* settingsPanel() const { return m_panel; }
-    PreviewWindowController& previewWindows() { return m_previews; }
 
     // The symbol beside an entry's name: "photo.fill" for PNG and JPEG names, "doc.text.fill" otherwise.
     static QString nameSymbol(const FileItem& file);
@@ -61,7 +59,6 @@ private:
 
     DummyFileViewModel& m_model;
     FileRevealer& m_revealer;
-    PreviewWindowController m_previews;
     // A batch makes hundreds of files a second; the window is drawn at its own pace meanwhile.
     PaintPacer m_pacer;
     DummySettingsPanelView* m_panel = nullptr;

@@ -135,8 +135,10 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
         view->setObjectName(QStringLiteral("renameActions"));
         return view;
     };
-    // Return or Space on the current row opens its preview, as its eye button does.
+    // Return or Space on the current row opens its preview, as its eye button does; a failed row's preview
+    // says why it failed.
     config.activateRow = [screen](const FileItem& item) { screen->showPreview(item); };
+    config.showFailure = config.activateRow;
 
     // Every kind of file, duplicates included; nothing here is an output of another entry.
     Intake intake;
@@ -161,7 +163,8 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     renameAll.action = [screen] { screen->renameAll(); };
     config.extraButtons = {renameAll};
 
-    config.clearAll = [&model] { model.clearAll(); };
+    // Only the list empties, as it stands: no file on disk is touched.
+    config.clearAll = [&model](const QList<QUuid>&) { model.clearAll(); };
     config.copyMenu = false;
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.emptyTitleKey = QT_TRID_NOOP("rename_empty_title");
@@ -244,13 +247,14 @@ void BatchRenameView::renameAll() {
 }
 
 void BatchRenameView::showPreview(const FileItem& file) {
-    m_previews.show(new RenamePreviewSheet(file, m_model), L("rename_preview_title"), true, 600, 400);
+    previewWindows().show(new RenamePreviewSheet(file, m_model), L("rename_preview_title"), true, 600, 400);
 }
 
 void BatchRenameView::revealInFinder(const FileItem& file) { m_revealer.reveal(file.path); }
 
 void BatchRenameView::showPlaceholders() {
-    m_previews.show(new MetadataDialogView(m_model), L("rename_template_placeholders_dialog_title"), true, 700, 500);
+    previewWindows().show(new MetadataDialogView(m_model), L("rename_template_placeholders_dialog_title"), true,
+                          700, 500);
 }
 
 } // namespace kv

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "screens/frame/FileListScreen.h"
-#include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
 class QTimer;
@@ -26,7 +25,6 @@ public:
 
     BatchRenameViewModel& model() { return m_model; }
     RenameSettingsPanelView* settingsPanel() const { return m_panel; }
-    PreviewWindowController& previewWindows() { return m_previews; }
 
     // The new-name cell's text: the entry's new name, or an em dash when it has none.
     QString newNameText(const FileItem& file) const;
@@ -50,7 +48,6 @@ private:
 
     BatchRenameViewModel& m_model;
     FileRevealer& m_revealer;
-    PreviewWindowController m_previews;
     RenameSettingsPanelView* m_panel = nullptr;
     QTimer* m_rowHeights = nullptr;
 };

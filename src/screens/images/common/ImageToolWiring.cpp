@@ -12,8 +12,8 @@ void wireImageWorkflow(FileListScreen::Config& config, ImageWorkflowModel& model
     intake.skipOutputs = true;
     intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
     config.intake = intake;
-    // A model's clear may do more (the converter also ends a running pass); it is virtual for that.
-    config.clearAll = [&model] { model.clearFiles(); };
+    // The entries asked about leave; entries another window added meanwhile stay, with their jobs.
+    config.clearAll = [&model](const QList<QUuid>& askedAbout) { model.removeFiles(askedAbout); };
     config.dragFile = [](const FileItem& item) { return intake::dragSource(item); };
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };

@@ -101,7 +101,7 @@ void ImageCompressView::previewTapped(const FileItem& file) {
 }
 
 void ImageCompressView::showPreview(const FileItem& file) {
-    m_previews.show(new CompressPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+    previewWindows().show(new CompressPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
 }
 
 void ImageCompressView::revealInFinder(const FileItem& file) {

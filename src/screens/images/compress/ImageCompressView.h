@@ -2,7 +2,6 @@
 #pragma once
 
 #include "screens/frame/FileListScreen.h"
-#include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
 namespace kv {
@@ -25,7 +24,6 @@ public:
 
     ImageCompressViewModel& model() { return m_model; }
     CompressSettingsPanelView* settingsPanel() const { return m_panel; }
-    PreviewWindowController& previewWindows() { return m_previews; }
 
     // Row actions.
     void previewTapped(const FileItem& file);
@@ -38,7 +36,6 @@ private:
 
     ImageCompressViewModel& m_model;
     FileRevealer& m_revealer;
-    PreviewWindowController m_previews;
     CompressSettingsPanelView* m_panel = nullptr;
 };
 

@@ -128,7 +128,7 @@ void ImageConverterView::convertAllAction() {
 }
 
 void ImageConverterView::showPreview(const FileItem& file) {
-    m_previews.show(new ConverterPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
+    previewWindows().show(new ConverterPreviewSheet(file, &m_model), L("preview_title"), true, 800, 600);
 }
 
 void ImageConverterView::revealInFinder(const FileItem& file) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "screens/frame/FileListScreen.h"
-#include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
 
 namespace kv {
@@ -27,7 +26,6 @@ public:
 
     ImageConverterViewModel& model() { return m_model; }
     ConverterSettingsPanelView* settingsPanel() const { return m_panel; }
-    PreviewWindowController& previewWindows() { return m_previews; }
 
     // Toolbar: converts the whole list again. A pass already running is left to finish (the button is off
     // meanwhile), so two passes never write the same outputs at once.
@@ -43,7 +41,6 @@ private:
 
     ImageConverterViewModel& m_model;
     FileRevealer& m_revealer;
-    PreviewWindowController m_previews;
     ConverterSettingsPanelView* m_panel = nullptr;
 };
 

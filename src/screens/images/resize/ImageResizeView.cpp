@@ -106,7 +106,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     intake.skipOutputs = false;
     intake.addFiles = [&model](const QStringList& paths) { model.addFiles(paths); };
     config.intake = intake;
-    config.clearAll = [&model] { model.clearFiles(); };
+    config.clearAll = [&model](const QList<QUuid>& askedAbout) { model.removeFiles(askedAbout); };
     config.copyFile = [](const FileItem& item) { return copySource(item); };
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.setOutputFolder = [&model](const QString& folder) { model.setOutputFolder(folder); };
