@@ -3,11 +3,10 @@
 
 #include "screens/frame/FileListScreen.h"
 #include "widgets/PaintPacer.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
 #include "widgets/PreviewWindowController.h"
 #include "widgets/ScreenContext.h"
+
+#include <optional>
 
 namespace kv {
 
@@ -61,6 +60,7 @@ private:
 
     DummyFileViewModel& m_model;
     FileRevealer& m_revealer;
+    PaceClock& m_clock;
     PreviewWindowController m_previews;
     // A batch makes hundreds of files a second; the window is drawn at its own pace meanwhile.
     PaintPacer m_pacer;
@@ -70,8 +70,8 @@ private:
     int m_drawingInterval = 40;
     ListFollower* m_follower = nullptr;
     bool m_following = false;     // the running row is kept in view
-    QTimer m_follow;              // the next scroll to the running row, while the last was very recent
-    QElapsedTimer m_sinceFollowed;
+    PaceTimer m_follow;           // the next scroll to the running row, while the last was very recent
+    std::optional<qint64> m_lastFollowed;
     bool m_scrollingToRun = false; // the view itself, not the person, is scrolling
 };
 
