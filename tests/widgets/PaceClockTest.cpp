@@ -2,6 +2,7 @@
 // Timers on a pace clock time out when their clock reaches the time they were started for: never before, by
 // itself on the steady clock, and on a clock the test moves, only as it moves.
 #include "support/ManualPaceClock.h"
+#include "support/Patience.h"
 #include "widgets/PaceClock.h"
 
 #include <QSignalSpy>
@@ -21,7 +22,7 @@ TEST(PaceTimer, OnTheSteadyClockTimesOutByItselfAndNeverEarly) {
     timer.start(30);
     EXPECT_TRUE(timer.isActive());
     // Only a hang reaches the limit; how late the timer is depends on the machine and is not judged.
-    ASSERT_TRUE(timedOut.wait(120000));
+    ASSERT_TRUE(timedOut.wait(kv::test::patienceMs));
     EXPECT_GE(clock.now() - started, 30);
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(timedOut.size(), 1);

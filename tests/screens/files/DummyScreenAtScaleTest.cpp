@@ -14,6 +14,7 @@
 #include "screens/frame/RowActionButtons.h"
 #include "screens/frame/ScreenDialogs.h"
 #include "support/ManualPaceClock.h"
+#include "support/Patience.h"
 #include "widgets/FileRevealer.h"
 #include "widgets/NumericStepperField.h"
 #include "widgets/ScreenHeader.h"
@@ -190,7 +191,7 @@ TEST_F(DummyScreenAtScale, AFastBatchReachesTheTableAtTheWindowsPace) {
     clock.advance(1000); // the screen has been open a moment
     const int before = screen->listFollower().updates();
     QTest::mouseClick(toolbarButton("generateAction"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model().isGenerating(); }, 120000));
+    ASSERT_TRUE(kv::test::eventually([this] { return !model().isGenerating(); }));
     ASSERT_EQ(screen->tableModel().rowCount(), files);
     for (int row = 0; row < files; ++row)
         ASSERT_EQ(screen->tableModel().entry(row)->status.kind(), ProcessingStatus::Kind::Completed) << row;
@@ -224,7 +225,7 @@ TEST_F(DummyScreenAtScale, TheTableFollowsABatchOncePerIntervalOfTheClock) {
     for (int file = 1; file < files; ++file) {
         SCOPED_TRACE(file);
         gated->release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished == file; }, 120000));
+        ASSERT_TRUE(kv::test::eventually([&] { return finished == file; }));
         clock.advance(10);
         if (follower.updates() != seen) {
             EXPECT_EQ(follower.updates() - seen, 1);
@@ -238,7 +239,7 @@ TEST_F(DummyScreenAtScale, TheTableFollowsABatchOncePerIntervalOfTheClock) {
     }
     EXPECT_GE(follower.updates() - before, (files - 1) * 10 / interval);
     gated->release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model().isGenerating(); }, 120000));
+    ASSERT_TRUE(kv::test::eventually([this] { return !model().isGenerating(); }));
     for (int row = 0; row < files; ++row)
         ASSERT_EQ(screen->tableModel().entry(row)->status.kind(), ProcessingStatus::Kind::Completed) << row;
 }
