@@ -58,9 +58,15 @@ paired 1 "mkdir \"\$O/set\" && touch \"\$O/set/a.png\" \"\$O/set/Contents.json\"
 expect "catalogue files are no outputs" "" "$PAIRED_FAILED"
 
 # Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
-# (tail keeps the last bytes it was asked for until its input ends).
-grow='{ head -c 48M /dev/zero; sleep 0.5; } | tail -c 48M >/dev/null'
-paired 1 "$grow & $grow; wait; touch \"\$O/out\"" "$grow; touch \"\$P/out\""
+# (tail keeps the last bytes it was asked for until its input ends). Each holds its 48 MB until all of its side
+# hold theirs, then half a second more, so that the two overlap however a busy machine schedules them.
+grow() { # FOLDER HOLDERS
+  echo "{ head -c 48M /dev/zero; touch '$1/'\$BASHPID; until [ \$(ls '$1' | wc -l) -ge $2 ]; do sleep 0.05; done;" \
+    "sleep 0.5; } | tail -c 48M >/dev/null"
+}
+mkdir "$W/ours_full" "$W/peer_full"
+paired 1 "$(grow "$W/ours_full" 2) & $(grow "$W/ours_full" 2); wait; touch \"\$O/out\"" \
+  "$(grow "$W/peer_full" 1); touch \"\$P/out\""
 [ "$PAIRED_OURS_MB" -ge 90 ] && [ "$PAIRED_PEER_MB" -ge 45 ] && [ "$PAIRED_PEER_MB" -lt 70 ] ||
   { echo "FAIL: tree memory: two processes $PAIRED_OURS_MB MB, one $PAIRED_PEER_MB MB" >&2; failures=$((failures + 1)); }
 

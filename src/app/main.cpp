@@ -14,6 +14,20 @@
 #include <QMessageBox>
 #include <QPalette>
 
+#include <chrono>
+
+namespace {
+
+// How long a launch waits for the owner of the lists to answer: 15 s, or what KESTROVANE_LAUNCH_PATIENCE_MS says
+// (tests that start launches together on a busy machine give an owner that is still starting longer).
+std::chrono::milliseconds launchPatience() {
+    bool set = false;
+    const int given = qEnvironmentVariableIntValue("KESTROVANE_LAUNCH_PATIENCE_MS", &set);
+    return set && given > 0 ? std::chrono::milliseconds(given) : std::chrono::seconds(15);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kestrovane"));
@@ -26,8 +40,8 @@ int main(int argc, char* argv[]) {
     // One process owns the stored lists and runs their pending entries; a later launch asks it for a new window
     // and ends without touching them.
     kv::SingleOwner::Claim claim = kv::SingleOwner::Claim::Owner;
-    const std::unique_ptr<kv::SingleOwner> owner =
-        kv::SingleOwner::claim(kv::SingleOwner::placesFor(kv::SettingsPreferences::storeFolder()), claim);
+    const std::unique_ptr<kv::SingleOwner> owner = kv::SingleOwner::claim(
+        kv::SingleOwner::placesFor(kv::SettingsPreferences::storeFolder()), claim, launchPatience());
     if (claim == kv::SingleOwner::Claim::HandedOver)
         return 0;
     if (claim == kv::SingleOwner::Claim::NoAnswer) {

@@ -7,9 +7,8 @@
 
 namespace kv {
 
-PaintPacer::PaintPacer(QObject* parent) : QObject(parent) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &PaintPacer::release);
+PaintPacer::PaintPacer(PaceClock& clock, QObject* parent) : QObject(parent), m_clock(clock), m_timer(clock) {
+    connect(&m_timer, &PaceTimer::timeout, this, &PaintPacer::release);
 }
 
 PaintPacer::~PaintPacer() { stop(); }
@@ -22,7 +21,7 @@ void PaintPacer::start(QWidget* window, int intervalMs) {
     if (!window)
         return;
     m_window = window;
-    m_sinceDrawn.start();
+    m_lastDrawn = m_clock.now();
     window->installEventFilter(this);
 }
 
@@ -42,17 +41,17 @@ bool PaintPacer::eventFilter(QObject* watched, QEvent* event) {
     // The window draws everything marked for drawing when it gets an update request; one is asked for at a time,
     // so holding it back gathers all changes until it is let through.
     if (watched == m_window && event->type() == QEvent::UpdateRequest) {
-        const qint64 since = m_sinceDrawn.elapsed();
+        const qint64 since = m_clock.now() - m_lastDrawn;
         if (since < m_interval) {
             if (!m_holding) {
                 m_holding = true;
-                m_timer.start(int(m_interval - since));
+                m_timer.start(m_interval - since);
             }
             ++m_heldCount;
             return true;
         }
         m_holding = false;
-        m_sinceDrawn.start();
+        m_lastDrawn = m_clock.now();
         ++m_drawn;
     }
     return QObject::eventFilter(watched, event);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "widgets/PaceClock.h"
+
 namespace kv {
 
 class FileRevealer;
@@ -13,6 +15,8 @@ struct ScreenContext {
     ModelRegistry& models;
     Preferences& preferences;
     FileRevealer& revealer;
+    // What the screen's drawing is paced by while a run changes it many times a second.
+    PaceClock& clock = PaceClock::steady();
 };
 
 } // namespace kv

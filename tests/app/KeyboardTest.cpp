@@ -17,6 +17,7 @@
 #include "screens/images/compress/ImageCompressView.h"
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/images/resize/ImageResizeView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -109,7 +110,9 @@ protected:
     }
     void show(SidebarItem item) {
         window->select(item);
-        QTest::qWait(50);
+        // The new screen's layout and the old screen's deletion wait in the event queue.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
     QString image(const QString& name) {
         QImage picture(24, 16, QImage::Format_RGB32);
@@ -311,7 +314,7 @@ TEST_F(KeyboardTest, TheTemplatePanelFitsTheSmallestWindow) {
     field->editor()->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(field->editor(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(field->editor(), "_{");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->isListShown(); }));
+    ASSERT_TRUE(kv::test::eventually([&] { return field->isListShown(); }));
     QCoreApplication::processEvents();
 
     QScrollArea* scroll = panel->scrollArea();

@@ -7,6 +7,7 @@
 #include "screens/frame/SettingsPanel.h"
 #include "RecordingPreferences.h"
 #include "platform/ByteCountFormat.h"
+#include "support/Patience.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
@@ -215,7 +216,8 @@ TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {
     window->select(SidebarItem::BatchRename);
     auto* screen = window->findChild<kv::BatchRenameView*>();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == window->minimumWidth() && screen->isVisible(); }));
+    ASSERT_TRUE(
+        kv::test::eventually([&] { return window->width() == window->minimumWidth() && screen->isVisible(); }));
     QApplication::processEvents();
     kv::FileTableView* table = screen->table();
     ASSERT_TRUE(screen->isPanelShown());

@@ -12,6 +12,7 @@
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/ScreenDialogs.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
@@ -67,7 +68,7 @@ protected:
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(dir.filePath("photo.png"), "PNG"));
         rename().addFiles({QUrl::fromLocalFile(dir.filePath("notes.txt")), QUrl::fromLocalFile(dir.filePath("photo.png"))});
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !rename().isLoadingMetadata(); }));
+        ASSERT_TRUE(kv::test::eventually([this] { return !rename().isLoadingMetadata(); }));
         rename().setPattern(kv::RenamePattern::Template);
 
         const kv::ScreenContext context{models, prefs, revealer};

@@ -3,6 +3,8 @@
 // away from the lists.
 #include "app/SingleOwner.h"
 
+#include "support/Patience.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFuture>
@@ -131,7 +133,8 @@ TEST_F(SingleOwnerTest, ALaunchNeverTakesTheListsFromAnOwnerThatHoldsThem) {
         hung.nextPendingConnection();
     });
     EXPECT_EQ(result(claimElsewhere(500ms)), SingleOwner::Claim::NoAnswer);
-    EXPECT_GE(connections, 1);
+    // The hung owner's event loop may take the connection only after the launch has given up on it.
+    EXPECT_TRUE(kv::test::eventually([&] { return connections >= 1; }));
 
     hung.close();
     QLocalServer quitting;

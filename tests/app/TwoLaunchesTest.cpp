@@ -54,7 +54,9 @@ private:
     QByteArray m_output;
 };
 
-bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 180000); }
+// Only a hang reaches it (ctest gives a test 300 s).
+constexpr int waitLimitMs = 180000;
+bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, waitLimitMs); }
 
 class TwoLaunches : public ::testing::Test {
 protected:
@@ -71,6 +73,9 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
         environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A launch started together with the owner waits for it to start, however slowly a busy machine starts
+        // it: giving up would be a verdict on the machine's speed.
+        environment.insert(QStringLiteral("KESTROVANE_LAUNCH_PATIENCE_MS"), QString::number(waitLimitMs - 30000));
     }
     // The settings file the application reads, and its lists beside it.
     QString settingsFile() const { return home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")); }

@@ -107,6 +107,7 @@ TEST(FieldValuesTest, CachedTextsTurnBackIntoTheirKindsJsonType) {
 }
 
 TEST(FieldValuesTest, ValuesOfTheGeneratorsOwnKindsHaveTheirForms) {
+    const QDateTime started = QDateTime::currentDateTime();
     DummyDocumentGenerator generator(fixtureFaker());
     const auto csv = [&](Kind kind, qint64 row = 1) { return generator.csvValue(FieldSchema(QStringLiteral("f"), kind), row); };
     const QList<std::pair<Kind, QString>> patterns{
@@ -136,11 +137,11 @@ TEST(FieldValuesTest, ValuesOfTheGeneratorsOwnKindsHaveTheirForms) {
         EXPECT_EQ(expiry.day(), expiry.daysInMonth());
     }
     EXPECT_NE(csv(Kind::uuid), csv(Kind::uuid));
-    // Dates lie within the last year.
+    // Dates lie within the year before the moment they were drawn, however long the drawing took.
     for (int i = 0; i < 50; ++i) {
         const QDateTime date = generator.randomDate();
         EXPECT_LE(date, QDateTime::currentDateTime());
-        EXPECT_GE(date, QDateTime::currentDateTime().addYears(-1).addSecs(-5));
+        EXPECT_GE(date, started.addYears(-1));
     }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RenameModelSupport.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include "platform/JobPool.h"
@@ -268,7 +269,7 @@ TEST_F(RenameModel, NumbersOutOfRangeMakeNoNamesWhileThePatternUsesThem) {
         m.setTemplateString(QString::fromLatin1(c.templateString));
         m.setStartNumber(c.start);
         m.setPadding(c.padding);
-        QTest::qWaitFor([&m] { return !m.isLoadingMetadata(); });
+        ASSERT_TRUE(kv::test::eventually([&m] { return !m.isLoadingMetadata(); }));
         EXPECT_EQ(m.startNumber(), c.start);
         EXPECT_EQ(m.padding(), c.padding);
         const Model::NumberProblems problems = m.numberProblems();

@@ -167,10 +167,14 @@ TEST(SavedSchema, ADateThatCouldNotBeReadBackIsNotWritten) {
 }
 
 TEST(SavedSchema, ANewSavedSchemaEqualsItselfReadBack) {
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     const SavedSchema created =
         SavedSchema::create(QStringLiteral("New"), DocumentSchema::defaultSchema(), DummyDocumentFormat::json);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     EXPECT_FALSE(created.id.isNull());
-    EXPECT_LE(qAbs(created.createdDate.secsTo(QDateTime::currentDateTimeUtc())), 5);
+    // Made between the two readings of the clock, to the whole second.
+    EXPECT_GE(created.createdDate, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(created.createdDate, after);
     EXPECT_EQ(SavedSchema::fromJson(reread(created.toJson())), created);
 }
 

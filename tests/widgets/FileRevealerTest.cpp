@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/FileRevealer.h"
 
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QDBusConnection>
@@ -68,7 +69,7 @@ public:
                                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
         m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead())
+        if (!m_daemon.waitForStarted(kv::test::patienceMs) || !m_daemon.waitForReadyRead(kv::test::patienceMs))
             return;
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
@@ -128,7 +129,7 @@ TEST(DesktopFileRevealer, AsksTheFileManagerToShowTheFileSelected) {
     QSignalSpy asked(&manager, &FakeFileManager::asked);
     kv::DesktopFileRevealer revealer(bus.connect(QStringLiteral("kv-test-app")));
     EXPECT_TRUE(revealer.reveal(file));
-    ASSERT_TRUE(asked.wait());
+    ASSERT_TRUE(asked.wait(kv::test::patienceMs));
     EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
     EXPECT_TRUE(opened.urls.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-file-manager"));
@@ -146,7 +147,7 @@ TEST(DesktopFileRevealer, ABusWithoutAFileManagerOpensTheFolder) {
     QSignalSpy openedSpy(&opened, &OpenedUrls::opened);
     kv::DesktopFileRevealer revealer(bus.connect(QStringLiteral("kv-test-lonely-app")));
     EXPECT_TRUE(revealer.reveal(file));
-    ASSERT_TRUE(openedSpy.wait());
+    ASSERT_TRUE(openedSpy.wait(kv::test::patienceMs));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
     QDBusConnection::disconnectFromBus(QStringLiteral("kv-test-lonely-app"));
 }

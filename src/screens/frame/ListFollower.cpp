@@ -8,10 +8,9 @@
 
 namespace kv {
 
-ListFollower::ListFollower(FileListStore& list, FileListScreen& screen, QObject* parent)
-    : QObject(parent), m_list(list), m_screen(screen) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ListFollower::bringUpToDate);
+ListFollower::ListFollower(FileListStore& list, FileListScreen& screen, PaceClock& clock, QObject* parent)
+    : QObject(parent), m_list(list), m_screen(screen), m_clock(clock), m_timer(clock) {
+    connect(&m_timer, &PaceTimer::timeout, this, &ListFollower::bringUpToDate);
     connect(&list, &FileListStore::itemChanged, this, &ListFollower::changed);
     connect(&list, &FileListStore::appended, this, &ListFollower::appended);
     connect(&list, &FileListStore::reset, this, &ListFollower::wasReset);
@@ -42,15 +41,16 @@ void ListFollower::wasReset() {
     m_appended = false;
     m_screen.refresh();
     ++m_updates;
-    m_sinceUpdate.start();
+    m_lastUpdate = m_clock.now();
 }
 
 void ListFollower::gathered() {
-    if (m_interval == 0 || !m_sinceUpdate.isValid() || m_sinceUpdate.elapsed() >= m_interval) {
+    const qint64 since = m_lastUpdate ? m_clock.now() - *m_lastUpdate : m_interval;
+    if (since >= m_interval) {
         m_timer.stop();
         bringUpToDate();
     } else if (!m_timer.isActive()) {
-        m_timer.start(int(m_interval - m_sinceUpdate.elapsed()));
+        m_timer.start(m_interval - since);
     }
 }
 
@@ -67,7 +67,7 @@ void ListFollower::bringUpToDate() {
     for (const int row : rows)
         m_screen.refreshRow(row);
     ++m_updates;
-    m_sinceUpdate.start();
+    m_lastUpdate = m_clock.now();
 }
 
 } // namespace kv

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QElapsedTimer>
+#include "widgets/PaceClock.h"
+
 #include <QObject>
 #include <QSet>
-#include <QTimer>
+
+#include <optional>
 
 namespace kv {
 
@@ -13,11 +15,12 @@ class FileListStore;
 
 // Keeps a screen's table in step with its list, row by row: at once, or while paced (a run that changes the list
 // hundreds of times a second) at most once per interval, each time with every change since. The table then
-// costs a run what drawing it at a steady pace costs, however fast the run goes.
+// costs a run what drawing it at a steady pace costs, however fast the run goes. The interval is measured on the
+// clock the follower is given.
 class ListFollower : public QObject {
     Q_OBJECT
 public:
-    ListFollower(FileListStore& list, FileListScreen& screen, QObject* parent = nullptr);
+    ListFollower(FileListStore& list, FileListScreen& screen, PaceClock& clock, QObject* parent = nullptr);
 
     // 0: every change reaches the table at once. Ending a pace brings the table up to date.
     void setPace(int intervalMs);
@@ -34,9 +37,10 @@ private:
 
     FileListStore& m_list;
     FileListScreen& m_screen;
+    PaceClock& m_clock;
     int m_interval = 0;
-    QTimer m_timer;
-    QElapsedTimer m_sinceUpdate;
+    PaceTimer m_timer;
+    std::optional<qint64> m_lastUpdate;
     QSet<int> m_changedRows;
     bool m_appended = false;
     int m_updates = 0;

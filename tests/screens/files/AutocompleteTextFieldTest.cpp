@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "screens/files/rename/AutocompleteTextField.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -84,11 +85,11 @@ protected:
         window.activateWindow();
         // Start with the focus elsewhere, as a freshly shown panel has it.
         other->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }));
+        ASSERT_TRUE(kv::test::eventually([&] { return other->hasFocus(); }));
     }
     void focusEditor() {
         field->editor()->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }));
+        ASSERT_TRUE(kv::test::eventually([&] { return field->editor()->hasFocus(); }));
     }
 
     QWidget window;
@@ -129,7 +130,7 @@ TEST_F(AutocompleteFieldInWindow, LosingFocusClosesTheListAfterAMoment) {
     focusEditor();
     EXPECT_TRUE(field->isListShown());
     other->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !field->isListShown(); }));
+    EXPECT_TRUE(kv::test::eventually([&] { return !field->isListShown(); }));
     // Coming back reopens it at once.
     focusEditor();
     EXPECT_TRUE(field->isListShown());

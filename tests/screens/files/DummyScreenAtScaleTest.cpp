@@ -13,6 +13,8 @@
 #include "screens/frame/ListFollower.h"
 #include "screens/frame/RowActionButtons.h"
 #include "screens/frame/ScreenDialogs.h"
+#include "support/ManualPaceClock.h"
+#include "support/Patience.h"
 #include "widgets/FileRevealer.h"
 #include "widgets/NumericStepperField.h"
 #include "widgets/ScreenHeader.h"
@@ -81,7 +83,8 @@ FileItem entryFor(const QString& path, ProcessingStatus status) {
     return item;
 }
 
-// A dummy screen at the default window's share over its own store and registry, writing through a gate.
+// A dummy screen at the default window's share over its own store and registry, writing through a gate, its
+// drawing paced by a clock that moves only when the test moves it.
 struct DummyWorld {
     // The screen over a list that already holds `listed`.
     void showScreen(const QList<FileItem>& listed) {
@@ -108,7 +111,8 @@ struct DummyWorld {
     kv::ModelRegistry models;
     NoRevealer revealer;
     ConfirmingDialogs dialogs;
-    kv::ScreenContext context{models, preferences, revealer};
+    kv::test::ManualPaceClock clock;
+    kv::ScreenContext context{models, preferences, revealer, clock};
     std::unique_ptr<DummyFileGeneratorView> screen;
 };
 
@@ -175,8 +179,9 @@ TEST_F(DummyScreenAtScale, EachFinishedFileCostsTheTableTheSameAtAnyListLength) 
     }
 }
 
-// A fast batch reaches the table at the pace the window is drawn: every file is listed and finished in the end,
-// but the table is brought up to date far less often than once per file.
+// A fast batch reaches the table at the pace the window is drawn: while no time passes, however many files
+// the batch makes, the table is brought up to date as the batch begins and as it ends, and every file is
+// listed and finished in the end.
 TEST_F(DummyScreenAtScale, AFastBatchReachesTheTableAtTheWindowsPace) {
     showScreen({});
     model().setOutputFolder(folder.path());
@@ -184,19 +189,60 @@ TEST_F(DummyScreenAtScale, AFastBatchReachesTheTableAtTheWindowsPace) {
     const int files = 300;
     model().setNumberOfFiles(files);
     gated->open();
+    clock.advance(1000); // the screen has been open a moment
     const int before = screen->listFollower().updates();
     QTest::mouseClick(toolbarButton("generateAction"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !model().isGenerating(); }, 60000));
+    ASSERT_TRUE(kv::test::eventually([this] { return !model().isGenerating(); }));
     ASSERT_EQ(screen->tableModel().rowCount(), files);
     for (int row = 0; row < files; ++row)
         ASSERT_EQ(screen->tableModel().entry(row)->status.kind(), ProcessingStatus::Kind::Completed) << row;
-    const int updates = screen->listFollower().updates() - before;
-    EXPECT_GE(updates, 1);
-    EXPECT_LE(updates, files / 3) << "the table followed every file";
+    EXPECT_EQ(screen->listFollower().updates() - before, 2) << "the table followed the files, not the clock";
     // Once the batch has ended, changes reach the table at once again.
     model().fileList().update(model().files().constFirst().id,
                               [](FileItem& item) { item.status = ProcessingStatus::failed(QStringLiteral("x")); });
     EXPECT_EQ(screen->tableModel().entry(0)->status.kind(), ProcessingStatus::Kind::Failed);
+}
+
+// A batch whose files finish 10 ms apart by the clock: the table is brought up to date at most once in any
+// 40 ms, never falls more than 40 ms behind the list, and each time shows the whole list as it is then. The
+// last file reaches it at once.
+TEST_F(DummyScreenAtScale, TheTableFollowsABatchOncePerIntervalOfTheClock) {
+    showScreen({});
+    model().setOutputFolder(folder.path());
+    model().setFileType(kv::DummyFileType::Document);
+    const int files = 30;
+    const qint64 interval = 40;
+    model().setNumberOfFiles(files);
+    int finished = 0;
+    QObject::connect(&model(), &DummyFileViewModel::fileFinished, &model(), [&finished] { ++finished; });
+    const kv::ListFollower& follower = screen->listFollower();
+    clock.advance(1000); // the screen has been open a moment
+    const int before = follower.updates();
+    QTest::mouseClick(toolbarButton("generateAction"), Qt::LeftButton);
+    ASSERT_EQ(follower.updates() - before, 1) << "the batch's first file is listed at once";
+    ASSERT_EQ(screen->tableModel().rowCount(), 1);
+    int seen = follower.updates();
+    qint64 lastUpdate = clock.now();
+    for (int file = 1; file < files; ++file) {
+        SCOPED_TRACE(file);
+        gated->release();
+        ASSERT_TRUE(kv::test::eventually([&] { return finished == file; }));
+        clock.advance(10);
+        if (follower.updates() != seen) {
+            EXPECT_EQ(follower.updates() - seen, 1);
+            EXPECT_GE(clock.now() - lastUpdate, interval) << "brought up to date twice in one interval";
+            seen = follower.updates();
+            lastUpdate = clock.now();
+            ASSERT_EQ(screen->tableModel().rowCount(), model().files().size());
+            EXPECT_EQ(screen->tableModel().entry(file - 1)->status.kind(), ProcessingStatus::Kind::Completed);
+        }
+        EXPECT_LT(clock.now() - lastUpdate, interval) << "the table fell an interval behind";
+    }
+    EXPECT_GE(follower.updates() - before, (files - 1) * 10 / interval);
+    gated->release();
+    ASSERT_TRUE(kv::test::eventually([this] { return !model().isGenerating(); }));
+    for (int row = 0; row < files; ++row)
+        ASSERT_EQ(screen->tableModel().entry(row)->status.kind(), ProcessingStatus::Kind::Completed) << row;
 }
 
 // Clear All of finished and cut-short entries deletes the output of each, else the file its entry names, on a

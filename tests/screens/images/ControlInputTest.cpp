@@ -15,6 +15,7 @@
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/images/resize/ImageResizeView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/ScreenHeader.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -169,11 +171,13 @@ TEST_F(ControlInputTest, AFailedRowSaysWhyToTheKeyboard) {
     screen->addDroppedFiles({QUrl::fromLocalFile(dir.filePath("a.png")), QUrl::fromLocalFile(dir.filePath("b.png"))});
     service->open();
     auto& model = *world->models.model<kv::ImageCompressViewModel>();
-    const auto bothFailed = [&] {
-        return model.files().size() == 2 && model.files()[0].status.kind() == kv::ProcessingStatus::Kind::Failed
-               && model.files()[1].status.kind() == kv::ProcessingStatus::Kind::Failed;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(bothFailed));
+    // Both rows have failed before the keyboard moves over them, however the two jobs were scheduled.
+    ASSERT_TRUE(kv::test::eventually([&] {
+        return model.files().size() == 2
+               && std::all_of(model.files().cbegin(), model.files().cend(), [](const kv::FileItem& file) {
+                      return file.status.kind() == kv::ProcessingStatus::Kind::Failed;
+                  });
+    }));
     const QString reason = model.files()[1].status.errorMessage();
     ASSERT_FALSE(reason.isEmpty());
     kv::FileTableView* table = screen->table();

@@ -385,7 +385,7 @@ TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActionsThroughItsMenu) 
     menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("revealButton")));
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(world->revealer.revealed, QStringList{*model().files()[1].outputPath});
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_TRUE(eventually([] { return !QApplication::activePopupWidget(); }));
     // Shift+F10 opens the same menu.
     QTest::keyClick(screen->table(), Qt::Key_F10, Qt::ShiftModifier);
     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -8,6 +8,7 @@
 #include "screens/images/resize/CustomSizeEditorView.h"
 #include "screens/images/resize/ResizePreviewGrid.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "support/Patience.h"
 #include "workflows/ImageResizeViewModel.h"
 
 #include <QComboBox>
@@ -173,7 +174,8 @@ TEST_F(ResizeSettingsPanelTest, CustomSizesAreAddedThroughTheEditorAndRemovedFro
     EXPECT_EQ(model.customSizes()[0].width, 1200);
     EXPECT_EQ(model.customSizes()[0].height, 630);
     EXPECT_EQ(model.customSizes()[0].scale, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.customSizeEditor() == nullptr; })) << "adding closes the editor";
+    EXPECT_TRUE(kv::test::eventually([&] { return panel.customSizeEditor() == nullptr; }))
+        << "adding closes the editor";
     EXPECT_EQ(panel.sizeCount()->text(), kv::L("resize_output_sizes_count").arg(1));
     EXPECT_FALSE(panel.sizeCount()->isHidden());
     ASSERT_NE(panel.sizeGrid(), nullptr);
@@ -183,7 +185,7 @@ TEST_F(ResizeSettingsPanelTest, CustomSizesAreAddedThroughTheEditorAndRemovedFro
     editor = typeIntoNewEditor({QStringLiteral("Wide"), QStringLiteral("800"), QString(), QString()});
     ASSERT_NE(editor, nullptr);
     QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.customSizeEditor() == nullptr; }));
+    EXPECT_TRUE(kv::test::eventually([&] { return panel.customSizeEditor() == nullptr; }));
     EXPECT_EQ(model.customSizes().size(), 1);
     QTest::mouseClick(panel.addSizeButton(), Qt::LeftButton);
     ASSERT_NE(panel.customSizeEditor(), nullptr);

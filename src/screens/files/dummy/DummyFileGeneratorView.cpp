@@ -221,11 +221,12 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
 DummyFileGeneratorView::DummyFileGeneratorView(const ScreenContext& context, ScreenDialogs* dialogs, QWidget* parent)
     : FileListScreen(makeConfig(modelFor(context), this), context.preferences, dialogs, parent),
-      m_model(modelFor(context)), m_revealer(context.revealer) {
+      m_model(modelFor(context)), m_revealer(context.revealer), m_clock(context.clock), m_pacer(context.clock),
+      m_follow(context.clock) {
     setObjectName(QStringLiteral("dummyFileGeneratorView"));
     // Each change reaches the table as the rows it touched, so a finished file costs the same beside ten listed
     // files as beside ten thousand; while a batch runs, at the pace the window is drawn.
-    m_follower = new ListFollower(m_model.fileList(), *this, this);
+    m_follower = new ListFollower(m_model.fileList(), *this, m_clock, this);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, &FileListScreen::updateActions);
     connect(&m_model, &DummyFileViewModel::isGeneratingChanged, this, [this] {
         if (m_model.isGenerating() && isVisible() && m_drawingInterval > 0) {
@@ -260,21 +261,19 @@ void DummyFileGeneratorView::followBatch() {
     });
     // Scrolling moves the whole table, so the list follows at the pace the window is drawn, not once per file;
     // the last file of a batch is brought into view at once.
-    m_follow.setSingleShot(true);
-
     const auto followNow = [this] {
         if (!m_following || tableModel().rowCount() == 0)
             return;
         m_scrollingToRun = true;
         table()->scrollTo(tableModel().index(tableModel().rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
         m_scrollingToRun = false;
-        m_sinceFollowed.start();
+        m_lastFollowed = m_clock.now();
     };
-    connect(&m_follow, &QTimer::timeout, this, followNow);
+    connect(&m_follow, &PaceTimer::timeout, this, followNow);
     connect(&tableModel(), &QAbstractItemModel::rowsInserted, this, [this, followNow] {
         if (!m_model.isGenerating() || !m_following || m_follow.isActive())
             return;
-        if (!m_sinceFollowed.isValid() || m_sinceFollowed.elapsed() >= m_drawingInterval)
+        if (!m_lastFollowed || m_clock.now() - *m_lastFollowed >= m_drawingInterval)
             followNow();
         else
             m_follow.start(m_drawingInterval);

@@ -3,10 +3,9 @@
 
 #include "screens/frame/FileListScreen.h"
 #include "widgets/PaintPacer.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
 #include "widgets/ScreenContext.h"
+
+#include <optional>
 
 namespace kv {
 
@@ -59,6 +58,7 @@ private:
 
     DummyFileViewModel& m_model;
     FileRevealer& m_revealer;
+    PaceClock& m_clock;
     // A batch makes hundreds of files a second; the window is drawn at its own pace meanwhile.
     PaintPacer m_pacer;
     DummySettingsPanelView* m_panel = nullptr;
@@ -67,8 +67,8 @@ private:
     int m_drawingInterval = 40;
     ListFollower* m_follower = nullptr;
     bool m_following = false;     // the running row is kept in view
-    QTimer m_follow;              // the next scroll to the running row, while the last was very recent
-    QElapsedTimer m_sinceFollowed;
+    PaceTimer m_follow;           // the next scroll to the running row, while the last was very recent
+    std::optional<qint64> m_lastFollowed;
     bool m_scrollingToRun = false; // the view itself, not the person, is scrolling
 };
 
