@@ -459,7 +459,7 @@ void StoredFileList::JobNotes::beforeWork() const {
         return;
     }
     writeNotes(*m_shared, m_id,
-               {{replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)}, run},
+               {run, {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)}},
                /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
 }
 

@@ -5,6 +5,7 @@
 // error and ends once no entry is pending any more.
 //
 // usage: converter_start_child SETTINGS_FILE
+#include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/SafeWrite.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -50,6 +51,7 @@ bool anyPending(const QList<kv::FileItem>& files) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    kv::installTranslations(app);
     if (argc < 2) {
         std::fputs("usage: converter_start_child SETTINGS_FILE\n", stderr);
         return 2;
