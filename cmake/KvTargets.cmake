@@ -7,6 +7,24 @@ function(kv_library)
   add_library(${ARG_NAME} STATIC ${sources})
   target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  kv_odr_checked(${ARG_NAME})
+endfunction()
+
+# kv_odr_checked(<library>)
+# The library joins the one-definition check (cmake/KvOdrCheck.cmake): its sources are compiled once more, as
+# GCC's intermediate code only (no optimisation, no debug information: the check needs the types and
+# declarations, nothing else), with the library's own include folders, definitions and options.
+function(kv_odr_checked target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  add_library(${target}_odr OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_link_libraries(${target}_odr PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+  target_include_directories(${target}_odr PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_odr PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${target}_odr PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>
+                         -O0 -g0 -flto -fno-fat-lto-objects)
+  set_target_properties(${target}_odr PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set_property(GLOBAL APPEND PROPERTY KV_ODR_CHECKED_LIBRARIES ${target})
 endfunction()
 
 # kv_test(NAME <target> [DEPS <targets...>] [WIDGETS])

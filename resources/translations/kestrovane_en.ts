@@ -507,6 +507,10 @@
             <source>error_rename_unknown</source>
             <translation>Rename failed: %1</translation>
         </message>
+        <message id="error_stopped_twice_while_working">
+            <source>error_stopped_twice_while_working</source>
+            <translation>Kestrovane stopped unexpectedly twice in a row while working on "%1", so it was not started again on its own. Run it again to retry.</translation>
+        </message>
         <message id="error_temporary_folder_full">
             <source>error_temporary_folder_full</source>
             <translation>There is no space left in the temporary folder (%1).</translation>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/FileListStore.h"
 
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/UserFiles.h"
 
@@ -172,6 +173,19 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
             if (note != stored.setFolders.cend() && QFileInfo(note->folder).isDir()
                 && (note->claimed || (isEmptyFolder(note->folder) && notedBy.value(note->folder) == 1)))
                 item.outputPath = note->folder;
+        }
+        if (isPending(item)) {
+            const int ends = stored.endsUnderWay.value(item.id);
+            if (ends >= 2) {
+                item.status = ProcessingStatus::failed(L("error_stopped_twice_while_working").arg(item.name));
+                ++restored.failedForEnds;
+                log::debug(Marker::Failure, "restoreFiles",
+                           QStringLiteral("under way at %1 ends of the process in a row, not run again: %2")
+                               .arg(ends)
+                               .arg(item.path));
+            } else if (ends == 1) {
+                restored.underWayAtLastEnd.insert(item.id);
+            }
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;
         if (pending && refreshPending)

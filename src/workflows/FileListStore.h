@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -34,6 +35,11 @@ public:
         QList<FileItem> pending;
         // Entries stored as pending that the notes of their jobs showed done.
         qsizetype foundDone = 0;
+        // Pending entries whose work was under way when the process last died: should one of them have brought
+        // it down, it is best run alone.
+        QSet<QUuid> underWayAtLastEnd;
+        // Pending entries failed instead of run, their work having been under way at two ends in a row.
+        qsizetype failedForEnds = 0;
     };
 
     FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
@@ -57,8 +63,9 @@ public:
     // Loads the stored list and keeps the entries whose file still exists ("restoreFiles"); an entry cut short
     // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
     // kept. An entry whose job had made its outputs (and they are still there), or had already replaced its
-    // file, when the process stopped comes back completed with them, so it is not processed twice. The list is
-    // not saved here.
+    // file, when the process stopped comes back completed with them, so it is not processed twice. An entry whose
+    // work was under way when the process died twice in a row comes back failed (error_stopped_twice_while_working),
+    // so that no file can bring the tool down at every start. The list is not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.

@@ -110,11 +110,10 @@ void ImageConverterViewModel::restoreFiles() {
     const QString target = rawValue(m_targetFormat);
     const FileListStore::Restored restored = m_list.restore([&target](FileItem& item) { item.targetFormat = target; });
     // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
-    // that what the notes of the last run showed done is stored as done.
-    if (!restored.pending.isEmpty() || restored.foundDone > 0)
+    // that what the notes of the last run showed done (or failed for stopping the process) is stored so.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0 || restored.failedForEnds > 0)
         m_list.save();
-    for (const FileItem& item : restored.pending)
-        convertFile(item);
+    startRestoredJobs(restored);
 }
 
 bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<void()> done) {

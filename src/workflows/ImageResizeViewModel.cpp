@@ -308,8 +308,7 @@ void ImageResizeViewModel::restoreFiles() {
     const FileListStore::Restored restored = m_list.restore();
     if (restored.storedCount > 0)
         m_list.save();
-    for (const FileItem& item : restored.pending)
-        resizeFile(item);
+    startRestoredJobs(restored);
 }
 
 void ImageResizeViewModel::resizeFile(const FileItem& item) {

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 namespace kv {
 
@@ -32,11 +33,18 @@ ImageWorkflowModel::ImageWorkflowModel(Preferences& preferences, Profile profile
     m_profile.filter.printDecisions = m_profile.debugLines;
     connect(&m_list, &FileListStore::changed, this, &ImageWorkflowModel::filesChanged);
     connect(&m_list, &FileListStore::reset, this, &ImageWorkflowModel::withdrawUnlisted);
+    connect(this, &ImageWorkflowModel::jobFinished, this, [this](const QUuid& id) {
+        if (m_restoredRunning == id)
+            startNextRestored();
+    });
 }
 
 ImageWorkflowModel::~ImageWorkflowModel() {
-    // Jobs still on the pool keep running; they just have no one to tell.
+    // Jobs still on the pool keep running; they just have no one to tell. The process is ending, or at least
+    // not dying under them: should it end before they do, that end counts nothing against their files.
     m_channel->close();
+    for (auto it = m_jobs.cbegin(); it != m_jobs.cend(); ++it)
+        m_list.jobNotes(it.key(), std::nullopt).ended();
 }
 
 std::optional<double> ImageWorkflowModel::storedQuality(const QString& key) const {
@@ -119,6 +127,36 @@ void ImageWorkflowModel::addFiles(const QStringList& paths) {
     // The list is stored with the new entries pending before any job marks them.
     for (const FileItem& item : std::as_const(added))
         startJob(item);
+}
+
+void ImageWorkflowModel::startRestoredJobs(const FileListStore::Restored& restored) {
+    for (const FileItem& item : restored.pending)
+        (restored.underWayAtLastEnd.contains(item.id) ? m_restoredAlone : m_restoredAfter).append(item);
+    startNextRestored();
+}
+
+bool ImageWorkflowModel::stillWaits(const FileItem& item) const {
+    // Run meanwhile by other means (Convert All), or gone: nothing to start.
+    const std::optional<FileItem> entry = m_list.item(item.id);
+    return entry && entry->status.kind() == ProcessingStatus::Kind::Pending && !isJobRunning(item.id);
+}
+
+void ImageWorkflowModel::startNextRestored() {
+    m_restoredRunning.reset();
+    while (!m_restoredAlone.isEmpty()) {
+        const FileItem item = m_restoredAlone.takeFirst();
+        if (!stillWaits(item))
+            continue;
+        startJob(item);
+        if (isJobRunning(item.id)) {
+            m_restoredRunning = item.id;
+            return;
+        }
+    }
+    for (const FileItem& item : std::exchange(m_restoredAfter, {})) {
+        if (stillWaits(item))
+            startJob(item);
+    }
 }
 
 std::shared_ptr<const JobTicket> ImageWorkflowModel::beginJob(const FileItem& item) {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -97,6 +98,10 @@ protected:
     virtual FileItem makeEntry(const QString& path, std::int64_t size);
     // Starts the job of an entry that was just added (or restored, for tools that restart restored entries).
     virtual void startJob(const FileItem& item) = 0;
+    // Starts the jobs of the pending entries a restore found. Those whose work was under way when the process
+    // last died run first and one at a time, so that if one of them brings it down again, it alone counts that
+    // end (and fails at the next start) while the others go on.
+    void startRestoredJobs(const FileListStore::Restored& restored);
 
     // The one job shape: finds the entry (when it is gone: its line, false, nothing else) and queues `work`
     // (values only) on the job pool; the entry shows pending while the job waits for a worker. When a worker
@@ -104,8 +109,9 @@ protected:
     // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
     // The job notes in the stored list from its worker what a restart after a kill needs to know
-    // (StoredFileList.h): before it replaces a file (`replaces`: the path it puts its result at in place of what
-    // is there), the file; once it has made every output without a write cut short, what it made.
+    // (StoredFileList.h): that its work is under way; before it replaces a file (`replaces`: the path it puts its
+    // result at in place of what is there), the file; once it has made every output without a write cut short,
+    // what it made, and else that it ended.
     template <typename Work>
     bool runEntryJob(const FileItem& item, const std::optional<QString>& replaces, const QStringList& startLines,
                      Work work, std::function<void()> done = {}) {
@@ -119,9 +125,17 @@ protected:
             [notes = m_list.jobNotes(item.id, replaces), work = std::move(work)]() mutable {
                 notes.beforeWork();
                 const quitting::RefusalWatch refusals;
+                bool made = false;
+                // Failed or stopped by a quit, also by a throw: an end that says nothing against the file.
+                const auto noteEnd = qScopeGuard([&] {
+                    if (!made)
+                        notes.ended();
+                });
                 ProcessingResult result = work();
-                if (result.success && !refusals.refused())
+                if (result.success && !refusals.refused()) {
                     notes.finished(result.outputSize, result.outputPath);
+                    made = true;
+                }
                 return result;
             },
             [this, id = item.id, name = item.name, done = std::move(done)](const JobOutcome<ProcessingResult>& outcome) {
@@ -141,6 +155,9 @@ private:
     // Withdraws the waiting jobs of entries that are no longer listed.
     void withdrawUnlisted();
     void finishJob(const QUuid& id, const QString& name, const JobOutcome<ProcessingResult>& outcome);
+    // Starts the next restored entry that runs alone, or, when none is left, the other restored entries.
+    void startNextRestored();
+    bool stillWaits(const FileItem& item) const;
 
     Preferences& m_preferences;
     Profile m_profile;
@@ -152,6 +169,10 @@ private:
     };
     QHash<QUuid, EntryJobs> m_jobs;
     std::shared_ptr<JobChannel> m_channel;
+    // Restored entries waiting for their jobs: those that run alone, the one of them running now, the others.
+    QList<FileItem> m_restoredAlone;
+    std::optional<QUuid> m_restoredRunning;
+    QList<FileItem> m_restoredAfter;
 };
 
 } // namespace kv

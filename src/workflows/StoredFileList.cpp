@@ -22,6 +22,10 @@ namespace {
 // entry's id, the length of the old path's bytes, then the old path's bytes directly followed by the new path's;
 // for a move through a parking name, the lengths of the old and the new path's bytes joined by ",", then the
 // three paths' bytes one after another).
+//
+// A job's run note (the entry's id, minus one more than the ends it counts, an empty path) shares the kind of
+// the note of what a job made, which takes its place when the job gets there: an earlier version, which refuses a
+// list with a kind it does not know, reads it as a job that made nothing, which it passes over.
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
@@ -75,6 +79,22 @@ std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(c
 QByteArray encodeFinished(const QUuid& id, const std::optional<std::int64_t>& size, const std::optional<QString>& path) {
     return uuidText(id).toLatin1() + ' ' + (size ? QByteArray::number(qint64(*size)) : QByteArrayLiteral("-")) + ' '
            + (path ? pathBytes(*path) : QByteArray());
+}
+
+QByteArray encodeRun(const QUuid& id, int endsCounted) {
+    return uuidText(id).toLatin1() + ' ' + QByteArray::number(-1 - qint64(endsCounted)) + ' ';
+}
+
+// A run note: the ends of the process it counts. Nothing when the note is not one (a note of what a job made).
+std::optional<std::pair<QUuid, int>> decodeRun(const QByteArray& payload) {
+    const std::optional<NoteFields> fields = splitNote(payload);
+    if (!fields || !fields->first.startsWith('-') || fields->first.size() < 2 || !fields->rest.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = fields->first.toLongLong(&ok);
+    if (!ok || value > -1 || value < -1000)
+        return std::nullopt;
+    return std::pair{fields->id, int(-1 - value)};
 }
 
 std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const QByteArray& payload) {
@@ -138,10 +158,12 @@ struct ReadNotes {
     QHash<QUuid, StoredFileList::Finished> finished;
     QHash<QUuid, StoredFileList::SetFolder> setFolders;
     QHash<QUuid, StoredFileList::NotedMove> moves;
+    QHash<QUuid, int> runs; // the ends each run note counts
     QHash<QUuid, QList<JournalRecord>> records;
     void forget(const QUuid& id) {
         replacements.remove(id);
         finished.remove(id);
+        runs.remove(id);
         setFolders.remove(id);
         moves.remove(id);
         records.remove(id);
@@ -267,9 +289,16 @@ private:
             return true;
         }
         if (record.kind == finishedJob) {
+            // One note of this kind stands for a job: what it made takes the place of its run note.
+            if (const auto run = decodeRun(record.payload)) {
+                notes.finished.remove(run->first);
+                note(notes.runs, run->first, run->second, record);
+                return true;
+            }
             auto decoded = decodeFinished(record.payload);
             if (!decoded)
                 return false;
+            notes.runs.remove(decoded->first);
             note(notes.finished, decoded->first, std::move(decoded->second), record);
             return true;
         }
@@ -298,6 +327,9 @@ struct StoredFileList::Shared {
     // those of entries that are still pending.
     QHash<QUuid, QList<JournalRecord>> notes;
     qint64 notesSize = 0; // bytes of them after the whole list
+    // The ends of the process in a row that found a pending entry's work under way, as read: what a run of it
+    // here counts on.
+    QHash<QUuid, int> endsUnderWay;
 };
 
 StoredFileList::StoredFileList(Preferences& preferences, QString key)
@@ -316,6 +348,7 @@ StoredFileList::Reading StoredFileList::read() {
     Reading reading;
     m_wholeListDue = true;
     const std::lock_guard lock(m_shared->mutex);
+    m_shared->endsUnderWay.clear();
     ListJournal& journal = *m_shared->journal;
     ListBuilder built;
     const std::optional<ListJournal::Contents> contents =
@@ -396,6 +429,10 @@ StoredFileList::Reading StoredFileList::read() {
             reading.setFolders.insert(item.id, *note);
         if (const auto note = notes.moves.constFind(item.id); note != notes.moves.cend())
             reading.moves.insert(item.id, *note);
+        if (const auto note = notes.runs.constFind(item.id); note != notes.runs.cend() && *note > 0) {
+            reading.endsUnderWay.insert(item.id, *note);
+            m_shared->endsUnderWay.insert(item.id, *note);
+        }
         // Carried into the next whole list while the entry is pending, as notes written by this process are.
         if (const auto note = notes.records.constFind(item.id); note != notes.records.cend())
             m_shared->notes.insert(item.id, *note);
@@ -414,14 +451,17 @@ StoredFileList::Reading StoredFileList::read() {
     return reading;
 }
 
-void StoredFileList::writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what) {
+void StoredFileList::writeNotes(Shared& shared, const QUuid& id, const QList<JournalRecord>& written, bool durable,
+                                const QString& what) {
     const std::lock_guard lock(shared.mutex);
     QList<JournalRecord>& notes = shared.notes[id];
-    notes.removeIf([&note](const JournalRecord& earlier) { return earlier.kind == note.kind; });
-    notes.append(note);
+    for (const JournalRecord& note : written) {
+        notes.removeIf([&note](const JournalRecord& earlier) { return earlier.kind == note.kind; });
+        notes.append(note);
+    }
     ListJournal& journal = *shared.journal;
     const qint64 before = journal.bytesWritten();
-    if (journal.append({note}) && (!durable || journal.sync())) {
+    if (journal.append(written) && (!durable || journal.sync())) {
         shared.notesSize += journal.bytesWritten() - before;
         return;
     }
@@ -432,11 +472,33 @@ void StoredFileList::writeNote(Shared& shared, const QUuid& id, JournalRecord no
 }
 
 void StoredFileList::JobNotes::beforeWork() const {
-    if (!m_shared || !m_replaces)
+    if (!m_shared)
         return;
-    writeNote(*m_shared, m_id,
-              {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)},
-              /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
+    // Should the process die from here on, this run counts one more end. A kill cannot undo an append that
+    // returned, so only a replace waits for its note to be on disk.
+    const JournalRecord run{finishedJob, encodeRun(m_id, m_endsBefore + 1)};
+    if (!m_replaces) {
+        writeNotes(*m_shared, m_id, {run}, /*durable=*/false, QStringLiteral("the start of a job"));
+        return;
+    }
+    writeNotes(*m_shared, m_id,
+               {run, {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)}},
+               /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
+}
+
+void StoredFileList::JobNotes::ended() const {
+    if (!m_shared)
+        return;
+    {
+        // What the job made, once noted, stays: it says more than that the job ended.
+        const std::lock_guard lock(m_shared->mutex);
+        for (const JournalRecord& note : m_shared->notes.value(m_id)) {
+            if (note.kind == finishedJob && !decodeRun(note.payload))
+                return;
+        }
+    }
+    writeNotes(*m_shared, m_id, {{finishedJob, encodeRun(m_id, m_endsBefore)}}, /*durable=*/false,
+               QStringLiteral("the end of a job"));
 }
 
 void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outputSize,
@@ -444,22 +506,22 @@ void StoredFileList::JobNotes::finished(const std::optional<std::int64_t>& outpu
     if (!m_shared)
         return;
     // A kill cannot undo an append that returned; a power cut that loses this note only has the job run again.
-    writeNote(*m_shared, m_id, {finishedJob, encodeFinished(m_id, outputSize, outputPath)}, /*durable=*/false,
+    writeNotes(*m_shared, m_id, {{finishedJob, encodeFinished(m_id, outputSize, outputPath)}}, /*durable=*/false,
               QStringLiteral("what the job of \"%1\" made").arg(outputPath.value_or(QString())));
 }
 
 void StoredFileList::JobNotes::setFolder(const QString& folder, bool claimed) const {
     if (!m_shared)
         return;
-    writeNote(*m_shared, m_id,
-              {writingFolder, uuidText(m_id).toLatin1() + (claimed ? " - " : " ? ") + pathBytes(folder)},
-              /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
+    writeNotes(*m_shared, m_id,
+               {{writingFolder, uuidText(m_id).toLatin1() + (claimed ? " - " : " ? ") + pathBytes(folder)}},
+               /*durable=*/false, QStringLiteral("the folder \"%1\" of a set").arg(folder));
 }
 
 void StoredFileList::JobNotes::beforeMove(const QString& from, const QString& to, const QString& parkedAt) const {
     if (!m_shared)
         return;
-    writeNote(*m_shared, m_id, {movingFile, encodeMove(m_id, from, to, parkedAt)}, /*durable=*/true,
+    writeNotes(*m_shared, m_id, {{movingFile, encodeMove(m_id, from, to, parkedAt)}}, /*durable=*/true,
               QStringLiteral("the move of \"%1\" to \"%2\" before it").arg(from, to));
 }
 
@@ -468,10 +530,24 @@ StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::op
     notes.m_shared = m_shared;
     notes.m_id = id;
     notes.m_replaces = replaces;
+    const std::lock_guard lock(m_shared->mutex);
+    notes.m_endsBefore = m_shared->endsUnderWay.value(id);
     return notes;
 }
 
 void StoredFileList::replaced(const QList<FileItem>& items) {
+    {
+        // An entry done with (or failed for stopping the process) starts its count anew when it runs again.
+        const std::lock_guard lock(m_shared->mutex);
+        if (!m_shared->endsUnderWay.isEmpty()) {
+            QHash<QUuid, int> stillPending;
+            for (const FileItem& item : items) {
+                if (isPending(item) && m_shared->endsUnderWay.contains(item.id))
+                    stillPending.insert(item.id, m_shared->endsUnderWay.value(item.id));
+            }
+            m_shared->endsUnderWay = std::move(stillPending);
+        }
+    }
     m_encoded = QList<QByteArray>(items.size()); // encoded when next stored
     m_pending.clear();
     m_pendingSize = 0;
@@ -494,6 +570,7 @@ void StoredFileList::changed(qsizetype row, const FileItem& item) {
         // Done with: a note of an earlier job must not speak for a later run of the entry.
         const std::lock_guard lock(m_shared->mutex);
         m_shared->notes.remove(item.id);
+        m_shared->endsUnderWay.remove(item.id);
     }
     QByteArray encoded = encodeFileItem(item);
     // Only a change the stored form shows is stored: an entry turning "processing" is stored as pending.

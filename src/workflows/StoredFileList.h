@@ -33,6 +33,11 @@ class Preferences;
 // whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
 // its own notes the folder first, so that running it again finishes that set rather than making another.
 //
+// A job also notes that its work is under way, and how many ends of the process in a row found the entry's work
+// under way so far. A process that dies (a kill, a crash) leaves that note, and the next reading counts the end;
+// the job's own end (made its outputs, failed, stopped by a quit) takes its place, and an entry done with starts
+// anew. So a file whose work brings the process down is known at the next start, and need not do it for ever.
+//
 // The owner tells it each change to its list (replaced, appended, changed) and then calls save with the list.
 // Main thread only, except JobNotes.
 class StoredFileList {
@@ -84,6 +89,8 @@ public:
         QHash<QUuid, SetFolder> setFolders;
         // The last move each pending entry's job was about to make.
         QHash<QUuid, NotedMove> moves;
+        // The ends of the process in a row that found a pending entry's work under way (none when no end did).
+        QHash<QUuid, int> endsUnderWay;
     };
     // The stored list. A record that repeats an entry already listed is passed over, and records that outweigh
     // the list are folded into it here.
@@ -95,9 +102,13 @@ public:
     class JobNotes {
     public:
         JobNotes() = default;
-        // Before the job replaces its file (when it replaces one): notes the file and what is there now, and
-        // waits until the note is on disk.
+        // Before the job's work: notes that it is under way, counting one more end of the process should the
+        // process die before the job ends; and, before the job replaces its file (when it replaces one), the
+        // file and what is there now, waiting until that is on disk.
         void beforeWork() const;
+        // The job ended without making its outputs (it failed, or a quit stopped it): its work is no longer under
+        // way, and this end of it counts no end of the process.
+        void ended() const;
         // After the job made every output it meant to: notes what the entry takes when done. Call only when
         // nothing the job wrote was cut short.
         void finished(const std::optional<std::int64_t>& outputSize, const std::optional<QString>& outputPath) const;
@@ -115,6 +126,7 @@ public:
         std::shared_ptr<Shared> m_shared;
         QUuid m_id;
         std::optional<QString> m_replaces;
+        int m_endsBefore = 0; // the ends of the process that found the entry's work under way before this run
     };
     // The notes of a job of the entry `id`; `replaces` is the file it puts its result at in place of what is
     // there, if any.
@@ -134,10 +146,11 @@ public:
     qint64 bytesWritten() const;
 
 private:
-    // Stores one note of a job of the entry `id` (in place of an earlier one of its kind) and, with `durable`,
-    // waits until it is on disk. One that cannot be written goes with the next whole list; `what` names it on
+    // Stores notes of a job of the entry `id` (each in place of an earlier one of its kind) and, with `durable`,
+    // waits until they are on disk. One that cannot be written goes with the next whole list; `what` names it on
     // the line that says so.
-    static void writeNote(Shared& shared, const QUuid& id, JournalRecord note, bool durable, const QString& what);
+    static void writeNotes(Shared& shared, const QUuid& id, const QList<JournalRecord>& notes, bool durable,
+                           const QString& what);
     void saveWhole(const QList<FileItem>& items);
     // Prints the message and tells the person.
     void tell(const QString& message) const;

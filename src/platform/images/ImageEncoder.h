@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/images/ImageMetadata.h"
+#include "platform/images/ExifMetadata.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -20,7 +20,7 @@ struct EncodeOptions {
     std::optional<double> lossyQuality;
     TiffCompression tiffCompression = TiffCompression::Lzw;
     // Carried into the output when set; its orientation is written as 1 (the pixels are upright).
-    std::optional<ImageMetadata> metadata;
+    std::optional<ExifMetadata> metadata;
     // Embedded where the format holds a profile.
     QByteArray iccProfile;
     // Formats without alpha (JPEG, BMP) composite transparent pixels onto this colour; white when absent.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/images/ImageMetadata.h"
+#include "platform/images/ExifMetadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,7 +20,7 @@ struct ImageProperties {
     bool hasAlpha = false;
     int frameCount = 1;      // frames of an animation, pages of a TIFF
     QByteArray iccProfile;   // empty when the file has none
-    ImageMetadata metadata;  // EXIF, TIFF and GPS dictionaries
+    ExifMetadata metadata;  // EXIF, TIFF and GPS dictionaries
     QString passedOver;      // parts of the file left unread as other readers leave them, for the log
 };
 

@@ -61,8 +61,8 @@ QVariant valueOf(const Exiv2::Exifdatum& datum) {
     }
 }
 
-ImageMetadata metadataOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order) {
-    ImageMetadata metadata;
+ExifMetadata metadataOf(const Exiv2::ExifData& exif, Exiv2::ByteOrder order) {
+    ExifMetadata metadata;
     if (exif.empty())
         return metadata;
     for (const Exiv2::Exifdatum& datum : exif) {
@@ -99,7 +99,7 @@ std::string tagText(const QVariant& value) {
 }
 
 // Metadata made by hand (no block): each dictionary entry becomes the tag of that name in its group.
-Exiv2::ExifData exifDataFromMaps(const ImageMetadata& metadata) {
+Exiv2::ExifData exifDataFromMaps(const ExifMetadata& metadata) {
     Exiv2::ExifData exif;
     const std::pair<const char*, const QVariantMap*> groups[] = {
         {"Exif.Image.", &metadata.tiff}, {"Exif.Photo.", &metadata.exif}, {"Exif.GPSInfo.", &metadata.gps}};
@@ -185,7 +185,7 @@ MetadataReading readMetadata(const QByteArray& fileBytes) {
     return reading;
 }
 
-QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels) {
+QByteArray uprightExifBlock(const ExifMetadata& metadata, QSize pixels) {
     if (metadata.isEmpty())
         return {};
     initialiseExiv2();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/images/ImageMetadata.h"
+#include "platform/images/ExifMetadata.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -12,7 +12,7 @@ namespace kv::images {
 
 // What the metadata library finds in a whole file.
 struct MetadataReading {
-    ImageMetadata metadata;
+    ExifMetadata metadata;
     QByteArray iccProfile;
     int orientation = 1; // the EXIF/TIFF orientation tag, 1 when absent or out of range
 };
@@ -26,7 +26,7 @@ MetadataReading readExifBlock(const QByteArray& exifBlock);
 // The metadata as an EXIF block for an output of `pixels` size whose pixels are upright: orientation 1, the
 // pixel dimensions updated, the thumbnail of the source and the tags describing its storage layout (strips,
 // compression, sample format) left out. Empty when there is nothing to write.
-QByteArray uprightExifBlock(const ImageMetadata& metadata, QSize pixels);
+QByteArray uprightExifBlock(const ExifMetadata& metadata, QSize pixels);
 
 // The file with the EXIF block written into it by the metadata library (PNG, TIFF); nothing on failure.
 std::optional<QByteArray> withExifBlock(const QByteArray& fileBytes, const QByteArray& exifBlock);

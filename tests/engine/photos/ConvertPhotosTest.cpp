@@ -118,7 +118,7 @@ TEST_F(ConvertPhotosTest, CopiedExifDescribesTheNewJpeg) {
 
 TEST_F(ConvertPhotosTest, TiffLayoutTagsStayInTheTiff) {
     EncodeOptions options;
-    options.metadata = ImageMetadata{};
+    options.metadata = ExifMetadata{};
     options.metadata->tiff.insert("Make", "TestCam");
     const QString input = write("scan.tiff", *encodeImage(quadrants(40, 30), types::tiff, options));
     ASSERT_TRUE(ImageSource::open(input)->properties().metadata.tiff.contains("BitsPerSample"));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExifFixtures.h"
+#include "support/ExifFixtures.h"
 #include "ImageFixtures.h"
 
 #include "platform/UserFiles.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExifFixtures.h"
+#include "support/ExifFixtures.h"
 #include "ImageFixtures.h"
 
 #include "platform/images/ImageEncoder.h"
@@ -29,7 +29,7 @@ QByteArray taggedPhoto() {
                                      {"Exif.GPSInfo.GPSLatitude", "48/1 30/1 0/1"}});
 }
 
-TEST(ImageMetadata, SourceReportsExifTiffAndGpsDictionaries) {
+TEST(ExifMetadata, SourceReportsExifTiffAndGpsDictionaries) {
     const auto source = ImageSource::fromData(taggedPhoto());
     ASSERT_TRUE(source);
     const ImageProperties& properties = source->properties();
@@ -47,9 +47,9 @@ TEST(ImageMetadata, SourceReportsExifTiffAndGpsDictionaries) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(taggedPhoto());
     file.close();
-    EXPECT_EQ(ImageMetadata::readFrom(path).tiff.value("Model").toString(), "KV-1");
-    EXPECT_TRUE(ImageMetadata::readFrom(folder.filePath(QStringLiteral("missing.jpg"))).isEmpty());
-    EXPECT_TRUE(ImageMetadata::readFromData("not an image").isEmpty());
+    EXPECT_EQ(ExifMetadata::readFrom(path).tiff.value("Model").toString(), "KV-1");
+    EXPECT_TRUE(ExifMetadata::readFrom(folder.filePath(QStringLiteral("missing.jpg"))).isEmpty());
+    EXPECT_TRUE(ExifMetadata::readFromData("not an image").isEmpty());
 }
 
 struct Output {
@@ -65,7 +65,7 @@ const Output outputs[] = {
     {"heif", types::heif, TiffCompression::Lzw},
 };
 
-TEST(ImageMetadata, CarriedIntoEachFormatWithUprightOrientationWhenAsked) {
+TEST(ExifMetadata, CarriedIntoEachFormatWithUprightOrientationWhenAsked) {
     const auto source = ImageSource::fromData(taggedPhoto());
     ASSERT_TRUE(source);
     const QImage upright = *source->decodeFirstImage();
@@ -79,7 +79,7 @@ TEST(ImageMetadata, CarriedIntoEachFormatWithUprightOrientationWhenAsked) {
         ASSERT_TRUE(bytes);
         const auto written = ImageSource::fromData(*bytes);
         ASSERT_TRUE(written);
-        const ImageMetadata& metadata = written->properties().metadata;
+        const ExifMetadata& metadata = written->properties().metadata;
         EXPECT_EQ(metadata.tiff.value("Make").toString(), "Kestrel");
         EXPECT_EQ(metadata.exif.value("DateTimeOriginal").toString(), "2023:04:05 06:07:08");
         EXPECT_EQ(metadata.gps.value("GPSLatitudeRef").toString(), "N");
@@ -95,7 +95,7 @@ TEST(ImageMetadata, CarriedIntoEachFormatWithUprightOrientationWhenAsked) {
     }
 }
 
-TEST(ImageMetadata, DroppedWhenNotAsked) {
+TEST(ExifMetadata, DroppedWhenNotAsked) {
     const auto source = ImageSource::fromData(taggedPhoto());
     const QImage upright = *source->decodeFirstImage();
     for (const Output& output : outputs) {
@@ -115,8 +115,8 @@ TEST(ImageMetadata, DroppedWhenNotAsked) {
     EXPECT_TRUE(ImageSource::fromData(*bmp)->properties().metadata.isEmpty());
 }
 
-TEST(ImageMetadata, MetadataMadeByHandIsWritten) {
-    ImageMetadata metadata;
+TEST(ExifMetadata, MetadataMadeByHandIsWritten) {
+    ExifMetadata metadata;
     metadata.tiff.insert("Make", "Handmade");
     metadata.exif.insert("DateTimeOriginal", "2020:01:02 03:04:05");
     EncodeOptions options;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/images/ImageMetadata.h"
+#include "platform/images/ExifMetadata.h"
 
 #include "platform/images/MetadataIo.h"
 
@@ -7,14 +7,14 @@
 
 namespace kv {
 
-ImageMetadata ImageMetadata::readFrom(const QString& path) {
+ExifMetadata ExifMetadata::readFrom(const QString& path) {
     const std::optional<QByteArray> bytes = userfiles::tryRead(path);
     if (!bytes)
         return {};
     return readFromData(*bytes);
 }
 
-ImageMetadata ImageMetadata::readFromData(const QByteArray& bytes) {
+ExifMetadata ExifMetadata::readFromData(const QByteArray& bytes) {
     return images::readMetadata(bytes).metadata;
 }
 

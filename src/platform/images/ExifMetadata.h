@@ -9,8 +9,9 @@
 
 namespace kv {
 
-// The EXIF, TIFF and GPS metadata of an image, as read from one file and carried into another.
-struct ImageMetadata {
+// The EXIF, TIFF and GPS metadata of an image (all three kept in its EXIF block), as read from one file and
+// carried into another. Not the rename tool's ImageMetadata, which is what its name placeholders know of a file.
+struct ExifMetadata {
     QVariantMap exif; // key: tag name as exiv2 names it in the group ("DateTimeOriginal"), value: its value
     QVariantMap tiff; // the image's TIFF (IFD0) tags: "Make", "Model", "Orientation", ...
     QVariantMap gps;  // "GPSLatitude", ...
@@ -20,8 +21,8 @@ struct ImageMetadata {
     bool isEmpty() const { return exifBlock.isEmpty() && exif.isEmpty() && tiff.isEmpty() && gps.isEmpty(); }
 
     // The metadata of a file; empty when it has none or cannot be read.
-    static ImageMetadata readFrom(const QString& path);
-    static ImageMetadata readFromData(const QByteArray& bytes);
+    static ExifMetadata readFrom(const QString& path);
+    static ExifMetadata readFromData(const QByteArray& bytes);
 };
 
 } // namespace kv

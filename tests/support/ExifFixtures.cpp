@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ExifFixtures.h"
+#include "support/ExifFixtures.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 hands out std::auto_ptr
