@@ -80,7 +80,12 @@ QByteArray encodeWorkingPNG(const QImage &image) {
 void codeSmall(const QString &path) {
     const std::optional<QByteArray> fast = userfiles::tryRead(path);
     const std::optional<QImage> image = fast ? images::decodePng(*fast) : std::nullopt;
-    const std::optional<QByteArray> small = image ? images::encodePng8(*image) : std::nullopt;
+    std::optional<QByteArray> small;
+    try {
+        small = image ? images::encodePng8(*image) : std::nullopt;
+    } catch (const PlatformError &) {
+        return; // the working file is a whole PNG already
+    }
     if (small && small->size() < fast->size())
         writeIntermediate(path, *small);
 }
