@@ -215,11 +215,9 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
         pixels = flat;
     }
 
+    refuseUnwritable(pixels.size(), format);
     std::optional<QByteArray> bytes;
     if (format == ImageFormat::WebP) {
-        const QString tooLarge = WebPCoder::whyNotEncodable(pixels.size());
-        if (!tooLarge.isEmpty())
-            throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
         bytes = m_webPCoder.encode(pixels, lossy);
     } else {
         const QString type = contentTypeIdentifier(format);
@@ -239,6 +237,14 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
         // Drawn into the job's folder first: the reason names that folder, never the file.
         throw ResizeError(ResizeError::Case::FailedToResize, whyNotWritten(path, error.code()));
     }
+}
+
+void ImageResizeService::refuseUnwritable(QSize canvas, ImageFormat format) {
+    if (format != ImageFormat::WebP)
+        return;
+    const QString tooLarge = WebPCoder::whyNotEncodable(canvas);
+    if (!tooLarge.isEmpty())
+        throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
 }
 
 QString ImageResizeService::iosIconSizeString(const ImageSize& size) {
