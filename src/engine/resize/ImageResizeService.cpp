@@ -145,12 +145,12 @@ struct Drawn {
 // Decodes the source whole and draws each size from it. Sizes that cannot be made fail first, from the
 // source's header: when none is left, the picture is never decoded.
 void drawWhole(const ImageResizeService& service, const QString& sourcePath, const ResizePlan& plan,
-               const std::function<QSize(QSizeF)>& detailNeeded, const JobTemporaryFolder& work, QList<Drawn>& drawn,
-               Failures& failures) {
+               const std::function<QSize(QSizeF)>& detailNeeded, const SvgRenderBudget::Clock& renderClock,
+               const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
     const double largest = largestScale(sizesOf(plan.settings));
     std::optional<ResizeSource> source;
     try {
-        source = ResizeSource::open(sourcePath);
+        source = ResizeSource::open(sourcePath, renderClock);
     } catch (const ResizeError& error) {
         for (const ResizePlan::Row& row : plan.rows)
             failures.record(row.size.name, error);
@@ -261,7 +261,8 @@ void drawStreamed(const ImageResizeService& service, StreamedSource& source, con
 
 } // namespace
 
-ImageResizeService::ImageResizeService(const WebPCoder& webPCoder) : m_webPCoder(webPCoder) {}
+ImageResizeService::ImageResizeService(const WebPCoder& webPCoder, SvgRenderBudget::Clock svgRenderClock)
+    : m_webPCoder(webPCoder), m_svgRenderClock(std::move(svgRenderClock)) {}
 
 ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSettings& settings) {
     const QList<ImageSize> sizes = sizesOf(settings);
@@ -335,7 +336,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (streamed)
         drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures);
     else
-        drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
+        drawWhole(*this, sourcePath, plan, detailNeeded, m_svgRenderClock, work, drawn, failures);
     if (drawn.isEmpty())
         failures.rethrowFirst();
 
@@ -444,7 +445,8 @@ QString ImageResizeService::resize(const ResizeSource& source, const ImageSize& 
     const QString path = outputURL(source.path, size, settings, overrideFolder);
     const QImage canvas =
         source.isVector
-            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor)
+            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor,
+                        source.renderBudget.get())
             : drawResized(source.pixels, target, settings.resizeMode, settings.backgroundColor);
     SafeWrite::makeFolder(QFileInfo(path).absolutePath());
     writeImage(canvas, path, settings.outputFormat, settings.quality, settings.backgroundColor);

@@ -18,13 +18,14 @@
 namespace kv {
 namespace {
 
-ResizeSource loadVector(const QString& path) {
+ResizeSource loadVector(const QString& path, const SvgRenderBudget::Clock& renderClock) {
     const std::optional<QSizeF> natural = SvgRasterizer::naturalSize(path);
     if (!natural)
         throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
     ResizeSource source;
     source.path = path;
     source.isVector = true;
+    source.renderBudget = std::make_shared<SvgRenderBudget>(renderClock);
     const bool finite = std::isfinite(natural->width()) && std::isfinite(natural->height());
     source.vectorSize = finite ? *natural : QSizeF();
     const double w = std::trunc(source.vectorSize.width());
@@ -49,17 +50,17 @@ bool isEffectivelySRgb(const QColorSpace& space) {
            || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);
 }
 
-ResizeSource ResizeSource::open(const QString& path) {
+ResizeSource ResizeSource::open(const QString& path, const SvgRenderBudget::Clock& renderClock) {
     if (!userfiles::isRegularFile(path))
         throw ResizeError(ResizeError::Case::CannotReadImage, userfiles::whyUnreadable(path, errno));
     if (ImageResizeService::isSVGFile(path))
-        return loadVector(path);
+        return loadVector(path, renderClock);
     QString whyNot;
     std::optional<ImageSource> image = ImageSource::open(path, &whyNot);
     if (!image)
         throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
-        return loadVector(path);
+        return loadVector(path, renderClock);
     const ImageProperties& properties = image->properties();
     const QSize upright = images::uprightSize(properties.pixelSize, properties.orientation);
     ResizeSource source;
