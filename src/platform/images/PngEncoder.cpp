@@ -197,7 +197,7 @@ Coded code(const Layout& layout, int first, int count, PngCoding coding, const P
 }
 
 [[noreturn]] void failWith(const QString& reason) {
-    throw PlatformError(QStringLiteral("Cannot code the PNG: %1").arg(reason));
+    throw PlatformError(QStringLiteral("Cannot encode the PNG: %1").arg(reason));
 }
 
 // The coding that gives the fewest bytes on the strips (the first of equals) among those that code every

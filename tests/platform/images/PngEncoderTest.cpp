@@ -308,7 +308,7 @@ TEST(PngEncoder, WhenEveryCodingFailsTheWriteSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString message = failureOf(c.write);
-        EXPECT_TRUE(message.startsWith(QLatin1String("Cannot code the PNG: "))) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QLatin1String("Cannot encode the PNG: "))) << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
     }
     EXPECT_FALSE(writtenByRows(small, allFail));
