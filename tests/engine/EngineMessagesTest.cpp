@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <zlib.h>
 
 using namespace kv;
 
@@ -84,22 +86,37 @@ protected:
     const test::ScopedEnvironment tmpdir{"TMPDIR", QFile::encodeName(scratch.path())};
 };
 
+// A PNG whose header claims `size` while its data holds one row of eight pixels.
+QByteArray pngClaiming(QSize size) {
+    QImage row(8, 1, QImage::Format_Grayscale8);
+    row.fill(128);
+    QByteArray png = test::pngWithChunks(row, {});
+    qToBigEndian(quint32(size.width()), png.data() + 16);
+    qToBigEndian(quint32(size.height()), png.data() + 20);
+    const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17); // "IHDR" and its data
+    qToBigEndian(quint32(crc), png.data() + 29);
+    return png;
+}
+
+// A JPEG whose frame header claims `size` while its data covers eight by eight pixels.
+QByteArray jpegClaiming(QSize size) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture(8, 8).save(&buffer, "JPEG");
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    if (frame > 0) {
+        qToBigEndian(quint16(size.height()), jpeg.data() + frame + 5);
+        qToBigEndian(quint16(size.width()), jpeg.data() + frame + 7);
+    }
+    return jpeg;
+}
+
 TEST_F(EngineMessages, UnreadableInputsSayWhyInEveryTool) {
     ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("folder.png")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(at(QStringLiteral("gone.png")), at(QStringLiteral("link.png"))));
-    // A JPEG whose frame header claims 60,000 by 60,000 pixels.
-    QByteArray vast;
-    QBuffer buffer(&vast);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture(8, 8).save(&buffer, "JPEG"));
-    const qsizetype frame = vast.indexOf("\xFF\xC0");
-    ASSERT_GT(frame, 0);
-    for (const qsizetype side : {frame + 5, frame + 7}) {
-        vast[side] = char(60000 >> 8);
-        vast[side + 1] = char(60000 & 0xFF);
-    }
-    test::writeFile(at(QStringLiteral("vast.jpg")), vast);
+    test::writeFile(at(QStringLiteral("vast.jpg")), jpegClaiming({60000, 60000}));
 
     const QString cannotRead = L("error_cannot_read_image") + QLatin1Char(' ');
     const QString folder = cannotRead + L("reason_is_folder").arg(QStringLiteral("folder.png"));
@@ -126,6 +143,44 @@ TEST_F(EngineMessages, UnreadableInputsSayWhyInEveryTool) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(), c.message) << c.tool;
+}
+
+// A picture larger than WebP holds is refused from its header, before its pixels are decoded or wait for
+// memory, with the message a decoded one gets. The fixtures' data covers a few pixels only: a decode would
+// fail on damaged data and say so instead.
+TEST_F(EngineMessages, WebPRefusesAPictureTooLargeFromItsHeader) {
+    const struct {
+        const char* name;
+        QByteArray file;
+        QSize size;
+    } cases[] = {
+        {"huge.png", pngClaiming({16384, 16384}), {16384, 16384}}, // resized a row at a time
+        {"wide.png", pngClaiming({16384, 400}), {16384, 400}},     // resized whole
+        {"huge.jpg", jpegClaiming({16384, 16384}), {16384, 16384}},
+        {"wide.jpg", jpegClaiming({16384, 400}), {16384, 400}},
+    };
+    ResizeSettings settings;
+    settings.preset = ResizePreset::Custom;
+    settings.outputFormat = ImageFormat::WebP;
+    ImageSize whole;
+    whole.name = QStringLiteral("whole"); // the source's own size
+    ImageSize wide;
+    wide.name = QStringLiteral("wide");
+    wide.width = 16384;
+    wide.height = 8;
+    settings.customSizes = {whole, wide};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = at(QString::fromLatin1(c.name));
+        test::writeFile(path, c.file);
+        const QString tooLarge = WebPCoder::whyNotEncodable(c.size);
+        EXPECT_EQ(convert(path, ImageFormat::WebP).toStdString(),
+                  (L("error_failed_to_finalize") + QLatin1Char(' ') + tooLarge).toStdString());
+        const QString resized = resize(path, settings);
+        EXPECT_TRUE(resized.endsWith(tooLarge)) << resized.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/") + QFileInfo(path).completeBaseName()
+                                       + QStringLiteral(".webp")));
+    }
 }
 
 TEST_F(EngineMessages, WebPSaysItsLargestSide) {

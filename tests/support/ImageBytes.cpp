@@ -106,15 +106,17 @@ QByteArray pngByLibpng(const QImage& image, const LibpngCoding& coding) {
 }
 
 QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const bool gray = image.format() == QImage::Format_Grayscale8;
+    const QImage rgb = gray ? image : image.convertToFormat(QImage::Format_RGB888);
+    const int channels = gray ? 1 : 3;
     QByteArray rows;
     for (int y = 0; y < rgb.height(); ++y) {
         rows.append('\0'); // no filter
-        rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        rows.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * channels);
     }
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     out += chunk("IHDR", bigEndian(quint32(rgb.width())) + bigEndian(quint32(rgb.height()))
-                             + QByteArray("\x08\x02\x00\x00\x00", 5));
+                             + QByteArray(gray ? "\x08\x00\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5));
     for (const auto& [type, contents] : chunks)
         out += chunk(type, contents);
     out += chunk("IDAT", qCompress(rows).mid(4)); // a zlib stream after Qt's length prefix

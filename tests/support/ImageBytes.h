@@ -31,8 +31,9 @@ inline QByteArray pngByLibpng(const QImage& image, bool interlaced) {
     return pngByLibpng(image, LibpngCoding{interlaced});
 }
 
-// The image's colours as a plain 8-bit RGB PNG (alpha dropped) with the given chunks, type and contents,
-// between its header and its pixels: colour statements the way other programs write them.
+// The image's colours as a plain 8-bit RGB PNG (alpha dropped; 8-bit gray for a Grayscale8 image) with the
+// given chunks, type and contents, between its header and its pixels: colour statements the way other programs
+// write them.
 QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, QByteArray>>& chunks);
 // The contents of a gAMA chunk for a file gamma (0.45455 for the usual 1/2.2), and of a cHRM chunk for the
 // white point and the red, green and blue primaries, as x, y pairs.

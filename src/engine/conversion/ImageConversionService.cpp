@@ -22,6 +22,7 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegPlanesToWebP.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/Orientation.h"
 #include "platform/images/PngEncoder.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/WebPCoder.h"
@@ -80,7 +81,12 @@ QByteArray encodeWorkingPNG(const QImage &image) {
 void codeSmall(const QString &path) {
     const std::optional<QByteArray> fast = userfiles::tryRead(path);
     const std::optional<QImage> image = fast ? images::decodePng(*fast) : std::nullopt;
-    const std::optional<QByteArray> small = image ? images::encodePng8(*image) : std::nullopt;
+    std::optional<QByteArray> small;
+    try {
+        small = image ? images::encodePng8(*image) : std::nullopt;
+    } catch (const PlatformError &) {
+        return; // the working file is a whole PNG already
+    }
     if (small && small->size() < fast->size())
         writeIntermediate(path, *small);
 }
@@ -92,6 +98,15 @@ QImage decodeFirst(const ImageSource &source, bool packed = false) {
     if (!image || image->isNull())
         throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     return *image;
+}
+
+// A picture larger than WebP holds is refused from its header, before its pixels are decoded or wait for memory,
+// with the reason the encoder would give for the decoded (upright) picture.
+void refuseOverWebPSides(const ImageProperties &properties) {
+    const QString tooLarge =
+        WebPCoder::whyNotEncodable(images::uprightSize(properties.pixelSize, properties.orientation));
+    if (!tooLarge.isEmpty())
+        throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
 }
 
 // Opens the file the conversion reads, or says why it cannot.
@@ -165,6 +180,8 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     }
     // The input opened above is not read again.
     std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
+    if (settings.targetFormat == ImageFormat::WebP)
+        refuseOverWebPSides(source->properties());
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
     const QString type = contentTypeIdentifier(settings.targetFormat);
@@ -299,13 +316,13 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
     const ImageProperties &properties = source.properties();
+    refuseOverWebPSides(properties);
     const auto exifFor = [&](QSize upright) {
         return settings.preserveMetadata && !rendered ? images::uprightExifBlock(properties.metadata, upright)
                                                       : QByteArray();
     };
     // An upright photo JPEG goes to the encoder as the planes it stores, without an RGB picture in between.
-    if (source.typeIdentifier() == types::jpeg && properties.orientation == 1
-        && WebPCoder::whyNotEncodable(properties.pixelSize).isEmpty()) {
+    if (source.typeIdentifier() == types::jpeg && properties.orientation == 1) {
         images::JpegPlanesWebP planes = images::jpegPlanesToWebP(
             source.fileBytes(), unitQuality(settings.quality), properties.iccProfile, exifFor(properties.pixelSize));
         if (planes.outcome == images::JpegPlanesOutcome::Encoded)

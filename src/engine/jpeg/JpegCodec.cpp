@@ -136,6 +136,47 @@ std::optional<QByteArray> readAll(std::FILE* file) {
 // Hands the stream to a decompressor, from its start; false when it cannot be read from there.
 using AttachSource = std::function<bool(jpeg_decompress_struct&)>;
 
+// The steps of a decode. The library's jumps land in the step that called it, which owns no C++ object: only C
+// frames lie between.
+enum class Step { Done, Turned, Refused, Damaged, WriteFailed };
+
+Step failedRead(const images::JpegReadGuard& guard) {
+    return guard.corrupt || guard.timedOut ? Step::Damaged : Step::Refused;
+}
+
+// Opens the stream and reads its header; Refused when it cannot be read from its start or is over the limits.
+Step readHeaderOf(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, const AttachSource& attach) {
+    if (setjmp(guard.jump) != 0)
+        return failedRead(guard);
+    jpeg_create_decompress(&decoder);
+    images::attachJpegReadGuard(decoder, guard);
+    if (!attach(decoder))
+        return Step::Refused;
+    jpeg_read_header(&decoder, TRUE);
+    return withinLimits(decoder) ? Step::Done : Step::Refused;
+}
+
+Step startRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard) {
+    if (setjmp(guard.jump) != 0)
+        return failedRead(guard);
+    chooseOutputColour(decoder);
+    jpeg_start_decompress(&decoder);
+    return Step::Done;
+}
+
+// Every row into `samples`, `stride` bytes apart.
+Step readAllRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, unsigned char* samples,
+                 std::size_t stride) {
+    if (setjmp(guard.jump) != 0)
+        return failedRead(guard);
+    while (decoder.output_scanline < decoder.output_height) {
+        JSAMPROW row = samples + std::size_t(decoder.output_scanline) * stride;
+        jpeg_read_scanlines(&decoder, &row, 1);
+    }
+    jpeg_finish_decompress(&decoder);
+    return Step::Done;
+}
+
 std::optional<Pixels> decodeWhole(const AttachSource& attach, Markers* markers, bool* damaged,
                                   std::chrono::milliseconds timeLimit) {
     jpeg_decompress_struct info;
@@ -144,42 +185,29 @@ std::optional<Pixels> decodeWhole(const AttachSource& attach, Markers* markers, 
     // The EXIF block is always read: it holds the orientation the pixels are turned by.
     images::installJpegReadGuard(info, guard, true, markers != nullptr, timeLimit);
     Pixels stored;
-    if (setjmp(guard.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        if (damaged)
-            *damaged = guard.corrupt || guard.timedOut;
-        return std::nullopt;
+    Step step = readHeaderOf(info, guard, attach);
+    if (step == Step::Done)
+        step = startRows(info, guard);
+    if (step == Step::Done) {
+        stored.width = int(info.output_width);
+        stored.height = int(info.output_height);
+        stored.components = info.output_components;
+        try {
+            stored.samples.resize(std::size_t(info.output_width) * std::size_t(info.output_components)
+                                  * info.output_height);
+        } catch (const std::bad_alloc&) {
+            step = Step::Refused;
+        }
     }
-    jpeg_create_decompress(&info);
-    images::attachJpegReadGuard(info, guard);
-    if (!attach(info)) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    jpeg_read_header(&info, TRUE);
-    if (!withinLimits(info)) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    chooseOutputColour(info);
-    jpeg_start_decompress(&info);
-
-    stored.width = int(info.output_width);
-    stored.height = int(info.output_height);
-    stored.components = info.output_components;
-    const size_t stride = size_t(info.output_width) * size_t(info.output_components);
-    try {
-        stored.samples.resize(stride * info.output_height);
-    } catch (const std::bad_alloc&) {
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = stored.samples.data() + size_t(info.output_scanline) * stride;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
+    if (step == Step::Done)
+        step = readAllRows(info, guard, stored.samples.data(),
+                           std::size_t(info.output_width) * std::size_t(info.output_components));
     jpeg_destroy_decompress(&info);
+    if (step != Step::Done) {
+        if (damaged)
+            *damaged = step == Step::Damaged;
+        return std::nullopt;
+    }
 
     const QByteArray exif = guard.exif;
     if (markers) {
@@ -196,29 +224,12 @@ std::optional<Pixels> decodeWhole(const AttachSource& attach, Markers* markers, 
     }
 }
 
-// The steps of a streamed transcode. The library's jumps land in the step that called it, which owns no C++
-// object: only C frames lie between.
-enum class Step { Done, Turned, Refused, Damaged, WriteFailed };
-
-Step failedRead(const images::JpegReadGuard& guard) {
-    return guard.corrupt || guard.timedOut ? Step::Damaged : Step::Refused;
-}
-
+// The first steps of a streamed transcode: Turned when the photo must be turned upright first.
 Step startDecoding(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, const AttachSource& attach) {
-    if (setjmp(guard.jump) != 0)
-        return failedRead(guard);
-    jpeg_create_decompress(&decoder);
-    images::attachJpegReadGuard(decoder, guard);
-    if (!attach(decoder))
-        return Step::Refused;
-    jpeg_read_header(&decoder, TRUE);
-    if (!withinLimits(decoder))
-        return Step::Refused;
-    if (exifOrientation(guard.exif) != 1)
-        return Step::Turned;
-    chooseOutputColour(decoder);
-    jpeg_start_decompress(&decoder);
-    return Step::Done;
+    Step step = readHeaderOf(decoder, guard, attach);
+    if (step == Step::Done && exifOrientation(guard.exif) != 1)
+        step = Step::Turned;
+    return step == Step::Done ? startRows(decoder, guard) : step;
 }
 
 Step startEncoding(jpeg_compress_struct& encoder, ErrorManager& errors, std::FILE* out,
@@ -410,10 +421,41 @@ bool encode(std::FILE* file, const Pixels& pixels, int quality, const Markers& m
     return encode(file, rows, quality, markers);
 }
 
+namespace {
+
+// The whole encode of `rows`; the library's jumps land here.
+Step writeAllRows(jpeg_compress_struct& info, ErrorManager& errors, std::FILE* file, const RowSource& rows,
+                  J_COLOR_SPACE space, int quality, const QByteArray& exifSegment, const QByteArray& icc) {
+    if (setjmp(errors.jump) != 0)
+        return Step::WriteFailed;
+    jpeg_create_compress(&info);
+    startEncoder(info, file, rows.width, rows.height, space == JCS_GRAYSCALE ? 1 : 3, quality, exifSegment, icc,
+                 space);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(rows.row(int(info.next_scanline)));
+        if (!row)
+            return Step::Damaged;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info); // flushes the file; a failed write is an error here
+    return Step::Done;
+}
+
+J_COLOR_SPACE spaceOf(RowSource::Layout layout) {
+    switch (layout) {
+    case RowSource::Layout::Gray: return JCS_GRAYSCALE;
+    case RowSource::Layout::Rgb: return JCS_RGB;
+    case RowSource::Layout::Bgrx: return JCS_EXT_BGRX;
+    case RowSource::Layout::Rgbx: return JCS_EXT_RGBX;
+    }
+    return JCS_RGB;
+}
+
+} // namespace
+
 bool encode(std::FILE* file, const RowSource& rows, int quality, const Markers& markers) {
     if (rows.width <= 0 || rows.height <= 0 || !rows.row)
         return false;
-    // Built before the jump point: nothing with a destructor may be skipped by the error exit.
     QByteArray exifSegment;
     if (!markers.exif.isEmpty() && markers.exif.size() + qsizetype(sizeof exifHeader) <= 65533)
         exifSegment = QByteArray(exifHeader, sizeof exifHeader) + markers.exif;
@@ -423,32 +465,9 @@ bool encode(std::FILE* file, const RowSource& rows, int quality, const Markers& 
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = exitWithError;
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_compress(&info);
-        return false;
-    }
-    jpeg_create_compress(&info);
-    const bool gray = rows.layout == RowSource::Layout::Gray;
-    startEncoder(info, file, rows.width, rows.height, gray ? 1 : 3, quality, exifSegment, markers.icc, [&] {
-        switch (rows.layout) {
-        case RowSource::Layout::Gray: return JCS_GRAYSCALE;
-        case RowSource::Layout::Rgb: return JCS_RGB;
-        case RowSource::Layout::Bgrx: return JCS_EXT_BGRX;
-        case RowSource::Layout::Rgbx: return JCS_EXT_RGBX;
-        }
-        return JCS_RGB;
-    }());
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(rows.row(int(info.next_scanline)));
-        if (!row) {
-            jpeg_destroy_compress(&info);
-            return false;
-        }
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info); // flushes the file; a failed write is an error here
+    const Step step = writeAllRows(info, errors, file, rows, spaceOf(rows.layout), quality, exifSegment, markers.icc);
     jpeg_destroy_compress(&info);
-    return true;
+    return step == Step::Done;
 }
 
 namespace {

@@ -142,29 +142,53 @@ struct Drawn {
     QString file;
 };
 
-// Decodes the source whole and draws each size from it.
+// Decodes the source whole and draws each size from it. Sizes that cannot be made fail first, from the
+// source's header: when none is left, the picture is never decoded.
 void drawWhole(const ImageResizeService& service, const QString& sourcePath, const ResizePlan& plan,
-               const std::function<QSize(QSizeF)>& detailNeeded, const JobTemporaryFolder& work, QList<Drawn>& drawn,
-               Failures& failures) {
+               const std::function<QSize(QSizeF)>& detailNeeded, const SvgRenderBudget::Clock& renderClock,
+               const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
     const double largest = largestScale(sizesOf(plan.settings));
     std::optional<ResizeSource> source;
     try {
-        source = ResizeSource::load(sourcePath, detailNeeded);
+        source = ResizeSource::open(sourcePath, renderClock);
     } catch (const ResizeError& error) {
         for (const ResizePlan::Row& row : plan.rows)
             failures.record(row.size.name, error);
         failures.rethrowFirst();
     }
+    const auto targetOf = [&](const ResizePlan::Row& row) {
+        if (!row.refusal.isEmpty())
+            throw ResizeError(ResizeError::Case::InvalidSize);
+        const QSize target = targetSize(row.size, source->width, source->height, largest);
+        ImageResizeService::refuseUnwritable(target, plan.settings.outputFormat);
+        return target;
+    };
+    QList<qsizetype> makeable;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        try {
+            targetOf(plan.rows[i]);
+            makeable.append(i);
+        } catch (const std::exception& error) {
+            failures.record(plan.rows[i].size.name, error);
+        }
+    }
+    if (makeable.isEmpty())
+        return;
+    try {
+        source->decode(detailNeeded);
+    } catch (const ResizeError& error) {
+        for (const qsizetype i : makeable)
+            failures.record(plan.rows[i].size.name, error);
+        return;
+    }
 
     // Rows of one pixel size come out byte for byte the same (the Android densities of a drawable, the 1x and
     // 2x icons of one pixel size): drawn and encoded once, the file is committed to each of their targets.
     std::map<std::pair<int, int>, QString> drawnBySize;
-    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+    for (const qsizetype i : makeable) {
         const ResizePlan::Row& row = plan.rows[i];
         try {
-            if (!row.refusal.isEmpty())
-                throw ResizeError(ResizeError::Case::InvalidSize);
-            const QSize target = targetSize(row.size, source->width, source->height, largest);
+            const QSize target = targetOf(row); // from the decoded picture's own sides
             QString& file = drawnBySize[{target.width(), target.height()}];
             if (file.isEmpty())
                 file = service.resize(*source, row.size, plan.settings, work.filePath(QString::number(i)));
@@ -189,6 +213,7 @@ void drawStreamed(const ImageResizeService& service, StreamedSource& source, con
             if (!row.refusal.isEmpty())
                 throw ResizeError(ResizeError::Case::InvalidSize);
             const QSize target = targetSize(row.size, source.fullSize().width(), source.fullSize().height(), largest);
+            ImageResizeService::refuseUnwritable(target, plan.settings.outputFormat);
             const auto [at, added] = canvasBySize.try_emplace({target.width(), target.height()}, canvases.size());
             if (added) {
                 const QString file = service.outputURL(sourcePath, row.size, plan.settings, work.filePath(QString::number(i)));
@@ -200,6 +225,8 @@ void drawStreamed(const ImageResizeService& service, StreamedSource& source, con
             failures.record(row.size.name, error);
         }
     }
+    if (canvases.empty())
+        return; // no size can be made: the photo's rows are never read
     try {
         source.draw(canvases, plan.settings.resizeMode, plan.settings.backgroundColor, plan.settings.outputFormat,
                     plan.settings.quality);
@@ -234,7 +261,8 @@ void drawStreamed(const ImageResizeService& service, StreamedSource& source, con
 
 } // namespace
 
-ImageResizeService::ImageResizeService(const WebPCoder& webPCoder) : m_webPCoder(webPCoder) {}
+ImageResizeService::ImageResizeService(const WebPCoder& webPCoder, SvgRenderBudget::Clock svgRenderClock)
+    : m_webPCoder(webPCoder), m_svgRenderClock(std::move(svgRenderClock)) {}
 
 ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSettings& settings) {
     const QList<ImageSize> sizes = sizesOf(settings);
@@ -289,6 +317,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
                 continue;
             try {
                 const QSize target = targetSize(row.size, sourceSize.width(), sourceSize.height(), largest);
+                refuseUnwritable(target, plan.settings.outputFormat);
                 const QRectF rect = placementRect(sourceSize.width(), sourceSize.height(), target.width(),
                                                   target.height(), plan.settings.resizeMode);
                 const auto side = [](double length) { return int(std::min(std::ceil(length * 2), 65536.0)); };
@@ -307,7 +336,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (streamed)
         drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures);
     else
-        drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
+        drawWhole(*this, sourcePath, plan, detailNeeded, m_svgRenderClock, work, drawn, failures);
     if (drawn.isEmpty())
         failures.rethrowFirst();
 
@@ -416,7 +445,8 @@ QString ImageResizeService::resize(const ResizeSource& source, const ImageSize& 
     const QString path = outputURL(source.path, size, settings, overrideFolder);
     const QImage canvas =
         source.isVector
-            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor)
+            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor,
+                        source.renderBudget.get())
             : drawResized(source.pixels, target, settings.resizeMode, settings.backgroundColor);
     SafeWrite::makeFolder(QFileInfo(path).absolutePath());
     writeImage(canvas, path, settings.outputFormat, settings.quality, settings.backgroundColor);

@@ -46,7 +46,9 @@ struct ResizePlan {
 // the first size's error; one that misses some sizes fails naming them, its written files staying.
 class ImageResizeService {
 public:
-    explicit ImageResizeService(const WebPCoder& webPCoder);
+    // The renders of a drawing are timed by `svgRenderClock` (the steady clock when absent): one job's sizes
+    // share one allowance (SvgRenderBudget).
+    explicit ImageResizeService(const WebPCoder& webPCoder, SvgRenderBudget::Clock svgRenderClock = {});
     virtual ~ImageResizeService() = default;
 
     // Makes and writes the output set of `settings.preset`. Throws ResizeError (InvalidSize for an empty list
@@ -73,6 +75,9 @@ public:
     // there atomically. Formats without alpha composite onto `background`, else white.
     virtual void writeImage(const QImage& image, const QString& path, ImageFormat format, double quality,
                             const std::optional<QColor>& background = std::nullopt) const;
+    // Refuses a canvas that `format` cannot hold (WebP: at most 16,383 pixels a side) with the error writing it
+    // would give, so that such a size fails before anything is decoded or drawn.
+    static void refuseUnwritable(QSize canvas, ImageFormat format);
     // Where one size of a source is written (see the naming rules in the .cpp). Throws
     // CannotCreateOutputFolder when no folder can be had, InvalidSize when the name would leave the folder.
     virtual QString outputURL(const QString& sourcePath, const ImageSize& size, const ResizeSettings& settings,
@@ -84,9 +89,11 @@ public:
 
     static QString outputFolderName(ResizePreset preset, const QString& base);
     static bool isSVGFile(const QString& path);
-    // The drawing at `naturalSize` points rendered into a canvas of `target` pixels by the mode.
+    // The drawing at `naturalSize` points rendered into a canvas of `target` pixels by the mode, its time
+    // charged to `budget` (the job's; one of its own when absent). Throws CannotRenderSvg, also once the budget
+    // allows no more renders.
     static QImage renderSVG(const QString& path, QSizeF naturalSize, QSize target, ResizeMode mode,
-                            const std::optional<QColor>& background);
+                            const std::optional<QColor>& background, SvgRenderBudget* budget = nullptr);
     static QImage drawResized(const QImage& image, QSize target, ResizeMode mode,
                               const std::optional<QColor>& background);
 
@@ -106,6 +113,7 @@ protected:
 
 private:
     const WebPCoder& m_webPCoder;
+    const SvgRenderBudget::Clock m_svgRenderClock;
 };
 
 } // namespace kv

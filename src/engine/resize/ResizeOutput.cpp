@@ -155,7 +155,7 @@ QImage ImageResizeService::drawResized(const QImage& image, QSize target, Resize
 }
 
 QImage ImageResizeService::renderSVG(const QString& path, QSizeF naturalSize, QSize target, ResizeMode mode,
-                                     const std::optional<QColor>& background) {
+                                     const std::optional<QColor>& background, SvgRenderBudget* budget) {
     const double nw = naturalSize.width();
     const double nh = naturalSize.height();
     const bool sized = nw > 0 && nh > 0 && std::isfinite(nw) && std::isfinite(nh);
@@ -171,7 +171,7 @@ QImage ImageResizeService::renderSVG(const QString& path, QSizeF naturalSize, QS
     const bool fits = qint64(pixels.width()) * pixels.height() <= maxRenderPixels && pixels.width() <= maxRenderSide
                       && pixels.height() <= maxRenderSide;
     if (keepsAspect && fits) {
-        const std::optional<QImage> drawing = SvgRasterizer::render(path, pixels.size());
+        const std::optional<QImage> drawing = SvgRasterizer::render(path, pixels.size(), budget);
         if (!drawing || drawing->isNull())
             throw ResizeError(ResizeError::Case::CannotRenderSvg);
         QImage canvas = newCanvas(target, background);
@@ -185,7 +185,7 @@ QImage ImageResizeService::renderSVG(const QString& path, QSizeF naturalSize, QS
     double scale = std::max(rect.width() / nw, rect.height() / nh);
     scale = std::min({scale, std::sqrt(double(maxRenderPixels) / (nw * nh)), maxRenderSide / nw, maxRenderSide / nh});
     const QSize renderSize(std::max(1, int(std::lround(nw * scale))), std::max(1, int(std::lround(nh * scale))));
-    const std::optional<QImage> drawing = SvgRasterizer::render(path, renderSize);
+    const std::optional<QImage> drawing = SvgRasterizer::render(path, renderSize, budget);
     if (!drawing || drawing->isNull())
         throw ResizeError(ResizeError::Case::CannotRenderSvg);
     QImage canvas = drawScaled(*drawing, target, rect, background);
@@ -215,11 +215,9 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
         pixels = flat;
     }
 
+    refuseUnwritable(pixels.size(), format);
     std::optional<QByteArray> bytes;
     if (format == ImageFormat::WebP) {
-        const QString tooLarge = WebPCoder::whyNotEncodable(pixels.size());
-        if (!tooLarge.isEmpty())
-            throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
         bytes = m_webPCoder.encode(pixels, lossy);
     } else {
         const QString type = contentTypeIdentifier(format);
@@ -239,6 +237,14 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
         // Drawn into the job's folder first: the reason names that folder, never the file.
         throw ResizeError(ResizeError::Case::FailedToResize, whyNotWritten(path, error.code()));
     }
+}
+
+void ImageResizeService::refuseUnwritable(QSize canvas, ImageFormat format) {
+    if (format != ImageFormat::WebP)
+        return;
+    const QString tooLarge = WebPCoder::whyNotEncodable(canvas);
+    if (!tooLarge.isEmpty())
+        throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
 }
 
 QString ImageResizeService::iosIconSizeString(const ImageSize& size) {

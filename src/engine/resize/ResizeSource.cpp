@@ -7,6 +7,7 @@
 #include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "platform/images/Orientation.h"
 #include "platform/images/SvgRasterizer.h"
 
 #include <QColorSpace>
@@ -17,13 +18,14 @@
 namespace kv {
 namespace {
 
-ResizeSource loadVector(const QString& path) {
+ResizeSource loadVector(const QString& path, const SvgRenderBudget::Clock& renderClock) {
     const std::optional<QSizeF> natural = SvgRasterizer::naturalSize(path);
     if (!natural)
         throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
     ResizeSource source;
     source.path = path;
     source.isVector = true;
+    source.renderBudget = std::make_shared<SvgRenderBudget>(renderClock);
     const bool finite = std::isfinite(natural->width()) && std::isfinite(natural->height());
     source.vectorSize = finite ? *natural : QSizeF();
     const double w = std::trunc(source.vectorSize.width());
@@ -48,48 +50,66 @@ bool isEffectivelySRgb(const QColorSpace& space) {
            || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);
 }
 
-ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
+ResizeSource ResizeSource::open(const QString& path, const SvgRenderBudget::Clock& renderClock) {
     if (!userfiles::isRegularFile(path))
         throw ResizeError(ResizeError::Case::CannotReadImage, userfiles::whyUnreadable(path, errno));
     if (ImageResizeService::isSVGFile(path))
-        return loadVector(path);
+        return loadVector(path, renderClock);
     QString whyNot;
     std::optional<ImageSource> image = ImageSource::open(path, &whyNot);
     if (!image)
         throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
-        return loadVector(path);
+        return loadVector(path, renderClock);
     const ImageProperties& properties = image->properties();
-    const bool turned = properties.orientation >= 5 && properties.orientation <= 8;
-    const QSize upright = turned ? properties.pixelSize.transposed() : properties.pixelSize;
-    const QSize needed = detailNeeded && !upright.isEmpty() ? detailNeeded(QSizeF(upright)) : QSize();
+    const QSize upright = images::uprightSize(properties.pixelSize, properties.orientation);
     ResizeSource source;
+    source.path = path;
+    source.width = upright.width();
+    source.height = upright.height();
+    source.m_undecoded = std::make_shared<const ImageSource>(std::move(*image));
+    return source;
+}
+
+void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded) {
+    if (isVector || !m_undecoded)
+        return;
+    const std::shared_ptr<const ImageSource> image = std::move(m_undecoded);
+    const ImageProperties& properties = image->properties();
+    const QSize upright{int(width), int(height)};
+    const QSize needed = detailNeeded && !upright.isEmpty() ? detailNeeded(QSizeF(upright)) : QSize();
     // Large images wait here for memory rather than fail for want of it (counted at their full size, which a
     // reduced decode never exceeds).
-    source.memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
-    std::optional<QImage> pixels = image->decodeFirstImage(needed);
-    if (!pixels || pixels->isNull())
+    memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
+    std::optional<QImage> decoded = image->decodeFirstImage(needed);
+    if (!decoded || decoded->isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
-    source.path = path;
     // Sizes are worked out from the whole picture even when fewer pixels were decoded.
-    const bool reduced = pixels->width() < upright.width() && pixels->height() < upright.height();
+    const bool reduced = decoded->width() < upright.width() && decoded->height() < upright.height();
     // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.
-    QColorSpace space = pixels->colorSpace();
-    if (!space.isValid() && !image->properties().iccProfile.isEmpty())
-        space = QColorSpace::fromIccProfile(image->properties().iccProfile);
+    QColorSpace space = decoded->colorSpace();
+    if (!space.isValid() && !properties.iccProfile.isEmpty())
+        space = QColorSpace::fromIccProfile(properties.iccProfile);
     if (space.isValid() && !isEffectivelySRgb(space)) {
-        pixels->setColorSpace(space);
-        pixels->convertToColorSpace(QColorSpace::SRgb);
+        decoded->setColorSpace(space);
+        decoded->convertToColorSpace(QColorSpace::SRgb);
     }
     // Converted once here, in the layout the resampler reads, rather than once per size; in place where the
     // layouts are the same size, so a large photo is not held twice.
-    pixels->convertTo(QImage::Format_RGBA8888_Premultiplied);
-    source.pixels = std::move(*pixels);
-    pixels.reset();
-    if (source.pixels.isNull())
+    decoded->convertTo(QImage::Format_RGBA8888_Premultiplied);
+    pixels = std::move(*decoded);
+    decoded.reset();
+    if (pixels.isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
-    source.width = reduced ? upright.width() : source.pixels.width();
-    source.height = reduced ? upright.height() : source.pixels.height();
+    if (!reduced) {
+        width = pixels.width();
+        height = pixels.height();
+    }
+}
+
+ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
+    ResizeSource source = open(path);
+    source.decode(detailNeeded);
     return source;
 }
 

@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace kv::images {
 namespace {
 
+// libheif calls this through its C interface: running out of memory is its error, never an exception.
 heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
-    static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+    try {
+        static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data), qsizetype(size));
+    } catch (const std::bad_alloc&) {
+        return heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+    }
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 

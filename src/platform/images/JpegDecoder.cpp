@@ -26,12 +26,13 @@ struct Decompression {
     jpeg_decompress_struct info{};
     JpegReadGuard guard{};
     JpegChunkedSource source{};
+    bool created = false; // false when libjpeg could not set itself up: nothing is read then
 
     explicit Decompression(const QByteArray& bytes) {
         installJpegReadGuard(info, guard, false, false);
-        jpeg_create_decompress(&info);
-        attachJpegReadGuard(info, guard);
-        source.attach(info, bytes);
+        created = createGuardedDecompress(info, guard);
+        if (created)
+            source.attach(info, bytes);
     }
     ~Decompression() { jpeg_destroy_decompress(&info); }
     Decompression(const Decompression&) = delete;
@@ -45,7 +46,15 @@ bool readHeader(jpeg_decompress_struct& info, JpegReadGuard& guard) {
 }
 
 bool readHeader(Decompression& d) {
-    return readHeader(d.info, d.guard);
+    return d.created && readHeader(d.info, d.guard);
+}
+
+// The output size for the scale and colour chosen.
+bool calculateOutput(Decompression& d) {
+    if (setjmp(d.guard.jump))
+        return false;
+    jpeg_calc_output_dimensions(&d.info);
+    return true;
 }
 
 bool isCmyk(const jpeg_decompress_struct& info) {
@@ -134,7 +143,8 @@ std::unique_ptr<JpegRowReader> JpegRowReader::open(const QByteArray& fileBytes, 
         return nullptr;
     d.info.out_color_space = JCS_EXT_RGBX; // grayscale too, as three equal channels
     reduceToAtLeast(d.info, atLeast);
-    jpeg_calc_output_dimensions(&d.info);
+    if (!calculateOutput(d))
+        return nullptr;
     s.size = QSize(int(d.info.output_width), int(d.info.output_height));
     return reader;
 }
@@ -184,9 +194,7 @@ std::optional<QSize> jpegFilePixelSize(const QString& path) {
     JpegReadGuard guard;
     JpegFileSource source;
     installJpegReadGuard(info, guard, false, false);
-    jpeg_create_decompress(&info);
-    attachJpegReadGuard(info, guard);
-    const bool read = source.attach(info, fd) && readHeader(info, guard);
+    const bool read = createGuardedDecompress(info, guard) && source.attach(info, fd) && readHeader(info, guard);
     const QSize size(int(info.image_width), int(info.image_height));
     jpeg_destroy_decompress(&info);
     return read ? std::optional<QSize>(size) : std::nullopt;
@@ -203,7 +211,8 @@ std::optional<QImage> decodeJpeg(const QByteArray& fileBytes, QSize atLeast, Jpe
     const bool packed = pixels == JpegPixels::Rgb;
     d.info.out_color_space = gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : packed ? JCS_RGB : JCS_EXT_RGBX;
     reduceToAtLeast(d.info, atLeast);
-    jpeg_calc_output_dimensions(&d.info);
+    if (!calculateOutput(d))
+        return std::nullopt;
     QImage image(int(d.info.output_width), int(d.info.output_height),
                  gray ? QImage::Format_Grayscale8 : packed ? QImage::Format_RGB888 : QImage::Format_RGBX8888);
     if (image.isNull())

@@ -22,6 +22,9 @@ void onError(j_common_ptr info) {
 
 void silent(j_common_ptr) {}
 
+// One compression. libjpeg leaves a failing call by longjmp back to the setjmp of the step that made it: each
+// step below is a small function whose frame holds only plain data, so the jump skips no destructor, and the
+// C++ objects the steps use live in their callers' frames.
 struct Compression {
     jpeg_compress_struct info{};
     ErrorManager errors{};
@@ -32,7 +35,6 @@ struct Compression {
         info.err = jpeg_std_error(&errors.base);
         errors.base.error_exit = onError;
         errors.base.output_message = silent;
-        jpeg_create_compress(&info);
     }
     ~Compression() {
         jpeg_destroy_compress(&info);
@@ -40,6 +42,23 @@ struct Compression {
     }
     Compression(const Compression&) = delete;
     Compression& operator=(const Compression&) = delete;
+};
+
+// False when libjpeg cannot set itself up (memory).
+bool create(Compression& c) {
+    if (setjmp(c.errors.jump))
+        return false;
+    jpeg_create_compress(&c.info);
+    return true;
+}
+
+// The markers written after the header, in bytes the caller keeps: the APP1 segment of an EXIF block and the
+// ICC profile, each null when there is none.
+struct Markers {
+    const JOCTET* exifSegment = nullptr;
+    unsigned exifSegmentLength = 0;
+    const JOCTET* icc = nullptr;
+    unsigned iccLength = 0;
 };
 
 // libjpeg-turbo reads Qt's 32-bit layouts directly, saving a conversion of every pixel.
@@ -59,10 +78,16 @@ J_COLOR_SPACE inputSpace(QImage::Format format) {
 // An APP1 segment holds at most 65533 bytes: the "Exif\0\0" header and the block.
 constexpr qsizetype maxExifBlock = 65533 - 6;
 
+QByteArray exifSegmentOf(const QByteArray& exif) {
+    if (exif.isEmpty() || exif.size() > maxExifBlock)
+        return {};
+    return QByteArray("Exif\0\0", 6) + exif;
+}
+
 // Everything up to the first row: settings, markers. Under the caller's jump point.
-void begin(Compression& c, QSize size, J_COLOR_SPACE space, int quality, const QByteArray& icc, const QByteArray& exif) {
-    c.info.image_width = JDIMENSION(size.width());
-    c.info.image_height = JDIMENSION(size.height());
+void begin(Compression& c, int width, int height, J_COLOR_SPACE space, int quality, const Markers& markers) {
+    c.info.image_width = JDIMENSION(width);
+    c.info.image_height = JDIMENSION(height);
     c.info.in_color_space = space;
     c.info.input_components = space == JCS_GRAYSCALE ? 1 : space == JCS_RGB ? 3 : 4;
     jpeg_set_defaults(&c.info);
@@ -70,37 +95,34 @@ void begin(Compression& c, QSize size, J_COLOR_SPACE space, int quality, const Q
     c.info.optimize_coding = TRUE;
     jpeg_simple_progression(&c.info);
     // EXIF readers expect APP1 straight after the start of the image, where JFIF would put its APP0.
-    const bool withExif = !exif.isEmpty() && exif.size() <= maxExifBlock;
-    c.info.write_JFIF_header = withExif ? FALSE : TRUE;
+    c.info.write_JFIF_header = markers.exifSegment ? FALSE : TRUE;
     jpeg_start_compress(&c.info, TRUE);
-    if (withExif) {
-        const QByteArray segment = QByteArray("Exif\0\0", 6) + exif;
-        jpeg_write_marker(&c.info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(segment.constData()),
-                          unsigned(segment.size()));
-    }
-    if (!icc.isEmpty())
-        jpeg_write_icc_profile(&c.info, reinterpret_cast<const JOCTET*>(icc.constData()), unsigned(icc.size()));
+    if (markers.exifSegment)
+        jpeg_write_marker(&c.info, JPEG_APP0 + 1, markers.exifSegment, markers.exifSegmentLength);
+    if (markers.icc)
+        jpeg_write_icc_profile(&c.info, markers.icc, markers.iccLength);
 }
 
-// libjpeg's longjmp stays inside this function, which owns no C++ objects.
-bool compress(Compression& c, const QImage& pixels, int quality, const QByteArray& icc, const QByteArray& exif) {
+// The whole image into the compression's memory buffer; `rows` points at the first row, `stride` apart.
+bool compress(Compression& c, const uchar* rows, qsizetype stride, int width, int height, J_COLOR_SPACE space,
+              int quality, const Markers& markers) {
     if (setjmp(c.errors.jump))
         return false;
     jpeg_mem_dest(&c.info, &c.buffer, &c.size);
-    begin(c, pixels.size(), inputSpace(pixels.format()), quality, icc, exif);
+    begin(c, width, height, space, quality, markers);
     while (c.info.next_scanline < c.info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.constScanLine(int(c.info.next_scanline)));
+        JSAMPROW row = const_cast<JSAMPROW>(rows + qsizetype(c.info.next_scanline) * stride);
         jpeg_write_scanlines(&c.info, &row, 1);
     }
     jpeg_finish_compress(&c.info);
     return true;
 }
 
-bool beginFile(Compression& c, std::FILE* file, QSize size, int quality) {
+bool beginFile(Compression& c, std::FILE* file, int width, int height, int quality) {
     if (setjmp(c.errors.jump))
         return false;
     jpeg_stdio_dest(&c.info, file);
-    begin(c, size, inputSpace(QImage::Format_RGB32), quality, {}, {});
+    begin(c, width, height, inputSpace(QImage::Format_RGB32), quality, Markers{});
     return true;
 }
 
@@ -131,7 +153,7 @@ std::unique_ptr<JpegRowWriter> JpegRowWriter::start(std::FILE* file, QSize size,
         return nullptr;
     std::unique_ptr<JpegRowWriter> writer(new JpegRowWriter);
     State& s = *writer->m_state;
-    if (!beginFile(s.c, file, size, std::clamp(quality, 1, 100)))
+    if (!create(s.c) || !beginFile(s.c, file, size.width(), size.height(), std::clamp(quality, 1, 100)))
         return nullptr;
     s.rowsLeft = size.height();
     return writer;
@@ -166,8 +188,21 @@ std::optional<QByteArray> encodeJpeg(const QImage& pixels, int quality, const QB
         (pixels.format() != QImage::Format_RGB888 && pixels.format() != QImage::Format_Grayscale8 &&
          pixels.format() != QImage::Format_RGB32 && pixels.format() != QImage::Format_RGBX8888))
         return std::nullopt;
+    const QByteArray exifSegment = exifSegmentOf(exifBlock);
+    Markers markers;
+    if (!exifSegment.isEmpty()) {
+        markers.exifSegment = reinterpret_cast<const JOCTET*>(exifSegment.constData());
+        markers.exifSegmentLength = unsigned(exifSegment.size());
+    }
+    if (!iccProfile.isEmpty()) {
+        markers.icc = reinterpret_cast<const JOCTET*>(iccProfile.constData());
+        markers.iccLength = unsigned(iccProfile.size());
+    }
     Compression c;
-    if (!compress(c, pixels, std::clamp(quality, 1, 100), iccProfile, exifBlock) || !c.buffer || c.size == 0)
+    if (!create(c)
+        || !compress(c, pixels.constBits(), pixels.bytesPerLine(), pixels.width(), pixels.height(),
+                     inputSpace(pixels.format()), std::clamp(quality, 1, 100), markers)
+        || !c.buffer || c.size == 0)
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(c.buffer), qsizetype(c.size));
 }

@@ -128,10 +128,12 @@ JpegPlanesOutcome decodePlanes(const QByteArray& jpeg, Planes& planes) {
     JpegReadGuard guard;
     JpegChunkedSource source{};
     installJpegReadGuard(info, guard, false, false);
-    jpeg_create_decompress(&info);
-    attachJpegReadGuard(info, guard);
-    source.attach(info, jpeg);
     JpegPlanesOutcome outcome = JpegPlanesOutcome::NotTaken;
+    if (!createGuardedDecompress(info, guard)) {
+        jpeg_destroy_decompress(&info);
+        return outcome;
+    }
+    source.attach(info, jpeg);
     if (readHeader(info, guard) && takesPlanes(info)
         && withinDecodeLimits(info.image_width, info.image_height) && info.image_width <= WebPCoder::maxSide
         && info.image_height <= WebPCoder::maxSide && planes.allocate(int(info.image_width), int(info.image_height))) {

@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <unistd.h>
 
@@ -111,8 +112,44 @@ bool jpegReadBytes(j_decompress_ptr info, char* into, long count) {
     return true;
 }
 
+// Keeps the segment just read where it belongs: the EXIF block, or one ICC chunk. False when memory ran out;
+// no exception leaves it, as libjpeg (C) called the reader.
+bool jpegKeepSegment(JpegReadGuard& guard, bool exifSegment, bool iccSegment, long length) {
+    static constexpr char exifHeader[] = {'E', 'x', 'i', 'f', '\0', '\0'};
+    static constexpr char iccHeader[] = "ICC_PROFILE"; // with its NUL: 12 bytes
+    const QByteArray& data = guard.segment;
+    try {
+        if (exifSegment && data.size() > qsizetype(sizeof exifHeader)
+            && std::memcmp(data.constData(), exifHeader, sizeof exifHeader) == 0) {
+            guard.exif = data.mid(sizeof exifHeader);
+        } else if (iccSegment && data.size() > 14 && std::memcmp(data.constData(), iccHeader, sizeof iccHeader) == 0) {
+            const int sequence = static_cast<unsigned char>(data[12]);
+            if (sequence >= 1 && guard.iccChunks[size_t(sequence)].isEmpty()) {
+                guard.iccChunks[size_t(sequence)] = data.mid(14);
+                guard.iccChunks[0].append(data[13]); // the declared chunk counts, checked when assembling
+                ++guard.iccCount;
+                guard.iccBytes += length;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool jpegMakeRoom(QByteArray& segment, long length) {
+    try {
+        segment.resize(length);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // APP1 and APP2 segments: only the first EXIF block and the ICC chunks are read, within the bounds; every
 // other segment is skipped without being stored, so a file of countless markers costs time in proportion.
+// libjpeg may jump out of this reader (damaged data, the clock), so its frame owns nothing that needs
+// destroying: the segment is kept in the guard.
 boolean jpegGuardSegment(j_decompress_ptr info) {
     auto* common = reinterpret_cast<j_common_ptr>(info);
     jpegGuardCheckTime(common);
@@ -131,24 +168,12 @@ boolean jpegGuardSegment(j_decompress_ptr info) {
         info->src->skip_input_data(info, length);
         return TRUE;
     }
-    QByteArray& data = guard.segment;
-    data.resize(length);
-    if (!jpegReadBytes(info, data.data(), length))
+    if (!jpegMakeRoom(guard.segment, length))
+        jpegGuardExit(common);
+    if (!jpegReadBytes(info, guard.segment.data(), length))
         return FALSE;
-    static constexpr char exifHeader[] = {'E', 'x', 'i', 'f', '\0', '\0'};
-    static constexpr char iccHeader[] = "ICC_PROFILE"; // with its NUL: 12 bytes
-    if (exifSegment && data.size() > qsizetype(sizeof exifHeader)
-        && std::memcmp(data.constData(), exifHeader, sizeof exifHeader) == 0) {
-        guard.exif = data.mid(sizeof exifHeader);
-    } else if (iccSegment && data.size() > 14 && std::memcmp(data.constData(), iccHeader, sizeof iccHeader) == 0) {
-        const int sequence = static_cast<unsigned char>(data[12]);
-        if (sequence >= 1 && guard.iccChunks[size_t(sequence)].isEmpty()) {
-            guard.iccChunks[size_t(sequence)] = data.mid(14);
-            guard.iccChunks[0].append(data[13]); // the declared chunk counts, checked when assembling
-            ++guard.iccCount;
-            guard.iccBytes += length;
-        }
-    }
+    if (!jpegKeepSegment(guard, exifSegment, iccSegment, length))
+        jpegGuardExit(common);
     return TRUE;
 }
 
@@ -280,7 +305,8 @@ struct JpegFileSource {
     }
 };
 
-// Sets up `info` to decode under `guard`; call before jpeg_create_decompress, then setjmp(guard.jump).
+// Sets up `info` to decode under `guard`; call before createGuardedDecompress. Every later libjpeg call is made
+// from a function that calls setjmp(guard.jump) first and owns no C++ object.
 void installJpegReadGuard(jpeg_decompress_struct& info, JpegReadGuard& guard, bool keepExif, bool keepIcc,
                           std::chrono::milliseconds timeLimit = jpegDecodeTimeLimit) {
     info.err = jpeg_std_error(&guard.errors);
@@ -298,6 +324,17 @@ void attachJpegReadGuard(jpeg_decompress_struct& info, JpegReadGuard& guard) {
     jpeg_set_marker_processor(&info, JPEG_APP0 + 1, jpegGuardSegment);
     jpeg_set_marker_processor(&info, JPEG_APP0 + 2, jpegGuardSegment);
     info.progress = &guard.progress;
+}
+
+// jpeg_create_decompress and the guard's readers, after installJpegReadGuard. False when libjpeg cannot set
+// itself up (memory); `info` may be destroyed either way. libjpeg's jump lands here, in a frame that owns
+// nothing.
+[[maybe_unused]] bool createGuardedDecompress(jpeg_decompress_struct& info, JpegReadGuard& guard) {
+    if (setjmp(guard.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    attachJpegReadGuard(info, guard);
+    return true;
 }
 
 // The ICC profile from its chunks: all of 1..n present, each declaring n; empty otherwise.

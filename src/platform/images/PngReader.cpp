@@ -240,7 +240,8 @@ struct RangeStream {
     std::size_t range = 0;
     qint64 within = 0;
 
-    static int read(spng_ctx*, void* user, void* into, size_t length) {
+    // libspng (C) calls this: a reader that throws ends the data instead.
+    static int read(spng_ctx*, void* user, void* into, size_t length) noexcept {
         auto& self = *static_cast<RangeStream*>(user);
         auto* out = static_cast<char*>(into);
         while (length > 0) {
@@ -248,7 +249,13 @@ struct RangeStream {
                 return SPNG_IO_EOF;
             const auto [start, size] = self.ranges[self.range];
             const qint64 n = std::min<qint64>(qint64(length), size - self.within);
-            if (n > 0 && !self.readAt(start + self.within, out, n))
+            bool read = true;
+            try {
+                read = n <= 0 || self.readAt(start + self.within, out, n);
+            } catch (...) {
+                return SPNG_IO_ERROR;
+            }
+            if (!read)
                 return SPNG_IO_EOF;
             out += n;
             length -= size_t(n);

@@ -60,17 +60,12 @@ std::optional<QSizeF> svgNaturalSize(const QByteArray& document) {
     return QSizeF(0, 0);
 }
 
-std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels) {
-    // Cairo's image surfaces stop at 32767 pixels on a side.
-    if (!withinDecodeLimits(pixels) || pixels.width() > 32767 || pixels.height() > 32767)
-        return std::nullopt;
-    const Document handle = load(document);
-    if (!handle)
-        return std::nullopt;
+namespace {
+
+// Whether librsvg drew the document into `image`; `drawingRefused` when it could not render the drawing itself
+// (its limits, say), as opposed to cairo running out of memory for this size.
+bool drawInto(const Document& handle, QImage& image, bool& drawingRefused) {
     const SvgLibrary& svg = *svgLibrary();
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return std::nullopt;
     image.fill(Qt::transparent);
     // Cairo's ARGB32 is Qt's ARGB32_Premultiplied: both are premultiplied native-endian 32-bit words.
     cairo_surface_t* surface = svg.cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
@@ -81,11 +76,31 @@ std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels) {
     const bool rendered = svg.rsvg_handle_render_document(handle.get(), cairo, &viewport, &error);
     if (error)
         svg.g_error_free(error);
+    drawingRefused = !rendered;
     const bool ok = rendered && svg.cairo_status(cairo) == CAIRO_STATUS_SUCCESS;
     svg.cairo_destroy(cairo);
     svg.cairo_surface_flush(surface);
     svg.cairo_surface_destroy(surface);
-    if (!ok)
+    return ok;
+}
+
+} // namespace
+
+std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels, SvgRenderBudget* budget) {
+    // Cairo's image surfaces stop at 32767 pixels on a side.
+    if (!withinDecodeLimits(pixels) || pixels.width() > 32767 || pixels.height() > 32767)
+        return std::nullopt;
+    SvgRenderBudget ownBudget;
+    SvgRenderBudget& charged = budget ? *budget : ownBudget;
+    if (!charged.allowsRender())
+        return std::nullopt;
+    const auto started = charged.renderStarts();
+    const Document handle = load(document);
+    QImage image = handle ? QImage(pixels, QImage::Format_ARGB32_Premultiplied) : QImage();
+    bool drawingRefused = !handle;
+    const bool drawn = !image.isNull() && drawInto(handle, image, drawingRefused);
+    charged.renderEnded(started, drawingRefused);
+    if (!drawn)
         return std::nullopt;
     return image;
 }

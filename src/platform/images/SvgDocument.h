@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/images/SvgRenderBudget.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
@@ -17,8 +19,9 @@ namespace kv::images {
 std::optional<QSizeF> svgNaturalSize(const QByteArray& document);
 
 // The whole drawing fitted into `pixels` (centred, aspect ratio kept) on a transparent background, as
-// QImage::Format_ARGB32_Premultiplied. Nothing when it cannot be read or rendered, or the size is over the
-// decode limits.
-std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels);
+// QImage::Format_ARGB32_Premultiplied. Nothing when it cannot be read or rendered, the size is over the
+// decode limits, or the job's render budget allows no more renders (the time is charged to it); without a
+// budget, the render has one of its own.
+std::optional<QImage> renderSvg(const QByteArray& document, QSize pixels, SvgRenderBudget* budget = nullptr);
 
 } // namespace kv::images

@@ -19,8 +19,8 @@ std::optional<QSizeF> SvgRasterizer::naturalSize(const QString& path) {
     return images::svgNaturalSize(readDocument(path));
 }
 
-std::optional<QImage> SvgRasterizer::render(const QString& path, QSize pixels) {
-    return images::renderSvg(readDocument(path), pixels);
+std::optional<QImage> SvgRasterizer::render(const QString& path, QSize pixels, SvgRenderBudget* budget) {
+    return images::renderSvg(readDocument(path), pixels, budget);
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace kv::images {
 
@@ -58,12 +59,18 @@ tsize_t MemoryTiff::write(thandle_t handle, tdata_t buffer, tsize_t length) {
     auto* file = static_cast<MemoryTiff*>(handle);
     const qint64 end = file->position_ + length;
     if (end > file->data_.size()) {
-        // Grown by half again at a time: a strip at a time, exact growth would copy the file over and over.
-        if (end > file->data_.capacity())
-            file->data_.reserve(qsizetype(std::max(end, qint64(file->data_.capacity()) * 3 / 2)));
-        if (file->position_ > file->data_.size())
-            file->data_.resize(qsizetype(file->position_), '\0'); // a gap libtiff seeked over reads as zeros
-        file->data_.resize(qsizetype(end)); // the bytes are written below
+        // libtiff (C) called this: running out of memory is a short write, which it reports, never an
+        // exception through its frames.
+        try {
+            // Grown by half again at a time: a strip at a time, exact growth would copy the file over and over.
+            if (end > file->data_.capacity())
+                file->data_.reserve(qsizetype(std::max(end, qint64(file->data_.capacity()) * 3 / 2)));
+            if (file->position_ > file->data_.size())
+                file->data_.resize(qsizetype(file->position_), '\0'); // a gap libtiff seeked over reads as zeros
+            file->data_.resize(qsizetype(end)); // the bytes are written below
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
     }
     std::memcpy(file->data_.data() + file->position_, buffer, size_t(length));
     file->position_ = end;

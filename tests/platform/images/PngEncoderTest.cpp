@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: MIT
+#include "platform/PlatformError.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageTypes.h"
 #include "platform/images/PngEncoder.h"
+#include "platform/images/PngReader.h"
 #include "support/ImageBytes.h"
 
 #include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <png.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
 
 namespace kv {
 namespace {
@@ -144,6 +154,164 @@ TEST(PngEncoder, KeepsProfileResolutionAndText) {
     EXPECT_EQ(back.dotsPerMeterX(), 5906);
     EXPECT_EQ(back.text("Title"), QString("Sunset"));
     EXPECT_EQ(back.text("Comment"), QString::fromUtf8("Zürich – 東京"));
+}
+
+// The chunks of a PNG file by type (the first of each), with their contents.
+std::map<QByteArray, QByteArray> chunksOf(const QByteArray& png) {
+    std::map<QByteArray, QByteArray> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        chunks.try_emplace(png.mid(at + 4, 4), png.mid(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+quint32 gammaOf(const std::map<QByteArray, QByteArray>& chunks) {
+    const auto gamma = chunks.find("gAMA");
+    return gamma == chunks.end() || gamma->second.size() != 4 ? 0 : qFromBigEndian<quint32>(gamma->second.constData());
+}
+
+// The image's pixels alone: what its colour space says is not compared.
+QImage pixelsOf(QImage image) {
+    image.setColorSpace(QColorSpace());
+    return image;
+}
+
+QImage grayPicture(const QColorSpace& space) {
+    QImage image = pattern({40, 20}, false, QImage::Format_Grayscale8);
+    image.setColorSpace(space);
+    return image;
+}
+
+// A PNG of gray pixels cannot hold an RGB profile (libpng refuses one on every coding): the tone curve of the
+// image's space goes into the chunks a gray file states it with, and the file is ours, not a fallback's.
+TEST(PngEncoder, GrayImagesStateTheirToneCurveInGrayChunks) {
+    const struct {
+        const char* name;
+        QColorSpace space;
+        bool srgb;
+        quint32 gamma;
+    } cases[] = {
+        {"sRGB", QColorSpace(QColorSpace::SRgb), true, 45455},
+        {"sRGB curve over other primaries", QColorSpace(QColorSpace::DisplayP3), true, 45455},
+        {"gamma 1.8", QColorSpace(QColorSpace::Primaries::SRgb, 1.8f), false, 55556},
+        {"linear", QColorSpace(QColorSpace::SRgbLinear), false, 100000},
+        {"none", QColorSpace(), false, 0},
+    };
+    const std::function<std::optional<QByteArray>(const QImage&)> encoders[] = {
+        [](const QImage& image) { return images::encodePng8(image); },
+        [](const QImage& image) { return images::encodePng8Fast(image); },
+        [](const QImage& image) { return encodeImage(image, types::png, EncodeOptions{}); },
+    };
+    for (const auto& c : cases) {
+        for (const auto& encode : encoders) {
+            SCOPED_TRACE(c.name);
+            const QImage image = grayPicture(c.space);
+            const std::optional<QByteArray> png = encode(image);
+            ASSERT_TRUE(png);
+            const auto chunks = chunksOf(*png);
+            EXPECT_FALSE(chunks.count("iCCP"));
+            EXPECT_EQ(chunks.count("sRGB") == 1, c.srgb);
+            EXPECT_EQ(gammaOf(chunks), c.gamma);
+            const std::optional<QImage> back = images::decodePng(*png);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->format(), QImage::Format_Grayscale8);
+            EXPECT_EQ(pixelsOf(*back), pixelsOf(image));
+        }
+    }
+}
+
+// A gray file with a gAMA chunk of 1/2.2 reads as sRGB, and is written again as a gray file saying so.
+TEST(PngEncoder, AGrayFileDeclaringGammaKeepsItsStatement) {
+    const QImage gray = pattern({24, 16}, true, QImage::Format_Grayscale8);
+    const std::optional<QImage> read = images::decodePng(test::pngWithChunks(gray, {{"gAMA", test::gammaChunk(0.45455)}}));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->colorSpace(), QColorSpace(QColorSpace::SRgb));
+    const std::optional<QByteArray> png = encodeImage(*read, types::png, EncodeOptions{});
+    ASSERT_TRUE(png);
+    const std::optional<QImage> back = images::decodePng(*png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(back->colorSpace(), QColorSpace(QColorSpace::SRgb));
+    EXPECT_EQ(pixelsOf(*back), gray);
+}
+
+// Writes `picture` with the row writer into a temporary file; its bytes, or nothing when the writer failed.
+std::optional<QByteArray> writtenByRows(const QImage& picture, const images::PngCodingFaults& faults) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("rows.png")));
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return std::nullopt;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    std::unique_ptr<images::PngRowWriter> writer = images::PngRowWriter::start(file, rgb.size(), faults);
+    bool written = writer != nullptr;
+    for (int y = 0; written && y < rgb.height(); ++y)
+        written = writer->writeRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)));
+    written = written && writer->finish();
+    writer.reset();
+    written = std::fclose(file) == 0 && written;
+    QFile read(QString::fromLocal8Bit(path));
+    if (!written || !read.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return read.readAll();
+}
+
+// A coding that fails (memory, a libpng error) is never the one kept, however few bytes it produced: the file
+// comes from a coding that worked. Photos (noise) code smallest as filtered runs, so failing the filtered codings
+// takes away what would otherwise be chosen.
+TEST(PngEncoder, AFailedCodingIsNeverKept) {
+    const images::PngCodingFaults filteredFail{[](const images::PngCoding& coding) {
+        return coding.filters == PNG_FILTER_NONE ? QByteArray() : QByteArray("Insufficient memory");
+    }};
+    for (const QSize size : {QSize(37, 23), QSize(700, 500)}) { // coded every way, and chosen on strips
+        SCOPED_TRACE(size.width());
+        const QImage image = pattern(size, true, QImage::Format_RGB32);
+        const std::optional<QByteArray> png = images::encodePng8(image, filteredFail);
+        ASSERT_TRUE(png);
+        expectSamePixels(decoded(*png), image);
+        const std::optional<QByteArray> rows = writtenByRows(image, filteredFail);
+        ASSERT_TRUE(rows);
+        expectSamePixels(decoded(*rows), image);
+    }
+}
+
+// When no coding works, the write fails with libpng's reason: nothing is written by another writer instead.
+TEST(PngEncoder, WhenEveryCodingFailsTheWriteSaysWhy) {
+    const images::PngCodingFaults allFail{[](const images::PngCoding&) { return QByteArray("Insufficient memory"); }};
+    const auto failureOf = [](const std::function<void()>& write) -> QString {
+        try {
+            write();
+        } catch (const PlatformError& error) {
+            return error.message();
+        }
+        return QStringLiteral("written");
+    };
+    const QImage small = pattern({37, 23}, true, QImage::Format_RGB32);
+    const QImage large = pattern({700, 500}, true, QImage::Format_RGB32);
+    // A row longer than libpng writes by default: its own refusal, no fault made up for the test.
+    const QImage tooWide(1'000'001, 1, QImage::Format_Grayscale8);
+    ASSERT_FALSE(tooWide.isNull());
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        const char* reason;
+    } cases[] = {
+        {"small", [&] { images::encodePng8(small, allFail); }, "Insufficient memory"},
+        {"large", [&] { images::encodePng8(large, allFail); }, "Insufficient memory"},
+        {"fast", [&] { images::encodePng8Fast(large, allFail); }, "Insufficient memory"},
+        {"too wide", [&] { images::encodePng8(tooWide); }, "Image width exceeds user limit in IHDR"},
+        {"too wide, through the image encoder", [&] { encodeImage(tooWide, types::png, EncodeOptions{}); },
+         "Image width exceeds user limit in IHDR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = failureOf(c.write);
+        EXPECT_TRUE(message.startsWith(QLatin1String("Cannot encode the PNG: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
+    }
+    EXPECT_FALSE(writtenByRows(small, allFail));
 }
 
 TEST(PngEncoder, LeavesOtherLayoutsToTheCaller) {
