@@ -66,6 +66,8 @@ constexpr Deflate smallChoices[] = {runs,
                                     {PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, 9}};
 constexpr qint64 smallPixels = 256 * 256;
 constexpr Deflate fastest{PNG_FILTER_NONE, Z_RLE, 1};
+// The one coding of every PNG when codeEveryPngOneWay was called (set before any work starts).
+std::optional<Deflate> oneWay;
 
 void appendBytes(png_structp png, png_bytep data, png_size_t size) {
     auto* out = static_cast<QByteArray*>(png_get_io_ptr(png));
@@ -243,7 +245,7 @@ struct PngRowWriter::State {
         const std::optional<Layout> sample = layoutOf(head);
         if (!sample)
             return false;
-        const Deflate best = smallestOn(*sample, {{0, held}}).first;
+        const Deflate best = oneWay ? *oneWay : smallestOn(*sample, {{0, held}}).first;
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info = png ? png_create_info_struct(png) : nullptr;
         if (!info || !beginRows(png, info, file, size, best))
@@ -307,6 +309,8 @@ std::optional<QByteArray> encodePng8(const QImage& image) {
     if (!layout || layout->pixels.isNull())
         return std::nullopt;
     const int height = layout->pixels.height();
+    if (oneWay)
+        return write(*layout, 0, height, *oneWay, true);
     // Small images are simply coded every way, and the smallest kept (the first of equals).
     if (qint64(layout->pixels.width()) * height <= smallPixels) {
         std::optional<QByteArray> smallest;
@@ -328,7 +332,11 @@ std::optional<QByteArray> encodePng8Fast(const QImage& image) {
     if (!layout || layout->pixels.isNull())
         return std::nullopt;
     const qint64 rawBytes = qint64(layout->pixels.width()) * layout->pixels.height() * 4;
-    return write(*layout, 0, layout->pixels.height(), fastest, true, rawBytes + rawBytes / 16 + 4096);
+    return write(*layout, 0, layout->pixels.height(), oneWay.value_or(fastest), true, rawBytes + rawBytes / 16 + 4096);
+}
+
+void codeEveryPngOneWay(int level, bool filtered) {
+    oneWay = Deflate{filtered ? PNG_ALL_FILTERS : PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, std::clamp(level, 1, 9)};
 }
 
 } // namespace kv::images
