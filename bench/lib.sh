@@ -72,11 +72,8 @@ bench_init() {
     command -v "$tool" >/dev/null || { echo "$tool missing: bash scripts/bootstrap.sh --bench" >&2; exit 2; }
   done
   CORES="$(real_cores)"
-  W="$(mktemp -d "${BENCH_WORK:-${TMPDIR:-/tmp}}/kv-bench.XXXXXX")"
+  W="$(work_folder)" || exit 2
   trap 'rm -rf "$W"' EXIT
-  case "$(realpath "$W")/" in "$(pwd -P)"/*)
-    echo "the work folder $W is inside the checkout: set BENCH_WORK to a folder outside it" >&2; exit 2 ;;
-  esac
   C="${BENCH_CORPUS:-$W/corpus}"
   mkdir -p "$C" "$W/o" "$W/p"
   C="$(realpath "$C")"
@@ -84,6 +81,19 @@ bench_init() {
   P="$W/p"
   ROW_INDEX=0
   export KV C O P W CORES QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1
+}
+
+# work_folder: makes and prints a new work folder in $BENCH_WORK (else $TMPDIR or /tmp); refuses one inside the
+# checkout (the current folder), where both sides' files would mix with the project's.
+work_folder() {
+  local folder
+  folder="$(mktemp -d "${BENCH_WORK:-${TMPDIR:-/tmp}}/kv-bench.XXXXXX")" || return 1
+  case "$(realpath "$folder")/" in "$(pwd -P)"/*)
+    rmdir "$folder"
+    echo "the work folder would be inside the checkout: set BENCH_WORK to a folder outside it" >&2
+    return 1 ;;
+  esac
+  echo "$folder"
 }
 
 # range QUALITY: the pngquant quality range the engine asks for at that quality.

@@ -100,6 +100,13 @@ expect "what the peer was told" "peer default,peer default" "$(grep '^peer' "$se
 expect "the two lines of a PNG row" "write a PNG [PNG: defaults]|write a PNG [PNG: ours zlib 6, filter none]" \
   "$(echo "$table" | sed -E 's/ {2,}.*//' | paste -sd'|')"
 
+# The work folder is made outside the checkout, never inside it.
+checkout="$(cd "$(dirname "$0")/../.." && pwd -P)"
+made="$(cd "$checkout" && BENCH_WORK="$W" work_folder)"
+expect "a work folder outside the checkout" "$W" "$(dirname "$made")"
+expect "no work folder inside the checkout" "refused, none left" \
+  "$(cd "$checkout" && BENCH_WORK="$checkout/bench" work_folder 2>/dev/null || echo "refused, $(ls -d bench/kv-bench.* 2>/dev/null || echo none) left")"
+
 # Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
 # (tail keeps the last bytes it was asked for until its input ends).
 grow='{ head -c 48M /dev/zero; sleep 0.5; } | tail -c 48M >/dev/null'
