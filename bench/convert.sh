@@ -78,13 +78,16 @@ for target in ${TARGETS:-PNG JPEG HEIC WebP TIFF BMP ICO SVG}; do
     continue
   fi
   # PNG: the working PNG is quantised; a lossless one that is kept is coded as each side codes PNG.
-  vips_png=() magick_png=()
-  [ "$ext" = png ] && vips_png=(png=6:none) magick_png=(png=7:all)
+  vips_png=() magick_png=() vips_peer="libvips" magick_peer="ImageMagick 6"
+  if [ "$ext" = png ]; then
+    vips_png=(png=6:none) magick_png=(png=7:all)
+    vips_peer+=" (PNG zlib 6, no filter)" magick_peer+=" (PNG zlib 7, adaptive)"
+  fi
   if [ "$target" != ICO ]; then
-    row "convert 10 rasters -> $target, all cores" "libvips, xargs + sh" "$ours" \
+    row "convert 10 rasters -> $target, all cores" "$vips_peer, xargs + sh" "$ours" \
       "$(each_file "$(vips_script "$ext" "$quality")" "$rasters")" ours_out="$out" ref="$C/photo0.jpg" "${vips_png[@]}"
   fi
-  row "convert 10 rasters -> $target, all cores" "ImageMagick 6, xargs + sh" "$ours" \
+  row "convert 10 rasters -> $target, all cores" "$magick_peer, xargs + sh" "$ours" \
     "$(each_file "$(magick_script "$ext" "$quality")" "$rasters")" ours_out="$out" ref="$C/photo0.jpg" "${magick_png[@]}"
 done
 

@@ -361,8 +361,9 @@ pngquant and vtracer children; every concurrent process of the peer's), librarie
 counted once; mem: median of the per-round memory ratios.
 bytes: what each side wrote. Rows that write PNG come twice: "[PNG: defaults]" has each side code PNG its own
 way (ours codes every image three ways, six below 256 x 256 px, on a few strips of rows when large, and keeps the
-smallest; the peer's coding is named in its column), "[PNG: ours zlib L, filter F]" has ours code each PNG once
-with the peer's zlib level L and row filter F (none, or libpng's adaptive choice: all), the same work.
+smallest; the peer's coding is named in its column), "[PNG: ours zlib L, filter F]" has ours code each PNG it keeps
+once with the peer's zlib level L and row filter F (none, or libpng's adaptive choice: all), the same work (the
+working PNG that pngquant reads stays coded fast).
 q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against the peer's image, shown as
 "ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
 against the plainest command that moves the same bytes (dd in blocks of a mebibyte, then sync), which no tool can

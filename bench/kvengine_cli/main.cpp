@@ -21,10 +21,10 @@
 
 namespace {
 
-// KVENGINE_PNG_CODING=LEVEL:none|all (e.g. 6:none, libvips' default; 7:all, ImageMagick's) has every PNG coded
-// one way, at that zlib level with no row filter or libpng's adaptive ones, instead of our search for the
-// smallest coding: benches set it to compare our writer with another at the same effort. False when it is
-// malformed.
+// KVENGINE_PNG_CODING=LEVEL:none|all (e.g. 6:none, libvips' default; 7:all, ImageMagick's) has every PNG that
+// is kept coded one way, at that zlib level with no row filter or libpng's adaptive ones, instead of our search
+// for the smallest coding (working PNGs for pngquant stay fast): benches set it to compare our writer with
+// another at the same effort. False when it is malformed.
 bool applyPngCoding() {
     const QByteArray value = qgetenv("KVENGINE_PNG_CODING");
     if (value.isEmpty())

@@ -332,7 +332,7 @@ std::optional<QByteArray> encodePng8Fast(const QImage& image) {
     if (!layout || layout->pixels.isNull())
         return std::nullopt;
     const qint64 rawBytes = qint64(layout->pixels.width()) * layout->pixels.height() * 4;
-    return write(*layout, 0, layout->pixels.height(), oneWay.value_or(fastest), true, rawBytes + rawBytes / 16 + 4096);
+    return write(*layout, 0, layout->pixels.height(), fastest, true, rawBytes + rawBytes / 16 + 4096);
 }
 
 void codeEveryPngOneWay(int level, bool filtered) {
