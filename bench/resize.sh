@@ -6,7 +6,8 @@
 # `convert`, one process reading the source once and writing every size (`( +clone -resize WxH! -write F
 # +delete ) ... null:`). Rows that write PNG come twice: each side's default PNG coding, then ours coding once
 # the peer's way (libvips: zlib 6, no filter; ImageMagick: zlib 7, adaptive filters); PSNR of our first image
-# against the peer's of the same size.
+# against the peer's of the same size. ImageMagick draws an SVG with a renderer of its own, whose picture is far
+# from librsvg's (our drawing and vipsthumbnail's), as that PSNR shows.
 #   bench/resize.sh [ROUNDS] [PATTERN]   (default 5; PATTERN, a grep -E pattern, picks rows by their work)
 # Sourced by bench/peers.sh for preset_row.
 
@@ -23,7 +24,6 @@ preset_sizes() {
 }
 
 PNG_OPTIONS="[strip]" # libvips' default coding (compression 6, no row filter)
-JPEG_OPTIONS="$(vips_jpeg 90)"
 MAGICK_JPEG="-quality 90 -sampling-factor 4:2:0 -interlace Plane -define jpeg:optimize-coding=true"
 
 # peer_sizes TOOL SOURCE EXTENSION WxH...: the peer's command making each size into
@@ -32,7 +32,7 @@ MAGICK_JPEG="-quality 90 -sampling-factor 4:2:0 -interlace Plane -define jpeg:op
 peer_sizes() {
   local tool="$1" source="$2" ext="$3" s out="" i=0 options="$PNG_OPTIONS" largest=0
   shift 3
-  [ "$ext" = png ] || options="$JPEG_OPTIONS"
+  [ "$ext" = png ] || options="$(vips_jpeg 90)"
   if [ "$tool" = magick ]; then
     for s in "$@"; do [ "${s%x*}" -le "$largest" ] || largest="${s%x*}"; done
     out="convert-im6.q16 "
