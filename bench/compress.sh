@@ -1,49 +1,52 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Compress benchmark on the bench harness (bench/lib.sh): `kvengine compress` against the same tools run
-# directly with the same settings, one file per core on both sides: pngquant (our quality range, speed 3,
-# stripped), djpeg | cjpeg (progressive, optimised, 4:2:0), dwebp | cwebp (method 4, one thread) and libvips'
-# HEIC writer (libheif and x265, as ours). Both sides keep the original when their result is not smaller.
+# Compress benchmark on the bench harness (bench/lib.sh): `kvengine compress` against the same tools run as
+# their users run them, with the same settings, one file per core on both sides (`xargs -P` onto the tool, or a
+# plain sh per file where a pipe is needed): pngquant (our quality range, speed 3, stripped; the original kept
+# when the result is not worth it, by pngquant's own --skip-if-larger), djpeg | cjpeg (progressive, optimised,
+# 4:2:0), cwebp reading the WebP itself (method 4, one thread) and libvips' HEIC writer (libheif and x265, as
+# ours). The JPEG, WebP and HEIC peers write their result without comparing sizes (ours keeps the original when
+# the result is not smaller; every result here is smaller, as the bytes show).
 #   bench/compress.sh [QUALITY] [ROUNDS] [PATTERN]   (default 80, 5)
 # Sourced by bench/peers.sh for compress_rows.
 
 # compress_rows QUALITY: batches of each kind, one mixed batch, one 12 MP photo and one 64 px photo.
 compress_rows() {
-  local q="$1" range
+  local q="$1" range png jpeg
   range="$(range "$q")"
-  helper compress-any <<'EOF' # IN OUT QUALITY: the right tool for the file
-case "${1,,}" in
-  *.png) compress-png "$1" "$2" "$(range "$3")" ;;
-  *.jpg | *.jpeg) compress-jpeg "$1" "$2" "$3" ;;
-  *.webp) compress-webp "$1" "$2" "$3" ;;
-  *.heic | *.heif) compress-heic "$1" "$2" "$3" ;;
-  *) echo "no peer for $1" >&2; exit 2 ;;
-esac
-EOF
-  row "compress 40 PNG screenshots, all cores" "pngquant $range --speed 3 --strip, xargs" \
-    "\"\$KV\" compress \"\$C\"/png/*.png --quality $q --out \"\$O\"" "each compress-png \"\$P\" $range \"\$C\"/png/*.png" \
+  png="$(quantise_script "$range")"
+  jpeg="djpeg \"\$1\" | cjpeg -progressive -optimize -quality $q -outfile \"\$0/\${1##*/}\""
+  row "compress 40 PNG screenshots, all cores" "pngquant $range --speed 3 --strip, xargs + sh" \
+    "\"\$KV\" compress \"\$C\"/png/*.png --quality $q --out \"\$O\"" "$(each_file "$png" '"$C"/png/*.png')" \
     needs=shots ours_out=shot00.png ref="$C/png/shot00.png"
-  row "compress 40 JPEG photos, all cores" "djpeg | cjpeg -progressive -optimize, xargs" \
-    "\"\$KV\" compress \"\$C\"/jpeg/*.jpg --quality $q --out \"\$O\"" "each compress-jpeg \"\$P\" $q \"\$C\"/jpeg/*.jpg" \
+  row "compress 40 JPEG photos, all cores" "djpeg | cjpeg -progressive -optimize, xargs + sh" \
+    "\"\$KV\" compress \"\$C\"/jpeg/*.jpg --quality $q --out \"\$O\"" "$(each_file "$jpeg" '"$C"/jpeg/*.jpg')" \
     needs=photos ours_out=photo00.jpg ref="$C/jpeg/photo00.jpg"
   row "compress one 12 MP JPEG" "djpeg | cjpeg -progressive -optimize" \
-    "\"\$KV\" compress \"\$C/photo12.jpg\" --quality $q --out \"\$O\"" "compress-jpeg \"\$C/photo12.jpg\" \"\$P\" $q" \
+    "\"\$KV\" compress \"\$C/photo12.jpg\" --quality $q --out \"\$O\"" \
+    "djpeg \"\$C/photo12.jpg\" | cjpeg -progressive -optimize -quality $q -outfile \"\$P/photo12.jpg\"" \
     needs=photo12 ours_out=photo12.jpg ref="$C/photo12.jpg"
-  # Start-up: the peer's pipeline run directly, as ours is, never through a helper script (a shell of its own).
-  row "compress one 64 px JPEG (start-up)" "djpeg | cjpeg -progressive -optimize, direct" \
+  row "compress one 64 px JPEG (start-up)" "djpeg | cjpeg -progressive -optimize" \
     "\"\$KV\" compress \"\$C/tiny.jpg\" --quality $q --out \"\$O\"" \
     "djpeg \"\$C/tiny.jpg\" | cjpeg -progressive -optimize -quality $q -outfile \"\$P/tiny.jpg\"" \
     needs=tiny ours_out=tiny.jpg ref="$C/tiny.jpg"
-  row "compress 12 WebP photos, all cores" "dwebp | cwebp -q $q (method 4), xargs" \
-    "\"\$KV\" compress \"\$C\"/webp/*.webp --quality $q --out \"\$O\"" "each compress-webp \"\$P\" $q \"\$C\"/webp/*.webp" \
+  row "compress 12 WebP photos, all cores" "cwebp -q $q (method 4), xargs onto cwebp" \
+    "\"\$KV\" compress \"\$C\"/webp/*.webp --quality $q --out \"\$O\"" \
+    "cd \"\$C/webp\" && printf '%s\\0' *.webp | xargs -0 -P \"\$CORES\" -I{} cwebp -quiet -q $q {} -o \"\$P/{}\"" \
     needs=photos ours_out=photo00.webp ref="$C/webp/photo00.webp"
-  row "compress 8 HEIC photos, all cores" "vips heifsave Q$q (libheif, x265), xargs" \
+  row "compress 8 HEIC photos, all cores" "vips heifsave Q$q (libheif, x265), xargs onto vips" \
     "\"\$KV\" compress \"\$C\"/heic/photo0[0-7].heic --quality $q --out \"\$O\"" \
-    "each compress-heic \"\$P\" $q \"\$C\"/heic/photo0[0-7].heic" \
+    "cd \"\$C/heic\" && printf '%s\\0' photo0[0-7].heic | xargs -0 -P \"\$CORES\" -I{} vips copy {} \"\$P/{}[Q=$q]\"" \
     needs=photos ours_out=photo00.heic ref="$C/heic/photo00.heic"
   local mixed='"$C"/png/shot0?.png "$C"/jpeg/photo0?.jpg "$C"/webp/photo0[0-5].webp "$C"/heic/photo0[0-3].heic'
-  row "compress 30 mixed files in one batch, all cores" "each file's tool as above, xargs" \
-    "\"\$KV\" compress $mixed --quality $q --out \"\$O\"" "each compress-any \"\$P\" $q $mixed" \
+  local any="case \"\$1\" in
+  *.png) $png ;;
+  *.jpg) $jpeg ;;
+  *.webp) cwebp -quiet -q $q \"\$1\" -o \"\$0/\${1##*/}\" ;;
+  *.heic) vips copy \"\$1\" \"\$0/\${1##*/}[Q=$q]\" ;;
+esac"
+  row "compress 30 mixed files in one batch, all cores" "each file's tool as above, xargs + sh" \
+    "\"\$KV\" compress $mixed --quality $q --out \"\$O\"" "$(each_file "$any" "$mixed")" \
     needs="shots photos" ours_out=photo03.heic ref="$C/heic/photo03.heic"
 }
 

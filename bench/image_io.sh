@@ -22,7 +22,7 @@ echo
 bench_begin "== whole processes, the same files and settings: bench/image_io.sh"
 kv() { echo "\"\$KV\" convert \"\$C/$1\" --to $2 --quality $3 --no-metadata --out \"\$O\""; }
 row "encode 12 MP PNG -> JPEG q85" "vips jpegsave Q85 4:2:0 progr. optimised" "$(kv photo.png JPEG 85)" \
-  'to-jpeg "$C/photo.png" "$P" 85' ours_out='*.jp*g' ref="$C/photo.png"
+  "vips copy \"\$C/photo.png\" \"\$P/photo.jpeg$(vips_jpeg 85)\"" ours_out='*.jp*g' ref="$C/photo.png"
 row "encode 12 MP PNG -> WebP q85" "cwebp -q 85 (method 4, one thread)" "$(kv photo.png WebP 85)" \
   'cwebp -quiet -q 85 "$C/photo.png" -o "$P/photo.webp"' ours_out='*.webp' ref="$C/photo.png"
 row "encode 12 MP PNG -> HEIC q50" "heif-enc -q 50" "$(kv photo.png HEIC 50)" \

@@ -8,7 +8,9 @@
 # timed. Needs a build (kvengine, kv_tree_peak) and the peer tools of `scripts/bootstrap.sh --bench`.
 #
 # Commands are bash strings run with pipefail; they see $KV (kvengine), $C (the corpus), $O and $P (our and the
-# peer's output folders, emptied before every run), $CORES and, on PATH, the peer helpers written below.
+# peer's output folders, emptied before every run) and $CORES. A peer runs as its users run it: its tool
+# straight on the command line, a batch through `xargs -P` onto the tool or, where a file needs a pipe or a
+# name of its own, a plain `sh -c` per file with nothing else in it (each_file).
 
 # The cores this machine really has. `nproc` answers OMP_NUM_THREADS when it is set.
 real_cores() { env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc; }
@@ -56,9 +58,10 @@ bench_end() {
   echo "Load at the end: $(load)."
 }
 
-# bench_init BUILD_DIR: checks the build and the tools, makes the work folder (removed at exit) and the corpus
-# folder ($BENCH_CORPUS when set, kept for the next run; otherwise inside the work folder), and holds every
-# library's own threads to what ours use: one per file (pngquant's OpenMP, libvips' worker threads).
+# bench_init BUILD_DIR: checks the build and the tools, makes the work folder (removed at exit; in $BENCH_WORK
+# when set, else in $TMPDIR or /tmp, never inside the checkout) and the corpus folder ($BENCH_CORPUS when set,
+# kept for the next run; otherwise inside the work folder), and holds every library's own threads to what ours
+# use: one per file (pngquant's OpenMP, libvips' worker threads).
 bench_init() {
   local build="$1" tool
   KV="$(realpath "$build/bench/kvengine" 2>/dev/null || true)"
@@ -69,83 +72,65 @@ bench_init() {
     command -v "$tool" >/dev/null || { echo "$tool missing: bash scripts/bootstrap.sh --bench" >&2; exit 2; }
   done
   CORES="$(real_cores)"
-  W="$(mktemp -d)"
+  W="$(work_folder)" || exit 2
   trap 'rm -rf "$W"' EXIT
   C="${BENCH_CORPUS:-$W/corpus}"
-  mkdir -p "$C" "$W/bin" "$W/o" "$W/p"
+  mkdir -p "$C" "$W/o" "$W/p"
   C="$(realpath "$C")"
   O="$W/o"
   P="$W/p"
   ROW_INDEX=0
-  export KV C O P W CORES QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1 PATH="$W/bin:$PATH"
-  write_peer_helpers
+  export KV C O P W CORES QT_QPA_PLATFORM=offscreen OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1
 }
 
-# The functions every helper starts with (as functions, so that a helper costs one shell per file):
-#   smaller IN OUT: keeps IN in OUT's place when OUT is not smaller (the compressor keeps the original then);
-#   quantise IN OUT RANGE: pngquant with our settings; a PNG it cannot bring within the range stays lossless.
-HELPER_PRELUDE='#!/usr/bin/env bash
-set -euo pipefail
-smaller() { local sizes; sizes=($(stat -c %s "$1" "$2")); [ "${sizes[1]}" -lt "${sizes[0]}" ] || cp "$1" "$2"; }
-quantise() {
-  local status=0
-  pngquant --quality="$3" --speed=3 --strip --force --output "$2" "$1" || status=$?
-  case $status in 0) ;; 98 | 99) cp "$1" "$2" ;; *) return "$status" ;; esac
-}'
-
-# helper NAME: writes the script on standard input as the peer helper NAME (strict bash, on PATH).
-helper() {
-  { echo "$HELPER_PRELUDE"; cat; } >"$W/bin/$1"
-  chmod +x "$W/bin/$1"
+# work_folder: makes and prints a new work folder in $BENCH_WORK (else $TMPDIR or /tmp); refuses one inside the
+# checkout (the current folder), where both sides' files would mix with the project's.
+work_folder() {
+  local folder
+  folder="$(mktemp -d "${BENCH_WORK:-${TMPDIR:-/tmp}}/kv-bench.XXXXXX")" || return 1
+  case "$(realpath "$folder")/" in "$(pwd -P)"/*)
+    rmdir "$folder"
+    echo "the work folder would be inside the checkout: set BENCH_WORK to a folder outside it" >&2
+    return 1 ;;
+  esac
+  echo "$folder"
 }
 
-# Small programs the peers' commands use, one file each (batches run them on every core through `each`).
-write_peer_helpers() {
-  # range QUALITY: the pngquant quality range the engine asks for at that quality.
-  helper range <<'EOF'
-awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
-                       else if (q >= 30) print "30-70"; else print "20-60" }'
-EOF
-  # each TOOL OUT ARG FILE...: TOOL FILE OUT ARG for every file, on every core.
-  helper each <<'EOF'
-tool="$1" out="$2" arg="$3"
-shift 3
-printf '%s\0' "$@" | xargs -0 -P "$CORES" -I{} "$tool" {} "$out" "$arg"
-EOF
-  helper quantise <<'EOF'
-quantise "$@"
-EOF
-  # compress-png|jpeg|webp|heic IN OUT QUALITY (a range for PNG): the compressor's work on one file, into OUT.
-  helper compress-png <<'EOF'
-quantise "$1" "$2/${1##*/}" "$3"
-smaller "$1" "$2/${1##*/}"
-EOF
-  helper compress-jpeg <<'EOF'
-djpeg "$1" | cjpeg -progressive -optimize -quality "$3" -outfile "$2/${1##*/}"
-smaller "$1" "$2/${1##*/}"
-EOF
-  helper compress-webp <<'EOF'
-dwebp -quiet "$1" -ppm -o - | cwebp -quiet -q "$3" -o "$2/${1##*/}" -- -
-smaller "$1" "$2/${1##*/}"
-EOF
-  helper compress-heic <<'EOF'
-vips copy "$1" "$2/${1##*/}[Q=$3]"
-smaller "$1" "$2/${1##*/}"
-EOF
-  # to-png IN OUT RANGE: decoded, written as PNG and quantised, as the converter makes a PNG.
-  helper to-png <<'EOF'
-b="${1##*/}"
-b="$2/${b%.*}"
-vips pngsave "$1" "$b.t.png" --strip
-quantise "$b.t.png" "$b.png" "$3"
-rm -f "$b.t.png"
-EOF
-  # to-jpeg IN OUT QUALITY: progressive, Huffman-optimised, 4:2:0 at every quality, no metadata (as ours).
-  helper to-jpeg <<'EOF'
-b="${1##*/}"
-vips copy "$1" "$2/${b%.*}.jpeg[Q=$3,optimize_coding,interlace,subsample_mode=on,strip]"
-EOF
+# range QUALITY: the pngquant quality range the engine asks for at that quality.
+range() {
+  awk -v q="$1" 'BEGIN { if (q >= 90) print "80-100"; else if (q >= 70) print "70-90"; else if (q >= 50) print "50-80";
+                         else if (q >= 30) print "30-70"; else print "20-60" }'
 }
+
+# each_file SCRIPT FILE...: the command line of a peer's batch: the sh script SCRIPT run once for every FILE, on
+# every core (`xargs -P`), each in a plain sh (dash: no prelude, no strict mode) with $1 the file and $0 the
+# peer's folder. FILEs are words as the command sees them, e.g. '"$C"/png/*.png'. A file whose script fails
+# fails the run. per_file SCRIPT FILE: the same for one file, run directly.
+each_file() {
+  local script="$1"
+  shift
+  echo "printf '%s\\0' $* | xargs -0 -P \"\$CORES\" -n 1 sh -c $(printf %q "$script") \"\$P\""
+}
+per_file() { echo "sh -c $(printf %q "$1") \"\$P\" $2"; }
+
+# Per-file scripts for each_file and per_file ($1 the file, $0 the peer's folder).
+# quantise_script RANGE: pngquant with our settings, the original kept when the result is not worth it (pngquant's
+# own --skip-if-larger) or the range cannot be met.
+quantise_script() {
+  echo "pngquant --quality=$1 --speed=3 --strip --skip-if-larger --output \"\$0/\${1##*/}\" -- \"\$1\" ||
+  case \$? in 98 | 99) cp \"\$1\" \"\$0/\" ;; *) exit 1 ;; esac"
+}
+# to_png_script RANGE [PNG_OPTIONS]: decoded by libvips, written as PNG and quantised, as the converter makes a
+# PNG; the lossless PNG is kept when the range cannot be met.
+to_png_script() {
+  echo "b=\${1##*/}; b=\$0/\${b%.*}; vips pngsave \"\$1\" \"\$b.t.png\" --strip ${2:-} || exit 1
+pngquant --quality=$1 --speed=3 --strip --output \"\$b.png\" -- \"\$b.t.png\" || { [ \$? = 99 ] && mv \"\$b.t.png\" \"\$b.png\"; } || exit 1
+rm -f \"\$b.t.png\""
+}
+# The JPEG settings ours uses, for libvips: progressive, Huffman-optimised, 4:2:0 at every quality, no metadata.
+vips_jpeg() { echo "[Q=$1,optimize_coding,interlace,subsample_mode=on,strip]"; }
+# to_jpeg_script QUALITY: one file to JPEG by libvips with our settings.
+to_jpeg_script() { echo "b=\${1##*/}; vips copy \"\$1\" \"\$0/\${b%.*}.jpeg$(vips_jpeg "$1")\""; }
 
 # ---- corpus --------------------------------------------------------------------------------------------------
 # need ITEM...: makes the named parts of the corpus that are missing. PNGs are written by libvips, which adds
@@ -288,16 +273,22 @@ svg_psnr() {
 
 # ---- rows ----------------------------------------------------------------------------------------------------
 
-# measure SIDE COMMAND: one run into SIDE's emptied folder (after SETUP_<SIDE>); sets RUN_STATUS, RUN_S,
-# RUN_KIB and, on failure, RUN_ERROR.
+# measure SIDE COMMAND: one run into SIDE's emptied folder (after ROW_SETUP_<SIDE>; ours with the variables of
+# ROW_ENV_OURS, NAME=VALUE words, in its environment); sets RUN_STATUS, RUN_S, RUN_KIB and, on failure,
+# RUN_ERROR.
 measure() {
-  local side="$1" command="$2" setup folder report
-  if [ "$side" = ours ]; then folder="$O" setup="$ROW_SETUP_OURS"; else folder="$P" setup="$ROW_SETUP_PEER"; fi
+  local side="$1" command="$2" setup folder report environment=()
+  if [ "$side" = ours ]; then
+    folder="$O" setup="$ROW_SETUP_OURS"
+    read -r -a environment <<<"${ROW_ENV_OURS:-}"
+  else
+    folder="$P" setup="$ROW_SETUP_PEER"
+  fi
   rm -rf "$folder"; mkdir -p "$folder"
   [ -z "$setup" ] || bash -o pipefail -c "$setup"
   report="$W/$side.report"
   RUN_STATUS=0
-  "$METER" "$report" bash -o pipefail -c "$command" >"$W/$side.out" 2>"$W/$side.err" </dev/null || RUN_STATUS=$?
+  env "${environment[@]}" "$METER" "$report" bash -o pipefail -c "$command" >"$W/$side.out" 2>"$W/$side.err" </dev/null || RUN_STATUS=$?
   read -r RUN_STATUS RUN_S RUN_KIB _ <"$report" || { RUN_STATUS=${RUN_STATUS:-2}; RUN_S=0; RUN_KIB=0; }
   RUN_ERROR=""
   if [ "$RUN_STATUS" -ne 0 ]; then
@@ -356,7 +347,7 @@ paired() {
   PAIRED_MEM="$(median $(ratios "$ours_k" "$peer_k"))"
 }
 
-ROW_FORMAT='%-56s %-46s %7s %7s %6s %-11s %7s %7s %5s %11s %11s %6s %6s\n'
+ROW_FORMAT='%-72s %-52s %7s %7s %6s %-11s %7s %7s %5s %11s %11s %6s %6s\n'
 row_header() {
   printf "$ROW_FORMAT" work peer ours_s peer_s ratio range ours_MB peer_MB mem ours_bytes peer_bytes q_ours q_peer
 }
@@ -364,10 +355,15 @@ row_footer() {
   cat <<'EOF'
 ratio: median over rounds of (our time / the peer's time in the same round), below 1 when ours is faster;
 range: the lowest and highest round's ratio. ours_s, peer_s: each side's median wall seconds, for reading.
+Rounds are paired and their order alternates, so that the machine's load falls on both sides alike.
 MB: median peak of the summed proportional set size (PSS) of each side's whole process tree (our process with its
 pngquant and vtracer children; every concurrent process of the peer's), libraries shared between processes
 counted once; mem: median of the per-round memory ratios.
-bytes: what each side wrote; PNG is written at each side's own default settings, so bytes stand beside time.
+bytes: what each side wrote. Rows that write PNG come twice: "[PNG: defaults]" has each side code PNG its own
+way (ours codes every image three ways, six below 256 x 256 px, on a few strips of rows when large, and keeps the
+smallest; the peer's coding is named in its column), "[PNG: ours zlib L, filter F]" has ours code each PNG it keeps
+once with the peer's zlib level L and row filter F (none, or libpng's adaptive choice: all), the same work (the
+working PNG that pngquant reads stays coded fast).
 q: PSNR (dB) of one output against its source (resizes and SVG sources: ours against the peer's image, shown as
 "ref"; 99 identical; "-" where no image is compared). Rows marked "floor" set ours
 against the plainest command that moves the same bytes (dd in blocks of a mebibyte, then sync), which no tool can
@@ -382,26 +378,45 @@ EOF
 #   ref=FILE            the source they are compared with; ref=peer compares ours with the peer's output
 #   svg=FILE            the outputs are SVG, drawn at the size of FILE and compared with it
 #   setup_ours=CMD setup_peer=CMD                         untimed, after the side's folder is emptied
+#   png=LEVEL:FILTER    both sides write PNG, the peer at zlib LEVEL with row filter FILTER (none or all): two
+#                       lines, each side's default coding, then ours coding once the peer's way (through
+#                       kvengine's KVENGINE_PNG_CODING)
 # Skipped unless WORK matches $ONLY (a grep -E pattern), when that is set.
 row() {
   local work="$1" peer="$2" ours_command="$3" peer_command="$4" kv needs="" rounds="$ROUNDS" ours_out="" peer_out=""
-  local ref="" svg="" qo=- qp=- ob pb
+  local ref="" svg="" png=""
   shift 4
   [ -z "${ONLY:-}" ] || echo "$work" | grep -qE -- "$ONLY" || return 0
-  ROW_SETUP_OURS="" ROW_SETUP_PEER=""
+  ROW_SETUP_OURS="" ROW_SETUP_PEER="" ROW_ENV_OURS=""
   for kv in "$@"; do
     case "$kv" in
       needs=*) needs="${kv#*=}" ;; rounds=*) rounds="${kv#*=}" ;; ours_out=*) ours_out="${kv#*=}" ;;
       peer_out=*) peer_out="${kv#*=}" ;; ref=*) ref="${kv#*=}" ;; svg=*) svg="${kv#*=}" ;;
-      setup_ours=*) ROW_SETUP_OURS="${kv#*=}" ;; setup_peer=*) ROW_SETUP_PEER="${kv#*=}" ;;
+      setup_ours=*) ROW_SETUP_OURS="${kv#*=}" ;; setup_peer=*) ROW_SETUP_PEER="${kv#*=}" ;; png=*) png="${kv#*=}" ;;
       *) echo "row: unknown key $kv" >&2; exit 2 ;;
     esac
   done
   # shellcheck disable=SC2086 # a list of items
   need $needs
+  if [ -z "$png" ]; then
+    row_line "$work" "$peer" "$rounds" "$ours_command" "$peer_command" "$ours_out" "$peer_out" "$ref" "$svg"
+    return 0
+  fi
+  row_line "$work [PNG: defaults]" "$peer" "$rounds" "$ours_command" "$peer_command" "$ours_out" "$peer_out" "$ref" "$svg"
+  ROW_ENV_OURS="KVENGINE_PNG_CODING=$png"
+  row_line "$work [PNG: ours zlib ${png%%:*}, filter ${png#*:}]" "$peer" "$rounds" "$ours_command" "$peer_command" \
+    "$ours_out" "$peer_out" "$ref" "$svg"
+  ROW_ENV_OURS=""
+}
+
+# row_line WORK PEER ROUNDS OURS_COMMAND PEER_COMMAND OURS_OUT PEER_OUT REF SVG: the paired rounds of a row and its
+# line (see row).
+row_line() {
+  local work="$1" peer="$2" rounds="$3" ours_command="$4" peer_command="$5" ours_out="$6" peer_out="$7" ref="$8"
+  local svg="$9" qo=- qp=- ob pb
   paired "$rounds" "$ours_command" "$peer_command"
   if [ -n "$PAIRED_FAILED" ]; then
-    printf '%-56s %-46s FAILED (%s)\n' "$work" "$peer" "$PAIRED_FAILED"
+    printf '%-72s %-52s FAILED (%s)\n' "$work" "$peer" "$PAIRED_FAILED"
     return 0
   fi
   ob="$(bytes "$O")" pb="$(bytes "$P")"

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The engine beside the best Debian peer for every kind of work the tools do, in one table (bench/lib.sh): the
 # median of paired, alternating rounds' time ratios, each side's summed process-tree memory, bytes and PSNR.
-# Both sides do the same work with the same settings: batches run one file per core on each side (our job pool,
-# xargs -P for the peers), with one thread per file (pngquant's OpenMP and libvips' workers held to one, as our
-# jobs run); JPEG at 4:2:0, progressive and Huffman-optimised on both sides. PNG is written at each side's own
-# default settings, its bytes beside its time. Start-up is timed on the peer's command run directly.
+# Both sides do the same work with the same settings, each peer run as its users run it: its tool straight on the
+# command line; batches one file per core on each side (our job pool; for the peers `xargs -P` onto the tool, or
+# a plain sh per file where a pipe or an output name needs one, nothing else), with one thread per file
+# (pngquant's OpenMP and libvips' workers held to one, as our jobs run); JPEG at 4:2:0, progressive and
+# Huffman-optimised on both sides. Rows that write PNG come twice: at each side's own default coding, then with
+# ours coding once the peer's way (the same work). Resizes are set against vipsthumbnail, a run per size, and
+# against ImageMagick, one process writing every size.
 #   bench/peers.sh [ROUNDS] [PATTERN]
 # ROUNDS defaults to 5, as does HUGE_ROUNDS for the 16384 x 16384 rows (with ROW_BUDGET set, a row whose first
 # two rounds took over that many seconds stops there); PATTERN, a grep -E pattern, picks rows by their work, e.g.
@@ -32,11 +35,13 @@ compress_rows 80
 
 # ---- convert: our quality 90 unless named ---------------------------------------------------------------------
 jpeg_peer="vips jpegsave Q90 4:2:0 progr. optimised"
-row "convert 40 PNG screenshots -> JPEG, all cores" "$jpeg_peer, xargs" \
-  '"$KV" convert "$C"/png/*.png --to JPEG --quality 90 --no-metadata --out "$O"' 'each to-jpeg "$P" 90 "$C"/png/*.png' \
+row "convert 40 PNG screenshots -> JPEG, all cores" "$jpeg_peer, xargs + sh" \
+  '"$KV" convert "$C"/png/*.png --to JPEG --quality 90 --no-metadata --out "$O"' \
+  "$(each_file "$(to_jpeg_script 90)" '"$C"/png/*.png')" \
   needs=shots ours_out=shot00.jpeg ref="$C/png/shot00.png"
 row "convert 12 MP photo PNG -> JPEG" "$jpeg_peer" \
-  '"$KV" convert "$C/photo12.png" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/photo12.png" "$P" 90' \
+  '"$KV" convert "$C/photo12.png" --to JPEG --quality 90 --no-metadata --out "$O"' \
+  "vips copy \"\$C/photo12.png\" \"\$P/photo12.jpeg$(vips_jpeg 90)\"" \
   needs=photo12 ours_out=photo12.jpeg ref="$C/photo12.png"
 row "convert 12 MP photo PNG -> TIFF (LZW)" "vips tiffsave lzw, horizontal predictor" \
   '"$KV" convert "$C/photo12.png" --to TIFF --no-metadata --out "$O"' \
@@ -58,17 +63,24 @@ row "convert 2 MP photo PNG -> HEIC" "heif-enc -q 90 (libheif, x265)" \
   '"$KV" convert "$C/photo0.png" --to HEIC --quality 90 --no-metadata --out "$O"' \
   'heif-enc -q 90 -o "$P/photo0.heic" "$C/photo0.png"' needs=photos ours_out=photo0.heic ref="$C/photo0.png"
 row "convert 12 MP HEIC -> JPEG" "$jpeg_peer" \
-  '"$KV" convert "$C/photo12.heic" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/photo12.heic" "$P" 90' \
+  '"$KV" convert "$C/photo12.heic" --to JPEG --quality 90 --no-metadata --out "$O"' \
+  "vips copy \"\$C/photo12.heic\" \"\$P/photo12.jpeg$(vips_jpeg 90)\"" \
   needs=photo12 ours_out=photo12.jpeg ref="$C/photo12.heic"
-row "convert 12 MP WebP -> PNG" "vips pngsave + pngquant 80-100 (or lossless)" \
-  '"$KV" convert "$C/photo12.webp" --to PNG --quality 90 --no-metadata --out "$O"' 'to-png "$C/photo12.webp" "$P" 80-100' \
-  needs=photo12 ours_out=photo12.png ref="$C/photo12.webp"
-row "convert 12 MP JPEG -> PNG, quality 60" "vips pngsave + pngquant 50-80" \
-  '"$KV" convert "$C/photo12.jpg" --to PNG --quality 60 --no-metadata --out "$O"' 'to-png "$C/photo12.jpg" "$P" 50-80' \
-  needs=photo12 ours_out=photo12.png ref="$C/photo12.jpg"
-row "convert 10 JPEGs -> PNG, quality 60, all cores" "vips pngsave + pngquant 50-80, xargs" \
+# PNG: the working PNG is quantised; when the range cannot be met the lossless PNG is kept, coded as each side
+# codes PNG (libvips: zlib 6, no row filter).
+png_peer="vips pngsave (zlib 6, no filter) + pngquant"
+row "convert 12 MP WebP -> PNG" "$png_peer 80-100" \
+  '"$KV" convert "$C/photo12.webp" --to PNG --quality 90 --no-metadata --out "$O"' \
+  "$(per_file "$(to_png_script 80-100)" '"$C/photo12.webp"')" \
+  needs=photo12 ours_out=photo12.png ref="$C/photo12.webp" png=6:none
+row "convert 12 MP JPEG -> PNG, quality 60" "$png_peer 50-80" \
+  '"$KV" convert "$C/photo12.jpg" --to PNG --quality 60 --no-metadata --out "$O"' \
+  "$(per_file "$(to_png_script 50-80)" '"$C/photo12.jpg"')" \
+  needs=photo12 ours_out=photo12.png ref="$C/photo12.jpg" png=6:none
+row "convert 10 JPEGs -> PNG, quality 60, all cores" "$png_peer 50-80, xargs + sh" \
   '"$KV" convert "$C"/jpeg/photo0?.jpg --to PNG --quality 60 --no-metadata --out "$O"' \
-  'each to-png "$P" 50-80 "$C"/jpeg/photo0?.jpg' needs=photos ours_out=photo00.png ref="$C/jpeg/photo00.jpg"
+  "$(each_file "$(to_png_script 50-80)" '"$C"/jpeg/photo0?.jpg')" \
+  needs=photos ours_out=photo00.png ref="$C/jpeg/photo00.jpg" png=6:none
 row "convert 1024 px PNG -> ICO" "ImageMagick convert -resize 256x256 to ICO" \
   '"$KV" convert "$C/icon.png" --to ICO --quality 90 --no-metadata --out "$O"' \
   'convert-im6.q16 "$C/icon.png" -resize 256x256 "$P/icon.ico"' needs=photo12 ours_out=icon.ico ref=peer
@@ -78,43 +90,48 @@ row "convert two-colour PNG logo -> SVG (floor)" "vtracer alone, the same parame
   needs=logo ours_out=mark.svg svg="$C/mark.png"
 row "convert SVG logo -> PNG" "rsvg-convert 1024 px + pngquant 80-100" \
   '"$KV" convert "$C/logo.svg" --to PNG --quality 90 --out "$O"' \
-  'rsvg-convert -w 1024 -h 1024 -o "$P/t.png" "$C/logo.svg" && quantise "$P/t.png" "$P/logo.png" 80-100 && rm "$P/t.png"' \
+  'rsvg-convert -w 1024 -h 1024 -o "$P/t.png" "$C/logo.svg" && { pngquant --quality=80-100 --speed=3 --strip --output "$P/logo.png" -- "$P/t.png" || { [ $? = 99 ] && mv "$P/t.png" "$P/logo.png"; }; } && rm -f "$P/t.png"' \
   needs=logo ours_out=logo.png ref=peer
 row "convert 16384 px photo PNG -> JPEG" "$jpeg_peer" \
-  '"$KV" convert "$C/huge.png" --to JPEG --quality 90 --no-metadata --out "$O"' 'to-jpeg "$C/huge.png" "$P" 90' \
+  '"$KV" convert "$C/huge.png" --to JPEG --quality 90 --no-metadata --out "$O"' \
+  "vips copy \"\$C/huge.png\" \"\$P/huge.jpeg$(vips_jpeg 90)\"" \
   needs=huge rounds="$HUGE_ROUNDS" ours_out=huge.jpeg ref="$C/huge.png"
 
-# ---- resize (bench/resize.sh): the peer makes each size in a run of its own, as its command line does ---------
-preset_row '$C/photo24.jpg' 6000 4000 web_responsive JPEG
-preset_row '$C/photo24.jpg' 6000 4000 web_responsive
-preset_row '$C/icon.png' 1024 1024 ios_app_icon
-preset_row '$C/logo.svg' 1024 1024 ios_app_icon
-preset_row '$C/icon.png' 1024 1024 macos_app_icon
-preset_row '$C/icon.png' 1024 1024 android_app_icon
+# ---- resize (bench/resize.sh): vipsthumbnail a run per size, as its command line does; ImageMagick one process
+# writing every size -----------------------------------------------------------------------------------------------
+for tool in vips magick; do
+  preset_row '$C/photo24.jpg' 6000 4000 web_responsive JPEG "$tool"
+  preset_row '$C/photo24.jpg' 6000 4000 web_responsive PNG "$tool"
+  preset_row '$C/icon.png' 1024 1024 ios_app_icon PNG "$tool"
+  preset_row '$C/logo.svg' 1024 1024 ios_app_icon PNG "$tool"
+  preset_row '$C/icon.png' 1024 1024 macos_app_icon PNG "$tool"
+  preset_row '$C/icon.png' 1024 1024 android_app_icon PNG "$tool"
+  preset_row '$C/shot0.png' 1440 900 ios_image_set PNG "$tool"
+done
 preset_row '$C/shot0.png' 1440 900 android_drawable
-preset_row '$C/shot0.png' 1440 900 ios_image_set
-# image-set SCREENSHOT OUT -: its iOS image set, a run per size
-helper image-set <<EOF
-b="\${1##*/}"
-b="\$2/\${b%.*}"
-for s in 480x300 960x600 1440x900; do vipsthumbnail "\$1" -s "\$s!" -o "\$b-\$s.png$PNG_OPTIONS"; done
-EOF
-row "resize 16 screenshots -> iOS image sets, all cores" "vipsthumbnail, a run per size, xargs" \
-  '"$KV" resize "$C"/png/shot0?.png "$C"/png/shot1[0-5].png --preset ios_image_set --out "$O"' \
-  'each image-set "$P" - "$C"/png/shot0?.png "$C"/png/shot1[0-5].png' \
-  needs=shots ours_out='shot00@1x.png' peer_out=shot00-480x300.png ref=peer
-row "resize 16384 px photo PNG -> one 1024 px PNG" "vipsthumbnail" \
+# An iOS image set of each screenshot: vipsthumbnail a run per size, or ImageMagick one process per screenshot.
+shots='"$C"/png/shot0?.png "$C"/png/shot1[0-5].png'
+image_set="b=\${1##*/}; b=\$0/\${b%.*}; for s in 480x300 960x600 1440x900; do
+  vipsthumbnail \"\$1\" -s \"\$s!\" -o \"\$b-\$s.png$PNG_OPTIONS\" || exit 1
+done"
+row "resize 16 screenshots -> iOS image sets, all cores" "vipsthumbnail per size (zlib 6, no filter), xargs + sh" \
+  "\"\$KV\" resize $shots --preset ios_image_set --out \"\$O\"" "$(each_file "$image_set" "$shots")" \
+  needs=shots ours_out='shot00@1x.png' peer_out=shot00-480x300.png ref=peer png=6:none
+image_set="b=\${1##*/}; b=\$0/\${b%.*}; convert-im6.q16 \"\$1\" -strip -depth 8 \\( +clone -resize '480x300!' -write \"\$b-480x300.png\" +delete \\) \\( +clone -resize '960x600!' -write \"\$b-960x600.png\" +delete \\) -write \"\$b-1440x900.png\" null:"
+row "resize 16 screenshots -> iOS image sets, all cores" "ImageMagick, one process (zlib 7, adaptive), xargs + sh" \
+  "\"\$KV\" resize $shots --preset ios_image_set --out \"\$O\"" "$(each_file "$image_set" "$shots")" \
+  needs=shots ours_out='shot00@1x.png' peer_out=shot00-480x300.png ref=peer png=7:all
+row "resize 16384 px photo PNG -> one 1024 px PNG" "vipsthumbnail (zlib 6, no filter)" \
   '"$KV" resize "$C/huge.png" --preset custom --size one:1024x1024 --out "$O"' \
-  "$(peer_sizes vips '$C/huge.png' png 1024x1024)" needs=huge rounds="$HUGE_ROUNDS" ours_out=@json peer_out='0_*' ref=peer
+  "$(peer_sizes vips '$C/huge.png' png 1024x1024)" needs=huge rounds="$HUGE_ROUNDS" ours_out=@json peer_out='0_*' ref=peer \
+  png=6:none
 
 # ---- rename: 1000 dated JPEGs, linked back into place before every run ----------------------------------------
-# renumber FOLDER: its JPEGs renamed IMG_001.jpg... in name order by one process (a rename(2) for each)
-helper renumber <<'EOF'
-perl -e 'my $i = 1; for (sort glob("$ARGV[0]/*.jpg")) { rename($_, sprintf("%s/IMG_%03d.jpg", $ARGV[0], $i++)) or die "$_: $!\n" }' "$1"
-EOF
+# The peer renames them IMG_001.jpg... in name order in one perl process (a rename(2) for each).
+renumber='my $i = 1; for (sort glob("$ARGV[0]/*.jpg")) { rename($_, sprintf("%s/IMG_%03d.jpg", $ARGV[0], $i++)) or die "$_: $!\n" }'
 row "rename 1000 files by sequence (floor)" "one perl process renaming in a loop" \
   '"$KV" rename "$O"/*.jpg --pattern sequence --prefix IMG_' \
-  'renumber "$P"' \
+  "perl -e $(printf %q "$renumber") \"\$P\"" \
   needs=dated setup_ours='cp -l "$C"/dated/*.jpg "$O"' setup_peer='cp -l "$C"/dated/*.jpg "$P"'
 row "rename 1000 JPEGs by capture date" "exiftool '-FileName<DateTimeOriginal'" \
   '"$KV" rename "$O"/*.jpg --template "IMG_{creation_date}_{index}"' \

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Resize benchmark on the bench harness (bench/lib.sh): every preset from a 4096 x 4096 photo PNG and from an SVG
-# logo, our whole preset in one job (as the resize tool runs it) against libvips' `vipsthumbnail` and
-# ImageMagick's `convert -resize`, which make one size per run. PNG on every side at the side's own default
-# settings (bytes stand beside time); PSNR of our first image against the peer's of the same size.
+# logo, our whole preset in one job (as the resize tool runs it) against two peers as their users run them:
+# libvips' `vipsthumbnail`, one run per size (its command line makes one size a run), and ImageMagick's
+# `convert`, one process reading the source once and writing every size (`( +clone -resize WxH! -write F
+# +delete ) ... null:`). Rows that write PNG come twice: each side's default PNG coding, then ours coding once
+# the peer's way (libvips: zlib 6, no filter; ImageMagick: zlib 7, adaptive filters); PSNR of our first image
+# against the peer's of the same size. ImageMagick draws an SVG with a renderer of its own, whose picture is far
+# from librsvg's (our drawing and vipsthumbnail's), as that PSNR shows.
 #   bench/resize.sh [ROUNDS] [PATTERN]   (default 5; PATTERN, a grep -E pattern, picks rows by their work)
 # Sourced by bench/peers.sh for preset_row.
 
@@ -20,55 +24,61 @@ preset_sizes() {
 }
 
 PNG_OPTIONS="[strip]" # libvips' default coding (compression 6, no row filter)
-JPEG_OPTIONS="[Q=90,optimize_coding,interlace,subsample_mode=on,strip]"
+MAGICK_JPEG="-quality 90 -sampling-factor 4:2:0 -interlace Plane -define jpeg:optimize-coding=true"
 
-# peer_sizes TOOL SOURCE EXTENSION WxH...: the peer's command making each size in a run of its own, into
-# $P/<index>_<size>.<extension> (PNG and JPEG with our settings).
+# peer_sizes TOOL SOURCE EXTENSION WxH...: the peer's command making each size into
+# $P/<index>_<size>.<extension> (PNG and JPEG with our settings): vips, a run per size; magick, one process that
+# reads the source once (an SVG drawn at the largest size) and writes every size.
 peer_sizes() {
-  local tool="$1" source="$2" ext="$3" s out="" i=0 options="$PNG_OPTIONS"
+  local tool="$1" source="$2" ext="$3" s out="" i=0 options="$PNG_OPTIONS" largest=0
   shift 3
-  [ "$ext" = png ] || options="$JPEG_OPTIONS"
+  [ "$ext" = png ] || options="$(vips_jpeg 90)"
+  if [ "$tool" = magick ]; then
+    for s in "$@"; do [ "${s%x*}" -le "$largest" ] || largest="${s%x*}"; done
+    out="convert-im6.q16 "
+    [[ "$source" != *.svg ]] || out+="-background none -density \$((72 * $largest / \$(vipsheader -f width \"$source\"))) "
+    out+="\"$source\" -strip -depth 8"
+    [ "$ext" = png ] || out+=" $MAGICK_JPEG"
+  fi
   for s in "$@"; do
     case "$tool" in
       vips) out+="vipsthumbnail \"$source\" -s '$s!' -o \"\$P/${i}_$s.$ext$options\" && " ;;
-      magick) # an SVG is drawn at the target size first
-        if [[ "$source" == *.svg ]]; then
-          out+="convert-im6.q16 -background none -density \$((72 * ${s%x*} / \$(vipsheader -f width \"$source\"))) \"$source\" "
-        else
-          out+="convert-im6.q16 \"$source\" "
-        fi
-        out+="-resize '$s!' -quality 90 -strip \"\$P/${i}_$s.$ext\" && " ;;
+      magick) out+=" \\( +clone -resize '$s!' -write \"\$P/${i}_$s.$ext\" +delete \\)" ;;
     esac
     i=$((i + 1))
   done
-  echo "${out}true"
+  if [ "$tool" = magick ]; then echo "$out null:"; else echo "${out}true"; fi
 }
 
 # preset_row SOURCE WIDTH HEIGHT PRESET [FORMAT [TOOL]]: our preset against the peer (vips unless TOOL is
 # magick) making the same sizes. The source is a path as the commands see it, e.g. '$C/icon.png'.
 preset_row() {
-  local source="$1" w="$2" h="$3" preset="$4" format="${5:-PNG}" tool="${6:-vips}" ext peer work sizes
+  local source="$1" w="$2" h="$3" preset="$4" format="${5:-PNG}" tool="${6:-vips}" ext peer work sizes png=()
   ext="$(echo "$format" | tr 'A-Z' 'a-z')"
   read -r -a sizes <<<"$(preset_sizes "$preset" "$w" "$h")"
   work="resize $(basename "$source") ($w x $h) -> $preset"
   [ "$format" = PNG ] || work+=" $format"
-  if [ "$tool" = magick ]; then peer="ImageMagick convert -resize, a run per size"; else
-    peer="vipsthumbnail, a run per size"; fi
+  if [ "$tool" = magick ]; then
+    peer="ImageMagick, one process"
+    [ "$format" != PNG ] || { peer+=" (PNG zlib 7, adaptive)"; png=(png=7:all); }
+  else
+    peer="vipsthumbnail per size"
+    [ "$format" != PNG ] || { peer+=" (PNG zlib 6, no filter)"; png=(png=6:none); }
+  fi
   local options=()
   [ "$format" = PNG ] || options=(--quality 90)
   if [ "$preset" = android_drawable ] && [ "$tool" = vips ]; then
     # Five folders of the source's own size: the peer writes it once and copies it.
-    peer="vips pngsave once, copied to 5 folders"
-    row "$work" "$peer" \
+    row "$work" "vips pngsave once, copied to 5 folders (zlib 6, no filter)" \
       "\"\$KV\" resize \"$source\" --preset $preset --out \"\$O\"" \
       "vips copy \"$source\" \"\$P/0_${w}x$h.png$PNG_OPTIONS\" && for d in 1 2 3 4; do cp \"\$P/0_${w}x$h.png\" \"\$P/\${d}_${w}x$h.png\"; done" \
-      ours_out=@json peer_out="0_*" ref=peer needs="$(item_of "$source")"
+      ours_out=@json peer_out="0_*" ref=peer needs="$(item_of "$source")" png=6:none
     return
   fi
   row "$work" "$peer" \
     "\"\$KV\" resize \"$source\" --preset $preset --format $format ${options[*]} --out \"\$O\"" \
     "$(peer_sizes "$tool" "$source" "$ext" "${sizes[@]}")" ours_out=@json peer_out="0_*" ref=peer \
-    needs="$(item_of "$source")"
+    needs="$(item_of "$source")" "${png[@]}"
 }
 
 resize_main() {
@@ -85,7 +95,7 @@ resize_main() {
     [ "$source" = logo.svg ] && w=1024
     for preset in ios_app_icon macos_app_icon android_app_icon ios_image_set android_drawable web_responsive; do
       preset_row "\$C/$source" "$w" "$w" "$preset" PNG vips
-      # five copies of the source's size are no resize for ImageMagick, which writes each in a run of its own
+      # five copies of the source's size are no resize
       [ "$preset" = android_drawable ] || preset_row "\$C/$source" "$w" "$w" "$preset" PNG magick
     done
   done

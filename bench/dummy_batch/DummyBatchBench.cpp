@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A batch of small TXT documents, two ways:
-//   model FOLDER [COUNT] [KB]  the dummy tool's model as the application runs it: its settings in a settings file
-//                              of its own (FOLDER/settings, lists beside it), temporaries recorded (FOLDER/records),
-//                              the real writers, COUNT documents of KB kilobytes into FOLDER/out
-//   loop FOLDER [COUNT] [KB]   a plain loop writing as many files of as many bytes into FOLDER/out, each to a
-//                              temporary file, flushed to disk (fsync) and renamed into place
-// Prints one JSON line: {"mode","files","seconds","list_bytes"}.
+// A batch of small TXT documents through the dummy tool's model as the application runs it:
+//   dummy_batch_bench STATE OUT [COUNT] [KB]
+// its settings in a settings file of its own (STATE/settings, lists beside it), temporaries recorded
+// (STATE/records), the real writers, COUNT documents (9999) of KB kilobytes (1) into OUT. bench/dummy.sh times it
+// against a plain loop of another program writing the same files.
+// Prints one JSON line: {"files","seconds","list_bytes"}.
 #include "Mimicore/Config.h"
 #include "dummy/DummyFileViewModel.h"
 #include "platform/Preferences.h"
@@ -20,30 +19,14 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace {
-
-int plainLoop(const QString& out, int count, int kilobytes) {
-    const QByteArray bytes(kilobytes * 1000, 'x');
-    for (int i = 1; i <= count; ++i) {
-        QByteArray temporary = QFile::encodeName(out + QStringLiteral("/.dummy.kv-XXXXXX"));
-        const int fd = ::mkstemp(temporary.data());
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0
-            || ::close(fd) != 0)
-            return 1;
-        const QByteArray name = QFile::encodeName(out + QStringLiteral("/dummy_%1KB_%2.txt").arg(kilobytes).arg(i));
-        if (::rename(temporary.constData(), name.constData()) != 0)
-            return 1;
-    }
-    return 0;
-}
 
 int throughTheModel(const QString& folder, const QString& out, int count, int kilobytes, qint64& listBytes) {
     // The fake-data locale where the application keeps it, else in the build's resources.
     std::vector<std::filesystem::path> resourceFolders;
-    for (const QString& root : kv::Resources::forApplication().roots())
+    const kv::Resources resources = kv::Resources::forApplication();
+    for (const QString& root : resources.roots())
         resourceFolders.emplace_back(root.toStdString());
     resourceFolders.emplace_back(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).toStdString());
     mimicore::setResourceDirectories(resourceFolders);
@@ -79,22 +62,19 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: dummy_batch_bench model|loop FOLDER [COUNT] [KB]\n");
+        std::fprintf(stderr, "usage: dummy_batch_bench STATE OUT [COUNT] [KB]\n");
         return 2;
     }
-    const QString mode = arguments[1];
-    const QString folder = QDir(arguments[2]).absolutePath();
+    const QString folder = QDir(arguments[1]).absolutePath();
+    const QString out = QDir(arguments[2]).absolutePath();
     const int count = arguments.size() > 3 ? arguments[3].toInt() : 9999;
     const int kilobytes = arguments.size() > 4 ? arguments[4].toInt() : 1;
-    const QString out = folder + QStringLiteral("/out");
     QDir().mkpath(out);
 
     QElapsedTimer timer;
     timer.start();
     qint64 listBytes = 0;
-    const int status = mode == QLatin1String("model") ? throughTheModel(folder, out, count, kilobytes, listBytes)
-                                                      : plainLoop(out, count, kilobytes);
-    std::printf("{\"mode\":\"%s\",\"files\":%d,\"seconds\":%.3f,\"list_bytes\":%lld}\n", qPrintable(mode), count,
-                timer.nsecsElapsed() / 1e9, listBytes);
+    const int status = throughTheModel(folder, out, count, kilobytes, listBytes);
+    std::printf("{\"files\":%d,\"seconds\":%.3f,\"list_bytes\":%lld}\n", count, timer.nsecsElapsed() / 1e9, listBytes);
     return status;
 }

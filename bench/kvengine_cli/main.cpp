@@ -7,7 +7,9 @@
 #include "platform/PathBytes.h"
 #include "platform/Quitting.h"
 #include "platform/TemporaryLedger.h"
+#include "platform/images/PngEncoder.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -16,6 +18,27 @@
 #include <cstring>
 #include <memory>
 #include <unistd.h>
+
+namespace {
+
+// KVENGINE_PNG_CODING=LEVEL:none|all (e.g. 6:none, libvips' default; 7:all, ImageMagick's) has every PNG that
+// is kept coded one way, at that zlib level with no row filter or libpng's adaptive ones, instead of our search
+// for the smallest coding (working PNGs for pngquant stay fast): benches set it to compare our writer with
+// another at the same effort. False when it is malformed.
+bool applyPngCoding() {
+    const QByteArray value = qgetenv("KVENGINE_PNG_CODING");
+    if (value.isEmpty())
+        return true;
+    const QList<QByteArray> parts = value.split(':');
+    bool ok = false;
+    const int level = parts.value(0).toInt(&ok);
+    if (parts.size() != 2 || !ok || level < 1 || level > 9 || (parts[1] != "none" && parts[1] != "all"))
+        return false;
+    kv::images::codeEveryPngOneWay(level, parts[1] == "all");
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // The image engine draws into images only: a core application starts without loading a platform plugin or
@@ -33,6 +56,10 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(kv::pathFromBytes(QByteArray(argv[i])));
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (!applyPngCoding()) {
+        std::fprintf(stderr, "KVENGINE_PNG_CODING is LEVEL:none or LEVEL:all, LEVEL from 1 to 9\n");
+        return 2;
+    }
 
     // Its temporaries are recorded where the application looks for what killed runs left; told to end (Ctrl+C,
     // SIGTERM), it stops writing and removes them before it goes.

@@ -57,6 +57,56 @@ expect "no outputs at all" "output files: ours 0, peer 0" "$PAIRED_FAILED"
 paired 1 "mkdir \"\$O/set\" && touch \"\$O/set/a.png\" \"\$O/set/Contents.json\"" "touch \"\$P/a.png\""
 expect "catalogue files are no outputs" "" "$PAIRED_FAILED"
 
+# A peer's batch runs its plain sh script once for every file, on every core, with the file as $1 and the peer's
+# folder as $0, whatever the file's name; one file whose script fails fails the run.
+CORES=2
+export CORES
+mkdir -p "$W/in"
+touch "$W/in/a.png" "$W/in/b c.png" "$W/in/d.png"
+copy='cp "$1" "$0/${1##*/}.out"'
+paired 1 "touch \"\$O/x\" \"\$O/y\" \"\$O/z\"" "$(each_file "$copy" "'$W/in'/*.png")"
+expect "a batch's script ran for each file" "a.png.out b c.png.out d.png.out" "$(cd "$P" && ls | tr '\n' ' ' | sed 's/ $//')"
+paired 1 "touch \"\$O/x\"" "$(per_file "$copy" "'$W/in/b c.png'")"
+expect "one file's script" "b c.png.out" "$(ls "$P")"
+paired 1 "touch \"\$O/x\"" "$(each_file 'case "$1" in *d.png) exit 4 ;; esac; touch "$0/${1##*/}"' "'$W/in'/*.png")"
+expect "a file that fails in a batch" "peer exit 123" "$PAIRED_FAILED"
+
+# The quantising peer keeps the original when pngquant leaves the file (98: not worth it; 99: out of range) and
+# fails on any other status (a stand-in pngquant exits with the status its input's name asks for).
+mkdir -p "$W/bin" "$W/q"
+cat >"$W/bin/pngquant" <<'EOF'
+#!/bin/sh
+for last; do :; done
+status="${last##*-}"; status="${status%.png}"
+[ "$status" != 0 ] || echo quantised >"$(echo "$*" | sed 's/.*--output \([^ ]*\) .*/\1/')"
+exit "$status"
+EOF
+chmod +x "$W/bin/pngquant"
+for status in 0 98 99 1; do echo original >"$W/q/in-$status.png"; done
+for case in "0 quantised" "98 original" "99 original" "1 failed"; do
+  set -- $case
+  PATH="$W/bin:$PATH" paired 1 "touch \"\$O/in-$1.png\"" "$(per_file "$(quantise_script 70-90)" "'$W/q/in-$1.png'")"
+  if [ -n "$PAIRED_FAILED" ]; then got=failed; else got="$(cat "$P/in-$1.png")"; fi
+  expect "pngquant exiting $1" "$2" "$got"
+done
+
+# A PNG row comes twice: each side's default coding, then ours (and only ours) told to code the peer's way.
+ROUNDS=1
+seen="$W/seen"
+table="$(row "write a PNG" "peer" "echo \"ours \${KVENGINE_PNG_CODING:-default}\" >>'$seen'; touch \"\$O/a.png\"" \
+  "echo \"peer \${KVENGINE_PNG_CODING:-default}\" >>'$seen'; touch \"\$P/a.png\"" png=6:none)"
+expect "what ours was told" "ours default,ours 6:none" "$(grep '^ours' "$seen" | paste -sd,)"
+expect "what the peer was told" "peer default,peer default" "$(grep '^peer' "$seen" | paste -sd,)"
+expect "the two lines of a PNG row" "write a PNG [PNG: defaults]|write a PNG [PNG: ours zlib 6, filter none]" \
+  "$(echo "$table" | sed -E 's/ {2,}.*//' | paste -sd'|')"
+
+# The work folder is made outside the checkout, never inside it.
+checkout="$(cd "$(dirname "$0")/../.." && pwd -P)"
+made="$(cd "$checkout" && BENCH_WORK="$W" work_folder)"
+expect "a work folder outside the checkout" "$W" "$(dirname "$made")"
+expect "no work folder inside the checkout" "refused, none left" \
+  "$(cd "$checkout" && BENCH_WORK="$checkout/bench" work_folder 2>/dev/null || echo "refused, $(ls -d bench/kv-bench.* 2>/dev/null || echo none) left")"
+
 # Memory is the whole tree's at once: two processes holding 48 MB side by side weigh about twice one of them
 # (tail keeps the last bytes it was asked for until its input ends). Each holds its 48 MB until all of its side
 # hold theirs, then half a second more, so that the two overlap however a busy machine schedules them.

@@ -64,6 +64,8 @@ constexpr PngCoding smallChoices[] = {runs,
                                       {PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, 9}};
 constexpr qint64 smallPixels = 256 * 256;
 constexpr PngCoding fastest{PNG_FILTER_NONE, Z_RLE, 1};
+// The one coding of every PNG when codeEveryPngOneWay was called (set before any work starts).
+std::optional<PngCoding> oneWay;
 
 // The chunks of an image, and the bytes they point into.
 class ChunkData {
@@ -267,7 +269,7 @@ struct PngRowWriter::State {
         const std::optional<Layout> sample = layoutOf(head);
         if (!sample)
             return false;
-        const std::optional<PngCoding> best = smallestOn(*sample, {{0, held}}, faults).coding;
+        const std::optional<PngCoding> best = oneWay ? oneWay : smallestOn(*sample, {{0, held}}, faults).coding;
         if (!best)
             return false;
         const QByteArray fault = faultFor(faults, *best);
@@ -337,6 +339,12 @@ std::optional<QByteArray> encodePng8(const QImage& image, const PngCodingFaults&
         return std::nullopt;
     const ChunkData chunks(layout->pixels, layout->colourType);
     const int height = layout->pixels.height();
+    if (oneWay) {
+        Coded coded = code(*layout, 0, height, *oneWay, &chunks.chunks(), faults);
+        if (!coded.bytes)
+            failWith(coded.failure);
+        return std::move(coded.bytes);
+    }
     // Small images are simply coded every way, and the smallest kept (the first of equals).
     if (qint64(layout->pixels.width()) * height <= smallPixels) {
         std::optional<QByteArray> smallest;
@@ -374,6 +382,10 @@ std::optional<QByteArray> encodePng8Fast(const QImage& image, const PngCodingFau
     if (!coded.bytes)
         failWith(coded.failure);
     return std::move(coded.bytes);
+}
+
+void codeEveryPngOneWay(int level, bool filtered) {
+    oneWay = PngCoding{filtered ? PNG_ALL_FILTERS : PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, std::clamp(level, 1, 9)};
 }
 
 } // namespace kv::images

@@ -38,6 +38,13 @@ std::optional<QByteArray> encodePng8(const QImage& image, const PngCodingFaults&
 // tracer) and nobody keeps: its size does not matter, its time does.
 std::optional<QByteArray> encodePng8Fast(const QImage& image, const PngCodingFaults& faults = {});
 
+// Codes every PNG this process writes afterwards to keep (encodePng8, PngRowWriter; not the fast working
+// PNGs of encodePng8Fast) one way only, at zlib `level` (1 to 9, zlib's default strategy) with libpng's adaptive
+// row filters when `filtered`, no filter otherwise, in place of the search. Only the engine bench command sets
+// it, before any work, to time our writer at the same effort as a writer that codes once (e.g. 6 unfiltered, as
+// libvips does by default).
+void codeEveryPngOneWay(int level, bool filtered);
+
 // A PNG written a row at a time into `file`, for pictures too large to hold whole: opaque rows of
 // Format_RGB32 words as 8-bit RGB, no chunks besides the pixels, the coding chosen on the first rows (among
 // those that work). The caller closes the file after finish().
