@@ -41,5 +41,7 @@ function(kv_test)
   target_compile_definitions(${ARG_NAME} PRIVATE
       KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
+      # Listing the tests starts the program: as slow as any start on a busy machine or in a sanitized build.
+      DISCOVERY_TIMEOUT 300)
 endfunction()

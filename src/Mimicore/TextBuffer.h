@@ -70,6 +70,9 @@ public:
         m_data[m_size++] = c;
     }
     void append(const char* text, std::size_t length) {
+        // An empty view may hold no pointer at all, and memcpy from a null pointer is undefined even for nothing.
+        if (length == 0)
+            return;
         reserve(length);
         std::memcpy(m_data.get() + m_size, text, length);
         m_size += length;

@@ -116,7 +116,9 @@ private:
 
 QList<QWidget*> tabStops(QWidget* root) {
     QList<QWidget*> stops;
-    for (const Entry& entry : Walk(root).entries()) {
+    // The walk is kept by name: a loop over a temporary's member would read the list after the walk is gone.
+    const Walk walk(root);
+    for (const Entry& entry : walk.entries()) {
         if (entry.stop)
             stops.append(entry.widget);
     }

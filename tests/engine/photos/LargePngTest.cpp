@@ -28,6 +28,13 @@ using namespace kv;
 namespace {
 
 const QString kvengine = QStringLiteral(KV_BUILD_DIR "/bench/kvengine");
+// Built with AddressSanitizer, the program's resident memory holds the sanitizer's shadow and the freed blocks it
+// keeps back from reuse: a ceiling would then measure the sanitizer, not the program's rows.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 constexpr int side = 4096;
 constexpr qint64 MB = 1 << 20;
 
@@ -142,6 +149,8 @@ QImage* LargePngTest::source = nullptr;
 QTemporaryDir* LargePngTest::files = nullptr;
 
 TEST_F(LargePngTest, ResizedOneRowAtATimeWithinTheCeiling) {
+    if (sanitized)
+        GTEST_SKIP() << "memory ceilings are checked in the build without AddressSanitizer";
     const QStringList resize{QStringLiteral("resize"), QStringLiteral("--size"), QStringLiteral("small:1024x")};
     const qint64 limit = ceiling(resize, out("small"), 40 * MB);
     const auto run = [&](const char* input, const QString& folder) {
@@ -169,6 +178,8 @@ TEST_F(LargePngTest, ResizedOneRowAtATimeWithinTheCeiling) {
 }
 
 TEST_F(LargePngTest, ConvertedOneRowAtATimeWithinTheCeiling) {
+    if (sanitized)
+        GTEST_SKIP() << "memory ceilings are checked in the build without AddressSanitizer";
     // A JPEG encoder keeps the coefficients of the whole output (48 MB here) for its progressive scans.
     for (const auto& [target, headroom] : {std::pair{"TIFF", 40 * MB}, std::pair{"BMP", 40 * MB},
                                            std::pair{"JPEG", 80 * MB}}) {
