@@ -674,6 +674,28 @@ void BatchRenameViewModel::clearAll() {
     saveFiles();
 }
 
+void BatchRenameViewModel::removeFiles(const QList<QUuid>& ids) {
+    const QSet<QUuid> leaving(ids.cbegin(), ids.cend());
+    QList<FileItem> kept;
+    for (const FileItem& item : std::as_const(m_files))
+        if (!leaving.contains(item.id))
+            kept.append(item);
+    if (kept.size() == m_files.size())
+        return;
+    if (kept.isEmpty()) {
+        clearAll();
+        return;
+    }
+    for (const QUuid& id : leaving) {
+        m_metadataCache.remove(id);
+        m_cutShort.remove(id);
+    }
+    setFiles(std::move(kept));
+    Q_EMIT metadataCacheChanged();
+    saveFiles();
+    updatePreview();
+}
+
 void BatchRenameViewModel::removeNonExistentFiles() {
     QList<FileItem> kept;
     kept.reserve(m_files.size());

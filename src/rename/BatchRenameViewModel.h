@@ -144,6 +144,8 @@ public:
     // and finishes with it. Nothing is renamed while numberProblems() has any.
     QFuture<void> renameAll();
     void clearAll();
+    // Takes the entries `ids` off the list (no file on disk is touched); entries listed since are kept.
+    void removeFiles(const QList<QUuid>& ids);
     void removeNonExistentFiles();
 
     void saveFiles();

@@ -480,6 +480,30 @@ TEST_F(RenameModel, ClearOrRemovalDuringALoad) {
     EXPECT_EQ(m.previewNames(), (QStringList{"keep.jpg"}));
 }
 
+// Removing some entries renumbers the rest in the preview and forgets what was read for the ones that left;
+// removing all of them is clearing.
+TEST_F(RenameModel, RemovingEntriesKeepsTheOthersAndTheirNumbers) {
+    Model& m = model();
+    m.setPrefix("trip");
+    m.addFiles({make("a.jpg"), make("b.jpg"), make("c.jpg")});
+    const QUuid a = m.files()[0].id;
+    const QUuid c = m.files()[2].id;
+    m.removeFiles({a, QUuid::createUuid()});
+    ASSERT_EQ(m.files().size(), 2);
+    EXPECT_EQ(m.files()[1].id, c);
+    EXPECT_EQ(m.previewNames(), (QStringList{"trip_001.jpg", "trip_002.jpg"}));
+    EXPECT_FALSE(m.metadataCache().contains(a));
+    EXPECT_EQ(stored().size(), 2);
+    m.removeFiles({QUuid::createUuid()});
+    EXPECT_EQ(m.files().size(), 2);
+    m.removeFiles({m.files()[0].id, c});
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_TRUE(m.previewNames().isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        EXPECT_TRUE(QFile::exists(at(QString::fromLatin1(name)))) << name;
+}
+
 // ---- Renaming ---------------------------------------------------------------------------------------------------
 
 TEST_F(RenameModel, RenameAllRenamesInOrderAndRecordsTheOutcome) {

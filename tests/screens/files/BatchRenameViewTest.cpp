@@ -71,12 +71,18 @@ public:
     void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
     QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
         ++confirmations;
-        answered(confirmAnswer);
+        if (holdAnswer)
+            held = std::move(answered);
+        else
+            answered(confirmAnswer);
         return nullptr;
     }
     QStringList filesToChoose;
     QStringList lastFilters;
     bool confirmAnswer = true;
+    // The question stays open (as it does while the person reads it) until the test answers `held`.
+    bool holdAnswer = false;
+    Answered held;
     int confirmations = 0;
 };
 
@@ -329,6 +335,23 @@ TEST_F(BatchRenameViewTest, ClearAllEmptiesTheListAndKeepsTheFiles) {
     EXPECT_EQ(screen->tableModel().rowCount(), 0);
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_TRUE(panel().noFilesText()->isVisibleTo(&panel()));
+}
+
+// A file listed (from another window) while the question is open is not what the person agreed to clear.
+TEST_F(BatchRenameViewTest, ClearAllTakesOnlyTheEntriesItAskedAbout) {
+    const QString a = file("a.txt");
+    const QString b = file("b.txt");
+    add({a});
+    dialogs.holdAnswer = true;
+    screen->action("clearAllAction")->trigger();
+    ASSERT_TRUE(dialogs.held);
+    add({b});
+    dialogs.held(true);
+    ASSERT_EQ(model().files().size(), 1);
+    EXPECT_EQ(model().files().constFirst().path, b);
+    EXPECT_EQ(screen->tableModel().rowCount(), 1);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(QFile::exists(b));
 }
 
 TEST_F(BatchRenameViewTest, TemplateSuggestionsOfferImagePlaceholdersOnlyWithImagesOrNoFiles) {

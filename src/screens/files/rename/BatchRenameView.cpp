@@ -163,8 +163,9 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     renameAll.action = [screen] { screen->renameAll(); };
     config.extraButtons = {renameAll};
 
-    // Only the list empties, as it stands: no file on disk is touched.
-    config.clearAll = [&model](const QList<QUuid>&) { model.clearAll(); };
+    // Only the entries the question was about leave the list (another window may have added more meanwhile);
+    // no file on disk is touched.
+    config.clearAll = [&model](const QList<QUuid>& askedAbout) { model.removeFiles(askedAbout); };
     config.copyMenu = false;
     config.onAppear = [&model] { model.removeNonExistentFiles(); };
     config.emptyTitleKey = QT_TRID_NOOP("rename_empty_title");
