@@ -73,6 +73,10 @@ row "convert 12 MP WebP -> PNG" "$png_peer 80-100" \
   '"$KV" convert "$C/photo12.webp" --to PNG --quality 90 --no-metadata --out "$O"' \
   "$(per_file "$(to_png_script 80-100)" '"$C/photo12.webp"')" \
   needs=photo12 ours_out=photo12.png ref="$C/photo12.webp" png=6:none
+row "convert 12 MP JPEG -> PNG (quality 90: out of pngquant's range, kept lossless)" "$png_peer 80-100" \
+  '"$KV" convert "$C/photo12.jpg" --to PNG --quality 90 --no-metadata --out "$O"' \
+  "$(per_file "$(to_png_script 80-100)" '"$C/photo12.jpg"')" \
+  needs=photo12 ours_out=photo12.png ref="$C/photo12.jpg" png=6:none
 row "convert 12 MP JPEG -> PNG, quality 60" "$png_peer 50-80" \
   '"$KV" convert "$C/photo12.jpg" --to PNG --quality 60 --no-metadata --out "$O"' \
   "$(per_file "$(to_png_script 50-80)" '"$C/photo12.jpg"')" \
