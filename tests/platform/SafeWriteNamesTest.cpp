@@ -28,7 +28,7 @@ std::pair<uid_t, gid_t> ownerOf(const QString& path) {
 class SafeWriteNamesTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-    QTemporaryDir dir;
+    kv::test::RawNamesTemporaryDir dir; // one test names a folder in bytes that are not UTF-8
 };
 
 // The three ways an existing file is written over; each must leave the file with its owner.

@@ -26,7 +26,7 @@ protected:
         EXPECT_EQ(::mkfifo(path.toUtf8().constData(), 0600), 0);
         return path;
     }
-    QTemporaryDir dir;
+    kv::test::RawNamesTemporaryDir dir; // one test names a file in bytes that are not UTF-8
 };
 
 // A FIFO nobody writes to: a blocking open or read would never return, so each of these finishing at all is

@@ -2,6 +2,7 @@
 #include "support/TestFiles.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -33,6 +34,13 @@ void writeScript(const QString& path, const QByteArray& body) {
 
 QStringList folderEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+RawNamesTemporaryDir::~RawNamesTemporaryDir() {
+    if (!isValid())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(path()).toStdString(), ignored);
 }
 
 std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <sys/types.h>
@@ -18,5 +19,12 @@ void writeScript(const QString& path, const QByteArray& body);
 QStringList folderEntries(const QString& folder);
 // A write(2) stand-in that fills the disk (ENOSPC) after `budget` bytes.
 std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget);
+
+// A temporary folder that also goes when it holds names that are not UTF-8: QTemporaryDir's own clean-up
+// decodes each name and cannot reach those, so it would leave the folder behind in the system's temp folder.
+class RawNamesTemporaryDir : public QTemporaryDir {
+public:
+    ~RawNamesTemporaryDir();
+};
 
 } // namespace kv::test

@@ -144,7 +144,7 @@ TEST(FileListScreen, ToolButtonsFollowTheListAndTheirOwnCondition) {
 // Ctrl+V with a FIFO among the copied files: the window hands over the real files (a name that is not UTF-8
 // included) and returns at once instead of blocking on the FIFO.
 TEST(FileListScreen, PastingAFifoSkipsItAndKeepsTheWindowResponsive) {
-    QTemporaryDir dir;
+    kv::test::RawNamesTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString png = dir.filePath(QStringLiteral("a.png"));
