@@ -65,8 +65,9 @@ bool DesktopFileRevealer::reveal(const QString& path) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString()} << QString();
-    // Asynchronous, so a file manager that is slow to start never freezes the window.
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000));
+    // Asynchronous, so a file manager that is slow to start never freezes the window. The watcher frees itself
+    // with the answer; one still waiting when the application ends goes with it.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [folder, onFailure](QDBusPendingCallWatcher* w) {
         if (QDBusPendingReply<>(*w).isError())

@@ -28,6 +28,11 @@ public:
         if (QFileInfo(inputPath).fileName().startsWith(QLatin1String("poison"))) {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
+            // The default action, not a handler some runtime installed (a sanitizer's reports and aborts): the
+            // process ends by the signal, as a crash ends it.
+            struct sigaction plain {};
+            plain.sa_handler = SIG_DFL;
+            ::sigaction(SIGSEGV, &plain, nullptr);
             std::raise(SIGSEGV);
         }
         const QString output = inputPath + QStringLiteral(".converted");
