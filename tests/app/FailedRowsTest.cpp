@@ -13,6 +13,7 @@
 #include "screens/files/rename/RenamePreviewSheet.h"
 #include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileListScreen.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -138,7 +139,7 @@ TEST_P(FailedRowInEveryTool, ReturnAndTheRowsMenuTellWhyItFailed) {
     kv::MainWindow* window = app.newWindow();
     window->select(tool.item);
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kv::test::patienceMs));
     auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
     ASSERT_NE(screen, nullptr);
 

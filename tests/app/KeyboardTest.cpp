@@ -105,7 +105,7 @@ protected:
         window->resize(size);
         window->show();
         QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kv::test::patienceMs));
         return *window;
     }
     void show(SidebarItem item) {

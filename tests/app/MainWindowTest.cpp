@@ -133,7 +133,7 @@ TEST(MainWindow, CtrlDigitsSelectTheToolsFromTopToBottom) {
     auto window = f.open();
     window->show();
     QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kv::test::patienceMs));
     const SidebarItem expected[] = {SidebarItem::ImageCompress, SidebarItem::ImageConverter, SidebarItem::ImageResize,
                                     SidebarItem::DummyFileGenerator, SidebarItem::BatchRename};
     // From the last to the first, so every key is a change.

@@ -77,7 +77,7 @@ protected:
         window->resize(GetParam());
         window->show();
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kv::test::patienceMs));
         window->select(kv::SidebarItem::BatchRename);
         settle();
         ASSERT_EQ(window->size(), GetParam());

@@ -8,6 +8,7 @@
 #include "platform/JobPool.h"
 #include "RecordingPreferences.h"
 #include "screens/files/dummy/DummyFileGeneratorView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "widgets/ScreenHeader.h"
@@ -47,7 +48,7 @@ void clickThroughWindow(QWidget* widget) {
 
 bool activate(QWidget* window) {
     QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, kv::test::patienceMs);
 }
 
 QToolButton* toolbarButton(DummyFileGeneratorView& screen, const char* actionName) {
@@ -108,7 +109,7 @@ TEST_F(TwoWindows, ClearAllDeletesOnlyTheFilesItCountedWhileTheOtherWindowGenera
     clickThroughWindow(toolbarButton(screenOf(first), "clearAllAction"));
     auto* question = qobject_cast<QMessageBox*>(screenOf(first).clearAllQuestion());
     ASSERT_NE(question, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(question, kv::test::patienceMs));
     EXPECT_EQ(question->windowModality(), Qt::WindowModal);
     EXPECT_EQ(question->parentWidget()->window(), first.data());
     EXPECT_EQ(question->informativeText(), DummyFileGeneratorView::clearAllMessage(2));

@@ -166,12 +166,12 @@ TEST(DesktopFileRevealer, AFolderThatCannotBeShownIsToldOverItsOwnWindowOnly) {
     other.setGeometry(400, 40, 300, 200);
     asker.show();
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asker) && QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asker, kv::test::patienceMs) && QTest::qWaitForWindowExposed(&other, kv::test::patienceMs));
 
     QPointer<QWidget> message = kv::DesktopFileRevealer::showFailure(QStringLiteral("/tmp/gone folder"), &asker);
     auto* box = qobject_cast<QMessageBox*>(message.data());
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box, kv::test::patienceMs));
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(box->parentWidget(), &asker);
     EXPECT_TRUE(box->text().contains(QStringLiteral("/tmp/gone folder")));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/FocusOrder.h"
 
+#include "support/Patience.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -83,7 +85,7 @@ TEST(FocusOrder, MovesFromTheFocusAndGoesRoundWhenAsked) {
     column->addWidget(second);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kv::test::patienceMs));
 
     first->setFocus();
     EXPECT_TRUE(kv::focusorder::moveFocus(&window, true, false));

@@ -2,6 +2,7 @@
 // The pacer holds a window's repaints to one per interval of its clock, each showing every change since, and
 // draws what it held once it stops.
 #include "support/ManualPaceClock.h"
+#include "support/Patience.h"
 #include "widgets/PaintPacer.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         window.resize(200, 120);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kv::test::patienceMs));
         settle();
     }
     // Delivers whatever is waiting, as the event loop would.

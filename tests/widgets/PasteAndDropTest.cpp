@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/PasteFilesModifier.h"
 
+#include "support/Patience.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -34,7 +36,7 @@ struct Screen {
         kv::PasteFilesModifier::apply(&window, [this] { ++pastes; });
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kv::test::patienceMs));
     }
 };
 
@@ -102,7 +104,7 @@ TEST(PasteFilesModifier, NoLongerActsOnceTheScreenIsGone) {
     kv::PasteFilesModifier::apply(screen, [&] { ++pastes; });
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kv::test::patienceMs));
     button->setFocus();
     QTest::keyClick(button, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(pastes, 1);

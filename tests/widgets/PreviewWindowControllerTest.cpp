@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "widgets/PreviewWindowController.h"
 
+#include "support/Patience.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +104,7 @@ TEST(PreviewWindowController, ClosingEndsEditingInTheWindowFirst) {
     (new QVBoxLayout(content))->addWidget(field);
     controller.show(content, QStringLiteral("Preview"), true, 800, 600);
     QApplication::setActiveWindow(controller.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window(), kv::test::patienceMs));
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("typed"));
     QSignalSpy finished(field, &QLineEdit::editingFinished);

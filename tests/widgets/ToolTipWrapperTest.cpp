@@ -2,6 +2,8 @@
 #include "widgets/ControlInput.h"
 #include "widgets/ToolTipWrapper.h"
 
+#include "support/Patience.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -73,7 +75,7 @@ protected:
         widget.resize(300, 100);
         widget.move(QGuiApplication::primaryScreen()->geometry().topLeft() + QPoint(400, 200));
         widget.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, kv::test::patienceMs));
     }
     void TearDown() override { QToolTip::hideText(); }
 

@@ -81,7 +81,7 @@ protected:
         layout->addWidget(field);
         layout->addWidget(other);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kv::test::patienceMs));
         window.activateWindow();
         // Start with the focus elsewhere, as a freshly shown panel has it.
         other->setFocus();

@@ -10,6 +10,7 @@
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/ScreenDialogs.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "platform/Localization.h"
 #include "screens/frame/FileCells.h"
@@ -221,7 +222,7 @@ TEST_F(BatchRenameViewTest, DateSectionShowsTheIndexRowOnlyWithCustomText) {
     add({file("a.txt")});
     choosePattern(RenamePattern::Date);
     screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get(), kv::test::patienceMs));
     EXPECT_FALSE(panel().includeIndexRow()->isVisible());
     QTest::keyClicks(panel().customTextField(), "t");
     EXPECT_EQ(model().customText(), "t");
@@ -240,7 +241,7 @@ TEST_F(BatchRenameViewTest, DateSectionShowsTheIndexRowOnlyWithCustomText) {
 
 TEST_F(BatchRenameViewTest, CollidingNewNamesAreMarkedInTableAndPanel) {
     screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get(), kv::test::patienceMs));
     EXPECT_TRUE(panel().noFilesText()->isVisible());
     EXPECT_FALSE(panel().duplicateWarning()->isVisible());
 
@@ -274,7 +275,7 @@ TEST_F(BatchRenameViewTest, FirstNameCollidingTurnsTheExampleRed) {
 // A long name without spaces wraps anywhere in the example instead of pushing the panel past its column.
 TEST_F(BatchRenameViewTest, ALongExampleNameKeepsThePanelItsWidth) {
     screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get(), kv::test::patienceMs));
     const int width = panel().width();
     const QString name = QString(120, QLatin1Char('x')) + QStringLiteral(".txt");
     add({file(name)});
@@ -425,7 +426,7 @@ protected:
         screen->resize(880, 680);
         screen->show();
         screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     }
     QToolButton* toolbarButton(const QString& action) {
         for (QToolButton* button : screen->header()->findChildren<QToolButton*>())

@@ -12,6 +12,7 @@
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
+#include "support/Patience.h"
 #include "widgets/OutputFolderPickerView.h"
 #include "screens/frame/ScreenDialogs.h"
 #include "support/TestFiles.h"
@@ -145,10 +146,10 @@ protected:
         chooseWithKeys(panel().documentFormatPicker(), 1);
         QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
         DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
-        if (!sheet || !QTest::qWaitForWindowExposed(sheet))
+        if (!sheet || !QTest::qWaitForWindowExposed(sheet, kv::test::patienceMs))
             return nullptr;
         sheet->activateWindow();
-        return QTest::qWaitForWindowActive(sheet) ? sheet : nullptr;
+        return QTest::qWaitForWindowActive(sheet, kv::test::patienceMs) ? sheet : nullptr;
     }
     void setNumberOfFiles(int count) { typeInto(panel().numberOfFilesField()->textField(), QString::number(count)); }
 
@@ -295,7 +296,7 @@ TEST_F(DummyScreenTest, ACsvWithASchemaEditedInTheSheet) {
     QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
     DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, kv::test::patienceMs));
     EXPECT_EQ(sheet->table()->rowCount(), 11);
     EXPECT_FALSE(sheet->deleteButton()->isVisible());
     QTest::mouseClick(sheet->addColumnButton(), Qt::LeftButton);
@@ -368,7 +369,7 @@ TEST_F(DummyScreenTest, ASavedSchemaOfOneFormatIsNeverEditedFromTheOther) {
     QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
     DocumentSchemaConfigSheet* sheet = panel().schemaEditor();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, kv::test::patienceMs));
     saveAs(sheet, "My CSV");
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     ASSERT_EQ(panel().schemaPicker()->currentText(), "My CSV");
@@ -383,7 +384,7 @@ TEST_F(DummyScreenTest, ASavedSchemaOfOneFormatIsNeverEditedFromTheOther) {
     QTest::mouseClick(panel().schemaButton(), Qt::LeftButton);
     sheet = panel().schemaEditor();
     ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet, kv::test::patienceMs));
     EXPECT_EQ(sheet->savedSchemaPicker()->currentText(), kv::L("schema_default_name"));
     EXPECT_FALSE(sheet->deleteButton()->isVisible());
     EXPECT_FALSE(sheet->renameButton()->isVisible());
@@ -448,7 +449,7 @@ TEST_F(DummyScreenTest, TheSchemaEditorKeepsToItsSubjectWhileAnotherWindowChange
 
     kv::DummySettingsPanelView other(model(), [] {});
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, kv::test::patienceMs));
 
     // Delete is asked about "Two"; the other window picks "One" before the answer.
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
@@ -637,7 +638,7 @@ TEST_F(DummyScreenTest, SpaceOnGenerateThenSpaceAgainKeepsThePanel) {
     gated = std::make_shared<kv::test::GatedDummyWriter>();
     makeScreen();
     screen->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     QToolButton* button = toolbarButton(*screen, "generateAction");
     button->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button, Qt::Key_Space);

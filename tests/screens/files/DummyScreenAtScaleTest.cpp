@@ -97,7 +97,7 @@ struct DummyWorld {
         screen = std::make_unique<DummyFileGeneratorView>(context, &dialogs);
         screen->resize(880, 670);
         screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get()))
+        if (!QTest::qWaitForWindowExposed(screen.get(), kv::test::patienceMs))
             ADD_FAILURE() << "the screen did not show";
     }
     DummyFileViewModel& model() { return screen->model(); }

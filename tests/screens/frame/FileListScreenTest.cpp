@@ -6,6 +6,7 @@
 #include "platform/Preferences.h"
 #include "screens/frame/FailureReasonView.h"
 #include "screens/frame/FileListScreen.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/ScreenHeader.h"
 
@@ -158,7 +159,7 @@ TEST(FileListScreen, PastingAFifoSkipsItAndKeepsTheWindowResponsive) {
     PlainTool tool;
     FileListScreen screen(tool.config(true), preferences, nullptr);
     screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kv::test::patienceMs));
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(png),
                    QUrl(QStringLiteral("file://") + QString::fromLatin1(rawName.toPercentEncoding("/")))});
@@ -192,7 +193,7 @@ QToolButton* toolbarButton(FileListScreen& screen, const char* actionName) {
 bool showActive(QWidget& window) {
     window.show();
     QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowActive(&window, kv::test::patienceMs);
 }
 
 // The failure window the screen shows now; nullptr when none is open.
@@ -277,7 +278,7 @@ TEST_F(FailedRows, ReturnSpaceAndTheMenuShowTheFileAndWhyItFailed) {
 
     // The window's button has the keyboard: Space closes it, as Escape does.
     QWidget* window = screen->previewWindows().window();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kv::test::patienceMs));
     kv::FailureReasonView* view = shownFailure(*screen);
     EXPECT_EQ(QApplication::focusWidget(), view->closeButton());
     QTest::keyClick(view->closeButton(), Qt::Key_Space);
@@ -286,7 +287,7 @@ TEST_F(FailedRows, ReturnSpaceAndTheMenuShowTheFileAndWhyItFailed) {
     goToRow(1);
     QTest::keyClick(screen->table(), Qt::Key_Return);
     window = screen->previewWindows().window();
-    ASSERT_TRUE(window && QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(window && QTest::qWaitForWindowActive(window, kv::test::patienceMs));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(screen->previewWindows().window(), nullptr);
 
@@ -351,7 +352,7 @@ protected:
     QMessageBox* askToClear(FileListScreen& screen) {
         clickThroughWindow(toolbarButton(screen, "clearAllAction"));
         auto* question = qobject_cast<QMessageBox*>(screen.clearAllQuestion());
-        if (question && !QTest::qWaitForWindowExposed(question))
+        if (question && !QTest::qWaitForWindowExposed(question, kv::test::patienceMs))
             return nullptr;
         return question;
     }

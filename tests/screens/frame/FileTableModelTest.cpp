@@ -3,6 +3,7 @@
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
+#include "support/Patience.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
@@ -170,7 +171,7 @@ TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
     kv::FileTableView view(model, behaviour);
     view.resize(600, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
     const auto made = [&] { return view.viewport()->findChildren<kv::RowActionsView*>().size(); };
     EXPECT_GT(made(), 0);
     EXPECT_LT(made(), 200);

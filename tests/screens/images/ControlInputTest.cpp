@@ -60,7 +60,7 @@ protected:
         screen->resize(size);
         screen->show();
         QApplication::setActiveWindow(screen.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
         return screen;
     }
     static void wheel(QWidget* over) {

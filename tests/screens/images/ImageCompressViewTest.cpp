@@ -11,6 +11,7 @@
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/PanelVisibility.h"
 #include "screens/frame/RowActionButtons.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageCompressViewModel.h"
 
@@ -138,7 +139,7 @@ TEST_F(ImageCompressViewTest, PasteRefusesAnOutputAndAddsTheSameInputTwice) {
     auto screen = makeScreen();
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     const QString input = file("photo.png");
 
     putOnClipboard({input});
@@ -367,7 +368,7 @@ TEST_F(ImageCompressViewTest, OnAppearDropsEntriesWhoseFilesAreGone) {
     auto screen = makeScreen();
     EXPECT_EQ(screen->tableModel().rowCount(), 2);
     screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get(), kv::test::patienceMs));
     EXPECT_EQ(rowNames(*screen), QStringList{"kept.png"});
 }
 

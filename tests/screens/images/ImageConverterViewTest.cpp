@@ -14,6 +14,7 @@
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
+#include "support/Patience.h"
 #include "widgets/ScreenHeader.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -319,7 +320,7 @@ TEST_F(ImageConverterViewTest, SpaceOnConvertAllThenSpaceAgainKeepsThePanel) {
     service->close();
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     QToolButton* convertAll = screen->header()->buttonFor(screen->action(QStringLiteral("convertAllButton")));
     ASSERT_NE(convertAll, nullptr);
     convertAll->setFocus(Qt::TabFocusReason);
@@ -364,7 +365,7 @@ TEST_F(ImageConverterViewTest, TheKeyboardReachesEachRowsActionsThroughItsMenu) 
     finishJobs();
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     auto* actions = qobject_cast<kv::RowActionButtons*>(screen->table()->actionsView(1));
     ASSERT_NE(actions, nullptr);
     QToolButton* reveal = actions->button(QStringLiteral("revealButton"));

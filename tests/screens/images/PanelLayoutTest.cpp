@@ -11,6 +11,7 @@
 #include "screens/images/resize/ImageResizeView.h"
 #include "screens/images/resize/ResizePreviewGrid.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "support/Patience.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
 #include "workflows/ImageResizeViewModel.h"
@@ -107,7 +108,7 @@ protected:
             SCOPED_TRACE(std::string(label) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
             screen.resize(size);
             QCoreApplication::processEvents();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen, kv::test::patienceMs));
             // The layouts settle over a couple of passes (the size grid re-flows to its width).
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();

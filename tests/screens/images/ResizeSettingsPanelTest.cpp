@@ -226,7 +226,7 @@ TEST_F(ResizeSettingsPanelTest, RemovingSizesFromTheKeyboardKeepsItInTheGrid) {
     panel.resize(kv::ResizeSettingsPanelView::kWidth, 900);
     panel.show();
     QApplication::setActiveWindow(&panel);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel, kv::test::patienceMs));
     QToolButton* first = panel.sizeGrid()->removeButton(0);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->focusPolicy() & Qt::TabFocus);

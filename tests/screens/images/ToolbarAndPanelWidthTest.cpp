@@ -13,6 +13,7 @@
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/images/resize/ImageResizeView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/Appearance.h"
 #include "widgets/OutputFolderPickerView.h"
@@ -111,7 +112,7 @@ protected:
         screen->resize(880, 670);
         screen->show();
         QApplication::setActiveWindow(screen.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get(), kv::test::patienceMs));
     }
     void TearDown() override {
         service->open();
