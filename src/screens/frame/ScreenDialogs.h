@@ -46,8 +46,8 @@ public:
         static_cast<void>(startFolder);
         chooseFolder(parent, title, acceptLabel, std::move(chosen));
     }
-    // True only when the user picks the destructive button. Returns the open question, so that the caller can
-    // withdraw it (close it, which answers as cancelled) once its subject has gone; nullptr when it was
+    // Answers true only when the user picks the destructive button. Returns the open question, so that the caller
+    // can withdraw it (close it, which answers as cancelled) once its subject has gone; nullptr when it was
     // answered at once.
     virtual QWidget* confirm(QWidget* parent, const Confirmation& confirmation, Answered answered) = 0;
 };
