@@ -169,7 +169,8 @@ TEST_P(FailedRowInEveryTool, ReturnAndTheRowsMenuTellWhyItFailed) {
     ASSERT_NE(menu, nullptr);
     ASSERT_FALSE(menu->actions().isEmpty());
     EXPECT_EQ(menu->actions().constFirst()->objectName(), "failureReasonAction");
-    menu->setActiveAction(menu->actions().constFirst());
+    // Opened from the keyboard, it starts on its first item: Return alone takes it.
+    EXPECT_EQ(menu->activeAction(), menu->actions().constFirst());
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(told(*screen), std::make_pair(entry->name, reason));
     if (QWidget* shown = screen->previewWindows().window())

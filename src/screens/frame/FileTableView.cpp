@@ -259,12 +259,21 @@ QMenu* FileTableView::contextMenuFor(const QModelIndex& index, QWidget* parent) 
     return menu;
 }
 
-void FileTableView::showContextMenu(const QModelIndex& index, const QPoint& globalPos) {
+void FileTableView::showContextMenu(const QModelIndex& index, const QPoint& globalPos, bool fromKeyboard) {
     QMenu* menu = contextMenuFor(index, this);
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+    // Opened from the keyboard, the menu starts on its first item that can be taken, so that Return takes it.
+    if (!fromKeyboard)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->isEnabled()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
 }
 
 bool FileTableView::startRowDrag(int row) {
@@ -370,7 +379,7 @@ void FileTableView::contextMenuEvent(QContextMenuEvent* event) {
         if (!current.isValid())
             return;
         const QRect cell = visualRect(m_model.index(current.row(), 0));
-        showContextMenu(current, viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)));
+        showContextMenu(current, viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)), /*fromKeyboard=*/true);
         return;
     }
     showContextMenu(indexAt(event->pos()), event->globalPos());

@@ -106,7 +106,7 @@ private:
     RowActionsView* makeActionView(int row);
     RowActionsView* existingActionsView(int row) const;
     void updateActionViews(int first, int last);
-    void showContextMenu(const QModelIndex& index, const QPoint& globalPos);
+    void showContextMenu(const QModelIndex& index, const QPoint& globalPos, bool fromKeyboard = false);
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
     // The name column takes the room the others leave. In a narrow window the other columns give way down to
