@@ -95,13 +95,16 @@ struct ThreadStack {
 };
 thread_local ThreadStack t_stack;
 
-// Reads the runs the record file names, and cuts it to the latest when it has grown past them.
-QSet<Run> readRecord(const QString& path) {
+// Reads the runs the record file names, and cuts it to the latest when it has grown past them. `torn`: its last
+// line has no end (a crash was cut short as it wrote), and the next line must not be taken as part of it.
+QSet<Run> readRecord(const QString& path, bool& torn) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray contents = file.readAll();
     file.close();
+    torn = !contents.isEmpty() && !contents.endsWith('\n');
+    const QList<QByteArray> lines = contents.split('\n');
     QList<QByteArray> kept;
     QSet<Run> runs;
     for (const QByteArray& line : std::as_const(lines)) {
@@ -119,7 +122,8 @@ QSet<Run> readRecord(const QString& path) {
         if (cut.open(QIODevice::WriteOnly)) {
             for (const QByteArray& line : std::as_const(kept))
                 cut.write(line + '\n');
-            cut.commit();
+            if (cut.commit())
+                torn = false;
         }
     }
     return runs;
@@ -143,7 +147,8 @@ bool recordIn(const QString& folder) {
     std::call_once(once, [&] {
         QDir().mkpath(folder);
         const QString path = recordFile(folder);
-        const QSet<Run> crashedBefore = readRecord(path);
+        bool torn = false;
+        const QSet<Run> crashedBefore = readRecord(path, torn);
         {
             const std::lock_guard lock(g_crashedMutex);
             g_crashed = crashedBefore;
@@ -153,6 +158,8 @@ bool recordIn(const QString& folder) {
             log::line(QStringLiteral("Cannot record crashes in \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
+        if (torn)
+            (void)!::write(g_recordFd, "\n", 1);
         g_linePrefixLength = writeDecimal(g_linePrefix, thisRun());
         g_linePrefix[g_linePrefixLength++] = ' ';
         // Whatever ends the process once it exits (static objects gone under jobs still running) is the exit's.

@@ -2,6 +2,7 @@
 // How the application ends when it is told to from outside, as the real process: a closed terminal (SIGHUP) ends it
 // as the session's end does, and a lost display ends it too; neither is recorded as a crash, so neither counts
 // against the files that were at work.
+#include "LaunchHome.h"
 #include "platform/CrashRecord.h"
 #include "platform/Preferences.h"
 #include "support/Patience.h"
@@ -9,8 +10,8 @@
 #include "workflows/FileListStore.h"
 #include "workflows/ImageCompressViewModel.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,18 +26,7 @@ namespace {
 class AppEnds : public ::testing::Test {
 protected:
     AppEnds() {
-        for (const char* folder : {"config", "data", "cache", "run", "tmp", "Pictures"})
-            QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment = kv::test::launchEnvironment(home);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&app, &QProcess::readyReadStandardOutput, [this] { output += app.readAllStandardOutput(); });
     }

@@ -126,10 +126,15 @@ TEST(CrashRecord, ALaterRunReadsWhichRunsCrashed) {
         ASSERT_TRUE(record.open(QIODevice::Append));
         record.write("77777777"); // cut short before its signal
     }
+    EndingChild crashedAfterTheCut(dir.path(), {QStringLiteral("abort")});
+    ASSERT_TRUE(crashedAfterTheCut.waitForEnd());
     const struct {
         QByteArray run;
         const char* answer;
-    } asked[] = {{crashed.run(), "crashed"}, {killed.run(), "not crashed"}, {"77777777", "not crashed"}};
+    } asked[] = {{crashed.run(), "crashed"},
+                 {killed.run(), "not crashed"},
+                 {"77777777", "not crashed"},
+                 {crashedAfterTheCut.run(), "crashed"}};
     for (const auto& ask : asked) {
         SCOPED_TRACE(ask.run.constData());
         EndingChild later(dir.path(), {QStringLiteral("crashed"), QString::fromLatin1(ask.run)});
