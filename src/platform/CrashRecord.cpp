@@ -155,7 +155,8 @@ bool recordIn(const QString& folder) {
         }
         g_recordFd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (g_recordFd < 0) {
-            log::line(QStringLiteral("Cannot record crashes in \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            log::line(QStringLiteral("Cannot record crashes in \"%1\": %2").arg(path, reason));
             return;
         }
         if (torn)
