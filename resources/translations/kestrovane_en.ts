@@ -509,7 +509,7 @@
         </message>
         <message id="error_stopped_twice_while_working">
             <source>error_stopped_twice_while_working</source>
-            <translation>Kestrovane stopped unexpectedly twice in a row while working on "%1", so it was not started again on its own. Run it again to retry.</translation>
+            <translation>Kestrovane crashed twice in a row while working on "%1", so it was not worked on again at the next start. Run it again to retry.</translation>
         </message>
         <message id="error_temporary_folder_full">
             <source>error_temporary_folder_full</source>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/KestrovaneApp.h"
 #include "app/SingleOwner.h"
+#include "platform/CrashRecord.h"
 #include "platform/JobPool.h"
 #include "platform/Leftovers.h"
 #include "platform/Localization.h"
@@ -49,6 +50,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // A crash of this run is recorded beside the lists, whose notes name the run: a file whose work crashes the
+    // app is known at the next start, while a kill or a lost display counts nothing against the file under way.
+    kv::crashes::recordIn(kv::SettingsPreferences::storeFolder() + QStringLiteral("/lists"));
+
     // One accent colour for selections and highlights throughout.
     QPalette palette = QApplication::palette();
     palette.setColor(QPalette::Highlight, QColor(0, 122, 255));
@@ -60,7 +65,7 @@ int main(int argc, char* argv[]) {
     const QString records = kv::leftovers::recordFolder();
     kv::TemporaryLedger::process().keepRecordIn(records);
     kv::leftovers::removeAbandonedInBackground(records);
-    // Told to end (a terminal's Ctrl+C, the session ending), it quits as through the menu.
+    // Told to end (a terminal's Ctrl+C, a closed terminal, the session ending), it quits as through the menu.
     kv::quitting::onTerminationSignal(
         [](int) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
 

@@ -12,9 +12,11 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #ifdef __GLIBC__
@@ -118,6 +120,14 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
     process.setProgram(program);
     process.setArguments(withPlainNames(arguments, links));
     process.setStandardInputFile(QProcess::nullDevice());
+    // The program dies with this process, also with a kill that gives it no time to stop its children: left
+    // running, it would write on into folders the next start removes. (The death that counts is that of the
+    // thread starting it, which waits here until the program ends.)
+    process.setChildProcessModifier([parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // this process died before the line above could count it
+            ::_exit(127);
+    });
     if (!options.extraEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (auto it = options.extraEnvironment.cbegin(); it != options.extraEnvironment.cend(); ++it)

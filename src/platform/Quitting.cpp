@@ -124,6 +124,11 @@ void onTerminationSignal(std::function<void(int signal)> act) {
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGINT, &action, nullptr);
         ::sigaction(SIGTERM, &action, nullptr);
+        // A closed terminal ends the process as the session's end does, unless it was started to outlive its
+        // terminal (nohup leaves the signal ignored).
+        struct sigaction hangup {};
+        if (::sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+            ::sigaction(SIGHUP, &action, nullptr);
     });
 }
 

@@ -54,7 +54,8 @@ QStringList finishJobs(QThreadPool& pool, Timing timing = {});
 // `stopWait` for `pool`, then removes the temporaries. Any thread.
 QStringList stopNow(QThreadPool& pool, std::chrono::milliseconds stopWait);
 
-// Runs `act` with the signal's number, on a thread of its own, when SIGINT or SIGTERM arrives. Once per process.
+// Runs `act` with the signal's number, on a thread of its own, when SIGINT, SIGTERM or SIGHUP (a closed terminal)
+// arrives. Once per process.
 void onTerminationSignal(std::function<void(int signal)> act);
 
 // For tests: back to running.

@@ -175,16 +175,16 @@ FileListStore::Restored FileListStore::restore(const std::function<void(FileItem
                 item.outputPath = note->folder;
         }
         if (isPending(item)) {
-            const int ends = stored.endsUnderWay.value(item.id);
-            if (ends >= 2) {
+            const int crashes = stored.crashesInARow.value(item.id);
+            if (crashes >= 2) {
                 item.status = ProcessingStatus::failed(L("error_stopped_twice_while_working").arg(item.name));
-                ++restored.failedForEnds;
+                ++restored.failedForCrashes;
                 log::debug(Marker::Failure, "restoreFiles",
-                           QStringLiteral("under way at %1 ends of the process in a row, not run again: %2")
-                               .arg(ends)
+                           QStringLiteral("under way at %1 crashes of the process in a row, not run again: %2")
+                               .arg(crashes)
                                .arg(item.path));
-            } else if (ends == 1) {
-                restored.underWayAtLastEnd.insert(item.id);
+            } else if (crashes == 1) {
+                restored.underWayAtACrash.insert(item.id);
             }
         }
         const bool pending = item.status.kind() == ProcessingStatus::Kind::Pending;

@@ -35,11 +35,11 @@ public:
         QList<FileItem> pending;
         // Entries stored as pending that the notes of their jobs showed done.
         qsizetype foundDone = 0;
-        // Pending entries whose work was under way when the process last died: should one of them have brought
-        // it down, it is best run alone.
-        QSet<QUuid> underWayAtLastEnd;
-        // Pending entries failed instead of run, their work having been under way at two ends in a row.
-        qsizetype failedForEnds = 0;
+        // Pending entries whose work was under way when the process crashed: should one of them have crashed it,
+        // it is best run alone.
+        QSet<QUuid> underWayAtACrash;
+        // Pending entries failed instead of run, their work having been under way at two crashes in a row.
+        qsizetype failedForCrashes = 0;
     };
 
     FileListStore(Preferences& preferences, QString key, QObject* parent = nullptr);
@@ -64,8 +64,9 @@ public:
     // while processing comes back pending, and `refreshPending` may adjust each pending entry before it is
     // kept. An entry whose job had made its outputs (and they are still there), or had already replaced its
     // file, when the process stopped comes back completed with them, so it is not processed twice. An entry whose
-    // work was under way when the process died twice in a row comes back failed (error_stopped_twice_while_working),
-    // so that no file can bring the tool down at every start. The list is not saved here.
+    // work was under way when the process crashed twice in a row comes back failed
+    // (error_stopped_twice_while_working), so that no file can crash the tool at every start; kills and quits count
+    // nothing. The list is not saved here.
     Restored restore(const std::function<void(FileItem&)>& refreshPending = {});
     // Drops entries whose file is gone, and completed entries whose output is gone ("removeNonExistentFiles").
     // Entries for which `keep` holds stay whatever is on disk.

@@ -55,8 +55,8 @@ void ImageCompressViewModel::setReplaceOriginal(bool replace) {
 void ImageCompressViewModel::restoreFiles() {
     const FileListStore::Restored restored = m_list.restore();
     // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
-    // that what the notes of the last run showed done (or failed for stopping the process) is stored so.
-    if (!restored.pending.isEmpty() || restored.foundDone > 0 || restored.failedForEnds > 0)
+    // that what the notes of the last run showed done (or failed for crashing the process) is stored so.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0 || restored.failedForCrashes > 0)
         m_list.save();
     startRestoredJobs(restored);
 }

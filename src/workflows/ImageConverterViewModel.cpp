@@ -110,8 +110,8 @@ void ImageConverterViewModel::restoreFiles() {
     const QString target = rawValue(m_targetFormat);
     const FileListStore::Restored restored = m_list.restore([&target](FileItem& item) { item.targetFormat = target; });
     // Stored as restored before the jobs start, so that each can note a file it replaces next to it, and so
-    // that what the notes of the last run showed done (or failed for stopping the process) is stored so.
-    if (!restored.pending.isEmpty() || restored.foundDone > 0 || restored.failedForEnds > 0)
+    // that what the notes of the last run showed done (or failed for crashing the process) is stored so.
+    if (!restored.pending.isEmpty() || restored.foundDone > 0 || restored.failedForCrashes > 0)
         m_list.save();
     startRestoredJobs(restored);
 }
@@ -166,6 +166,8 @@ bool ImageConverterViewModel::takesPartInBatch(const FileItem& item) const {
 }
 
 void ImageConverterViewModel::continueBatch() {
+    if (restoredRunAlone())
+        return;
     while (m_batch && m_batch->next < m_batch->items.size()) {
         const FileItem item = m_batch->items[m_batch->next];
         const quint64 pass = m_batch->pass;

@@ -88,6 +88,11 @@ Q_SIGNALS:
 protected:
     FileItem makeEntry(const QString& path, std::int64_t size) override;
     void startJob(const FileItem& item) override { convertFile(item); }
+    // A pass asked for while restored entries ran alone goes on now.
+    void restoredAloneDone() override {
+        if (m_batch)
+            continueBatch();
+    }
 
 private:
     struct Batch {
@@ -100,7 +105,8 @@ private:
     void restoreFiles();
     // The job of one entry; false when it did not start (the entry is gone). `done` runs once it has ended.
     bool convertFile(const FileItem& item, std::function<void()> done = {});
-    // Runs the pass on from its next entry until a conversion is under way or the pass is over.
+    // Runs the pass on from its next entry until a conversion is under way or the pass is over. While restored
+    // entries run alone, the pass waits for them.
     void continueBatch();
     bool takesPartInBatch(const FileItem& item) const;
     void endBatch();

@@ -124,14 +124,19 @@ void ImageWorkflowModel::addFiles(const QStringList& paths) {
         added.append(item);
     }
     m_list.save();
-    // The list is stored with the new entries pending before any job marks them.
+    // The list is stored with the new entries pending before any job marks them. A crash while a restored entry
+    // runs alone must find it alone: the new entries wait.
+    if (restoredRunAlone()) {
+        m_afterRestored.append(added);
+        return;
+    }
     for (const FileItem& item : std::as_const(added))
         startJob(item);
 }
 
 void ImageWorkflowModel::startRestoredJobs(const FileListStore::Restored& restored) {
     for (const FileItem& item : restored.pending)
-        (restored.underWayAtLastEnd.contains(item.id) ? m_restoredAlone : m_restoredAfter).append(item);
+        (restored.underWayAtACrash.contains(item.id) ? m_restoredAlone : m_afterRestored).append(item);
     startNextRestored();
 }
 
@@ -153,10 +158,11 @@ void ImageWorkflowModel::startNextRestored() {
             return;
         }
     }
-    for (const FileItem& item : std::exchange(m_restoredAfter, {})) {
+    for (const FileItem& item : std::exchange(m_afterRestored, {})) {
         if (stillWaits(item))
             startJob(item);
     }
+    restoredAloneDone();
 }
 
 std::shared_ptr<const JobTicket> ImageWorkflowModel::beginJob(const FileItem& item) {

@@ -51,7 +51,8 @@ public:
     void setOutputFolder(const std::optional<QString>& folder);
 
     // Appends an entry and starts a job for each supported, readable image among `paths`, then stores the
-    // list. A file already listed is listed again.
+    // list. A file already listed is listed again. While restored entries run alone (startRestoredJobs), the
+    // new entries wait until those have run.
     void addFiles(const QStringList& paths);
     bool isImageFile(const QString& path) const { return m_profile.filter.accepts(path); }
     // Drops entries whose file is gone, and completed entries whose output is gone.
@@ -98,10 +99,14 @@ protected:
     virtual FileItem makeEntry(const QString& path, std::int64_t size);
     // Starts the job of an entry that was just added (or restored, for tools that restart restored entries).
     virtual void startJob(const FileItem& item) = 0;
-    // Starts the jobs of the pending entries a restore found. Those whose work was under way when the process
-    // last died run first and one at a time, so that if one of them brings it down again, it alone counts that
-    // end (and fails at the next start) while the others go on.
+    // Starts the jobs of the pending entries a restore found. Those whose work was under way at a crash run
+    // first and one at a time, so that if one of them crashes the process again, it alone counts that crash (and
+    // fails at the next start) while the others go on.
     void startRestoredJobs(const FileListStore::Restored& restored);
+    // Whether restored entries are still to run alone, or one of them runs: any other job waits until they are done.
+    bool restoredRunAlone() const { return m_restoredRunning.has_value() || !m_restoredAlone.isEmpty(); }
+    // The restored entries that ran alone are done with (after the entries that waited for them started).
+    virtual void restoredAloneDone() {}
 
     // The one job shape: finds the entry (when it is gone: its line, false, nothing else) and queues `work`
     // (values only) on the job pool; the entry shows pending while the job waits for a worker. When a worker
@@ -169,10 +174,11 @@ private:
     };
     QHash<QUuid, EntryJobs> m_jobs;
     std::shared_ptr<JobChannel> m_channel;
-    // Restored entries waiting for their jobs: those that run alone, the one of them running now, the others.
+    // Restored entries waiting for their jobs: those that run alone, the one of them running now; and the entries
+    // that wait for them (the other restored entries, files added meanwhile).
     QList<FileItem> m_restoredAlone;
     std::optional<QUuid> m_restoredRunning;
-    QList<FileItem> m_restoredAfter;
+    QList<FileItem> m_afterRestored;
 };
 
 } // namespace kv

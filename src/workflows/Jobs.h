@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/CrashRecord.h"
 #include "platform/JobPool.h"
 #include "platform/Quitting.h"
 
@@ -99,6 +100,7 @@ void runThenDeliver(QObject* context, Run run, Deliver deliver) {
     promise->future().then(context, std::move(deliver));
     promise->start();
     jobPool().start([promise, run = std::move(run)]() mutable {
+        crashes::coverThisThread(); // a stack overflow in the work is recorded as the crash it is
         promise->addResult(run());
         promise->finish();
     });

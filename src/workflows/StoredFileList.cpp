@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/StoredFileList.h"
 
+#include "platform/CrashRecord.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
@@ -9,6 +10,7 @@
 #include "platform/UuidText.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace kv {
@@ -23,9 +25,12 @@ namespace {
 // for a move through a parking name, the lengths of the old and the new path's bytes joined by ",", then the
 // three paths' bytes one after another).
 //
-// A job's run note (the entry's id, minus one more than the ends it counts, an empty path) shares the kind of
-// the note of what a job made, which takes its place when the job gets there: an earlier version, which refuses a
-// list with a kind it does not know, reads it as a job that made nothing, which it passes over.
+// A job's run note (the entry's id, a negative number, an empty path) shares the kind of the note of what a job
+// made, which takes its place when the job gets there: an earlier version, which refuses a list with a kind it
+// does not know, reads it as a job that made nothing, which it passes over. Its number is minus one more than the
+// crashes counted in a row while the entry's work was under way, plus `runFactor` times the run whose job notes
+// the work under way now (CrashRecord.h), or times `endedRun` once that job has ended. A note of an earlier
+// version named no run (a number above -runFactor): the ends it counted were any ends, and count nothing here.
 constexpr char wholeList = 'L';
 constexpr char appendedEntry = 'A';
 constexpr char changedEntry = 'C';
@@ -33,6 +38,9 @@ constexpr char replacingFile = 'R';
 constexpr char finishedJob = 'F';
 constexpr char writingFolder = 'W';
 constexpr char movingFile = 'M';
+
+constexpr qint64 runFactor = 64;
+constexpr crashes::Run endedRun = 1;
 
 // Records are folded into the whole list once they outweigh it, but not for a list so short that writing it
 // costs about what a record does.
@@ -81,20 +89,38 @@ QByteArray encodeFinished(const QUuid& id, const std::optional<std::int64_t>& si
            + (path ? pathBytes(*path) : QByteArray());
 }
 
-QByteArray encodeRun(const QUuid& id, int endsCounted) {
-    return uuidText(id).toLatin1() + ' ' + QByteArray::number(-1 - qint64(endsCounted)) + ' ';
+// A job's run note: the run whose job has the entry's work under way (`endedRun` once the job ended, 0 for a
+// note of an earlier version), and the crashes counted in a row before it while the work was under way.
+struct RunNote {
+    crashes::Run run = 0;
+    int crashesBefore = 0;
+};
+
+QByteArray encodeRun(const QUuid& id, const RunNote& note) {
+    const qint64 number = qint64(note.run) * runFactor + std::clamp<qint64>(note.crashesBefore, 0, runFactor - 1);
+    return uuidText(id).toLatin1() + ' ' + QByteArray::number(-1 - number) + ' ';
 }
 
-// A run note: the ends of the process it counts. Nothing when the note is not one (a note of what a job made).
-std::optional<std::pair<QUuid, int>> decodeRun(const QByteArray& payload) {
+// Nothing when the note is not a run note (a note of what a job made).
+std::optional<std::pair<QUuid, RunNote>> decodeRun(const QByteArray& payload) {
     const std::optional<NoteFields> fields = splitNote(payload);
     if (!fields || !fields->first.startsWith('-') || fields->first.size() < 2 || !fields->rest.isEmpty())
         return std::nullopt;
     bool ok = false;
     const qint64 value = fields->first.toLongLong(&ok);
-    if (!ok || value > -1 || value < -1000)
+    if (!ok || value > -1 || value == std::numeric_limits<qint64>::min())
         return std::nullopt;
-    return std::pair{fields->id, int(-1 - value)};
+    const qint64 number = -1 - value;
+    RunNote note{crashes::Run(number / runFactor), int(number % runFactor)};
+    if (note.run == 0)
+        note.crashesBefore = 0;
+    return std::pair{fields->id, note};
+}
+
+// The crashes in a row while an entry's work was under way: those its note counted before, and one more when the
+// run that had the work under way crashed.
+int crashesInARow(const RunNote& note) {
+    return note.crashesBefore + (note.run >= crashes::firstRun && crashes::crashed(note.run) ? 1 : 0);
 }
 
 std::optional<std::pair<QUuid, StoredFileList::Finished>> decodeFinished(const QByteArray& payload) {
@@ -158,7 +184,7 @@ struct ReadNotes {
     QHash<QUuid, StoredFileList::Finished> finished;
     QHash<QUuid, StoredFileList::SetFolder> setFolders;
     QHash<QUuid, StoredFileList::NotedMove> moves;
-    QHash<QUuid, int> runs; // the ends each run note counts
+    QHash<QUuid, RunNote> runs;
     QHash<QUuid, QList<JournalRecord>> records;
     void forget(const QUuid& id) {
         replacements.remove(id);
@@ -327,9 +353,8 @@ struct StoredFileList::Shared {
     // those of entries that are still pending.
     QHash<QUuid, QList<JournalRecord>> notes;
     qint64 notesSize = 0; // bytes of them after the whole list
-    // The ends of the process in a row that found a pending entry's work under way, as read: what a run of it
-    // here counts on.
-    QHash<QUuid, int> endsUnderWay;
+    // The crashes in a row while a pending entry's work was under way, as read: what a run of it here counts on.
+    QHash<QUuid, int> crashesInARow;
 };
 
 StoredFileList::StoredFileList(Preferences& preferences, QString key)
@@ -348,7 +373,7 @@ StoredFileList::Reading StoredFileList::read() {
     Reading reading;
     m_wholeListDue = true;
     const std::lock_guard lock(m_shared->mutex);
-    m_shared->endsUnderWay.clear();
+    m_shared->crashesInARow.clear();
     ListJournal& journal = *m_shared->journal;
     ListBuilder built;
     const std::optional<ListJournal::Contents> contents =
@@ -429,9 +454,11 @@ StoredFileList::Reading StoredFileList::read() {
             reading.setFolders.insert(item.id, *note);
         if (const auto note = notes.moves.constFind(item.id); note != notes.moves.cend())
             reading.moves.insert(item.id, *note);
-        if (const auto note = notes.runs.constFind(item.id); note != notes.runs.cend() && *note > 0) {
-            reading.endsUnderWay.insert(item.id, *note);
-            m_shared->endsUnderWay.insert(item.id, *note);
+        if (const auto note = notes.runs.constFind(item.id); note != notes.runs.cend()) {
+            if (const int count = crashesInARow(*note); count > 0) {
+                reading.crashesInARow.insert(item.id, count);
+                m_shared->crashesInARow.insert(item.id, count);
+            }
         }
         // Carried into the next whole list while the entry is pending, as notes written by this process are.
         if (const auto note = notes.records.constFind(item.id); note != notes.records.cend())
@@ -474,9 +501,9 @@ void StoredFileList::writeNotes(Shared& shared, const QUuid& id, const QList<Jou
 void StoredFileList::JobNotes::beforeWork() const {
     if (!m_shared)
         return;
-    // Should the process die from here on, this run counts one more end. A kill cannot undo an append that
+    // Should this run crash from here on, the crash counts against the entry. A kill cannot undo an append that
     // returned, so only a replace waits for its note to be on disk.
-    const JournalRecord run{finishedJob, encodeRun(m_id, m_endsBefore + 1)};
+    const JournalRecord run{finishedJob, encodeRun(m_id, {crashes::thisRun(), m_crashesBefore})};
     if (!m_replaces) {
         writeNotes(*m_shared, m_id, {run}, /*durable=*/false, QStringLiteral("the start of a job"));
         return;
@@ -497,7 +524,7 @@ void StoredFileList::JobNotes::ended() const {
                 return;
         }
     }
-    writeNotes(*m_shared, m_id, {{finishedJob, encodeRun(m_id, m_endsBefore)}}, /*durable=*/false,
+    writeNotes(*m_shared, m_id, {{finishedJob, encodeRun(m_id, {endedRun, m_crashesBefore})}}, /*durable=*/false,
                QStringLiteral("the end of a job"));
 }
 
@@ -531,21 +558,21 @@ StoredFileList::JobNotes StoredFileList::jobNotes(const QUuid& id, const std::op
     notes.m_id = id;
     notes.m_replaces = replaces;
     const std::lock_guard lock(m_shared->mutex);
-    notes.m_endsBefore = m_shared->endsUnderWay.value(id);
+    notes.m_crashesBefore = m_shared->crashesInARow.value(id);
     return notes;
 }
 
 void StoredFileList::replaced(const QList<FileItem>& items) {
     {
-        // An entry done with (or failed for stopping the process) starts its count anew when it runs again.
+        // An entry done with (or failed for crashing the process) starts its count anew when it runs again.
         const std::lock_guard lock(m_shared->mutex);
-        if (!m_shared->endsUnderWay.isEmpty()) {
+        if (!m_shared->crashesInARow.isEmpty()) {
             QHash<QUuid, int> stillPending;
             for (const FileItem& item : items) {
-                if (isPending(item) && m_shared->endsUnderWay.contains(item.id))
-                    stillPending.insert(item.id, m_shared->endsUnderWay.value(item.id));
+                if (isPending(item) && m_shared->crashesInARow.contains(item.id))
+                    stillPending.insert(item.id, m_shared->crashesInARow.value(item.id));
             }
-            m_shared->endsUnderWay = std::move(stillPending);
+            m_shared->crashesInARow = std::move(stillPending);
         }
     }
     m_encoded = QList<QByteArray>(items.size()); // encoded when next stored
@@ -570,7 +597,7 @@ void StoredFileList::changed(qsizetype row, const FileItem& item) {
         // Done with: a note of an earlier job must not speak for a later run of the entry.
         const std::lock_guard lock(m_shared->mutex);
         m_shared->notes.remove(item.id);
-        m_shared->endsUnderWay.remove(item.id);
+        m_shared->crashesInARow.remove(item.id);
     }
     QByteArray encoded = encodeFileItem(item);
     // Only a change the stored form shows is stored: an entry turning "processing" is stored as pending.

@@ -33,10 +33,13 @@ class Preferences;
 // whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
 // its own notes the folder first, so that running it again finishes that set rather than making another.
 //
-// A job also notes that its work is under way, and how many ends of the process in a row found the entry's work
-// under way so far. A process that dies (a kill, a crash) leaves that note, and the next reading counts the end;
-// the job's own end (made its outputs, failed, stopped by a quit) takes its place, and an entry done with starts
-// anew. So a file whose work brings the process down is known at the next start, and need not do it for ever.
+// A job also notes that its work is under way, in which run of the application (CrashRecord.h), and how many
+// crashes in a row came while the entry's work was under way before. A process that dies leaves that note; the
+// next reading counts one more crash when the run it names is recorded as crashed, and nothing when the run was
+// killed, hung up, lost its display or its power. The job's own end (made its outputs, failed, stopped by a quit)
+// takes its place, keeping the count, and an entry done with starts anew. So a file whose work crashes the
+// process is known at the next start, and need not crash it for ever; an entry that was waiting its turn when a
+// crash came was not under way then, and its note still names the run it last ran in.
 //
 // The owner tells it each change to its list (replaced, appended, changed) and then calls save with the list.
 // Main thread only, except JobNotes.
@@ -89,8 +92,8 @@ public:
         QHash<QUuid, SetFolder> setFolders;
         // The last move each pending entry's job was about to make.
         QHash<QUuid, NotedMove> moves;
-        // The ends of the process in a row that found a pending entry's work under way (none when no end did).
-        QHash<QUuid, int> endsUnderWay;
+        // The crashes of the process in a row while a pending entry's work was under way (none when none came).
+        QHash<QUuid, int> crashesInARow;
     };
     // The stored list. A record that repeats an entry already listed is passed over, and records that outweigh
     // the list are folded into it here.
@@ -102,12 +105,12 @@ public:
     class JobNotes {
     public:
         JobNotes() = default;
-        // Before the job's work: notes that it is under way, counting one more end of the process should the
-        // process die before the job ends; and, before the job replaces its file (when it replaces one), the
-        // file and what is there now, waiting until that is on disk.
+        // Before the job's work: notes that it is under way in this run, so that a crash of the run before the
+        // job ends counts one more against the entry; and, before the job replaces its file (when it replaces
+        // one), the file and what is there now, waiting until that is on disk.
         void beforeWork() const;
         // The job ended without making its outputs (it failed, or a quit stopped it): its work is no longer under
-        // way, and this end of it counts no end of the process.
+        // way, and a crash from now on counts nothing against the entry; those counted before stand.
         void ended() const;
         // After the job made every output it meant to: notes what the entry takes when done. Call only when
         // nothing the job wrote was cut short.
@@ -126,7 +129,7 @@ public:
         std::shared_ptr<Shared> m_shared;
         QUuid m_id;
         std::optional<QString> m_replaces;
-        int m_endsBefore = 0; // the ends of the process that found the entry's work under way before this run
+        int m_crashesBefore = 0; // the crashes in a row while the entry's work was under way, before this run
     };
     // The notes of a job of the entry `id`; `replaces` is the file it puts its result at in place of what is
     // there, if any.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application started more than once over one user's stored lists, as real processes: each pending entry
 // is processed once, in one process, and a launch that does not own the lists never touches them.
+#include "LaunchHome.h"
 #include "platform/Preferences.h"
 #include "support/TestFiles.h"
 #include "workflows/FileItem.h"
@@ -61,18 +62,7 @@ bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(
 class TwoLaunches : public ::testing::Test {
 protected:
     TwoLaunches() {
-        for (const char* folder : {"config", "data", "cache", "run", "tmp", "Pictures"})
-            QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment = kv::test::launchEnvironment(home);
         // A launch started together with the owner waits for it to start, however slowly a busy machine starts
         // it: giving up would be a verdict on the machine's speed.
         environment.insert(QStringLiteral("KESTROVANE_LAUNCH_PATIENCE_MS"), QString::number(waitLimitMs - 30000));

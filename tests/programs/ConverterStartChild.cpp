@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Opens the image converter over the stored list of the settings file given, as the application does at a start,
-// and lets it run its pending entries. Its conversions write "<name>.converted" beside each file, but a file whose
-// name begins with "poison" crashes the process (a segmentation fault, no core file). Says "done" on standard
-// error and ends once no entry is pending any more.
+// Opens the image converter over the stored list of the settings file given, as the application does at a start
+// (recording a crash of the run beside the lists), and lets it run its pending entries. Its conversions write
+// "<name>.converted" beside each file, but a file whose name begins with "poison" crashes the process (a
+// segmentation fault, no core file), and one whose name begins with "hang" waits for ever while "<name>.hold" is
+// there. Each conversion says "working on <name>" on standard error as it begins; "done" follows once no entry is
+// pending any more, and the process ends.
 //
 // usage: converter_start_child SETTINGS_FILE
+#include "platform/CrashRecord.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/SafeWrite.h"
@@ -12,6 +15,7 @@
 #include "workflows/ToolServices.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,22 +23,20 @@
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 class PoisonedConversions final : public kv::ConversionJobService {
 public:
     kv::ProcessingResult convert(const QString& inputPath, const kv::ConversionSettings&) const override {
-        if (QFileInfo(inputPath).fileName().startsWith(QLatin1String("poison"))) {
-            const rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            // The default action, not a handler some runtime installed (a sanitizer's reports and aborts): the
-            // process ends by the signal, as a crash ends it.
-            struct sigaction plain {};
-            plain.sa_handler = SIG_DFL;
-            ::sigaction(SIGSEGV, &plain, nullptr);
+        const QString name = QFileInfo(inputPath).fileName();
+        std::fprintf(stderr, "working on %s\n", qPrintable(name));
+        std::fflush(stderr);
+        if (name.startsWith(QLatin1String("poison")))
             std::raise(SIGSEGV);
-        }
+        while (name.startsWith(QLatin1String("hang")) && QFile::exists(inputPath + QStringLiteral(".hold")))
+            ::pause();
         const QString output = inputPath + QStringLiteral(".converted");
         kv::SafeWrite().writeReplacing(output, "converted");
         return kv::ProcessingResult::forWrittenFile(output);
@@ -61,7 +63,16 @@ int main(int argc, char** argv) {
         std::fputs("usage: converter_start_child SETTINGS_FILE\n", stderr);
         return 2;
     }
-    kv::SettingsPreferences preferences(QString::fromLocal8Bit(argv[1]));
+    const QString settings = QString::fromLocal8Bit(argv[1]);
+    // A crash ends the process by its signal, as a crash ends the application, not through a handler some runtime
+    // installed (a sanitizer's reports and exits): the recorder hands it on to the default action.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    ::sigaction(SIGSEGV, &plain, nullptr);
+    kv::crashes::recordIn(QFileInfo(settings).absolutePath() + QStringLiteral("/lists"));
+    kv::SettingsPreferences preferences(settings);
     kv::ImageConverterViewModel model(preferences, std::make_shared<const PoisonedConversions>());
     const auto endWhenDone = [&model] {
         if (anyPending(model.files()))

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// How the application ends when it is told to from outside, as the real process: a closed terminal (SIGHUP) ends it
+// as the session's end does, and a lost display ends it too; neither is recorded as a crash, so neither counts
+// against the files that were at work.
+#include "LaunchHome.h"
+#include "platform/CrashRecord.h"
+#include "platform/Preferences.h"
+#include "support/Patience.h"
+#include "workflows/FileItem.h"
+#include "workflows/FileListStore.h"
+#include "workflows/ImageCompressViewModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+class AppEnds : public ::testing::Test {
+protected:
+    AppEnds() {
+        environment = kv::test::launchEnvironment(home);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&app, &QProcess::readyReadStandardOutput, [this] { output += app.readAllStandardOutput(); });
+    }
+    ~AppEnds() override {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(kv::test::patienceMs);
+        }
+    }
+    QString listsFolder() const { return home.filePath(QStringLiteral("config/Kestrovane/lists")); }
+
+    // A compress list of a few pending pictures, for the app to be at work on when it is told to end.
+    void storePendingList() {
+        kv::SettingsPreferences preferences(home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")));
+        kv::FileListStore list(preferences, QString::fromLatin1(kv::ImageCompressViewModel::filesListKey),
+                               kv::FileListStore::Diagnostics::Quiet);
+        for (int i = 0; i < 8; ++i) {
+            const QString path = home.filePath(QStringLiteral("Pictures/p%1.png").arg(i));
+            QImage image(640, 480, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 40, 200, 220));
+            EXPECT_TRUE(image.save(path, "PNG"));
+            list.append(kv::FileItem::forFile(path, QFileInfo(path).size()));
+        }
+        list.save();
+        preferences.sync();
+    }
+    // Starts the application; true once it has read its list.
+    bool launch() {
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(KV_BUILD_DIR "/kestrovane"), {});
+        return kv::test::eventually([this] {
+            return output.contains("restoreFiles") || app.state() == QProcess::NotRunning;
+        }) && app.state() == QProcess::Running;
+    }
+    bool ended() {
+        return kv::test::eventually([this] { return app.state() == QProcess::NotRunning; });
+    }
+    QByteArray crashRecord() const {
+        QFile file(kv::crashes::recordFile(listsFolder()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no record)");
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    QProcess app;
+    QByteArray output;
+};
+
+TEST_F(AppEnds, AClosedTerminalEndsTheAppAsTheSessionsEndDoes) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        storePendingList();
+        output.clear();
+        ASSERT_TRUE(launch()) << output.constData();
+        ::kill(pid_t(app.processId()), signal);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_EQ(crashRecord(), QByteArray());
+    }
+}
+
+// Qt ends the application when its display's server goes away (it exits, it does not crash): no crash is recorded,
+// whatever was at work.
+TEST_F(AppEnds, ALostDisplayIsNoCrash) {
+    // A display of its own, numbered away from any other the machine may have.
+    QProcess server;
+    int display = 0;
+    for (display = 200 + int(::getpid() % 500); QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display));)
+        ++display;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("800x600x24")});
+    ASSERT_TRUE(server.waitForStarted()) << "Xvfb is part of the test tools";
+    ASSERT_TRUE(kv::test::eventually([&] {
+        return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) || server.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(server.state(), QProcess::Running);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    storePendingList();
+    ASSERT_TRUE(launch()) << output.constData();
+
+    server.kill();
+    ASSERT_TRUE(server.waitForFinished(kv::test::patienceMs));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "ended by signal " << app.exitCode();
+    EXPECT_EQ(crashRecord(), QByteArray());
+}
+
+} // namespace
