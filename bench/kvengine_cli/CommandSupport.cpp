@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CommandSupport.h"
 
+#include "JsonLines.h"
+
 #include "platform/Error.h"
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
@@ -102,14 +104,14 @@ FileOutcome stopped() {
     return failed(L("reason_stopped_quitting"));
 }
 
-QFuture<FileOutcome> startJob(const std::function<FileOutcome(const QString &input)> &job, const QString &input) {
+QFuture<FileOutcome> startJob(const std::function<FileOutcome(qsizetype index)> &job, qsizetype index) {
     // Every future is waited on, so the job outlives its runs.
-    return QtConcurrent::run(&jobPool(), [&job, input]() -> FileOutcome {
+    return QtConcurrent::run(&jobPool(), [&job, index]() -> FileOutcome {
         // Told to end: a job that has not begun does not begin, so that the rest are soon accounted for.
         if (quitting::started())
             return stopped();
         try {
-            return job(input);
+            return job(index);
         } catch (const Error &error) {
             return failed(error.message());
         } catch (const std::exception &error) {
@@ -118,12 +120,7 @@ QFuture<FileOutcome> startJob(const std::function<FileOutcome(const QString &inp
     });
 }
 
-void print(const QString &input, const FileOutcome &outcome) {
-    const QByteArray text = jsonLine(input, outcome);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void print(const QString &input, const FileOutcome &outcome) { jsonlines::write(jsonLine(input, outcome)); }
 
 // The lines of the run under way, printed in input order as the jobs end; once the run is interrupted, every
 // line not yet printed is printed at once (a job not finished by then as stopped) and no other after them.
@@ -184,9 +181,10 @@ void printUnfinishedLines() {
 int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
     RunLines &lines = runLines();
     lines.begin(inputs);
+    const std::function<FileOutcome(qsizetype)> jobOfIndex = [&](qsizetype index) { return job(inputs[index]); };
     QList<QFuture<FileOutcome>> jobs;
-    for (const QString &input : inputs) {
-        jobs.append(startJob(job, input));
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        jobs.append(startJob(jobOfIndex, i));
         lines.started(jobs.last());
     }
     bool allSucceeded = true;
@@ -196,15 +194,21 @@ int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(cons
 }
 
 int runInTurn(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job) {
+    return runEachInTurn(inputs, [&](qsizetype index) { return job(inputs[index]); });
+}
+
+int runEachInTurn(const QStringList &inputs, const std::function<FileOutcome(qsizetype index)> &job) {
     RunLines &lines = runLines();
     lines.begin(inputs);
     bool allSucceeded = true;
-    for (const QString &input : inputs) {
-        const QFuture<FileOutcome> started = startJob(job, input);
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QFuture<FileOutcome> started = startJob(job, i);
         lines.started(started);
         allSucceeded = lines.printNext(started) && allSucceeded;
     }
     return allSucceeded ? 0 : 1;
 }
+
+void printJsonLine(const QByteArray &json) { jsonlines::write(json); }
 
 } // namespace kv::bench

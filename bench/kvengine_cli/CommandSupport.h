@@ -79,6 +79,10 @@ FileOutcome outcomeOf(const ProcessingResult &result);
 int runOnJobPool(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job);
 // As above, but one input at a time, each waited for before the next starts (as the dummy generator works).
 int runInTurn(const QStringList &inputs, const std::function<FileOutcome(const QString &input)> &job);
+// As runInTurn, the job told the input's place in `inputs` (the same file may be given twice).
+int runEachInTurn(const QStringList &inputs, const std::function<FileOutcome(qsizetype index)> &job);
+// Prints a line of another kind than an input's outcome, at once. Any thread; lines never interleave.
+void printJsonLine(const QByteArray &json);
 // For a run told to end, once its jobs were stopped: prints the line of every input not yet printed, in input
 // order (an input whose job had not ended as failed, "stopped: quitting"); the run prints nothing after them.
 // Any thread.

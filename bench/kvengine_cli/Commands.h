@@ -3,6 +3,10 @@
 
 #include <QStringList>
 
+namespace kv {
+class BatchRenameService;
+}
+
 namespace kv::bench {
 
 // Each command takes the arguments after its name and returns the process exit code:
@@ -10,7 +14,7 @@ namespace kv::bench {
 int runCompress(const QStringList& arguments);
 int runConvert(const QStringList& arguments);
 int runResize(const QStringList& arguments);
-int runRename(const QStringList& arguments);
+int runRename(const QStringList& arguments, const BatchRenameService& service);
 int runDummy(const QStringList& arguments);
 
 } // namespace kv::bench

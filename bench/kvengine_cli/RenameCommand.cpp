@@ -2,9 +2,15 @@
 // kvengine rename FILE... --template T | --pattern sequence|date|original [--prefix P] [--suffix S] [--start N]
 //                         [--padding N] [--dry-run]
 // Runs the rename service as the rename tool does: every file's metadata first (on the job pool, for
-// templates), then the new names of the whole list, then the moves one file at a time in list order. Prints one
-// JSON line per input: {"input","ok","output","error"}; "output" is where the file now lives, or with
-// --dry-run where it would go.
+// templates), then the new names of the whole list, then the moves one file at a time in list order. Prints the
+// JSON line of each input as soon as its move is made, {"input","ok","output","outputs","size","error"}:
+// "output" is where the file now lives, or with --dry-run where it would go.
+//
+// It keeps no notes. A change of letter case parks the file between its two steps under a visible name that says
+// so (BatchRenameService::parkingNames); a later run given a file that a killed run left there settles it first,
+// as the tool settles a noted move: the file takes its new name, else its old one, else a free variant of the new
+// one. Such a file gets a line {"input","parked","settled","error"} before its own, "settled" being where it now
+// is (null, with the error, when it could go nowhere).
 #include "CommandSupport.h"
 #include "Commands.h"
 
@@ -12,11 +18,13 @@
 #include "platform/JobPool.h"
 #include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
+#include "rename/NotedRenames.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace kv::bench {
@@ -28,11 +36,64 @@ int usage(const QString &problem) {
                       "[--suffix S] [--start N] [--padding N] [--dry-run]");
 }
 
-void printLine(const QString &input, bool ok, const QString &output, const QString &error) {
-    const QByteArray line = "{\"input\":" + json(input) + ",\"ok\":" + json(ok)
-                            + ",\"output\":" + json(output.isEmpty() ? QJsonValue() : QJsonValue(output))
-                            + ",\"error\":" + json(error.isEmpty() ? QJsonValue() : QJsonValue(error)) + "}\n";
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+// An input as the list holds it: the file at its path, or where a killed run left it parked, or why it cannot
+// be read. Every input keeps its place, so that a run given the same files again numbers each as before.
+struct Listed {
+    FileItem item;
+    QString parkedAt; // empty unless the file is parked
+    std::optional<QString> unreadable;
+};
+
+Listed listed(const QString &path) {
+    Listed entry;
+    entry.item.name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    entry.item.path = path;
+    entry.item.sourceURLPath = path;
+    struct stat st {};
+    if (::lstat(pathBytes(path).constData(), &st) != 0) {
+        const int error = errno;
+        const std::optional<QString> parked = BatchRenameService::findParked(path);
+        if (!parked || ::lstat(pathBytes(*parked).constData(), &st) != 0) {
+            entry.unreadable = error == ENOENT || error == ENOTDIR
+                                   ? RenameError(RenameError::Case::FileNotFound).message()
+                                   : QString::fromLocal8Bit(std::strerror(error));
+            return entry;
+        }
+        entry.parkedAt = *parked;
+    }
+    entry.item.size = st.st_size;
+    return entry;
+}
+
+FileOutcome movedTo(const QString &location) { return {true, {location}, std::nullopt, std::nullopt}; }
+
+// Gives the file parked at `parkedAt` a name again before its move: its new name `target`, else its old one
+// `input`, else a free variant of the new one. Prints where it went. Returns the outcome of the input when that
+// settled it (moved, or lost), nothing when the file is back at `input` to be moved as any other.
+std::optional<FileOutcome> settleParked(const QString &input, const QString &target, const QString &parkedAt) {
+    FileItem entry;
+    entry.path = input;
+    std::optional<FileOutcome> outcome;
+    if (input == target) {
+        try {
+            outcome = movedTo(BatchRenameService::unparkToFreeName(parkedAt, input, input, FileMoveCalls::system(), {}));
+        } catch (const Error &error) {
+            outcome = FileOutcome{false, {}, std::nullopt, error.message()};
+        }
+    } else {
+        switch (NotedRenames::settle(entry, {input, target, parkedAt})) {
+        case NotedRenames::Settled::NotMoved: break;
+        case NotedRenames::Settled::Moved: outcome = movedTo(entry.path); break;
+        case NotedRenames::Settled::Lost:
+            outcome = FileOutcome{false, {}, std::nullopt, entry.status.errorMessage()};
+            break;
+        }
+    }
+    const bool lost = outcome && !outcome->ok;
+    printJsonLine("{\"input\":" + json(input) + ",\"parked\":" + json(parkedAt)
+                  + ",\"settled\":" + json(lost ? QJsonValue() : QJsonValue(outcome ? outcome->outputs.first() : input))
+                  + ",\"error\":" + json(lost ? QJsonValue(*outcome->error) : QJsonValue()) + "}");
+    return outcome;
 }
 
 std::optional<int> wholeNumber(const QString &text, int low, int high) {
@@ -43,7 +104,7 @@ std::optional<int> wholeNumber(const QString &text, int low, int high) {
 
 } // namespace
 
-int runRename(const QStringList &arguments) {
+int runRename(const QStringList &arguments, const BatchRenameService &service) {
     QString problem;
     const auto line = parseCommandLine(arguments,
                                        {QStringLiteral("--template"), QStringLiteral("--pattern"),
@@ -93,65 +154,46 @@ int runRename(const QStringList &arguments) {
     if (line->inputs.isEmpty())
         return usage(QStringLiteral("no input files"));
 
-    // The list as the tool would hold it: every item whose attributes can be read, in the order given.
-    const BatchRenameService service;
-    QList<FileItem> items;
-    QList<qsizetype> itemOfInput(line->inputs.size(), -1);
-    for (qsizetype i = 0; i < line->inputs.size(); ++i) {
-        const QString &path = line->inputs[i];
-        struct stat st {};
-        if (::lstat(pathBytes(path).constData(), &st) != 0)
-            continue;
-        FileItem item;
-        item.name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        item.path = path;
-        item.sourceURLPath = path;
-        item.size = st.st_size;
-        itemOfInput[i] = items.size();
-        items.append(item);
+    // The list as the tool would hold it, in the order given: each file where it is (parked, if it is).
+    QList<Listed> items;
+    QList<FileItem> files;
+    for (const QString &input : line->inputs) {
+        items.append(listed(input));
+        files.append(items.last().item);
     }
 
     QHash<QUuid, ImageMetadata> metadata;
     if (settings.pattern == RenamePattern::Template) {
         const QList<std::pair<QUuid, std::optional<ImageMetadata>>> read = QtConcurrent::blockingMapped(
-            &jobPool(), items, [&service](const FileItem &item) {
-                return std::pair<QUuid, std::optional<ImageMetadata>>(item.id, service.extractMetadata(item.path));
+            &jobPool(), items, [&service](const Listed &entry) {
+                if (entry.unreadable)
+                    return std::pair<QUuid, std::optional<ImageMetadata>>(entry.item.id, std::nullopt);
+                const QString &at = entry.parkedAt.isEmpty() ? entry.item.path : entry.parkedAt;
+                return std::pair<QUuid, std::optional<ImageMetadata>>(entry.item.id, service.extractMetadata(at));
             });
         for (const auto &[id, values] : read)
             if (values)
                 metadata.insert(id, *values);
     }
-    const QStringList names = service.generateNewNames(items, settings, metadata);
+    const QStringList names = service.generateNewNames(files, settings, metadata);
 
-    bool allOk = true;
-    for (qsizetype i = 0; i < line->inputs.size(); ++i) {
-        const QString &input = line->inputs[i];
-        const qsizetype at = itemOfInput[i];
-        if (at < 0) {
-            printLine(input, false, {}, QStringLiteral("cannot read attributes"));
-            allOk = false;
-            continue;
-        }
-        const QString target = input.left(input.lastIndexOf(QLatin1Char('/')) + 1) + names[at];
+    const QStringList &inputs = line->inputs;
+    return runEachInTurn(inputs, [&](qsizetype index) -> FileOutcome {
+        const QString &input = inputs[index];
+        const Listed &entry = items[index];
+        if (entry.unreadable)
+            return {false, {}, std::nullopt, *entry.unreadable};
+        const QString target = input.left(input.lastIndexOf(QLatin1Char('/')) + 1) + names[index];
         if (dryRun) {
-            try {
-                BatchRenameService::checkNewName(target);
-                printLine(input, true, target, {});
-            } catch (const Error &error) {
-                printLine(input, false, {}, error.message());
-                allOk = false;
-            }
-            continue;
+            BatchRenameService::checkNewName(target);
+            return movedTo(target);
         }
-        try {
-            printLine(input, true, service.renameFile(input, target), {});
-        } catch (const Error &error) {
-            printLine(input, false, {}, error.message());
-            allOk = false;
+        if (!entry.parkedAt.isEmpty()) {
+            if (std::optional<FileOutcome> settled = settleParked(input, target, entry.parkedAt))
+                return *settled;
         }
-    }
-    std::fflush(stdout);
-    return allOk ? 0 : 1;
+        return movedTo(service.renameFile(input, target));
+    });
 }
 
 } // namespace kv::bench

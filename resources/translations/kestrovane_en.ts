@@ -475,9 +475,9 @@
             <source>error_rename_cut_short</source>
             <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file is under neither name now.</translation>
         </message>
-        <message id="error_rename_cut_short_hidden">
-            <source>error_rename_cut_short_hidden</source>
-            <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file could not be given a visible name again (%3). It is in the same folder under the hidden name "%4".</translation>
+        <message id="error_rename_cut_short_parked">
+            <source>error_rename_cut_short_parked</source>
+            <translation>Renaming "%1" to "%2" was cut short when Kestrovane stopped, and the file could not be given either name again (%3). It is in the same folder under the name "%4".</translation>
         </message>
         <message id="error_rename_duplicate_name">
             <source>error_rename_duplicate_name</source>
@@ -615,6 +615,10 @@
             <source>reason_is_socket</source>
             <translation>“%1” is a socket, not a file.</translation>
         </message>
+        <message id="reason_name_not_utf8">
+            <source>reason_name_not_utf8</source>
+            <translation>It keeps bytes of the old name that are not UTF-8, and this drive takes only names in UTF-8.</translation>
+        </message>
         <message id="reason_name_too_long">
             <source>reason_name_too_long</source>
             <translation>It is %1 bytes long; a file name can be at most %2 bytes.</translation>
@@ -655,9 +659,9 @@
             <source>reason_program_timed_out</source>
             <translation>%1 was stopped after running for %2.</translation>
         </message>
-        <message id="reason_rename_left_hidden">
-            <source>reason_rename_left_hidden</source>
-            <translation>"%1" could not be given a visible name again (%2). It is in the same folder under the hidden name "%3".</translation>
+        <message id="reason_rename_left_parked">
+            <source>reason_rename_left_parked</source>
+            <translation>"%1" could not be given its name again (%2). It is in the same folder under the name "%3".</translation>
         </message>
         <message id="reason_stopped_quitting">
             <source>reason_stopped_quitting</source>

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "rename/BatchRenameService.h"
 
-#include "rename/NativePath.h"
-
 #include <QLocale>
 
 #include <algorithm>
@@ -51,6 +49,14 @@ QString lastPathComponent(const QString& path) {
         view.chop(1);
     const qsizetype slash = view.lastIndexOf(QLatin1Char('/'));
     return (slash < 0 ? view : view.mid(slash + 1)).toString();
+}
+
+// How many dots a name starts with, when something else follows them; 0 for a name of dots only.
+qsizetype leadingDots(const QString& name) {
+    qsizetype dots = 0;
+    while (dots < name.size() && name[dots] == QLatin1Char('.'))
+        ++dots;
+    return dots < name.size() ? dots : 0;
 }
 
 bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -239,8 +245,9 @@ QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t i
 
 QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t index, const RenameSettings& settings,
                                             const ImageMetadata* metadata, const QString& today) const {
-    // Bytes of an old name that are not UTF-8 never reach the new one.
-    const auto [baseName, extension] = splitFileName(lastPathComponent(withRawBytesAsLatin1(item.path)));
+    // Bytes of an old name that are not UTF-8 stay as they are (each carried as one lone surrogate, see
+    // PathBytes.h): the new name is written with the same bytes.
+    const auto [baseName, extension] = splitFileName(lastPathComponent(item.path));
     const QChar underscore('_');
 
     QString stem;
@@ -275,6 +282,11 @@ QString BatchRenameService::generateNewName(const FileItem& item, std::int64_t i
     }
 
     QString name = sanitizeFileName(stem);
+    // The leading dots of a name are part of it (".hidden.png" is ".hidden" with the extension "png") and keep a
+    // hidden file hidden: a new name that starts with the old one keeps them, which cleaning takes off any other
+    // text.
+    if (const qsizetype dots = leadingDots(baseName); dots > 0 && stem.startsWith(baseName))
+        name = baseName.left(dots) + sanitizeFileName(stem.mid(dots));
     if (settings.keepExtension && !extension.isEmpty()) {
         const QString dotted = QLatin1Char('.') + extension;
         if (settings.pattern != RenamePattern::Template || !name.endsWith(dotted, Qt::CaseSensitive))

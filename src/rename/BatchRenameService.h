@@ -59,7 +59,7 @@ public:
 
     // ---- Renaming on disk -----------------------------------------------------------------------------------
     // One step of a move, told just before it is made: where the file is going and, while a change of letter
-    // case parks it under a hidden name between its two steps, that name (empty otherwise). The place to note
+    // case parks it under a parking name between its two steps, that name (empty otherwise). The place to note
     // it, so that a process killed at any step can still tell where the file is.
     struct MoveStep {
         QString destination;
@@ -82,11 +82,17 @@ public:
     // "base_XXXXXXXX.ext" with eight random hexadecimal digits (untested). An item of any kind, a dangling
     // symbolic link included, makes a name taken.
     static QString uniqueURL(const QString& target);
-    // Where a move to another letter case of the same name (on a file system that ignores case) parks the file
-    // between its two steps: a hidden name beside it, the same for the same two names. When an item already
-    // holds it, the file is parked under a random hidden name instead; either is told (MoveStep) before the file
-    // goes there.
-    static QString stepAsideName(const QString& source, const QString& target);
+    // Where a move to another spelling of the file's own name (a change of letter case on a file system that
+    // ignores it, or where a second link holds the new spelling) parks the file between its two steps: beside it,
+    // under a visible name that says what it holds, "kestrovane-renaming-" and the file's name
+    // ("kestrovane-renaming-IMG_0001.JPG"); when an item holds that, the next of these, numbered
+    // ("kestrovane-renaming(2)-IMG_0001.JPG" ...), and when every one is taken a random one. These depend on
+    // the file's path alone, so that a run without notes finds where a killed one left the file (findParked).
+    // Whichever is taken is told (MoveStep) before the file goes there.
+    static QStringList parkingNames(const QString& source);
+    // The first of parkingNames(source) that an item holds: where a move cut short may have left the file that
+    // was at `source`.
+    static std::optional<QString> findParked(const QString& source, const FileMoveCalls& calls = FileMoveCalls::system());
     // Moves a file parked at `parked` (its name being `knownAs`) to the first free variant of `target`, telling
     // each attempt first, as renameFile does when the new spelling is taken: for settling a move that a kill
     // cut short. Throws RenameError, whose message names `knownAs`.

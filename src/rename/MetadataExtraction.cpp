@@ -245,7 +245,8 @@ std::optional<ImageMetadata> BatchRenameService::extractMetadata(const QString& 
     std::optional<QDateTime> fileCreation;
     bool regularFile = false;
 
-    // The item itself, a symbolic link included: renaming moves the link, not what it points to.
+    // Size and dates of the item itself, a symbolic link included: renaming moves the link, not what it points
+    // to. What the picture shows (its size, when it was taken) is read from what the link points to.
     struct statx st {};
     const QByteArray nativePath = pathBytes(path);
     if (::statx(AT_FDCWD, nativePath.constData(), AT_SYMLINK_NOFOLLOW,
@@ -254,6 +255,11 @@ std::optional<ImageMetadata> BatchRenameService::extractMetadata(const QString& 
                    QStringLiteral("Failed to get file attributes: ") + QString::fromLocal8Bit(std::strerror(errno)));
     } else {
         regularFile = (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
+        if ((st.stx_mask & STATX_TYPE) && S_ISLNK(st.stx_mode)) {
+            struct statx target {};
+            regularFile = ::statx(AT_FDCWD, nativePath.constData(), 0, STATX_TYPE, &target) == 0
+                          && (target.stx_mask & STATX_TYPE) && S_ISREG(target.stx_mode);
+        }
         if (st.stx_mask & STATX_SIZE)
             metadata.fileSize = static_cast<std::int64_t>(st.stx_size);
         if (st.stx_mask & STATX_MTIME)
@@ -266,7 +272,7 @@ std::optional<ImageMetadata> BatchRenameService::extractMetadata(const QString& 
             fileCreation = metadata.modificationDate;
     }
 
-    // Only regular files are opened as images: a FIFO or a device would block or never end.
+    // Only regular files (or links to one) are opened as images: a FIFO or a device would block or never end.
     const ImageFacts facts = regularFile ? readImageFacts(path, nativePath) : ImageFacts{};
     metadata.width = facts.width;
     metadata.height = facts.height;

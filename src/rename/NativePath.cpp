@@ -37,10 +37,6 @@ QString pathOfUrl(const QUrl& url) {
     return path;
 }
 
-QString withRawBytesAsLatin1(const QString& name) {
-    return replacingRawBytes(name, [](uchar byte) { return QChar(char16_t(byte)); });
-}
-
 QString shownName(const QString& name) {
     return replacingRawBytes(name, [](uchar) { return QChar(QChar::ReplacementCharacter); });
 }

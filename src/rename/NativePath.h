@@ -9,13 +9,10 @@ namespace kv {
 // File names on Linux are bytes. Names written by older systems or cameras may hold bytes that are not UTF-8
 // (café.jpg in Latin-1), and those are the names people most want to fix. The platform's path bytes keep each
 // such byte as one unpaired surrogate (platform/PathBytes.h), so a name survives the trip into text and back,
-// through the stored file list as well; these are what the rename tool adds to them.
+// through the stored file list and into new names as well; these are what the rename tool adds to them.
 
 // The path of a local file URL, byte for byte as the URL encodes it; empty for other URLs.
 QString pathOfUrl(const QUrl& url);
-// The name with each raw byte read as Latin-1 (0xE9 as "é"): what those bytes most often meant, and valid
-// text for a new name.
-QString withRawBytesAsLatin1(const QString& name);
 // The text for showing a name: each raw byte as U+FFFD.
 QString shownName(const QString& name);
 

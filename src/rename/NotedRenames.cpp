@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "rename/NativePath.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -29,15 +30,25 @@ QString unnumbered(const QString& path) {
            + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension);
 }
 
-// Where the move's file may be parked: the name its note gives. A note of an earlier version gives none: then the
-// name derived from the two names, and from the name a free variant was made from (that version noted the
-// variant while the file was still parked under the name derived from the wanted one).
+// The hidden name an earlier version parked a file under between the two steps of a change of letter case, the
+// same for the same two names: ".kv-rename-" and a digest of both paths.
+QString hiddenParkingName(const QString& source, const QString& target) {
+    const QByteArray names = pathBytes(source) + '\0' + pathBytes(target);
+    const QByteArray digest = QCryptographicHash::hash(names, QCryptographicHash::Sha256).toHex().left(32);
+    return source.left(source.size() - nameOf(source).size()) + QStringLiteral(".kv-rename-")
+           + QString::fromLatin1(digest);
+}
+
+// Where the move's file may be parked: the name its note gives (a hidden one, in notes of earlier versions). An
+// older version's note gives none: then the hidden name derived from the two names, and from the name a free
+// variant was made from (that version noted the variant while the file was still parked under the name derived
+// from the wanted one).
 QStringList parkingNames(const StoredFileList::NotedMove& move) {
     if (!move.parkedAt.isEmpty())
         return {move.parkedAt};
-    QStringList names{BatchRenameService::stepAsideName(move.from, move.to)};
+    QStringList names{hiddenParkingName(move.from, move.to)};
     if (const QString wanted = unnumbered(move.to); wanted != move.to)
-        names.append(BatchRenameService::stepAsideName(move.from, wanted));
+        names.append(hiddenParkingName(move.from, wanted));
     return names;
 }
 
@@ -69,7 +80,7 @@ NotedRenames::Settled unpark(FileItem& entry, const StoredFileList::NotedMove& m
     } catch (const RenameError& error) {
         reason = error.kind() == RenameError::Case::UnknownError ? error.detail() : error.message();
     }
-    entry.status = ProcessingStatus::failed(L("error_rename_cut_short_hidden")
+    entry.status = ProcessingStatus::failed(L("error_rename_cut_short_parked")
                                                 .arg(shownName(nameOf(move.from)), shownName(nameOf(move.to)),
                                                      reason, shownName(nameOf(parking))));
     return NotedRenames::Settled::Lost;

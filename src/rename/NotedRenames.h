@@ -10,9 +10,9 @@
 namespace kv {
 
 // Renames that a kill cannot lose. Each step of a move of a listed entry's file is noted in the list's store
-// before it is made, with both names and the hidden name the file is parked under between two steps (a change of
+// before it is made, with both names and the parking name the file is under between two steps (a change of
 // letter case); a start after a kill settles every noted move from what the disk shows, so the entry keeps its
-// place in the list (and with it its sequence number) under the name its file has, and no file stays hidden.
+// place in the list (and with it its sequence number) under the name its file has, and no file stays parked.
 class NotedRenames {
 public:
     // Moves `source` to `target` as BatchRenameService::renameFile does, noting each step first. Any thread.
@@ -30,7 +30,7 @@ public:
     };
     // Settles, from the disk, the entry whose job noted `move` before the process stopped, and updates the
     // entry to match. A move cut short between its steps is finished: a second name linked and the first not
-    // yet removed (a drive without a no-replace rename), or a file parked under its hidden name (a change of
+    // yet removed (a drive without a no-replace rename), or a file parked between the two (a change of
     // letter case), which takes its new name, else its old one, else a free variant of the new one (noted in
     // `notes` before it moves). Where look-ups ignore case, both spellings find one file: the spelling its
     // folder lists is the one it has, and nothing is removed. `calls` as for renameFile.

@@ -52,11 +52,19 @@ bool sameNameIgnoringCaseAndForm(const QString& a, const QString& b) {
            == b.normalized(QString::NormalizationForm_C).toCaseFolded();
 }
 
-[[noreturn]] void throwMoveError(const PlatformError& error, const QString& source, const FileMoveCalls& calls) {
+[[noreturn]] void throwMoveError(const PlatformError& error, const QString& source, const QString& target,
+                                 const FileMoveCalls& calls) {
     switch (error.code()) {
     case EACCES:
     case EPERM: throw RenameError(RenameError::Case::PermissionDenied);
     case ENAMETOOLONG: throw RenameError(RenameError::Case::InvalidFileName);
+    case EILSEQ:
+    case EINVAL:
+        // The name keeps bytes of the old one that are not UTF-8, and this drive takes names in UTF-8 only (FAT,
+        // exFAT and NTFS drives, some network shares).
+        if (carriesRawBytes(nameOf(target)))
+            throw RenameError(RenameError::Case::InvalidFileName, L("reason_name_not_utf8"));
+        break;
     case ENOENT:
         if (!itemExists(source, calls))
             throw RenameError(RenameError::Case::FileNotFound);
@@ -110,21 +118,44 @@ QString moveToFreeName(const QString& source, const QString& target, const QStri
             return wanted;
         } catch (const PlatformError& error) {
             if (error.code() != EEXIST)
-                throwMoveError(parkedAt.isEmpty() ? error : moveFailure(knownAs, wanted, error.code()), source, moves);
+                throwMoveError(parkedAt.isEmpty() ? error : moveFailure(knownAs, wanted, error.code()), source, wanted,
+                               moves);
         }
     }
     throw RenameError(RenameError::Case::UnknownError,
                       QStringLiteral("No free name for \"%1\"").arg(shownName(nameOf(target))));
 }
 
-QString randomParkingName(const QString& source) {
-    return joinPath(folderOf(source), QStringLiteral(".kv-rename-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+// What a parking name starts with: it says what the file is doing there, and is never hidden.
+constexpr char kParkingStart[] = "kestrovane-renaming";
+// How many numbered parking names are tried after the first, before a random one.
+constexpr int kNumberedParkingNames = 8;
+
+// The parking name of the file `name`, told apart by `tag` ("" for the first, "(2)" for the next ...): the start,
+// the tag, "-" and the name. A name too long for that keeps as much of its start as fits, whole characters only,
+// and a digest of the whole name in place of the rest, so that two long names rarely share one.
+QString parkingFileName(const QString& name, const QString& tag) {
+    const QByteArray start = QByteArray(kParkingStart) + tag.toLatin1() + '-';
+    const QByteArray bytes = pathBytes(name);
+    if (start.size() + bytes.size() <= kMaxNameBytes)
+        return QString::fromLatin1(start) + name;
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+    qsizetype keep = kMaxNameBytes - start.size() - 1 - digest.size();
+    while (keep > 0 && (uchar(bytes[keep]) & 0xC0) == 0x80)
+        --keep;
+    return pathFromBytes(start + bytes.left(keep) + '~' + digest);
 }
 
-// Why a parked file stays parked, naming where it is: the one message that names a hidden name, since the person
-// needs it to find the file.
+// A parking name no other move derives, for when every derived one is taken.
+QString randomParkingName(const QString& source) {
+    const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+    return joinPath(folderOf(source), parkingFileName(nameOf(source), QLatin1Char('(') + tag + QLatin1Char(')')));
+}
+
+// Why a parked file stays parked, naming where it is: the one message that names a parking name, since the
+// person needs it to find the file.
 RenameError leftParked(const QString& source, const QString& parked, const QString& reason) {
-    return RenameError(RenameError::Case::UnknownError, L("reason_rename_left_hidden")
+    return RenameError(RenameError::Case::UnknownError, L("reason_rename_left_parked")
                                                             .arg(shownName(nameOf(source)), reason,
                                                                  shownName(nameOf(parked))));
 }
@@ -150,28 +181,31 @@ std::optional<QString> leaveParking(const QString& parked, const QString& source
 }
 
 // A new spelling of the file's own name where the file system finds the file under it: the file steps aside to
-// a hidden parking name, then takes the new spelling. Each step is told first with the parking name (a random one
-// included), so that a kill at any step leaves a note that finds the file.
+// a visible parking name, then takes the new spelling. Each step is told first with the parking name (a random
+// one included), so that a kill at any step leaves a note that finds the file; a caller without notes finds it
+// by its name (BatchRenameService::findParked).
 QString renameThroughParking(const QString& source, const QString& target, const FileMoveCalls& moves,
                              const BatchRenameService::BeforeMove& beforeMove) {
-    // An item under the derived name was left by an earlier move cut short and never settled: not ours to take.
-    QString parked = BatchRenameService::stepAsideName(source, target);
-    if (itemExists(parked, moves))
-        parked = randomParkingName(source);
+    // An item under a derived name was left by an earlier move cut short and never settled: not ours to take.
+    QStringList candidates = BatchRenameService::parkingNames(source);
+    candidates.removeIf([&](const QString& name) { return itemExists(name, moves); });
+    QString parked;
     try {
-        tell(beforeMove, target, parked);
-        try {
-            moveWithoutReplacing(source, parked, moves);
-        } catch (const PlatformError& error) {
-            if (error.code() != EEXIST)
-                throw;
-            // Taken since we looked.
-            parked = randomParkingName(source);
+        for (;;) {
+            const bool random = candidates.isEmpty();
+            parked = random ? randomParkingName(source) : candidates.takeFirst();
             tell(beforeMove, target, parked);
-            moveWithoutReplacing(source, parked, moves);
+            try {
+                moveWithoutReplacing(source, parked, moves);
+                break;
+            } catch (const PlatformError& error) {
+                // Taken since we looked: the next one. A random one taken is a failure like any other.
+                if (error.code() != EEXIST || random)
+                    throw;
+            }
         }
     } catch (const PlatformError& error) {
-        throwMoveError(moveFailure(source, target, error.code()), source, moves);
+        throwMoveError(moveFailure(source, target, error.code()), source, target, moves);
     }
     try {
         moveWithoutReplacing(parked, target, moves);
@@ -180,7 +214,7 @@ QString renameThroughParking(const QString& source, const QString& target, const
         if (error.code() != EEXIST) {
             if (const std::optional<QString> elsewhere = leaveParking(parked, source, moves, beforeMove))
                 return *elsewhere;
-            throwMoveError(moveFailure(source, target, error.code()), source, moves);
+            throwMoveError(moveFailure(source, target, error.code()), source, target, moves);
         }
     }
     // Another item really holds the new spelling (a second link to the same file, say): a free variant of it.
@@ -197,10 +231,22 @@ QString renameThroughParking(const QString& source, const QString& target, const
 
 QString BatchRenameService::uniqueURL(const QString& target) { return freeName(target, QString(), FileMoveCalls::system()); }
 
-QString BatchRenameService::stepAsideName(const QString& source, const QString& target) {
-    const QByteArray names = pathBytes(source) + '\0' + pathBytes(target);
-    const QByteArray digest = QCryptographicHash::hash(names, QCryptographicHash::Sha256).toHex().left(32);
-    return joinPath(folderOf(source), QStringLiteral(".kv-rename-") + QString::fromLatin1(digest));
+QStringList BatchRenameService::parkingNames(const QString& source) {
+    const QString folder = folderOf(source);
+    const QString name = nameOf(source);
+    QStringList names{joinPath(folder, parkingFileName(name, QString()))};
+    for (int number = 2; number <= kNumberedParkingNames + 1; ++number)
+        names.append(joinPath(folder, parkingFileName(name, QStringLiteral("(%1)").arg(number))));
+    return names;
+}
+
+std::optional<QString> BatchRenameService::findParked(const QString& source, const FileMoveCalls& calls) {
+    for (const QString& name : parkingNames(source)) {
+        struct stat st {};
+        if (calls.lookUp(pathBytes(name).constData(), &st) == 0)
+            return name;
+    }
+    return std::nullopt;
 }
 
 void BatchRenameService::checkNewName(const QString& target) {
@@ -257,7 +303,7 @@ QString BatchRenameService::renameFile(const QString& source, const QString& tar
         return target;
     } catch (const PlatformError& error) {
         if (error.code() != EEXIST)
-            throwMoveError(error, source, m_moves);
+            throwMoveError(error, source, target, m_moves);
     }
     // Someone took the name between our look and the move.
     return moveToFreeName(source, target, source, m_moves, beforeMove, source);

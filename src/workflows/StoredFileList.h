@@ -64,7 +64,7 @@ public:
         bool claimed = false;
     };
     // A move of a pending entry's file from one name to another in its folder, noted just before it was made.
-    // A change of letter case that parks the file under a hidden name between its two steps names that too.
+    // A change of letter case that parks the file under a parking name between its two steps names that too.
     struct NotedMove {
         QString from;
         QString to;
@@ -120,7 +120,7 @@ public:
         // that folder and not in another beside it.
         void setFolder(const QString& folder, bool claimed) const;
         // Before the job moves its file to another name (a rename), and before each step of that move: notes
-        // both names and the hidden name the file is parked under between two steps (if it is), and waits until
+        // both names and the parking name the file is under between two steps (if it is), and waits until
         // the note is on disk, so that a start after a kill finds the file under one of them.
         void beforeMove(const QString& from, const QString& to, const QString& parkedAt = {}) const;
 

@@ -414,14 +414,44 @@ TEST_F(RenameMetadata, OrientationTagTurnsTheSize) {
     }
 }
 
-// Renaming moves a symbolic link itself, so its own attributes are the ones read, not its target's.
-TEST_F(RenameMetadata, SymbolicLinkIsReadAsItself) {
+// A symbolic link to a picture is named after the picture: its pixel size and capture date are read from what it
+// points to (through links of links too). Its own size and dates are the link's, since renaming moves the link
+// itself. A link to no file, or to a FIFO, which would never end, gives no picture values.
+TEST_F(RenameMetadata, SymbolicLinkIsNamedAfterThePictureItPointsTo) {
     writeImage(at("target.jpg"), 64, 48, "JPEG");
     writeExif(at("target.jpg"), {{"Exif.Photo.DateTimeOriginal", "2020:01:01 00:00:00"}});
-    ASSERT_EQ(::symlink("target.jpg", QFile::encodeName(at("link.jpg")).constData()), 0);
-    const auto metadata = m_service.extractMetadata(at("link.jpg"));
-    ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->fileSize, qint64(std::strlen("target.jpg")));
-    EXPECT_FALSE(metadata->width);
-    EXPECT_NE(metadata->creationDate, local(2020, 1, 1));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe")).constData(), 0600), 0);
+    struct Case {
+        const char* link;
+        QByteArray pointsTo;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"relative.jpg", "target.jpg", true},
+        {"absolute.jpg", QFile::encodeName(at("target.jpg")), true},
+        {"twice.jpg", "relative.jpg", true},
+        {"dangling.jpg", "missing.jpg", false},
+        {"pipe.jpg", "pipe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        ASSERT_EQ(::symlink(c.pointsTo.constData(), QFile::encodeName(at(c.link)).constData()), 0);
+        const auto metadata = m_service.extractMetadata(at(c.link));
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->fileSize, c.pointsTo.size());
+        EXPECT_EQ(metadata->width, c.picture ? std::optional(64) : std::nullopt);
+        EXPECT_EQ(metadata->height, c.picture ? std::optional(48) : std::nullopt);
+        EXPECT_EQ(metadata->creationDate == local(2020, 1, 1), c.picture);
+        ASSERT_TRUE(metadata->modificationDate);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(at(c.link)).constData(), &st), 0);
+        EXPECT_EQ(metadata->modificationDate->toSecsSinceEpoch(), st.st_mtim.tv_sec) << "the link's own";
+        RenameSettings settings;
+        settings.pattern = RenamePattern::Template;
+        settings.templateString = QStringLiteral("{width}x{height}");
+        FileItem item;
+        item.path = at(c.link);
+        EXPECT_EQ(m_service.generateNewName(item, 0, settings, &*metadata),
+                  c.picture ? QStringLiteral("64x48.jpg") : QStringLiteral("x.jpg"));
+    }
 }

@@ -34,7 +34,6 @@ TEST(NativePath, BytesSurviveTheTripThroughText) {
             EXPECT_EQ(text, QString::fromUtf8(c.bytes));
         }
     }
-    EXPECT_EQ(withRawBytesAsLatin1(pathFromBytes("caf\xe9")), QString::fromUtf8("caf\u00e9"));
     EXPECT_EQ(shownName(pathFromBytes("caf\xe9")), QString::fromUtf8("caf\ufffd"));
 }
 

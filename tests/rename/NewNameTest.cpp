@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "QtPrinters.h"
+#include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +80,62 @@ TEST(RenameNewName, ExampleTable) {
         EXPECT_EQ(service.generateNewName(item, 4, c.settings, nullptr), QString::fromUtf8(c.expected)) << c.what;
 }
 
+// The old name is kept as it is wherever it goes into the new one. The dots a name starts with are part of it
+// (".hidden.png" is ".hidden" with the extension "png"; ".png" has none) and keep a hidden file hidden, while a
+// template's own leading dots are cleaned away as before; bytes that are not UTF-8 stay the same bytes.
+TEST(RenameNewName, TheOldNameAsItIs) {
+    struct Case {
+        QByteArray file;
+        RenamePattern pattern;
+        const char* text; // the template, or the prefix of the other patterns
+        QByteArray expected;
+    };
+    const RenamePattern original = RenamePattern::OriginalName;
+    const RenamePattern templated = RenamePattern::Template;
+    const Case cases[] = {
+        {".hidden.png", templated, "{original_name}", ".hidden.png"},
+        {".hidden.png", templated, "{original_name}_{index}", ".hidden_005.png"},
+        {".hidden.png", templated, "{ext}_{original_name}", "png_.hidden.png"},
+        {".hidden.png", templated, ".{index}", "005.png"},
+        {".hidden.png", original, "", ".hidden.png"},
+        {".hidden.png", original, "p", "p_.hidden.png"},
+        {".hidden.png", RenamePattern::Date, "", "2025-03-07_.hidden.png"},
+        {".png", templated, "{original_name}", ".png"},
+        {".png", templated, "{original_name}.{ext}", ".png"},
+        {".png", original, "", ".png"},
+        {"a.b.png", templated, "{original_name}", "a.b.png"},
+        {"..x.png", templated, "{original_name}", "..x.png"},
+        {"..x.png", original, "", "..x.png"},
+        {"...", original, "", "renamed"},
+        {"bad\xff\xfe.png", templated, "{original_name}", "bad\xff\xfe.png"},
+        {"bad\xff\xfe.png", original, "new", "new_bad\xff\xfe.png"},
+        {"bad\xff\xfe.png", RenamePattern::Sequence, "trip", "trip_005.png"},
+        {"caf\xe9 \xff.jpg", templated, "{original_name}_{ext}", "caf\xe9 \xff_jpg.jpg"},
+        {"x.\xff", templated, "{original_name}", "x.\xff"},
+        {".caf\xe9.jpg", templated, "{original_name}", ".caf\xe9.jpg"},
+    };
+    const BatchRenameService service = fixedClockService();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file.toHex(' ').toStdString() << " " << c.text);
+        RenameSettings settings = settingsFor(c.pattern);
+        if (c.pattern == templated)
+            settings.templateString = QString::fromUtf8(c.text);
+        else
+            settings.prefix = QString::fromUtf8(c.text);
+        const QString name = service.generateNewName(entryAt(pathFromBytes("/pics/" + c.file)), 4, settings, nullptr);
+        EXPECT_EQ(pathBytes(name), c.expected);
+    }
+}
+
 TEST(RenameNewName, ExtensionsAndNumbers) {
     const BatchRenameService service = fixedClockService();
     RenameSettings original = settingsFor(RenamePattern::OriginalName);
     original.suffix = "v2";
-    // Only the last extension counts; a name without one gets no trailing dot.
+    // Only the last extension counts; a name without one gets no trailing dot; the dot a hidden file's name
+    // starts with is part of the name.
     EXPECT_EQ(service.generateNewName(entryAt("/d/archive.tar.gz"), 0, original, nullptr), "archive.tar_v2.gz");
     EXPECT_EQ(service.generateNewName(entryAt("/d/README"), 0, original, nullptr), "README_v2");
-    EXPECT_EQ(service.generateNewName(entryAt("/d/.bashrc"), 0, original, nullptr), "bashrc_v2");
+    EXPECT_EQ(service.generateNewName(entryAt("/d/.bashrc"), 0, original, nullptr), ".bashrc_v2");
 
     RenameSettings sequence = settingsFor(RenamePattern::Sequence);
     sequence.padding = 1;

@@ -14,6 +14,7 @@
 #include "rename/NotedRenames.h"
 #include "workflows/StoredFileList.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,14 @@ QStringList namesOf(const QList<FileItem>& items) {
     for (const FileItem& item : items)
         names << item.name;
     return names;
+}
+
+// The hidden name the previous version parked a file under during a change of letter case, the same for the same
+// two names: the notes of lists it stored name it, or (older still) give no name and leave it to be derived.
+QString hiddenParkingName(const QString& from, const QString& to) {
+    const QByteArray digest =
+        QCryptographicHash::hash(pathBytes(from) + '\0' + pathBytes(to), QCryptographicHash::Sha256).toHex().left(32);
+    return QFileInfo(from).path() + QStringLiteral("/.kv-rename-") + QString::fromLatin1(digest);
 }
 
 QList<ProcessingStatus::Kind> kindsOf(const QList<FileItem>& items) {
@@ -140,11 +149,10 @@ TEST(NotedMoves, SettleFromTheDisk) {
         {"note about another name", [&] { writeFile(to, "C"); }, dir.filePath("b.txt"), NotedRenames::Settled::NotMoved,
          {"r_003.txt"}},
         {"parked between the two steps of a change of letter case",
-         [&] { writeFile(BatchRenameService::stepAsideName(from, to), "C"); }, from, NotedRenames::Settled::Moved,
-         {"r_003.txt"}},
+         [&] { writeFile(hiddenParkingName(from, to), "C"); }, from, NotedRenames::Settled::Moved, {"r_003.txt"}},
         {"parked, and the new name taken since",
          [&] {
-             writeFile(BatchRenameService::stepAsideName(from, to), "C");
+             writeFile(hiddenParkingName(from, to), "C");
              writeFile(to, "someone else");
          },
          from, NotedRenames::Settled::NotMoved, {"c.txt", "r_003.txt"}},
@@ -184,12 +192,13 @@ TEST(NotedMoves, SettleFromTheDisk) {
     }
 }
 
-// A change of letter case parks the file under a hidden name between its two steps, and each note gives that
-// name with where the file is going. Wherever a kill left the file (at its old name, parked under the derived or
-// a random name, with its new spelling held by a second link, with both names taken since), the start gives it a
-// visible name: its new one, its old one, or a free variant of the new one (noted before it moves there), and
-// the entry says which. A note of the earlier version, which gave no parking name, is settled too. Only when
-// nothing can take the file does it stay parked, and then its entry says where.
+// A change of letter case parks the file under a parking name between its two steps, and each note gives that
+// name with where the file is going. Wherever a kill left the file (at its old name, parked under its visible
+// parking name or the next one, or under the hidden derived or random name the previous version noted, with its
+// new spelling held by a second link, with both names taken since), the start gives it its name: its new one, its
+// old one, or a free variant of the new one (noted before it moves there), and the entry says which. A note of an
+// older version, which gave no parking name, is settled too. Only when nothing can take the file does it stay
+// parked, and then its entry says where.
 TEST(NotedMoves, SettleAChangeOfLetterCaseCutShortAtAnyStep) {
     using Settled = NotedRenames::Settled;
     QTemporaryDir dir;
@@ -197,8 +206,11 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseCutShortAtAnyStep) {
     const QString from = dir.filePath("a.txt");
     const QString to = dir.filePath("A.txt");
     const QString variant = dir.filePath("A_1.txt");
-    const QString derived = BatchRenameService::stepAsideName(from, to);
+    // Lists stored by the previous version name hidden parking names (or, older still, leave them to be derived).
+    const QString derived = hiddenParkingName(from, to);
     const QString random = dir.filePath(".kv-rename-6f1c0e0a-5b1e-4d5e-9a57-0c1f3f5b2a11");
+    const QString visible = BatchRenameService::parkingNames(from).first();
+    const QString visibleNext = BatchRenameService::parkingNames(from).at(1);
     const QString derivedName = QFileInfo(derived).fileName();
     const QString randomName = QFileInfo(random).fileName();
     auto linkTo = [](const QString& existing, const QString& name) {
@@ -251,6 +263,15 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseCutShortAtAnyStep) {
          {"a.txt", derivedName}},
         {"parked, and nothing can take it", [&] { writeFile(random, "C"); }, {from, to, random}, Settled::Lost,
          random, {randomName}, to, true},
+        {"parked under its visible name", [&] { writeFile(visible, "C"); }, {from, to, visible}, Settled::Moved, to,
+         {"A.txt"}},
+        {"parked under its visible name, the new spelling a second link",
+         [&] { writeFile(visible, "C"); linkTo(visible, to); }, {from, to, visible}, Settled::NotMoved, from,
+         {"A.txt", "a.txt"}},
+        {"parked under the next visible name, the first held by an earlier item",
+         [&] { writeFile(visible, "earlier"); writeFile(visibleNext, "C"); linkTo(visibleNext, to); },
+         {from, variant, visibleNext}, Settled::Moved, variant,
+         {"A.txt", "A_1.txt", QFileInfo(visible).fileName()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,8 +332,9 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
     ASSERT_TRUE(dir.isValid());
     const QString from = dir.filePath("IMG_0001.JPG");
     const QString to = dir.filePath("img_0001.jpg");
-    const QString derived = BatchRenameService::stepAsideName(from, to);
+    const QString derived = hiddenParkingName(from, to);
     const QString random = dir.filePath(".kv-rename-0b7e5d7c-31a4-4f0e-8d3e-2f9a6c1b4e57");
+    const QString visible = BatchRenameService::parkingNames(from).first();
     struct Case {
         const char* name;
         QString leftAt; // where the stop left the file
@@ -325,6 +347,7 @@ TEST(NotedMoves, SettleAChangeOfLetterCaseWhereCaseIsIgnored) {
         {"moved", to, {from, to, derived}, NotedRenames::Settled::Moved, "img_0001.jpg"},
         {"parked", derived, {from, to, derived}, NotedRenames::Settled::Moved, "img_0001.jpg"},
         {"parked under a random name", random, {from, to, random}, NotedRenames::Settled::Moved, "img_0001.jpg"},
+        {"parked under its visible name", visible, {from, to, visible}, NotedRenames::Settled::Moved, "img_0001.jpg"},
         {"not moved, an earlier version's note", from, {from, to, {}}, NotedRenames::Settled::NotMoved,
          "IMG_0001.JPG"},
         {"moved, an earlier version's note", to, {from, to, {}}, NotedRenames::Settled::Moved, "img_0001.jpg"},
@@ -621,10 +644,10 @@ TEST(NotedMoves, ARealKillLosesNoEntryAndGivesNoNumberTwice) {
 }
 
 // A change of letter case killed outright (SIGKILL) at each of its steps: before the file was parked, once parked
-// (under the derived name, or a random one when an earlier item holds that), when its new spelling was refused
+// (under its parking name, or the next one when an earlier item holds that), when its new spelling was refused
 // because a second link holds it, once the free variant was noted, and once the file took it. The start finds the
-// file at a visible name, its old one or the free variant, and the entry says which; no hidden name is left but
-// the earlier item. Finishing the run gives every file its name.
+// file at its old name or the free variant, and the entry says which; no parking name is left but the earlier
+// item. Finishing the run gives every file its name.
 TEST(NotedMoves, ARealKillAtAnyStepOfAChangeOfLetterCaseLeavesNoFileHidden) {
     struct Case {
         const char* when;
@@ -645,7 +668,7 @@ TEST(NotedMoves, ARealKillAtAnyStepOfAChangeOfLetterCaseLeavesNoFileHidden) {
         // The second file's new spelling is a second link to it, on a drive that keeps letter case.
         ASSERT_EQ(::link(pathBytes(listed.at("IMG_002.txt")).constData(), pathBytes(listed.at("img_002.txt")).constData()),
                   0);
-        const QString derived = BatchRenameService::stepAsideName(listed.at("IMG_002.txt"), listed.at("img_002.txt"));
+        const QString derived = BatchRenameService::parkingNames(listed.at("IMG_002.txt")).first();
         if (c.derivedNameTaken)
             writeFile(derived, "earlier");
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RenameModelSupport.h"
+#include "support/ImageBytes.h"
 #include "support/Patience.h"
 #include "support/TestFiles.h"
 
@@ -19,6 +20,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/PathBytes.h"
@@ -57,7 +59,7 @@ protected:
         return list;
     }
 
-    QTemporaryDir m_dir;
+    RawNamesTemporaryDir m_dir;
     MemoryPreferences m_preferences;
     std::shared_ptr<GatedRenameService> m_service = std::make_shared<GatedRenameService>();
     std::unique_ptr<Model> m_model;
@@ -763,7 +765,8 @@ TEST_F(RenameModel, RowShowsTheNameTheFileGot) {
     EXPECT_EQ(readFile(at("001.jpg")), "someone else");
 }
 
-// Names that are not UTF-8 and folder URLs that end in a slash are listed under their real names and renamed.
+// Names that are not UTF-8 and folder URLs that end in a slash are listed under their real names and renamed, the
+// bytes that are not UTF-8 kept in the new name.
 TEST_F(RenameModel, OddNamesAreListedAndRenamed) {
     const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/caf\xe9.jpg";
     const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
@@ -780,11 +783,71 @@ TEST_F(RenameModel, OddNamesAreListedAndRenamed) {
     ASSERT_EQ(m.files().size(), 2);
     EXPECT_EQ(pathBytes(m.files()[0].path), latin1);
     EXPECT_EQ(m.files()[1].name, QStringLiteral("Holiday"));
-    EXPECT_EQ(m.previewNames(), (QStringList{QString::fromUtf8("new_caf\u00e9.jpg"), "new_Holiday"}));
+    EXPECT_EQ(m.previewNames(), (QStringList{pathFromBytes("new_caf\xe9.jpg"), "new_Holiday"}));
 
     ASSERT_TRUE(await(m.renameAll()));
-    EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"new_Holiday", QString::fromUtf8("new_caf\u00e9.jpg")}));
+    EXPECT_EQ(pathBytes(m.files()[0].path), QFile::encodeName(m_dir.path()) + "/new_caf\xe9.jpg");
     EXPECT_EQ(m.files()[0].status, ProcessingStatus::completed());
+    EXPECT_EQ(folderEntries(m_dir.path()), (QStringList{"new_Holiday", pathFromBytes("new_caf\xe9.jpg")}));
+}
+
+// Names through the whole tool, as a person sees them: the new name keeps the dots a hidden file's name starts
+// with and the bytes of a name that are not UTF-8, and a symbolic link to a picture is named after the picture
+// while the link itself is what gets renamed. The metadata are read by the real service.
+TEST_F(RenameModel, OldNamesAndLinkedPicturesThroughTheTool) {
+    struct Case {
+        QByteArray file;
+        QByteArray linkTo; // empty: a picture of its own
+        QByteArray previewed;
+    };
+    const Case cases[] = {
+        {".hidden.png", {}, ".hidden_40x30.png"},
+        {"..x.png", {}, "..x_40x30.png"},
+        {"bad\xff\xfe.png", {}, "bad\xff\xfe_40x30.png"},
+        {"link.png", "picture.jpg", "link_64x48.png"},
+        {"broken.png", "missing.jpg", "broken_x.png"},
+    };
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(at("picture.jpg"), "JPEG"));
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + '/';
+    QList<QUrl> urls;
+    for (const Case& c : cases) {
+        const QByteArray path = folder + c.file;
+        if (c.linkTo.isEmpty()) {
+            writeFile(pathFromBytes(path), pngOf(picture.scaled(40, 30)));
+        } else {
+            ASSERT_EQ(::symlink(c.linkTo.constData(), path.constData()), 0);
+        }
+        urls << QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+    }
+
+    Model m(m_preferences, std::make_shared<BatchRenameService>());
+    m.setPattern(RenamePattern::Template);
+    m.setTemplateString("{original_name}_{width}x{height}");
+    m.addFiles(urls);
+    ASSERT_EQ(m.files().size(), qsizetype(std::size(cases)));
+    ASSERT_TRUE(awaitLoads(m));
+    for (qsizetype i = 0; i < m.files().size(); ++i)
+        EXPECT_EQ(pathBytes(m.previewNames().value(i)), cases[i].previewed) << i;
+
+    ASSERT_TRUE(await(m.renameAll()));
+    for (qsizetype i = 0; i < m.files().size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(m.files()[i].status, ProcessingStatus::completed());
+        const QByteArray renamed = folder + c.previewed;
+        EXPECT_EQ(pathBytes(m.files()[i].path), renamed);
+        struct stat st {};
+        ASSERT_EQ(::lstat(renamed.constData(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), !c.linkTo.isEmpty());
+        if (!c.linkTo.isEmpty()) {
+            char target[256] = {};
+            ASSERT_GT(::readlink(renamed.constData(), target, sizeof target - 1), 0);
+            EXPECT_EQ(QByteArray(target), c.linkTo) << "the link moved, pointing where it did";
+        }
+    }
+    EXPECT_TRUE(QFileInfo(at("picture.jpg")).isFile()) << "the picture a link points to stays where it is";
 }
 
 // A long list's new names are worked out off the main thread; the newest settings win.

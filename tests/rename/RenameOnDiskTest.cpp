@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
@@ -39,7 +41,7 @@ protected:
     }
     QStringList entries() const { return folderEntries(m_dir.path()); }
 
-    QTemporaryDir m_dir;
+    test::RawNamesTemporaryDir m_dir;
     BatchRenameService m_service;
 };
 
@@ -149,9 +151,9 @@ void PrintTo(const ToldStep& step, std::ostream* out) {
 } // namespace
 
 // A change of letter case that parks the file tells every step before it is made, with the parking name: the
-// derived one, or a random one when an earlier item holds that; the free variant taken when a second link holds
-// the new spelling is told with it too. When told, the file is always at its old name or at the parking name
-// given, so a note of any step says where it is. No hidden name is left but an item that was there before.
+// first one, or the next when an earlier item holds that; the free variant taken when a second link holds the new
+// spelling is told with it too. When told, the file is always at its old name or at the parking name given, so a
+// note of any step says where it is. No parking name is left but an item that was there before.
 TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
     using Numbering = test::CaseInsensitiveFolder::Numbering;
     struct Case {
@@ -160,7 +162,7 @@ TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
         bool derivedNameTaken;  // an item left under the derived parking name before
         const char* result;
         QStringList toldTo;     // the destinations told, in order
-        bool random;            // parked under a random name
+        bool next;              // parked under the next parking name
     };
     const Case cases[] = {
         {"case ignored", true, false, "img.jpg", {"img.jpg"}, false},
@@ -172,7 +174,8 @@ TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
         SCOPED_TRACE(c.name);
         for (const QString& name : entries())
             QFile::remove(at(name));
-        const QString derived = BatchRenameService::stepAsideName(at("IMG.jpg"), at("img.jpg"));
+        const QStringList parkingNames = BatchRenameService::parkingNames(at("IMG.jpg"));
+        const QString derived = parkingNames.first();
         if (c.derivedNameTaken)
             writeFile(derived, "left before");
         make("IMG.jpg", "pixels");
@@ -196,9 +199,7 @@ TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
 
         ASSERT_EQ(told.size(), c.toldTo.size());
         const QString parking = told.first().parkedAt;
-        EXPECT_EQ(parking == derived, !c.random);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("/\\.kv-rename-[0-9a-f-]{32,36}$")).match(parking).hasMatch())
-            << parking.toStdString();
+        EXPECT_EQ(parking, parkingNames.at(c.next ? 1 : 0));
         QList<ToldStep> expected;
         for (qsizetype i = 0; i < c.toldTo.size(); ++i)
             expected.append({at(c.toldTo[i]), parking, i == 0 ? QStringLiteral("old name") : QStringLiteral("parked")});
@@ -220,7 +221,7 @@ TEST_F(RenameOnDisk, EveryStepOfAChangeOfLetterCaseIsToldWithWhereTheFileIs) {
 // When the parked file cannot take its new spelling for another reason than a taken name, it goes back to its
 // old name and the error names the person's file, never the parking name; when the old name was taken
 // meanwhile it takes a free variant of it, which is where it then lives; and when it can go nowhere the error
-// says under which hidden name it waits.
+// says under which parking name it waits.
 TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUnsaid) {
     using Numbering = test::CaseInsensitiveFolder::Numbering;
     enum class Then { Refused, OldNameTakenMeanwhile, NothingTakesIt };
@@ -240,7 +241,7 @@ TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUns
         for (const QString& name : entries())
             QFile::remove(at(name));
         make("IMG.jpg", "pixels");
-        const QString parking = BatchRenameService::stepAsideName(at("IMG.jpg"), at("img.jpg"));
+        const QString parking = BatchRenameService::parkingNames(at("IMG.jpg")).first();
         FileMoveCalls calls = test::CaseInsensitiveFolder::calls(Numbering::SameItem);
         calls.renameNoReplace = [plain = calls.renameNoReplace, parking, &c, this](const char* from, const char* to) {
             if (QFile::decodeName(from) != parking)
@@ -273,7 +274,7 @@ TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUns
             EXPECT_EQ(readFile(at("IMG.jpg")), "pixels");
             EXPECT_TRUE(message.contains("IMG.jpg") && message.contains(QString::fromLocal8Bit(std::strerror(EIO))))
                 << message.toStdString();
-            EXPECT_FALSE(message.contains(".kv-rename-")) << message.toStdString();
+            EXPECT_FALSE(message.contains("kestrovane-renaming")) << message.toStdString();
             break;
         case Then::OldNameTakenMeanwhile:
             EXPECT_TRUE(message.isEmpty()) << message.toStdString();
@@ -283,7 +284,7 @@ TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUns
         case Then::NothingTakesIt:
             EXPECT_EQ(readFile(parking), "pixels");
             EXPECT_EQ(message, RenameError(RenameError::Case::UnknownError,
-                                           L("reason_rename_left_hidden")
+                                           L("reason_rename_left_parked")
                                                .arg("IMG.jpg", QString::fromLocal8Bit(std::strerror(EIO)),
                                                     QFileInfo(parking).fileName()))
                                    .message());
@@ -293,7 +294,7 @@ TEST_F(RenameOnDisk, AParkedFileThatCannotTakeItsNewSpellingIsNeverLeftHiddenUns
 }
 
 // On a drive that ignores letter case, a new spelling of a file's own name is the file itself, however the drive
-// numbers it: the file steps aside under its hidden parking name and takes the new spelling, noted before it moves
+// numbers it: the file steps aside under its parking name and takes the new spelling, noted before it moves
 // and with nothing left behind. Another file that holds the name keeps it.
 TEST_F(RenameOnDisk, NewLetterCaseWhereCaseIsIgnored) {
     using Numbering = test::CaseInsensitiveFolder::Numbering;
@@ -312,12 +313,132 @@ TEST_F(RenameOnDisk, NewLetterCaseWhereCaseIsIgnored) {
                   at("img_0001.jpg"));
         EXPECT_EQ(entries(), (QStringList{"img_0001.jpg"}));
         EXPECT_EQ(readFile(at("img_0001.jpg")), "pixels");
-        EXPECT_EQ(noted, (QStringList{at("img_0001.jpg"),
-                                      BatchRenameService::stepAsideName(at("IMG_0001.JPG"), at("img_0001.jpg"))}));
+        EXPECT_EQ(noted, (QStringList{at("img_0001.jpg"), at("kestrovane-renaming-IMG_0001.JPG")}));
 
         make("B.jpg", "b");
         EXPECT_EQ(drive.renameFile(at("b.JPG"), at("img_0001.JPG")), at("img_0001_1.JPG"));
         EXPECT_EQ(entries(), (QStringList{"img_0001.jpg", "img_0001_1.JPG"}));
+    }
+}
+
+// A parking name is visible (a file parked by a run killed there is never hidden), says what the file is doing
+// there, keeps the file's whole name where that fits, and depends on the file's path alone, so that a later run
+// given that path finds it. A name too long to fit keeps its start, whole characters only, and a digest of the
+// whole name; its bytes are kept as they are.
+TEST_F(RenameOnDisk, ParkingNamesAreVisibleAndSayWhatTheFileIsDoing) {
+    struct Case {
+        const char* what;
+        QByteArray name;
+    };
+    const Case cases[] = {
+        {"plain", "IMG_0001.JPG"},
+        {"hidden", ".hidden.png"},
+        {"not UTF-8", "caf\xe9.jpg"},
+        {"the first fits exactly", QByteArray(235, 'x')},
+        {"too long", QByteArray(250, 'x') + ".jpg"},
+        {"too long, two-byte letters", QByteArray("\xc3\xa9").repeated(126) + ".jpg"},
+    };
+    QSet<QString> all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = pathFromBytes(pathBytes(m_dir.path()) + '/' + c.name);
+        const QStringList names = BatchRenameService::parkingNames(source);
+        ASSERT_EQ(names.size(), 9);
+        EXPECT_EQ(BatchRenameService::parkingNames(source), names) << "the same for the same path";
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray bytes = pathBytes(names[i]);
+            ASSERT_TRUE(bytes.startsWith(pathBytes(m_dir.path()) + '/')) << bytes.toStdString();
+            const QByteArray name = bytes.mid(pathBytes(m_dir.path()).size() + 1);
+            EXPECT_LE(name.size(), 255);
+            EXPECT_FALSE(name.contains('/'));
+            const QByteArray start = i == 0 ? QByteArray("kestrovane-renaming-")
+                                            : "kestrovane-renaming(" + QByteArray::number(i + 1) + ")-";
+            EXPECT_TRUE(name.startsWith(start)) << name.toStdString();
+            if (start.size() + c.name.size() <= 255) {
+                EXPECT_EQ(name, start + c.name);
+            } else {
+                EXPECT_GE(name.size(), 255 - 3) << "as much as fits, to the last whole character";
+                EXPECT_TRUE(QRegularExpression("~[0-9a-f]{16}$").match(QString::fromLatin1(name)).hasMatch());
+                EXPECT_FALSE(carriesRawBytes(pathFromBytes(name))) << "cut between two characters";
+            }
+            all.insert(names[i]);
+        }
+    }
+    EXPECT_EQ(all.size(), qsizetype(std::size(cases)) * 9) << "no two alike";
+    // Two long names that share their start park apart.
+    const QString one = at(QString(250, 'y') + "1.jpg");
+    const QString two = at(QString(250, 'y') + "2.jpg");
+    EXPECT_NE(BatchRenameService::parkingNames(one).first(), BatchRenameService::parkingNames(two).first());
+}
+
+// A run without notes finds a file parked for a path under the first parking name an item holds, else nothing.
+TEST_F(RenameOnDisk, AParkedFileIsFoundByThePathItHad) {
+    const QStringList names = BatchRenameService::parkingNames(at("IMG.jpg"));
+    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), std::nullopt);
+    make("IMG.jpg");
+    make("kestrovane-renaming-other.jpg");
+    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), std::nullopt);
+    writeFile(names[2], "parked");
+    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), names[2]);
+    writeFile(names[0], "parked earlier");
+    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), names[0]);
+}
+
+// With every derived parking name held by earlier items, the file parks under a random name that is just as
+// visible and telling, told before it goes there; the earlier items stay as they were.
+TEST_F(RenameOnDisk, EveryParkingNameTakenParksUnderARandomOne) {
+    for (const QString& name : BatchRenameService::parkingNames(at("IMG.jpg")))
+        writeFile(name, "earlier");
+    make("IMG.jpg", "pixels");
+    ASSERT_EQ(::link(pathBytes(at("IMG.jpg")).constData(), pathBytes(at("img.jpg")).constData()), 0);
+    QStringList parkedAt;
+    EXPECT_EQ(m_service.renameFile(at("IMG.jpg"), at("img.jpg"),
+                                   [&](const BatchRenameService::MoveStep& step) { parkedAt << step.parkedAt; }),
+              at("img_1.jpg"));
+    ASSERT_FALSE(parkedAt.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::escape(m_dir.path())
+                                   + "/kestrovane-renaming\\([0-9A-F]{8}\\)-IMG\\.jpg$")
+                    .match(parkedAt.first())
+                    .hasMatch())
+        << parkedAt.first().toStdString();
+    EXPECT_EQ(readFile(at("img_1.jpg")), "pixels");
+    for (const QString& name : BatchRenameService::parkingNames(at("IMG.jpg")))
+        EXPECT_EQ(readFile(name), "earlier");
+    EXPECT_EQ(entries().size(), 9 + 2);
+}
+
+// A drive that takes names in UTF-8 only (FAT, exFAT, NTFS) refuses a new name that keeps bytes of the old one
+// that are not: EILSEQ from its no-replace rename, or EINVAL from every kind of move as FAT says it (which
+// first reads as a drive without the no-replace rename or links). The entry fails saying why, and the file keeps
+// its name.
+TEST_F(RenameOnDisk, ANameThatIsNotUtf8IsRefusedWithItsReasonWhereTheDriveTakesOnlyUtf8) {
+    const QString source = pathFromBytes(pathBytes(m_dir.path()) + "/bad\xff\xfe.png");
+    writeFile(source, "pixels");
+    for (const int refusal : {EILSEQ, EINVAL}) {
+        SCOPED_TRACE(refusal);
+        FileMoveCalls calls = FileMoveCalls::system();
+        const auto refusing = [refusal](const std::function<int(const char*, const char*)>& move) {
+            return [move, refusal](const char* from, const char* to) {
+                if (carriesRawBytes(pathFromBytes(QByteArray(to)))) {
+                    errno = refusal;
+                    return -1;
+                }
+                return move(from, to);
+            };
+        };
+        calls.renameNoReplace = refusing(calls.renameNoReplace);
+        calls.link = refusing(calls.link);
+        calls.rename = refusing(calls.rename);
+        const BatchRenameService utf8Drive([] { return QDateTime::currentDateTime(); }, calls);
+        try {
+            utf8Drive.renameFile(source, pathFromBytes(pathBytes(m_dir.path()) + "/new_bad\xff\xfe.png"));
+            ADD_FAILURE() << "renamed to a name the drive refuses";
+        } catch (const RenameError& error) {
+            EXPECT_EQ(error.kind(), RenameError::Case::InvalidFileName);
+            EXPECT_EQ(error.message(), RenameError(RenameError::Case::InvalidFileName, L("reason_name_not_utf8")).message());
+        }
+        EXPECT_EQ(entries(), QStringList{pathFromBytes("bad\xff\xfe.png")});
+        EXPECT_EQ(readFile(source), "pixels");
     }
 }
 
@@ -459,7 +580,7 @@ TEST_F(RenameOnDisk, DriveWithoutNoReplaceOrLinks) {
     EXPECT_EQ(entries(), (QStringList{"b.jpg", "b_1.jpg"}));
 }
 
-// Names whose bytes are not UTF-8 (café.jpg written in Latin-1) can be renamed to valid names.
+// Names whose bytes are not UTF-8 (café.jpg written in Latin-1) are renamed, their bytes kept in the new name.
 TEST_F(RenameOnDisk, NameThatIsNotUtf8) {
     const QByteArray latin1 = QFile::encodeName(m_dir.path()) + "/caf\xe9.jpg";
     const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
@@ -476,10 +597,10 @@ TEST_F(RenameOnDisk, NameThatIsNotUtf8) {
     settings.pattern = RenamePattern::OriginalName;
     settings.prefix = QStringLiteral("x");
     const QString newName = m_service.generateNewName(item, 0, settings, nullptr);
-    EXPECT_EQ(newName, QString::fromUtf8("x_caf\u00e9.jpg"));
+    EXPECT_EQ(pathBytes(newName), QByteArray("x_caf\xe9.jpg"));
 
     EXPECT_EQ(m_service.renameFile(source, at(newName)), at(newName));
-    EXPECT_EQ(entries(), (QStringList{QString::fromUtf8("x_caf\u00e9.jpg")}));
+    EXPECT_EQ(entries(), (QStringList{pathFromBytes("x_caf\xe9.jpg")}));
     EXPECT_EQ(readFile(at(newName)), "photo");
     EXPECT_EQ(::access(latin1.constData(), F_OK), -1);
 }

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "support/TestFiles.h"
 
+#include "platform/PathBytes.h"
+
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -13,16 +17,27 @@
 
 namespace kv::test {
 
+namespace {
+
+// The file at `path` opened by its bytes (platform/PathBytes.h), so that a name that is not UTF-8 is reached too.
+bool openByBytes(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+    const int flags = mode & QIODevice::WriteOnly ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+    const int fd = ::open(pathBytes(path).constData(), flags, 0666);
+    return fd >= 0 && file.open(fd, mode, QFileDevice::AutoCloseHandle);
+}
+
+} // namespace
+
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openByBytes(file, path, QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    QFile file;
+    if (!openByBytes(file, path, QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
@@ -33,7 +48,19 @@ void writeScript(const QString& path, const QByteArray& body) {
 }
 
 QStringList folderEntries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Read by their bytes: Qt's listing passes over a name that is not UTF-8.
+    QStringList names;
+    DIR* dir = ::opendir(pathBytes(folder).constData());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << pathFromBytes(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
 }
 
 RawNamesTemporaryDir::~RawNamesTemporaryDir() {

@@ -11,11 +11,14 @@
 
 namespace kv::test {
 
+// The whole content of a file, and a file made (or emptied) with `bytes`; a path is taken by its bytes
+// (platform/PathBytes.h), so names that are not UTF-8 are reached too. Both throw when they cannot.
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // Writes a small shell script and makes it executable.
 void writeScript(const QString& path, const QByteArray& body);
-// Names of the entries of a folder, hidden ones included, sorted.
+// Names of the entries of a folder, hidden ones included, sorted; names that are not UTF-8 carry their bytes
+// (platform/PathBytes.h).
 QStringList folderEntries(const QString& folder);
 // A write(2) stand-in that fills the disk (ENOSPC) after `budget` bytes.
 std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget);

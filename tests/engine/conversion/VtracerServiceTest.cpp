@@ -163,7 +163,7 @@ TEST_F(VtracerServiceTest, TurnsEachOutcomeIntoItsError) {
         {"writes the output", "echo '<svg/>' > \"$4\"\n", std::nullopt, nullptr},
         {"status 0, no output", "exit 0\n", Case::CannotCreateOutput, nullptr},
         {"status 1 with a message", "echo 'bad input' >&2\nexit 1\n", Case::VtracerFailed,
-         "vtracer error: bad input\n\n"},
+         "vtracer error: bad input\\n\n"}, // the program's line break escaped: one diagnostic line
         {"status 1, silent", "exit 1\n", Case::VtracerFailed, "vtracer error: \n"},
         {"status 2 after writing", "echo '<svg/>' > \"$4\"\nexit 2\n", Case::VtracerFailed, "vtracer error: \n"},
         {"killed by a signal", "kill -9 $$\n", Case::VtracerFailed, "vtracer error: \n"},

@@ -31,7 +31,7 @@ constexpr int kGrowingRowsLimit = 1500;
 
 QString newNameFor(const BatchRenameViewModel& model, const FileItem& file) {
     if (const std::optional<QString> name = model.previewName(file.id))
-        return *name;
+        return shownName(*name);
     return L("\u2014");
 }
 

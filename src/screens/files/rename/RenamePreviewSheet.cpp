@@ -73,7 +73,7 @@ RenamePreviewSheet::RenamePreviewSheet(const FileItem& file, const BatchRenameVi
         const bool duplicate = model.duplicateNames().contains(*name);
         const QString problem = model.newNameProblem(file.id);
         const bool flagged = duplicate || !problem.isEmpty();
-        m_new = nameBox(*name, monospaced(textStyles::body()), flagged ? colors::red() : primary,
+        m_new = nameBox(shownName(*name), monospaced(textStyles::body()), flagged ? colors::red() : primary,
                         flagged ? colors::red() : colors::accent(), this);
         next->addWidget(m_new);
         if (!problem.isEmpty()) {

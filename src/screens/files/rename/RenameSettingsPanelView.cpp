@@ -5,6 +5,7 @@
 
 #include "platform/Localization.h"
 #include "rename/BatchRenameViewModel.h"
+#include "rename/NativePath.h"
 #include "screens/files/rename/AutocompleteTextField.h"
 #include "screens/files/rename/Fonts.h"
 #include "screens/files/rename/RenameCells.h"
@@ -364,7 +365,7 @@ void RenameSettingsPanelView::updateExample() {
     m_noFiles->setVisible(!hasExample && !noNames);
     m_noNames->setVisible(noNames);
     if (hasExample) {
-        m_example->setText(names.first());
+        m_example->setText(shownName(names.first()));
         QPalette palette = m_example->palette();
         const bool duplicate = m_model.duplicateNames().contains(names.first());
         const bool unusable = m_model.unusableNames().contains(names.first());
