@@ -156,23 +156,39 @@ private:
     FileItem m_file;
 };
 
+// A list of `count` entries in a shown table whose actions column holds a box for each row in or near sight.
+struct ActionsTable {
+    explicit ActionsTable(int count) : list(entries(count)) {
+        view.resize(600, 400);
+        view.show();
+    }
+    static QList<FileItem> entries(int count) {
+        QList<FileItem> made;
+        for (int i = 0; i < count; ++i)
+            made.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
+        return made;
+    }
+    static kv::FileTableView::Behaviour boxes() {
+        kv::FileTableView::Behaviour behaviour;
+        behaviour.actionsColumn = 1;
+        behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
+        return behaviour;
+    }
+
+    QList<FileItem> list;
+    kv::FileTableModel model{[this] { return list; },
+                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
+                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}}};
+    kv::FileTableView view{model, boxes()};
+};
+
 } // namespace
 
 // A list of thousands of entries: only the rows in or near sight get an actions view, and rows scrolled into
 // sight get theirs then.
 TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
-    QList<FileItem> list;
-    for (int i = 0; i < 3000; ++i)
-        list.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
-    kv::FileTableModel model([&] { return list; },
-                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
-                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}});
-    kv::FileTableView::Behaviour behaviour;
-    behaviour.actionsColumn = 1;
-    behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
-    kv::FileTableView view(model, behaviour);
-    view.resize(600, 400);
-    view.show();
+    ActionsTable table(3000);
+    auto& [list, model, view] = table;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
     const auto made = [&] { return view.viewport()->findChildren<kv::RowActionsView*>().size(); };
     EXPECT_GT(made(), 0);
@@ -193,19 +209,9 @@ TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
 // of mixed heights, rows removed above, a scroll, a taller viewport), every row in sight has its actions view,
 // and a list of ten thousand entries still holds views only for the rows near sight.
 TEST(FileTableView, EveryRowInSightHasItsActionViewWhateverTheRowHeights) {
-    QList<FileItem> list;
-    for (int i = 0; i < 10000; ++i)
-        list.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
-    kv::FileTableModel model([&] { return list; },
-                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
-                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}});
-    kv::FileTableView::Behaviour behaviour;
-    behaviour.actionsColumn = 1;
-    behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
-    kv::FileTableView view(model, behaviour);
+    ActionsTable table(10000);
+    auto& [list, model, view] = table;
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view.resize(600, 400);
-    view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
 
     struct Step {
