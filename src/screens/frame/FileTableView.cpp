@@ -111,12 +111,13 @@ void FileTableView::makeActionViewsInSight() {
         return;
     // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
     // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
-    // rows come or go.
+    // rows come or go. The rows on screen are those the viewport's edges fall on, whatever their heights: a
+    // tool's rows may be shorter or taller than the default (names wrapped or not), and vary from row to row.
     constexpr int kMargin = 3;
-    const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1);
     const int top = std::max(0, rowAt(0));
+    const int bottom = rowAt(std::max(0, viewport()->height() - 1));
     const int first = std::max(0, top - kMargin);
-    const int last = std::min(rows - 1, top + page + kMargin);
+    const int last = std::min(rows - 1, (bottom < 0 ? rows - 1 : bottom) + kMargin);
     // Views far from sight go: each one the table holds is moved and checked whenever rows come or go.
     for (qsizetype i = m_actionCells.size() - 1; i >= 0; --i) {
         const QPersistentModelIndex cell = m_actionCells[i];
@@ -198,12 +199,14 @@ int FileTableView::rowOfActionsView(const QObject* view) const {
 void FileTableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
-    makeActionViewsInSight();
 }
 
 void FileTableView::updateGeometries() {
     ++m_work.layouts;
     QTableView::updateGeometries();
+    // A layout pass follows every change of what the viewport shows besides a scroll: rows that changed height
+    // (a tool fitting rows to their content), rows removed or moved above, a new viewport size.
+    makeActionViewsInSight();
 }
 
 int FileTableView::sizeHintForRow(int row) const {

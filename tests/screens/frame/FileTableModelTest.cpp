@@ -4,8 +4,10 @@
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
 #include "support/Patience.h"
+#include "support/RowsInSight.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -154,23 +156,39 @@ private:
     FileItem m_file;
 };
 
+// A list of `count` entries in a shown table whose actions column holds a box for each row in or near sight.
+struct ActionsTable {
+    explicit ActionsTable(int count) : list(entries(count)) {
+        view.resize(600, 400);
+        view.show();
+    }
+    static QList<FileItem> entries(int count) {
+        QList<FileItem> made;
+        for (int i = 0; i < count; ++i)
+            made.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
+        return made;
+    }
+    static kv::FileTableView::Behaviour boxes() {
+        kv::FileTableView::Behaviour behaviour;
+        behaviour.actionsColumn = 1;
+        behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
+        return behaviour;
+    }
+
+    QList<FileItem> list;
+    kv::FileTableModel model{[this] { return list; },
+                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
+                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}}};
+    kv::FileTableView view{model, boxes()};
+};
+
 } // namespace
 
 // A list of thousands of entries: only the rows in or near sight get an actions view, and rows scrolled into
 // sight get theirs then.
 TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
-    QList<FileItem> list;
-    for (int i = 0; i < 3000; ++i)
-        list.append(FileItem::forFile(QStringLiteral("/photos/%1.png").arg(i), i));
-    kv::FileTableModel model([&] { return list; },
-                             {{"table_column_name", 200, [](const FileItem& item) { return item.name; }, {}, {}},
-                              {"table_column_actions", 60, [](const FileItem&) { return QString(); }, {}, {}}});
-    kv::FileTableView::Behaviour behaviour;
-    behaviour.actionsColumn = 1;
-    behaviour.makeActions = [](const FileItem& item, QWidget* parent) { return new BoxActions(item, parent); };
-    kv::FileTableView view(model, behaviour);
-    view.resize(600, 400);
-    view.show();
+    ActionsTable table(3000);
+    auto& [list, model, view] = table;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
     const auto made = [&] { return view.viewport()->findChildren<kv::RowActionsView*>().size(); };
     EXPECT_GT(made(), 0);
@@ -185,4 +203,50 @@ TEST(FileTableView, ActionViewsAreMadeForRowsInSight) {
     // A row never in sight gets its view when asked for it.
     ASSERT_NE(view.actionsView(1500), nullptr);
     EXPECT_EQ(view.actionsView(1500)->file().id, list[1500].id);
+}
+
+// Whatever changes what the viewport shows (rows fitted to a content shorter or taller than the default, rows
+// of mixed heights, rows removed above, a scroll, a taller viewport), every row in sight has its actions view,
+// and a list of ten thousand entries still holds views only for the rows near sight.
+TEST(FileTableView, EveryRowInSightHasItsActionViewWhateverTheRowHeights) {
+    ActionsTable table(10000);
+    auto& [list, model, view] = table;
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"opened", [] {}},
+        // One line of text needs less than the default height, which has room for two.
+        {"rows fitted to their content", [&] { view.resizeRowsToContents(); }},
+        {"rows of mixed heights",
+         [&] {
+             for (int row = 0; row < model.rowCount(); ++row)
+                 view.setRowHeight(row, row % 3 == 0 ? 90 : 24);
+         }},
+        {"scrolled to the middle", [&] { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2); }},
+        {"rows removed above the view",
+         [&] {
+             list.remove(0, 40);
+             model.refresh();
+         }},
+        {"a taller viewport", [&] { view.resize(600, 1000); }},
+        {"scrolled to the end", [&] { view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum()); }},
+        {"rows shorter again at the end",
+         [&] {
+             for (int row = model.rowCount() - 60; row < model.rowCount(); ++row)
+                 view.setRowHeight(row, 22);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_TRUE(kv::test::eventually([&] { return kv::test::rowsInSightWithoutActions(view, 1).isEmpty(); }))
+            << "rows in sight without their actions: "
+            << kv::test::rowList(kv::test::rowsInSightWithoutActions(view, 1));
+        EXPECT_LT(view.work().actionViewsAlive, 100);
+    }
 }
