@@ -589,7 +589,7 @@
         </message>
         <message id="reason_content_not_as_named">
             <source>reason_content_not_as_named</source>
-            <translation>Its content is a %1 image, not the %2 image its name says.</translation>
+            <translation>Its content is in the %1 format, not in the %2 format its name says.</translation>
         </message>
         <message id="reason_damaged_data">
             <source>reason_damaged_data</source>
@@ -613,7 +613,7 @@
         </message>
         <message id="reason_format_not_compressed">
             <source>reason_format_not_compressed</source>
-            <translation>It is a %1 image; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
+            <translation>Its content is in the %1 format; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
         </message>
         <message id="reason_is_device">
             <source>reason_is_device</source>
