@@ -98,8 +98,10 @@ int tiffPageCount(const QByteArray &bytes) {
     QSet<quint64> seen;
     while (*offset != 0 && pages < 10000 && !seen.contains(*offset)) {
         const std::optional<quint64> entries = tiff.number(*offset, 2);
-        if (!entries)
+        if (!entries) {
+            ++pages; // a page the file was cut before: replacing the file by its first page would lose it
             break;
+        }
         seen.insert(*offset);
         ++pages;
         offset = tiff.number(*offset + 2 + entryBytes * *entries, 4);
