@@ -6,6 +6,7 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 
+#include "engine/Errors.h"
 #include "engine/ResizeTypes.h"
 #include "engine/resize/ImageResizeService.h"
 #include "platform/images/WebPCoder.h"
@@ -117,8 +118,15 @@ int runResize(const QStringList &arguments) {
 
     const ImageResizeService service(WebPCoder::shared());
     return runOnJobPool(line->inputs, [&service, &settings](const QString &input) {
-        const QStringList outputs = service.process(input, settings).outputPaths.value_or(QStringList());
-        return FileOutcome{true, outputs, totalSize(outputs), std::nullopt};
+        try {
+            const QStringList outputs = service.process(input, settings).outputPaths.value_or(QStringList());
+            return FileOutcome{true, outputs, totalSize(outputs), std::nullopt};
+        } catch (const ResizeError &error) {
+            if (error.kind() != ResizeError::Case::SizesNotMade)
+                throw;
+            // A set made in part fails, listing the files it did write (the sizes it missed were printed).
+            return FileOutcome{false, error.written(), totalSize(error.written()), error.message()};
+        }
     });
 }
 

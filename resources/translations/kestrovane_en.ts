@@ -435,6 +435,10 @@
             <source>error_failed_to_finalize</source>
             <translation>The image could not be written.</translation>
         </message>
+        <message id="error_format_not_compressed">
+            <source>error_format_not_compressed</source>
+            <translation>Images of this format are not compressed.</translation>
+        </message>
         <message id="error_invalid_input">
             <source>error_invalid_input</source>
             <translation>The input is not valid.</translation>
@@ -449,7 +453,7 @@
         </message>
         <message id="error_multiframe_not_supported">
             <source>error_multiframe_not_supported</source>
-            <translation>Animated and multi-page images are not supported: only the first frame would be kept.</translation>
+            <translation>Animated, multi-page and multi-size images are not supported: only the first frame, page or size would be kept.</translation>
         </message>
         <message id="error_output_exists">
             <source>error_output_exists</source>
@@ -583,6 +587,10 @@
             <source>preview_title</source>
             <translation>Preview</translation>
         </message>
+        <message id="reason_content_not_as_named">
+            <source>reason_content_not_as_named</source>
+            <translation>Its content is in the %1 format, not in the %2 format its name says.</translation>
+        </message>
         <message id="reason_damaged_data">
             <source>reason_damaged_data</source>
             <translation>Its image data is damaged or incomplete.</translation>
@@ -595,9 +603,17 @@
             <source>reason_dangling_link</source>
             <translation>“%1” is a symbolic link to “%2”, which does not exist.</translation>
         </message>
+        <message id="reason_data_ends_early">
+            <source>reason_data_ends_early</source>
+            <translation>The file ends before its image does: it is incomplete, as a download or a copy cut short leaves it.</translation>
+        </message>
         <message id="reason_file_too_large">
             <source>reason_file_too_large</source>
             <translation>“%1” is %2; files larger than %3 are not read.</translation>
+        </message>
+        <message id="reason_format_not_compressed">
+            <source>reason_format_not_compressed</source>
+            <translation>Its content is in the %1 format; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
         </message>
         <message id="reason_is_device">
             <source>reason_is_device</source>

@@ -37,6 +37,7 @@ const char* CompressionError::key(Case c) {
     case Case::MozjpegNotFound: return QT_TRID_NOOP("error_mozjpeg_not_found");
     case Case::MozjpegFailed: return QT_TRID_NOOP("error_mozjpeg_failed");
     case Case::MultiframeNotSupported: return QT_TRID_NOOP("error_multiframe_not_supported");
+    case Case::FormatNotCompressed: return QT_TRID_NOOP("error_format_not_compressed");
     }
     return "";
 }

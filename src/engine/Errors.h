@@ -3,6 +3,8 @@
 
 #include "platform/Error.h"
 
+#include <QStringList>
+
 namespace kv {
 
 enum class ConversionErrorCase {
@@ -42,6 +44,8 @@ enum class CompressionErrorCase {
     MozjpegFailed,
     // Not in the original set: an animated or multi-page input would lose frames.
     MultiframeNotSupported,
+    // Nor this: a format that cannot be written again in its own type (GIF, ICO, SVG), refused before reading.
+    FormatNotCompressed,
 };
 
 // The compression service's error, also raised by the pngquant and JPEG runners.
@@ -64,18 +68,23 @@ enum class ResizeErrorCase {
     SizesNotMade,
 };
 
-// The resize engine's error. SizesNotMade carries the names of the sizes a set is missing.
+// The resize engine's error. SizesNotMade carries the names of the sizes a set is missing and the files of the
+// sizes that were written.
 class ResizeError : public KeyedError<ResizeErrorCase> {
 public:
     using Case = ResizeErrorCase;
     // `detail` fills in the sizes of SizesNotMade; for every other case it is the reason.
-    explicit ResizeError(Case c, QString detail = {})
-        : KeyedError(c, c == Case::SizesNotMade ? QString() : detail), m_detail(std::move(detail)) {}
+    explicit ResizeError(Case c, QString detail = {}, QStringList written = {})
+        : KeyedError(c, c == Case::SizesNotMade ? QString() : detail), m_detail(std::move(detail)),
+          m_written(std::move(written)) {}
     static const char* key(Case c);
     QString message() const override;
+    // The files a set that failed in part did write, in table order; empty otherwise.
+    const QStringList& written() const { return m_written; }
 
 private:
     QString m_detail;
+    QStringList m_written;
 };
 
 } // namespace kv

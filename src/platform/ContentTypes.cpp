@@ -218,6 +218,19 @@ QString imageTypeOfFileContent(const QString& path) {
     return imageTypeOfData(userfiles::readHead(path, 4096));
 }
 
+QString imageFormatName(const QString& typeIdentifier) {
+    static const QList<std::pair<QString, QString>> names{
+        {types::png, QStringLiteral("PNG")},   {types::jpeg, QStringLiteral("JPEG")}, {types::heic, QStringLiteral("HEIC")},
+        {types::heif, QStringLiteral("HEIF")}, {avifType, QStringLiteral("AVIF")},    {types::webp, QStringLiteral("WebP")},
+        {types::tiff, QStringLiteral("TIFF")}, {types::bmp, QStringLiteral("BMP")},   {types::ico, QStringLiteral("ICO")},
+        {types::svg, QStringLiteral("SVG")},   {types::gif, QStringLiteral("GIF")}};
+    for (const auto& [type, name] : names) {
+        if (type == typeIdentifier)
+            return name;
+    }
+    return typeIdentifier;
+}
+
 bool conformsToImage(const QString& typeIdentifier) {
     static const QStringList imageTypes{types::png, types::jpeg, types::heic,  types::heif, types::webp,
                                         types::tiff, types::bmp, types::ico, types::svg, types::gif,

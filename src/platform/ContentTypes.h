@@ -30,6 +30,10 @@ QString imageTypeOfData(const QByteArray& head);
 // The same for a file's content; empty when the file cannot be read or is no known image.
 QString imageTypeOfFileContent(const QString& path);
 
+// The name people know an image format by, for messages: "PNG", "JPEG", "HEIC", "HEIF", "AVIF", "WebP",
+// "TIFF", "BMP", "ICO", "SVG", "GIF"; the identifier itself for any other.
+QString imageFormatName(const QString& typeIdentifier);
+
 // Whether an identifier names an image type: the image identifiers above, "public.image", and MIME names
 // under "image/".
 bool conformsToImage(const QString& typeIdentifier);

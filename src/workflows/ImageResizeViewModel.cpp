@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workflows/ImageResizeViewModel.h"
 
+#include "engine/Errors.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
@@ -328,7 +329,19 @@ void ImageResizeViewModel::resizeFile(const FileItem& item) {
         return;
     }
     runEntryJob(item, std::nullopt, {}, [service = m_service, path = item.path, settings] {
-        return entryResult(service->process(path, settings));
+        try {
+            return entryResult(service->process(path, settings));
+        } catch (const ResizeError& error) {
+            if (error.kind() != ResizeError::Case::SizesNotMade)
+                throw;
+            // A set made in part fails, and names the files it wrote as its output, as kvengine lists them.
+            ResizeResult partial;
+            partial.outputPaths = error.written();
+            ProcessingResult result = entryResult(partial);
+            result.success = false;
+            result.error = error.message();
+            return result;
+        }
     });
 }
 

@@ -242,8 +242,14 @@ void ImageWorkflowModel::finishJob(const QUuid& id, const QString& name, const J
                 log::debug(Marker::Success, function, QStringLiteral("updated FileItem as completed for: ") + name);
         } else {
             const QString message = result.error.value_or(L("error_unknown"));
-            const bool listed =
-                m_list.update(id, [&](FileItem& entry) { entry.status = ProcessingStatus::failed(message); });
+            const bool listed = m_list.update(id, [&](FileItem& entry) {
+                entry.status = ProcessingStatus::failed(message);
+                // A job that made part of its outputs (a resize set missing sizes) names what it made.
+                if (result.outputPath) {
+                    entry.outputPath = result.outputPath;
+                    entry.outputSize = result.outputSize;
+                }
+            });
             if (listed && debugLines())
                 log::debug(Marker::Failure, function,
                            QStringLiteral("%1 failed for: %2, error: %3").arg(m_profile.serviceNoun, name, message));

@@ -115,7 +115,7 @@ TEST_F(VtracerProgram, FailsWithAMessageAndWritesNothing) {
         {path("missing.png"), path("a.svg"), 1, "vtracer: The image could not be read. “missing.png”: No such file"},
         {path("empty.png"), path("b.svg"), 1, "vtracer: The image could not be read. Its content is not an image"},
         {path("text.png"), path("c.svg"), 1, "vtracer: The image could not be read. Its content is not an image"},
-        {path("truncated.png"), path("d.svg"), 1, "damaged or incomplete."},
+        {path("truncated.png"), path("d.svg"), 1, "vtracer: The image could not be read. The file ends before its image does"},
         {path("full.png"), path("no/such/folder/e.svg"), 1, "vtracer: The SVG could not be written: No such file"},
     };
     for (const Case &c : cases) {

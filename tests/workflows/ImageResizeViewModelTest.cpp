@@ -379,6 +379,27 @@ TEST_F(ImageResizeViewModelTest, JobOutcomesBecomeTheEntrysState) {
     }
 }
 
+// A set made in part fails with the sizes it is missing, and keeps the files it wrote as its output (their sizes
+// summed) in the list and in what is stored, as kvengine reports the same set.
+TEST_F(ImageResizeViewModelTest, ASetMadeInPartFailsAndKeepsWhatItWrote) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    writeFile(dir.filePath("out/a_small.png"), QByteArray(40, 'x'));
+    writeFile(dir.filePath("out/a_medium.png"), QByteArray(2, 'x'));
+    service->throwCase = kv::ResizeError::Case::SizesNotMade;
+    service->throwDetail = QStringLiteral("huge");
+    service->throwWritten = {dir.filePath("out/a_small.png"), dir.filePath("out/a_medium.png")};
+    auto model = makeModel();
+    model->addFiles({image("a.png")});
+    finishJobs(*model, *service, 1);
+
+    const QString message = kv::L("resize_error_sizes_not_made").arg(QStringLiteral("huge"));
+    const FileItem& item = model->files().at(0);
+    EXPECT_EQ(item.status, ProcessingStatus::failed(message));
+    EXPECT_EQ(item.outputPath, dir.filePath("out/a_small.png"));
+    EXPECT_EQ(item.outputSize, 42);
+    EXPECT_EQ(stored().at(0).outputPath, dir.filePath("out/a_small.png"));
+}
+
 TEST_F(ImageResizeViewModelTest, AddsTheResizeTypesAndSkipsTheRest) {
     writeFile(dir.filePath("photo.heif"), "heif bytes");
     writeFile(dir.filePath("icon.ico"), "ico bytes");

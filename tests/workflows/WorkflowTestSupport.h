@@ -154,7 +154,7 @@ public:
         if (writes == Writes::AfterGate)
             SafeWrite().writeReplacing(output, "resized");
         if (throwCase)
-            throw ResizeError(*throwCase);
+            throw ResizeError(*throwCase, throwDetail, throwWritten);
         if (writes == Writes::Nothing)
             return result;
         ResizeResult written;
@@ -163,6 +163,8 @@ public:
     }
 
     std::optional<ResizeError::Case> throwCase;
+    QString throwDetail;       // the sizes SizesNotMade names
+    QStringList throwWritten;  // the files it carries
     ResizeResult result;
     Writes writes = Writes::Nothing;
 };

@@ -8,7 +8,9 @@
 #include "platform/ContentTypes.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
+#include "platform/Localization.h"
 #include "platform/UserFiles.h"
+#include "platform/images/CutShort.h"
 #include "platform/images/DecodeLimits.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
@@ -30,11 +32,9 @@ constexpr double defaultQuality = 80.0;
 // Quality as the encoders take it, 0 to 1.
 double unitQuality(double quality) { return std::clamp(quality / 100.0, 0.0, 1.0); }
 
-// The pixel size of a file that is a JPEG by its content, with a header that reads and within the decoding
-// limits; nothing for anything else, which the general reader opens and explains.
+// The pixel size of a JPEG (by its content) with a header that reads and within the decoding limits; nothing
+// for anything else, which the general reader opens and explains.
 std::optional<QSize> recompressibleJpegSize(const QString& path) {
-    if (imageTypeOfData(userfiles::readHead(path, 4096)) != types::jpeg)
-        return std::nullopt;
     const std::optional<QSize> size = images::jpegFilePixelSize(path);
     if (!size || !images::withinDecodeLimits(*size))
         return std::nullopt;
@@ -61,9 +61,17 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
 
+    // A format that cannot be written again in its own type is refused from the file's first bytes, before it is
+    // read whole, decoded or drawn: a large SVG would otherwise be rendered only to find no encoder.
+    const QString contentType = imageTypeOfData(userfiles::readHead(input, 4096));
+    if (!contentType.isEmpty() && !canEncode(contentType))
+        throw CompressionError(CompressionError::Case::FormatNotCompressed,
+                               L("reason_format_not_compressed").arg(imageFormatName(contentType)));
+
     // A JPEG goes to the recompression, which reads the file as it decodes it: it is not read whole here, nor
     // its metadata, which it does not keep.
-    if (const std::optional<QSize> size = recompressibleJpegSize(input)) {
+    const std::optional<QSize> size = contentType == types::jpeg ? recompressibleJpegSize(input) : std::nullopt;
+    if (size) {
         const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(*size));
         return compressJPEG(input, outputPath(input, settings), settings);
     }
@@ -90,7 +98,14 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     // The PNG and JPEG routes hand the file to pngquant and the recompression, which read it themselves.
     if (type == types::png || type == QLatin1String("image/png")) {
         source->releaseFileBytes();
-        return compressPNG(input, *source, output, settings);
+        try {
+            return compressPNG(input, *source, output, settings);
+        } catch (const CompressionError& error) {
+            // pngquant fails a cut file without saying why; the file's structure tells.
+            if (error.kind() == CompressionError::Case::PngquantFailed && images::fileEndsEarly(input))
+                throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::dataEndsEarlyReason());
+            throw;
+        }
     }
     if (type == types::jpeg || type == QLatin1String("image/jpeg")) {
         source.reset();
@@ -115,12 +130,15 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
                                                        const QString& output,
                                                        const CompressionSettings& settings) const {
     // Decoded through the reader so that an EXIF orientation is applied: the output carries no EXIF, so its
-    // pixels must already be upright. The colour profile travels.
+    // pixels must already be upright. The colour profile travels. Another format under a .webp name is refused:
+    // compressing keeps a file's format, and this file's name and content disagree on it.
     if (source.typeIdentifier() != types::webp)
-        throw CompressionError(CompressionError::Case::CannotReadImage);
+        throw CompressionError(CompressionError::Case::CannotReadImage,
+                               L("reason_content_not_as_named")
+                                   .arg(imageFormatName(source.typeIdentifier()), imageFormatName(types::webp)));
     auto image = source.decodeFirstImage();
     if (!image)
-        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw CompressionError(CompressionError::Case::CannotReadImage, source.whyNotDecoded());
     const auto encoded =
         m_webPCoder.encode(std::move(*image), unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
@@ -202,11 +220,11 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
                                                               const QString& typeIdentifier,
                                                               const QString& output,
                                                               const CompressionSettings& settings) const {
-    auto image = source.decodeFirstImage();
-    if (!image)
-        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
     if (!canEncode(typeIdentifier))
         throw CompressionError(CompressionError::Case::CannotCreateImageDestination);
+    auto image = source.decodeFirstImage();
+    if (!image)
+        throw CompressionError(CompressionError::Case::CannotReadImage, source.whyNotDecoded());
     EncodeOptions options;
     if (typeIdentifier == types::tiff || typeIdentifier == QLatin1String("image/tiff")) {
         // Full quality keeps TIFF lossless (LZW); anything less trades it for JPEG inside the TIFF.

@@ -96,7 +96,7 @@ void codeSmall(const QString &path) {
 QImage decodeFirst(const ImageSource &source, bool packed = false) {
     auto image = packed ? source.decodeFirstImagePacked() : source.decodeFirstImage();
     if (!image || image->isNull())
-        throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw ConversionError(ConversionError::Case::CannotReadImage, source.whyNotDecoded());
     return *image;
 }
 
@@ -330,7 +330,7 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
         switch (planes.outcome) {
         case images::JpegPlanesOutcome::Encoded: return placeBytes(input, planes.file, output, settings);
         case images::JpegPlanesOutcome::Damaged:
-            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+            throw ConversionError(ConversionError::Case::CannotReadImage, source.whyNotDecoded());
         case images::JpegPlanesOutcome::EncodeFailed: throw ConversionError(ConversionError::Case::FailedToFinalize);
         case images::JpegPlanesOutcome::NotTaken: break; // decoded the general way below
         }

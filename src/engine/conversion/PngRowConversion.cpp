@@ -67,6 +67,7 @@ std::optional<PngRowConversion> PngRowConversion::open(const QString& path, Imag
         return std::nullopt;
     PngRowConversion conversion;
     conversion.m_target = target;
+    conversion.m_path = path;
     if (tiff)
         conversion.m_iccProfile = profileToEmbed(facts.colourSpace, reader->channels() == 1, metadata.iccProfile);
     conversion.m_reader = std::move(reader);
@@ -111,7 +112,7 @@ void PngRowConversion::write(const QString& output) {
     if (!written)
         throw notWritten(writeError);
     if (!read)
-        throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::whyNotDecoded(m_path));
     errno = 0;
     if (!(tiff ? tiff->finish() : bmp->finish()))
         throw notWritten(errno);

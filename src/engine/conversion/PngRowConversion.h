@@ -28,12 +28,13 @@ public:
     ~PngRowConversion();
 
     // Writes the whole output into a new file at `output`. Throws ConversionError CannotReadImage when the
-    // PNG's data turns out damaged, FailedToFinalize when the output cannot be written.
+    // PNG's data turns out damaged or cut short, FailedToFinalize when the output cannot be written.
     void write(const QString& output);
 
 private:
     PngRowConversion() = default;
     std::unique_ptr<images::PngRowReader> m_reader;
+    QString m_path; // named in the reason when the data is cut short
     ImageFormat m_target = ImageFormat::Tiff;
     QByteArray m_iccProfile;
 };

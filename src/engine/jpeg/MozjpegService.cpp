@@ -156,7 +156,7 @@ QString MozjpegService::compress(const QString& input, const QString& output, in
         throw CompressionError(CompressionError::Case::CannotReadImage, userfiles::whyUnreadable(input, readError));
     // Damaged data is an unreadable input; what the recompression merely does not take (CMYK) keeps its own error.
     if (result == jpeg::Transcoded::Unreadable)
-        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::whyNotDecoded(input));
     if (!written)
         throw CompressionError(CompressionError::Case::MozjpegFailed, writeReason(output, error));
     return output;
@@ -176,7 +176,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
             return result == jpeg::Transcoded::Written;
         }, error);
         if (result == jpeg::Transcoded::Unreadable)
-            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::whyNotDecoded(input));
         if (written)
             return output;
         if (result != jpeg::Transcoded::NotTaken)
@@ -197,7 +197,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     if (!pixels) {
         image = source->decodeFirstImage();
         if (!image)
-            throw ConversionError(ConversionError::Case::CannotReadImage, ImageSource::damagedDataReason());
+            throw ConversionError(ConversionError::Case::CannotReadImage, source->whyNotDecoded());
         markers.icc = source->properties().iccProfile;
     }
     std::vector<unsigned char> scratch;

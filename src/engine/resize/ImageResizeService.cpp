@@ -121,9 +121,9 @@ public:
             m_names.append(name);
     }
     bool any() const { return !m_names.isEmpty(); }
-    // The set was written in part: it fails, naming what is missing.
-    [[noreturn]] void throwMissing() const {
-        throw ResizeError(ResizeError::Case::SizesNotMade, m_names.join(QStringLiteral(", ")));
+    // The set was written in part: it fails, naming what is missing and carrying what was written.
+    [[noreturn]] void throwMissing(const QStringList& written) const {
+        throw ResizeError(ResizeError::Case::SizesNotMade, m_names.join(QStringLiteral(", ")), written);
     }
     [[noreturn]] void rethrowFirst() const {
         if (m_first)
@@ -376,7 +376,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (plan.writesCatalogue)
         writer.writeReplacing(QDir(folder).filePath(QStringLiteral("Contents.json")), catalogue(images));
     if (failures.any())
-        failures.throwMissing();
+        failures.throwMissing(written);
     return written;
 }
 

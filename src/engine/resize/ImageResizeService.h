@@ -43,7 +43,8 @@ struct ResizePlan {
 // one when this job creates it or it holds the entry's previous output, else the first free numbered one
 // ("photo 2-custom"), so two sources of one name (photo.tiff, photo.bmp) never replace each other's files.
 // Each file is committed atomically under a lock on that folder. A job that writes no file at all fails with
-// the first size's error; one that misses some sizes fails naming them, its written files staying.
+// the first size's error; one that misses some sizes fails naming them (SizesNotMade), its written files staying
+// and listed in the error.
 class ImageResizeService {
 public:
     // The renders of a drawing are timed by `svgRenderClock` (the steady clock when absent): one job's sizes
@@ -52,8 +53,8 @@ public:
     virtual ~ImageResizeService() = default;
 
     // Makes and writes the output set of `settings.preset`. Throws ResizeError (InvalidSize for an empty list
-    // of sizes, CannotCreateOutputFolder, or the first size's error when nothing was written) or a
-    // PlatformError.
+    // of sizes, CannotCreateOutputFolder, the first size's error when nothing was written, SizesNotMade with
+    // the written files when some sizes were not) or a PlatformError.
     virtual ResizeResult process(const QString& sourcePath, const ResizeSettings& settings) const;
 
     // One output of `size`: draws the source at the target size and writes it where outputURL says (the

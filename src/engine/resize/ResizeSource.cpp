@@ -83,7 +83,7 @@ void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded) {
     memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
     std::optional<QImage> decoded = image->decodeFirstImage(needed);
     if (!decoded || decoded->isNull())
-        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw ResizeError(ResizeError::Case::CannotReadImage, image->whyNotDecoded());
     // Sizes are worked out from the whole picture even when fewer pixels were decoded.
     const bool reduced = decoded->width() < upright.width() && decoded->height() < upright.height();
     // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.

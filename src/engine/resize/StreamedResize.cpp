@@ -186,6 +186,7 @@ std::optional<StreamedSource> StreamedSource::open(const QString& path,
         return std::nullopt;
     StreamedSource source;
     source.m_rows = std::move(rows);
+    source.m_path = path;
     source.m_fullSize = full;
     return source;
 }
@@ -286,7 +287,7 @@ void StreamedSource::draw(std::vector<Canvas>& canvases, ResizeMode mode, const 
             out.canvas->gathered = QImage();
     }
     if (!readable)
-        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::damagedDataReason());
+        throw ResizeError(ResizeError::Case::CannotReadImage, ImageSource::whyNotDecoded(m_path));
 }
 
 } // namespace kv

@@ -62,6 +62,7 @@ public:
 private:
     StreamedSource() = default;
     std::unique_ptr<Rows> m_rows;
+    QString m_path; // told in the reason when its rows cannot be read
     QSize m_fullSize;
 };
 

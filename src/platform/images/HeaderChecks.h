@@ -11,8 +11,4 @@ namespace kv::images {
 // The logical screen a GIF declares (its decoder allocates this canvas); an empty size when unreadable.
 QSize gifScreenSize(const QByteArray& fileBytes);
 
-// Whether an uncompressed BMP holds all the rows its header promises (Qt fills missing rows silently).
-// Compressed (run-length) bitmaps are not measured and count as complete.
-bool bmpHoldsAllRows(const QByteArray& fileBytes);
-
 } // namespace kv::images

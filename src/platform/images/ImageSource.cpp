@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
+#include "platform/images/CutShort.h"
 #include "platform/images/DecodeLimits.h"
 #include "platform/images/HeaderChecks.h"
 #include "platform/images/HeifDecoder.h"
@@ -16,6 +17,7 @@
 #include "platform/images/Orientation.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/SvgDocument.h"
+#include "platform/images/TiffCmyk.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QBuffer>
@@ -80,12 +82,10 @@ struct QtReader {
     }
 };
 
-// Refusals Qt's readers would not make: a GIF canvas over the limits, a BMP missing rows.
+// A refusal Qt's readers would not make: a GIF canvas over the limits.
 bool passesHeaderChecks(const QByteArray& bytes, const QByteArray& format) {
     if (format == "gif")
         return images::withinDecodeLimits(images::gifScreenSize(bytes));
-    if (format == "bmp")
-        return images::bmpHoldsAllRows(bytes);
     return true;
 }
 
@@ -206,6 +206,10 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
                                   packed ? images::JpegPixels::Rgb : images::JpegPixels::Rgbx);
     if (type == types::png)
         return images::decodePng(bytes);
+    if (type == types::tiff) {
+        if (std::optional<QImage> deepCmyk = images::decodeDeepCmykTiff(bytes))
+            return deepCmyk; // a page Qt's reader refuses
+    }
     return decodeQt(bytes, qtFormatOf(type));
 }
 
@@ -236,6 +240,17 @@ QString ImageSource::overLimitsReason(QSize pixelSize) {
 }
 
 QString ImageSource::damagedDataReason() { return L("reason_damaged_data"); }
+
+QString ImageSource::dataEndsEarlyReason() { return L("reason_data_ends_early"); }
+
+QString ImageSource::whyNotDecoded() const {
+    const bool cut = !d->bytes.isEmpty() && images::endsEarly(d->bytes, d->type);
+    return cut ? dataEndsEarlyReason() : damagedDataReason();
+}
+
+QString ImageSource::whyNotDecoded(const QString& path) {
+    return images::fileEndsEarly(path) ? dataEndsEarlyReason() : damagedDataReason();
+}
 
 std::optional<ImageSource> ImageSource::open(const QString& path, QString* whyNot) {
     // Only regular files: opening a FIFO or a device would block the job or read without end. The start
@@ -286,7 +301,14 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     if (!probe(data->bytes, type, data->properties, metadataBytes)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
-        tell(whyNot, overLimits ? overLimitsReason(size) : L("reason_damaged_header"));
+        tell(whyNot, overLimits                                   ? overLimitsReason(size)
+                     : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
+                                                            : L("reason_damaged_header"));
+        return std::nullopt;
+    }
+    // Where the reader would fill in what a cut file lacks and report success, the cut is found here.
+    if (images::readerFillsInMissingData(type) && images::endsEarly(data->bytes, type)) {
+        tell(whyNot, dataEndsEarlyReason());
         return std::nullopt;
     }
     if (type != types::svg) {

@@ -38,6 +38,12 @@ public:
     // The reasons open() gives, for the same failures found elsewhere.
     static QString overLimitsReason(QSize pixelSize);
     static QString damagedDataReason();
+    static QString dataEndsEarlyReason();
+
+    // Why the pixels could not be decoded: the file ends before its image does (CutShort.h), or its data is
+    // damaged. The same for the file at `path`, for routes that hand the file to readers of their own.
+    QString whyNotDecoded() const;
+    static QString whyNotDecoded(const QString& path);
 
     // "public.png", "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp", "public.tiff",
     // "com.microsoft.bmp", "com.microsoft.ico", "public.svg-image", "com.compuserve.gif".

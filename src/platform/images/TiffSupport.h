@@ -7,12 +7,16 @@
 
 namespace kv::images {
 
-// The functions of libtiff that writing TIFF files uses.
+// The functions of libtiff that writing TIFF files and reading the pages Qt's reader refuses use.
 #define KV_TIFF_FUNCTIONS(F)                                                                                           \
     F(TIFFClientOpen)                                                                                                  \
     F(TIFFClose)                                                                                                       \
     F(TIFFDefaultStripSize)                                                                                            \
     F(TIFFFdOpen)                                                                                                      \
+    F(TIFFGetField)                                                                                                    \
+    F(TIFFGetFieldDefaulted)                                                                                           \
+    F(TIFFIsTiled)                                                                                                     \
+    F(TIFFReadEncodedStrip)                                                                                            \
     F(TIFFSetErrorHandler)                                                                                             \
     F(TIFFSetField)                                                                                                    \
     F(TIFFSetWarningHandler)                                                                                           \
@@ -33,9 +37,12 @@ bool initialiseTiff();
 // The opened library; only after initialiseTiff() returned true.
 const TiffLibrary& libtiff();
 
-// A TIFF file in memory for libtiff to write (and read back while it writes).
+// A TIFF file in memory for libtiff to write (and read back while it writes), or to read.
 class MemoryTiff {
 public:
+    MemoryTiff() = default;
+    explicit MemoryTiff(QByteArray bytes) : data_(std::move(bytes)) {}
+
     // The TIFF handle over this memory file, null when libtiff cannot be opened; close it with TIFFClose before
     // reading bytes().
     TIFF* open(const char* mode);

@@ -178,8 +178,8 @@ TEST_F(ConversionTest, DamagedInputIsRefusedBeforeTracing) {
         QString reason;
     };
     const Case cases[] = {
-        {"cut.jpg", jpeg.left((jpeg.indexOf("\xFF\xDA") + jpeg.size()) / 2), ImageSource::damagedDataReason()},
-        {"cut.bmp", bmp.left(bmp.size() / 2), L("reason_damaged_header")},
+        {"cut.jpg", jpeg.left((jpeg.indexOf("\xFF\xDA") + jpeg.size()) / 2), ImageSource::dataEndsEarlyReason()},
+        {"cut.bmp", bmp.left(bmp.size() / 2), ImageSource::dataEndsEarlyReason()},
         {"scans.jpg", scans, ImageSource::damagedDataReason()},
     };
     for (const Case &c : cases) {

@@ -167,7 +167,7 @@ TEST_F(JpegToWebPTest, ADamagedJpegGetsOneAnswerWhicheverWayItGoes) {
             ADD_FAILURE() << "a truncated JPEG was converted";
         } catch (const ConversionError& error) {
             EXPECT_EQ(error.kind(), ConversionError::Case::CannotReadImage);
-            EXPECT_EQ(error.reason(), ImageSource::damagedDataReason());
+            EXPECT_EQ(error.reason(), ImageSource::dataEndsEarlyReason());
         }
         EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("out/cut.webp"))));
         EXPECT_EQ(readFile(path), cut);

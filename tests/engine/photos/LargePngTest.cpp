@@ -209,19 +209,24 @@ TEST_F(LargePngTest, ConvertedOneRowAtATimeWithinTheCeiling) {
     }
 }
 
-// Damage found part-way down the rows fails the file with the reason a whole decode gives, and leaves no file
-// behind in any row route.
+// Damage found part-way down the rows fails the file with the reason a whole decode gives (a cut file says it
+// ends early), and leaves no file behind in any row route.
 TEST_F(LargePngTest, DamageHalfWayDownFailsEveryRowRouteWithoutAFile) {
     const QByteArray whole = test::readFile(file("large.png"));
     QByteArray flipped = whole;
     flipped[flipped.size() / 2] = char(~flipped[flipped.size() / 2]); // a chunk whose checksum no longer fits
-    const QString damaged = L("error_cannot_read_image") + QLatin1Char(' ') + ImageSource::damagedDataReason();
+    const QString cannotRead = L("error_cannot_read_image") + QLatin1Char(' ');
     const Resources resources({QStringLiteral(KV_BUILD_DIR "/Resources")});
     const ImageConversionService converter(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
                                            VtracerService(resources));
     const ImageResizeService resizer(WebPCoder::shared());
-    for (const auto& [name, bytes] : {std::pair{"cut.png", whole.left(whole.size() / 2)},
-                                      std::pair{"flipped.png", flipped}}) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {{"cut.png", whole.left(whole.size() / 2), cannotRead + ImageSource::dataEndsEarlyReason()},
+                 {"flipped.png", flipped, cannotRead + ImageSource::damagedDataReason()}};
+    for (const auto& [name, bytes, damaged] : cases) {
         SCOPED_TRACE(name);
         const QString input = dir.filePath(QString::fromLatin1(name));
         test::writeFile(input, bytes);

@@ -233,7 +233,7 @@ TEST(ImageSourceBadInput, EveryRefusalSaysWhy) {
                               .arg(locale.toString(qint64(4294967297)), locale.toString(qint64(4294967296)))},
         {"vast.png", L("reason_over_pixel_limits").arg(locale.toString(70000), locale.toString(70000),
                                                        locale.toString(65535), locale.toString(268435456))},
-        {"cut.png", L("reason_damaged_header")},
+        {"cut.png", L("reason_data_ends_early")},
     };
     const test::PermissionsEnforced enforced; // root reads every file otherwise
     for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,14 @@ TEST(TiffPages, MultiPageFilesReportEveryPage) {
     ASSERT_TRUE(joined.succeeded()) << joined.standardError.toStdString();
 
     EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("both.tif"))), 2);
+    // Cut before its second page's directory, the file still has two pages: its first alone is not all of it.
+    const QByteArray both = kv::test::readFile(dir.filePath("both.tif"));
+    ASSERT_TRUE(both.startsWith("II"));
+    const quint32 first = qFromLittleEndian<quint32>(both.constData() + 4);
+    const quint16 entries = qFromLittleEndian<quint16>(both.constData() + first);
+    const quint32 second = qFromLittleEndian<quint32>(both.constData() + first + 2 + 12 * entries);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(kv::images::tiffPageCount(both.left(second)), 2);
     EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("p1.tif"))), 1);
     const auto source = kv::ImageSource::open(dir.filePath("both.tif"));
     ASSERT_TRUE(source);

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+#include "support/RareImages.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace kv::test {
+namespace {
+
+void little16(QByteArray &out, int value) {
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void little32(QByteArray &out, quint32 value) {
+    little16(out, int(value & 0xFFFF));
+    little16(out, int(value >> 16));
+}
+
+// Codes of varying width packed least significant bit first into data sub-blocks of up to 255 bytes.
+class CodeWriter {
+public:
+    void put(int code, int bits) {
+        m_buffer |= quint32(code) << m_count;
+        m_count += bits;
+        while (m_count >= 8) {
+            m_bytes.append(char(m_buffer & 0xFF));
+            m_buffer >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray subBlocks() {
+        if (m_count > 0)
+            m_bytes.append(char(m_buffer & 0xFF));
+        QByteArray out;
+        for (qsizetype at = 0; at < m_bytes.size(); at += 255) {
+            const QByteArray block = m_bytes.mid(at, 255);
+            out.append(char(block.size()));
+            out.append(block);
+        }
+        out.append('\0');
+        return out;
+    }
+
+private:
+    QByteArray m_bytes;
+    quint32 m_buffer = 0;
+    int m_count = 0;
+};
+
+// The indices coded with LZW as GIF's image data: the minimum code size, then the sub-blocks.
+QByteArray lzw(const std::vector<uchar> &indices, int minimumBits, bool endCode) {
+    const int clear = 1 << minimumBits;
+    const int end = clear + 1;
+    CodeWriter out;
+    QHash<quint32, int> table; // (prefix code << 8 | index) -> code
+    int bits = minimumBits + 1;
+    int next = clear + 2;
+    out.put(clear, bits);
+    int current = indices.front();
+    for (std::size_t i = 1; i < indices.size(); ++i) {
+        const quint32 key = quint32(current) << 8 | indices[i];
+        const auto found = table.constFind(key);
+        if (found != table.constEnd()) {
+            current = *found;
+            continue;
+        }
+        out.put(current, bits);
+        if (next >= 4095) { // the table is full: start over
+            out.put(clear, bits);
+            table.clear();
+            bits = minimumBits + 1;
+            next = clear + 2;
+        } else {
+            if (next >= 1 << bits)
+                ++bits;
+            table.insert(key, next++);
+        }
+        current = indices[i];
+    }
+    out.put(current, bits);
+    if (next >= 1 << bits && bits < 12)
+        ++bits;
+    if (endCode)
+        out.put(end, bits);
+    return char(minimumBits) + out.subBlocks();
+}
+
+} // namespace
+
+QByteArray gifOf(const QImage &picture, const GifLayout &layout) {
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    QList<QRgb> palette = indexed.colorTable();
+    while (palette.size() < 256)
+        palette.append(qRgb(0, 0, 0));
+    QByteArray gif("GIF89a");
+    little16(gif, indexed.width());
+    little16(gif, indexed.height());
+    gif.append(char(0xF7)); // a global colour table of 256 entries, 8 bits of colour
+    gif.append('\0');
+    gif.append('\0');
+    for (const QRgb colour : palette) {
+        gif.append(char(qRed(colour)));
+        gif.append(char(qGreen(colour)));
+        gif.append(char(qBlue(colour)));
+    }
+    if (layout.frames > 1) // loop for ever, as animations say
+        gif.append(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19));
+    for (int frame = 0; frame < layout.frames; ++frame) {
+        const QImage shown = frame == 0 ? indexed : indexed.mirrored(false, true);
+        gif.append(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8)); // 100 ms
+        gif.append(',');
+        little16(gif, 0);
+        little16(gif, 0);
+        little16(gif, shown.width());
+        little16(gif, shown.height());
+        gif.append('\0');
+        std::vector<uchar> indices;
+        for (int y = 0; y < shown.height(); ++y)
+            indices.insert(indices.end(), shown.constScanLine(y), shown.constScanLine(y) + shown.width());
+        gif.append(lzw(indices, 8, layout.endCodes));
+    }
+    if (layout.trailer)
+        gif.append(';');
+    return gif;
+}
+
+QImage indexedPicture(int width, int height, int colours) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < colours; ++i)
+        table.append(qRgb((i * 67) % 256, (i * 151 + 40) % 256, (i * 29 + 90) % 256));
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            // Bands wide enough for runs, with every third stretch speckled so literal stretches are coded too.
+            const int band = (x / 9 + y / 4) % colours;
+            row[x] = uchar((x / 9) % 3 == 0 ? (band + x * 7 + y) % colours : band);
+        }
+    }
+    return image;
+}
+
+QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel) {
+    const bool four = bitsPerPixel == 4;
+    const int entries = four ? 16 : 256;
+    QByteArray pixels;
+    const auto packed = [four](const uchar *from, int count) {
+        QByteArray bytes;
+        if (!four)
+            return QByteArray(reinterpret_cast<const char *>(from), count);
+        for (int i = 0; i < count; i += 2)
+            bytes.append(char(from[i] << 4 | (i + 1 < count ? from[i + 1] : 0)));
+        return bytes;
+    };
+    for (int y = indexed.height() - 1; y >= 0; --y) { // bottom row first
+        const uchar *row = indexed.constScanLine(y);
+        const int width = indexed.width();
+        int x = 0;
+        while (x < width) {
+            int run = 1;
+            while (x + run < width && run < 255 && row[x + run] == row[x])
+                ++run;
+            if (run >= 3 || width - x < 3) {
+                pixels.append(char(run));
+                pixels.append(char(four ? row[x] << 4 | row[x] : row[x]));
+                x += run;
+                continue;
+            }
+            // A stretch of differing pixels, up to the next run of three.
+            int stretch = 0;
+            while (x + stretch < width && stretch < 255
+                   && !(x + stretch + 2 < width && row[x + stretch] == row[x + stretch + 1]
+                        && row[x + stretch] == row[x + stretch + 2]))
+                ++stretch;
+            if (stretch < 3)
+                stretch = std::min(3, width - x);
+            pixels.append('\0');
+            pixels.append(char(stretch));
+            QByteArray literal = packed(row + x, stretch);
+            if (literal.size() % 2)
+                literal.append('\0');
+            pixels.append(literal);
+            x += stretch;
+        }
+        pixels.append(QByteArray("\0\0", 2));
+    }
+    pixels.append(QByteArray("\0\1", 2));
+
+    const quint32 offset = 14 + 40 + quint32(entries) * 4;
+    QByteArray bmp("BM");
+    little32(bmp, offset + quint32(pixels.size()));
+    little32(bmp, 0);
+    little32(bmp, offset);
+    little32(bmp, 40);
+    little32(bmp, quint32(indexed.width()));
+    little32(bmp, quint32(indexed.height()));
+    little16(bmp, 1);
+    little16(bmp, bitsPerPixel);
+    little32(bmp, four ? 2 : 1);
+    little32(bmp, quint32(pixels.size()));
+    little32(bmp, 2835);
+    little32(bmp, 2835);
+    little32(bmp, quint32(entries));
+    little32(bmp, 0);
+    for (int i = 0; i < entries; ++i) {
+        const QRgb colour = i < indexed.colorCount() ? indexed.color(i) : qRgb(0, 0, 0);
+        bmp.append(char(qBlue(colour)));
+        bmp.append(char(qGreen(colour)));
+        bmp.append(char(qRed(colour)));
+        bmp.append('\0');
+    }
+    return bmp + pixels;
+}
+
+QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool planes) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    const int samples = alpha ? 5 : 4;
+    const int width = rgba.width();
+    // Each pixel's samples at 8 bits: C, M, Y, K and the alpha.
+    std::vector<std::vector<uchar>> rows(std::size_t(rgba.height()), std::vector<uchar>(std::size_t(width) * samples));
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar *in = rgba.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int r = in[4 * x], g = in[4 * x + 1], b = in[4 * x + 2];
+            const int k = 255 - std::max({r, g, b});
+            const auto ink = [k](int channel) { return k == 255 ? 0 : (255 - channel - k) * 255 / (255 - k); };
+            uchar *out = rows[std::size_t(y)].data() + std::size_t(x) * samples;
+            out[0] = uchar(ink(r));
+            out[1] = uchar(ink(g));
+            out[2] = uchar(ink(b));
+            out[3] = uchar(k);
+            if (alpha)
+                out[4] = in[4 * x + 3];
+        }
+    }
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("cmyk.tif")));
+    TIFF *tiff = TIFFOpen(path.constData(), "w");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, quint32(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, quint32(rgba.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, quint16(bitsPerSample));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, quint16(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(8));
+    if (alpha) {
+        const quint16 kinds[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, quint16(1), kinds);
+    }
+    const int bytes = bitsPerSample / 8;
+    const auto put = [&](std::vector<uchar> &line, std::size_t at, uchar value) {
+        if (bytes == 1) {
+            line[at] = value;
+        } else {
+            const quint16 wide = quint16(value * 257);
+            std::memcpy(line.data() + 2 * at, &wide, 2); // libtiff takes samples in the machine's order
+        }
+    };
+    bool written = true;
+    for (int s = 0; s < (planes ? samples : 1); ++s) {
+        for (int y = 0; y < rgba.height(); ++y) {
+            const std::vector<uchar> &source = rows[std::size_t(y)];
+            std::vector<uchar> line(std::size_t(width) * (planes ? 1 : samples) * bytes);
+            for (int x = 0; x < width; ++x) {
+                if (planes) {
+                    put(line, std::size_t(x), source[std::size_t(x) * samples + s]);
+                } else {
+                    for (int c = 0; c < samples; ++c)
+                        put(line, std::size_t(x) * samples + c, source[std::size_t(x) * samples + c]);
+                }
+            }
+            written = written && TIFFWriteScanline(tiff, line.data(), quint32(y), quint16(s)) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace kv::test

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace kv::test {
+
+// Files of kinds Qt does not write, coded here the way other programs write them.
+
+// How a GIF is laid out: its frames (each a picture of its own), whether its image data closes with the
+// end-of-information code and whether the file closes with the trailer byte.
+struct GifLayout {
+    int frames = 1;
+    bool endCodes = true;
+    bool trailer = true;
+};
+// The picture as a GIF (colours reduced to a palette of at most 256), LZW-coded as common encoders code it:
+// a clear code first, the table cleared again when full. Further frames show the picture turned upside down.
+QByteArray gifOf(const QImage &picture, const GifLayout &layout = {});
+
+// An indexed picture (at most 16 colours for 4 bits, 256 for 8) as a run-length compressed BMP: runs of one
+// colour as runs, stretches of differing colours given one by one, an end-of-row code after every row and the
+// end-of-bitmap code last.
+QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel);
+
+// A picture of `colours` colours in runs and scattered pixels, as an indexed image.
+QImage indexedPicture(int width, int height, int colours);
+
+// The picture's colours as a CMYK TIFF (naive separation: black from the darkest channel) of 8 or 16 bits per
+// sample, the samples interleaved or in planes, LZW-compressed, with an unassociated alpha sample when asked.
+// The 16-bit samples are the 8-bit ones times 257, so both depths hold the same colours.
+QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = false, bool planes = false);
+
+} // namespace kv::test
