@@ -364,7 +364,7 @@ TEST_F(DamagedPictures, DeepCmykTiffGoesThroughEveryToolAsEightBitDoes) {
 }
 
 // kvengine resize lists the files of a set made in part, fails its line with the sizes it missed, and prints
-// each missed size with its reason.
+// each missed size with its reason on its diagnostic stream (stdout holds JSON lines only).
 TEST_F(DamagedPictures, KvengineResizeListsWhatASetMadeInPartWrote) {
     const QString source = write(QStringLiteral("wide.png"), test::pngOf(picture(120, 80)));
     ChildProcess::Options options;
@@ -392,10 +392,10 @@ TEST_F(DamagedPictures, KvengineResizeListsWhatASetMadeInPartWrote) {
     EXPECT_EQ(line.value(QStringLiteral("size")).toInteger(), QFileInfo(written).size());
     EXPECT_EQ(line.value(QStringLiteral("error")).toString(),
               L("resize_error_sizes_not_made").arg(QStringLiteral("huge")));
-    const QList<QByteArray> lines = result.standardOutput.split('\n');
+    const QList<QByteArray> lines = result.standardError.split('\n');
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QByteArray &text) {
         return text.contains("huge: ") && text.contains(WebPCoder::whyNotEncodable(QSize(16384, 8)).toUtf8());
-    })) << result.standardOutput.toStdString();
+    })) << result.standardError.toStdString();
 }
 
 } // namespace
