@@ -6,12 +6,15 @@
 #include "platform/images/SvgLibrary.h"
 
 #include <cstring>
+#include <malloc.h>
 
 namespace kv::images {
 namespace {
 
 constexpr qint64 bytesPerElement = 1400;
 constexpr qint64 bytesPerByte = 20;
+// Past this, freeing a document hands its memory back to the system.
+constexpr qint64 largeDocumentBytes = qint64(16) << 20;
 
 // Start tags, comments and declarations: every "<" but those that close an element.
 qint64 openings(const QByteArray& document) {
@@ -42,9 +45,14 @@ qint64 svgDocumentBytes(const QByteArray& document) {
 
 void SvgDocument::HandleRelease::operator()(void* handle) const {
     svgLibrary()->g_object_unref(handle);
+    // librsvg's tree is millions of small blocks, which the allocator keeps in the arena of the thread that parsed
+    // them: with a large drawing parsed on each pool thread in turn, every thread would go on holding a drawing's
+    // worth that no budget counts (eight threads, 7 GB after drawings of a million elements).
+    if (large)
+        malloc_trim(0);
 }
 
-SvgDocument::SvgDocument(void* handle) : m_handle(handle) {}
+SvgDocument::SvgDocument(void* handle, bool large) : m_handle(handle, HandleRelease{large}) {}
 
 std::optional<SvgDocument> SvgDocument::parse(const QByteArray& document) {
     const SvgLibrary* svg = svgLibrary();
@@ -64,7 +72,7 @@ std::optional<SvgDocument> SvgDocument::parse(const QByteArray& document) {
     if (!handle)
         return std::nullopt;
     svg->rsvg_handle_set_dpi(handle, 96.0);
-    return SvgDocument(handle);
+    return SvgDocument(handle, svgDocumentBytes(document) > largeDocumentBytes);
 }
 
 QSizeF SvgDocument::naturalSize() const {

@@ -44,9 +44,10 @@ public:
 
 private:
     struct HandleRelease {
+        bool large = false; // the memory it frees is handed back to the system at once
         void operator()(void* handle) const;
     };
-    explicit SvgDocument(void* handle);
+    SvgDocument(void* handle, bool large);
 
     std::unique_ptr<void, HandleRelease> m_handle; // librsvg's RsvgHandle
     std::optional<QString> m_refusal;
