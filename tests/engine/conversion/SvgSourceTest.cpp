@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/SvgSource.h"
 #include "engine/Errors.h"
+#include "support/SvgFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -58,12 +59,7 @@ TEST_F(SvgSourceTest, FitsTheBoxKeepingTheAspectRatioAndCoversIt) {
         SCOPED_TRACE(c.size);
         const QImage image = renderSVG(write(QStringLiteral("d.svg"), drawing(c.size)), 1024, 1024);
         EXPECT_EQ(image.size(), c.pixels);
-        int seeThrough = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                seeThrough += qAlpha(image.pixel(x, y)) < 255;
-        }
-        EXPECT_EQ(seeThrough, 0);
+        EXPECT_EQ(test::seeThroughPixels(image), 0);
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0, 255, 0));
     }
 }
@@ -95,16 +91,8 @@ TEST_F(SvgSourceTest, FailuresAreConversionErrors) {
     EXPECT_EQ(failure(good, 10, std::nan("")), ConversionError::Case::CannotRenderSvg);
 
     // A drawing librsvg refuses fails with librsvg's reason.
-    QByteArray deep = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
-                      R"( width="64" height="64"><defs><g id="g0"/>)";
-    for (int level = 1; level <= 20; ++level)
-        deep += QStringLiteral(R"(<g id="g%1"><use xlink:href="#g%2"/><use xlink:href="#g%2"/></g>)")
-                    .arg(level)
-                    .arg(level - 1)
-                    .toUtf8();
-    deep += R"(</defs><use xlink:href="#g20"/></svg>)";
     try {
-        renderSVG(write(QStringLiteral("deep.svg"), deep), 1024, 1024);
+        renderSVG(write(QStringLiteral("deep.svg"), test::drawingLibrsvgRefuses()), 1024, 1024);
         ADD_FAILURE() << "rendered";
     } catch (const ConversionError &error) {
         EXPECT_EQ(error.kind(), ConversionError::Case::CannotRenderSvg);

@@ -6,6 +6,7 @@
 #include "engine/resize/ImageResizeService.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/images/WebPCoder.h"
+#include "support/SvgFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -41,16 +42,6 @@ QByteArray bands(const char* box, double width, double height) {
 
 QByteArray sizedBands(int width, int height) {
     return bands(QStringLiteral(R"(width="%1" height="%2")").arg(width).arg(height).toUtf8().constData(), width, height);
-}
-
-// Pixels whose alpha is below 255.
-int seeThrough(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) < 255;
-    }
-    return count;
 }
 
 class SvgDrawingTest : public ::testing::Test {
@@ -123,7 +114,7 @@ TEST_F(SvgDrawingTest, OpaqueDrawingsCoverEveryPixelOfDerivedSizes) {
             ASSERT_EQ(images.size(), p.files);
             for (auto it = images.begin(); it != images.end(); ++it) {
                 ASSERT_FALSE(it.value().isNull()) << it.key().toStdString();
-                EXPECT_EQ(seeThrough(it.value()), 0) << it.key().toStdString();
+                EXPECT_EQ(test::seeThroughPixels(it.value()), 0) << it.key().toStdString();
             }
         }
     }
@@ -174,7 +165,7 @@ TEST_F(SvgDrawingTest, ModesPlaceTheDrawingOnACanvasOfAnotherShape) {
     service.process(path, s);
     image = only(QStringLiteral("drawing-custom/drawing_square.png"));
     ASSERT_EQ(image.size(), QSize(90, 90));
-    EXPECT_EQ(seeThrough(image), 0);
+    EXPECT_EQ(test::seeThroughPixels(image), 0);
     for (const QPoint at : {QPoint(0, 0), QPoint(45, 45), QPoint(89, 89)})
         EXPECT_EQ(image.pixelColor(at), QColor(0, 255, 0));
 
@@ -184,7 +175,7 @@ TEST_F(SvgDrawingTest, ModesPlaceTheDrawingOnACanvasOfAnotherShape) {
     service.process(path, s);
     image = only(QStringLiteral("drawing-custom/drawing_square.png"));
     ASSERT_EQ(image.size(), QSize(90, 90));
-    EXPECT_EQ(seeThrough(image), 0);
+    EXPECT_EQ(test::seeThroughPixels(image), 0);
     for (const int y : {0, 89}) {
         EXPECT_EQ(image.pixelColor(0, y), QColor(255, 0, 0));
         EXPECT_EQ(image.pixelColor(45, y), QColor(0, 255, 0));
@@ -192,18 +183,9 @@ TEST_F(SvgDrawingTest, ModesPlaceTheDrawingOnACanvasOfAnotherShape) {
     }
 }
 
-// Copies of copies of an empty group, twenty levels deep: a million references, which librsvg refuses to draw.
-// The first size it is refused at fails every size of the set: librsvg is asked once, not nine times (it says
-// so once, with its reason, in the log), and nothing is written.
+// The first size librsvg refuses the drawing at fails every size of the set: librsvg is asked once, not nine
+// times (it says so once, with its reason, in the log), and nothing is written.
 TEST_F(SvgDrawingTest, ADrawingLibrsvgRefusesEndsTheSetAtOnce) {
-    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
-                     R"( width="64" height="64"><defs><g id="g0"/>)";
-    for (int level = 1; level <= 20; ++level)
-        svg += QStringLiteral(R"(<g id="g%1"><use xlink:href="#g%2"/><use xlink:href="#g%2"/></g>)")
-                   .arg(level)
-                   .arg(level - 1)
-                   .toUtf8();
-    svg += R"(</defs><rect width="64" height="64" fill="red"/><use xlink:href="#g20"/></svg>)";
     ResizeSettings s = settings(ResizePreset::Custom);
     for (const int side : {16, 24, 32, 48, 64, 96, 128, 256, 512})
         s.customSizes.append(sized(QStringLiteral("s%1").arg(side), side, side));
@@ -211,7 +193,7 @@ TEST_F(SvgDrawingTest, ADrawingLibrsvgRefusesEndsTheSetAtOnce) {
     testing::internal::CaptureStdout();
     std::optional<ResizeError> failed;
     try {
-        service.process(drawingFile(svg), s);
+        service.process(drawingFile(test::drawingLibrsvgRefuses()), s);
     } catch (const ResizeError& error) {
         failed = error;
     }

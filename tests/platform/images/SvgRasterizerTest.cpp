@@ -4,6 +4,7 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
 #include "support/Patience.h"
+#include "support/SvgFixtures.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -31,29 +32,6 @@ protected:
     }
     QTemporaryDir folder;
 };
-
-// Pixels whose alpha is below 255.
-int seeThrough(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) < 255;
-    }
-    return count;
-}
-
-// Copies of copies of an empty group, twenty levels deep: a million references, which librsvg refuses to draw
-// once it has followed a fraction of them.
-QByteArray drawingLibrsvgRefuses() {
-    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
-                     R"( width="64" height="64"><defs><g id="g0"/>)";
-    for (int level = 1; level <= 20; ++level)
-        svg += QStringLiteral(R"(<g id="g%1"><use xlink:href="#g%2"/><use xlink:href="#g%2"/></g>)")
-                   .arg(level)
-                   .arg(level - 1)
-                   .toUtf8();
-    return svg + R"(</defs><rect width="64" height="64" fill="red"/><use xlink:href="#g20"/></svg>)";
-}
 
 TEST_F(SvgRasterizerTest, NaturalSizeComesFromSizeThenViewBox) {
     const struct {
@@ -102,7 +80,7 @@ TEST_F(SvgRasterizerTest, DrawsTheWholeDrawingOverTheWholeBitmap) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->size(), c.pixels);
         EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_EQ(seeThrough(*image), 0);
+        EXPECT_EQ(test::seeThroughPixels(*image), 0);
         EXPECT_EQ(image->pixelColor(0, 0), QColor(0, 0, 255));
     }
 }
@@ -140,7 +118,7 @@ TEST_F(SvgRasterizerTest, SizesItCannotDrawFailAlone) {
 
 // A drawing librsvg refuses to draw is refused for every size: librsvg's reason is kept and told once.
 TEST_F(SvgRasterizerTest, ADrawingLibrsvgRefusesFailsEverySize) {
-    std::optional<SvgRasterizer> drawing = SvgRasterizer::open(write(QStringLiteral("deep.svg"), drawingLibrsvgRefuses()), 0);
+    std::optional<SvgRasterizer> drawing = SvgRasterizer::open(write(QStringLiteral("deep.svg"), test::drawingLibrsvgRefuses()), 0);
     ASSERT_TRUE(drawing);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(drawing->render(QSize(64, 64)));
@@ -252,7 +230,7 @@ TEST_F(SvgRasterizerTest, ImageSourceReadsSvgByContentAtItsNaturalSize) {
     const auto covered = fractional->decodeFirstImage();
     ASSERT_TRUE(covered);
     EXPECT_EQ(covered->size(), QSize(31, 12));
-    EXPECT_EQ(seeThrough(*covered), 0);
+    EXPECT_EQ(test::seeThroughPixels(*covered), 0);
 }
 
 // librsvg's share grows with the elements of a document, not only with its length: a closing tag is no element.
