@@ -88,7 +88,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (frames > 1)
         throw CompressionError(CompressionError::Case::MultiframeNotSupported);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
-    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(source->decodingBytes());
 
     const QString output = outputPath(input, settings);
 

@@ -183,7 +183,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     if (settings.targetFormat == ImageFormat::WebP)
         refuseOverWebPSides(source->properties());
     // Held until the job ends: large images wait for memory rather than fail for want of it.
-    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source->properties().pixelSize));
+    const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(source->decodingBytes());
     const QString type = contentTypeIdentifier(settings.targetFormat);
     const QString output = outputPath(input, settings.targetFormat, settings);
 
@@ -418,7 +418,7 @@ ProcessingResult ImageConversionService::convertToSVG(const QString &input, cons
         prepared = renderSVG(input, 1024, 1024);
     } else {
         const ImageSource source = openSource(input);
-        memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(source.properties().pixelSize));
+        memory = DecodeBudget::shared().admit(source.decodingBytes());
         prepared = decodeFirst(source);
     }
     const QString working = job.filePath(QStringLiteral("source.png"));

@@ -145,12 +145,12 @@ struct Drawn {
 // Decodes the source whole and draws each size from it. Sizes that cannot be made fail first, from the
 // source's header: when none is left, the picture is never decoded.
 void drawWhole(const ImageResizeService& service, const QString& sourcePath, const ResizePlan& plan,
-               const std::function<QSize(QSizeF)>& detailNeeded, const SvgRenderBudget::Clock& renderClock,
-               const JobTemporaryFolder& work, QList<Drawn>& drawn, Failures& failures) {
+               const std::function<QSize(QSizeF)>& detailNeeded, const JobTemporaryFolder& work, QList<Drawn>& drawn,
+               Failures& failures) {
     const double largest = largestScale(sizesOf(plan.settings));
     std::optional<ResizeSource> source;
     try {
-        source = ResizeSource::open(sourcePath, renderClock);
+        source = ResizeSource::open(sourcePath);
     } catch (const ResizeError& error) {
         for (const ResizePlan::Row& row : plan.rows)
             failures.record(row.size.name, error);
@@ -174,8 +174,15 @@ void drawWhole(const ImageResizeService& service, const QString& sourcePath, con
     }
     if (makeable.isEmpty())
         return;
+    // A drawing is parsed once for all its sizes, holding memory for the largest of them.
+    qint64 drawingBytes = 0;
+    if (source->isVector) {
+        for (const qsizetype i : makeable)
+            drawingBytes = std::max(drawingBytes, ImageResizeService::drawingBytes(source->vectorSize, targetOf(plan.rows[i]),
+                                                                                   plan.settings.resizeMode));
+    }
     try {
-        source->decode(detailNeeded);
+        source->decode(detailNeeded, drawingBytes);
     } catch (const ResizeError& error) {
         for (const qsizetype i : makeable)
             failures.record(plan.rows[i].size.name, error);
@@ -261,8 +268,7 @@ void drawStreamed(const ImageResizeService& service, StreamedSource& source, con
 
 } // namespace
 
-ImageResizeService::ImageResizeService(const WebPCoder& webPCoder, SvgRenderBudget::Clock svgRenderClock)
-    : m_webPCoder(webPCoder), m_svgRenderClock(std::move(svgRenderClock)) {}
+ImageResizeService::ImageResizeService(const WebPCoder& webPCoder) : m_webPCoder(webPCoder) {}
 
 ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSettings& settings) {
     const QList<ImageSize> sizes = sizesOf(settings);
@@ -336,7 +342,7 @@ QStringList ImageResizeService::execute(const QString& sourcePath, const ResizeP
     if (streamed)
         drawStreamed(*this, *streamed, sourcePath, plan, work, drawn, failures);
     else
-        drawWhole(*this, sourcePath, plan, detailNeeded, m_svgRenderClock, work, drawn, failures);
+        drawWhole(*this, sourcePath, plan, detailNeeded, work, drawn, failures);
     if (drawn.isEmpty())
         failures.rethrowFirst();
 
@@ -436,17 +442,21 @@ QStringList ImageResizeService::generateSet(const QString& sourcePath, const Res
 
 QString ImageResizeService::resize(const QString& sourcePath, const ImageSize& size, const ResizeSettings& settings,
                                    const std::optional<QString>& overrideFolder) const {
-    return resize(ResizeSource::load(sourcePath), size, settings, overrideFolder);
+    ResizeSource source = ResizeSource::open(sourcePath);
+    const QSize target = targetSize(size, source.width, source.height, largestScale(sizesOf(settings)));
+    source.decode({}, source.isVector ? drawingBytes(source.vectorSize, target, settings.resizeMode) : 0);
+    return resize(source, size, settings, overrideFolder);
 }
 
 QString ImageResizeService::resize(const ResizeSource& source, const ImageSize& size, const ResizeSettings& settings,
                                    const std::optional<QString>& overrideFolder) const {
+    if (source.isVector && !source.drawing)
+        throw ResizeError(ResizeError::Case::CannotRenderSvg); // opened but never parsed: decode() comes first
     const QSize target = targetSize(size, source.width, source.height, largestScale(sizesOf(settings)));
     const QString path = outputURL(source.path, size, settings, overrideFolder);
     const QImage canvas =
         source.isVector
-            ? renderSVG(source.path, source.vectorSize, target, settings.resizeMode, settings.backgroundColor,
-                        source.renderBudget.get())
+            ? renderSVG(*source.drawing, target, settings.resizeMode, settings.backgroundColor)
             : drawResized(source.pixels, target, settings.resizeMode, settings.backgroundColor);
     SafeWrite::makeFolder(QFileInfo(path).absolutePath());
     writeImage(canvas, path, settings.outputFormat, settings.quality, settings.backgroundColor);

@@ -47,9 +47,7 @@ struct ResizePlan {
 // and listed in the error.
 class ImageResizeService {
 public:
-    // The renders of a drawing are timed by `svgRenderClock` (the steady clock when absent): one job's sizes
-    // share one allowance (SvgRenderBudget).
-    explicit ImageResizeService(const WebPCoder& webPCoder, SvgRenderBudget::Clock svgRenderClock = {});
+    explicit ImageResizeService(const WebPCoder& webPCoder);
     virtual ~ImageResizeService() = default;
 
     // Makes and writes the output set of `settings.preset`. Throws ResizeError (InvalidSize for an empty list
@@ -90,11 +88,13 @@ public:
 
     static QString outputFolderName(ResizePreset preset, const QString& base);
     static bool isSVGFile(const QString& path);
-    // The drawing at `naturalSize` points rendered into a canvas of `target` pixels by the mode, its time
-    // charged to `budget` (the job's; one of its own when absent). Throws CannotRenderSvg, also once the budget
-    // allows no more renders.
-    static QImage renderSVG(const QString& path, QSizeF naturalSize, QSize target, ResizeMode mode,
-                            const std::optional<QColor>& background, SvgRenderBudget* budget = nullptr);
+    // The drawing rendered into a canvas of `target` pixels, placed by the mode (the whole drawing over the
+    // placement rectangle). Throws CannotRenderSvg, with librsvg's reason once it has refused the drawing.
+    static QImage renderSVG(SvgRasterizer& drawing, QSize target, ResizeMode mode,
+                            const std::optional<QColor>& background);
+    // What rendering a drawing of `naturalSize` points into a canvas of `target` and writing it holds at its peak:
+    // librsvg's bitmap, the canvas and what encoding it takes (DecodeBudget::bytesFor the canvas).
+    static qint64 drawingBytes(QSizeF naturalSize, QSize target, ResizeMode mode);
     static QImage drawResized(const QImage& image, QSize target, ResizeMode mode,
                               const std::optional<QColor>& background);
 
@@ -114,7 +114,6 @@ protected:
 
 private:
     const WebPCoder& m_webPCoder;
-    const SvgRenderBudget::Clock m_svgRenderClock;
 };
 
 } // namespace kv

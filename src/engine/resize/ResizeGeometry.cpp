@@ -85,17 +85,20 @@ QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode) {
     if (!(sw > 0.0) || !(sh > 0.0) || mode == ResizeMode::Stretch)
         return QRectF(0, 0, W, H);
     if (mode == ResizeMode::Fit) {
-        // Sides truncated to whole pixels leave a fitted image up to a pixel short of a canvas of its own
-        // proportions; centred, that would be a part-transparent first and last row or column. Within a pixel
-        // the image covers the canvas instead.
-        constexpr double withinAPixel = 1.0 + 1e-9;
+        // A canvas whose sides were worked out from the source's proportions and cut to whole pixels (an image
+        // set's 200 x 66 of a 300 x 100 drawing) is up to a pixel off them; fitted and centred, the image would
+        // leave part-transparent edges. When either side, computed from the other and the source's proportions,
+        // is within a pixel of the canvas's, the canvas has the source's proportions and the image covers it.
+        constexpr double underAPixel = 1.0 - 1e-9;
         const double aspect = sw / sh;
+        if (std::abs(W / aspect - H) < underAPixel || std::abs(aspect * H - W) < underAPixel)
+            return QRectF(0, 0, W, H);
         if (aspect > double(W) / double(H)) {
             const double height = W / aspect;
-            return H - height <= withinAPixel ? QRectF(0, 0, W, H) : QRectF(0, (H - height) * 0.5, W, height);
+            return QRectF(0, (H - height) * 0.5, W, height);
         }
         const double width = aspect * H;
-        return W - width <= withinAPixel ? QRectF(0, 0, W, H) : QRectF((W - width) * 0.5, 0, width, H);
+        return QRectF((W - width) * 0.5, 0, width, H);
     }
     const double scale = double(W) / sw <= double(H) / sh ? double(H) / sh : double(W) / sw;
     return QRectF((W - sw * scale) * 0.5, (H - sh * scale) * 0.5, sw * scale, sh * scale);

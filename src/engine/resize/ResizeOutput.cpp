@@ -6,6 +6,7 @@
 #include "engine/resize/Resampler.h"
 #include "engine/resize/ResizeGeometry.h"
 #include "platform/ContentTypes.h"
+#include "platform/DecodeBudget.h"
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 #include "platform/WriteReasons.h"
@@ -154,43 +155,61 @@ QImage ImageResizeService::drawResized(const QImage& image, QSize target, Resize
     return canvas;
 }
 
-QImage ImageResizeService::renderSVG(const QString& path, QSizeF naturalSize, QSize target, ResizeMode mode,
-                                     const std::optional<QColor>& background, SvgRenderBudget* budget) {
+namespace {
+
+// Where a drawing lands on a canvas, and the bitmap librsvg draws for it: the placement rectangle's own pixels,
+// drawn sharp at every output size, or, past what one render may hold (only a fill of an extreme aspect ratio
+// overhangs the canvas that far), the same rectangle within that bound, filtered into place.
+struct DrawingPlacement {
+    QRectF rect;    // on the canvas, by the resize mode
+    QRect pixels;   // the rectangle in whole pixels
+    QSize rendered; // what librsvg draws: the pixels' size, or a smaller one of about their proportions
+};
+
+DrawingPlacement placeDrawing(QSizeF naturalSize, QSize target, ResizeMode mode) {
     const double nw = naturalSize.width();
     const double nh = naturalSize.height();
     const bool sized = nw > 0 && nh > 0 && std::isfinite(nw) && std::isfinite(nh);
-    const QRectF rect = sized ? placementRect(nw, nh, target.width(), target.height(), mode)
-                              : QRectF(0, 0, target.width(), target.height());
-    // Rendered at the rectangle's own pixel size: the drawing is sharp at every output size.
-    QRect pixels(QPoint(int(std::lround(rect.left())), int(std::lround(rect.top()))),
-                 QPoint(int(std::lround(rect.right())) - 1, int(std::lround(rect.bottom())) - 1));
-    pixels.setWidth(std::max(1, pixels.width()));
-    pixels.setHeight(std::max(1, pixels.height()));
-    const bool keepsAspect =
-        !sized || mode != ResizeMode::Stretch || std::abs(double(target.width()) / target.height() - nw / nh) < 1e-9;
-    const bool fits = qint64(pixels.width()) * pixels.height() <= maxRenderPixels && pixels.width() <= maxRenderSide
-                      && pixels.height() <= maxRenderSide;
-    if (keepsAspect && fits) {
-        const std::optional<QImage> drawing = SvgRasterizer::render(path, pixels.size(), budget);
-        if (!drawing || drawing->isNull())
-            throw ResizeError(ResizeError::Case::CannotRenderSvg);
-        QImage canvas = newCanvas(target, background);
-        QPainter painter(&canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(pixels.topLeft(), *drawing);
+    DrawingPlacement placed;
+    placed.rect = sized ? placementRect(nw, nh, target.width(), target.height(), mode)
+                        : QRectF(0, 0, target.width(), target.height());
+    placed.pixels = QRect(QPoint(int(std::lround(placed.rect.left())), int(std::lround(placed.rect.top()))),
+                          QPoint(int(std::lround(placed.rect.right())) - 1, int(std::lround(placed.rect.bottom())) - 1));
+    placed.pixels.setWidth(std::max(1, placed.pixels.width()));
+    placed.pixels.setHeight(std::max(1, placed.pixels.height()));
+    const double w = placed.pixels.width();
+    const double h = placed.pixels.height();
+    const double scale = std::min({1.0, std::sqrt(double(maxRenderPixels) / (w * h)), maxRenderSide / w, maxRenderSide / h});
+    placed.rendered = scale < 1.0 ? QSize(std::max(1, int(w * scale)), std::max(1, int(h * scale))) : placed.pixels.size();
+    return placed;
+}
+
+} // namespace
+
+qint64 ImageResizeService::drawingBytes(QSizeF naturalSize, QSize target, ResizeMode mode) {
+    const QSize rendered = placeDrawing(naturalSize, target, mode).rendered;
+    return qint64(rendered.width()) * rendered.height() * 4 + DecodeBudget::bytesFor(target);
+}
+
+QImage ImageResizeService::renderSVG(SvgRasterizer& drawing, QSize target, ResizeMode mode,
+                                     const std::optional<QColor>& background) {
+    const DrawingPlacement placed = placeDrawing(drawing.naturalSize(), target, mode);
+    std::optional<QImage> rendered = drawing.render(placed.rendered);
+    if (!rendered || rendered->isNull())
+        throw ResizeError(ResizeError::Case::CannotRenderSvg, drawing.refusal().value_or(QString()));
+    if (placed.rendered != placed.pixels.size()) {
+        QImage canvas = drawScaled(*rendered, target, placed.rect, background);
+        if (canvas.isNull())
+            throw ResizeError(ResizeError::Case::CannotCreateDestination);
         return canvas;
     }
-    // Stretched, or too large to render whole: render in proportion, at least as fine as the target on both
-    // axes (within the bound), and filter it into the rectangle.
-    double scale = std::max(rect.width() / nw, rect.height() / nh);
-    scale = std::min({scale, std::sqrt(double(maxRenderPixels) / (nw * nh)), maxRenderSide / nw, maxRenderSide / nh});
-    const QSize renderSize(std::max(1, int(std::lround(nw * scale))), std::max(1, int(std::lround(nh * scale))));
-    const std::optional<QImage> drawing = SvgRasterizer::render(path, renderSize, budget);
-    if (!drawing || drawing->isNull())
-        throw ResizeError(ResizeError::Case::CannotRenderSvg);
-    QImage canvas = drawScaled(*drawing, target, rect, background);
-    if (canvas.isNull())
-        throw ResizeError(ResizeError::Case::CannotCreateDestination);
+    // Drawn over the whole canvas with nothing beneath: the render is the canvas.
+    if (placed.pixels == QRect(QPoint(0, 0), target) && !background)
+        return *std::move(rendered);
+    QImage canvas = newCanvas(target, background);
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(placed.pixels.topLeft(), *rendered);
     return canvas;
 }
 

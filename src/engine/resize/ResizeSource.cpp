@@ -18,14 +18,13 @@
 namespace kv {
 namespace {
 
-ResizeSource loadVector(const QString& path, const SvgRenderBudget::Clock& renderClock) {
-    const std::optional<QSizeF> natural = SvgRasterizer::naturalSize(path);
+ResizeSource loadVector(const QString& path) {
+    const std::optional<QSizeF> natural = SvgRasterizer::naturalSizeOf(path);
     if (!natural)
         throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
     ResizeSource source;
     source.path = path;
     source.isVector = true;
-    source.renderBudget = std::make_shared<SvgRenderBudget>(renderClock);
     const bool finite = std::isfinite(natural->width()) && std::isfinite(natural->height());
     source.vectorSize = finite ? *natural : QSizeF();
     const double w = std::trunc(source.vectorSize.width());
@@ -50,17 +49,17 @@ bool isEffectivelySRgb(const QColorSpace& space) {
            || (space.transferFunction() == QColorSpace::TransferFunction::Gamma && std::abs(space.gamma() - 2.2f) < 0.02f);
 }
 
-ResizeSource ResizeSource::open(const QString& path, const SvgRenderBudget::Clock& renderClock) {
+ResizeSource ResizeSource::open(const QString& path) {
     if (!userfiles::isRegularFile(path))
         throw ResizeError(ResizeError::Case::CannotReadImage, userfiles::whyUnreadable(path, errno));
     if (ImageResizeService::isSVGFile(path))
-        return loadVector(path, renderClock);
+        return loadVector(path);
     QString whyNot;
     std::optional<ImageSource> image = ImageSource::open(path, &whyNot);
     if (!image)
         throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
     if (image->typeIdentifier() == types::svg) // an SVG under another name still renders sharp
-        return loadVector(path, renderClock);
+        return loadVector(path);
     const ImageProperties& properties = image->properties();
     const QSize upright = images::uprightSize(properties.pixelSize, properties.orientation);
     ResizeSource source;
@@ -71,8 +70,19 @@ ResizeSource ResizeSource::open(const QString& path, const SvgRenderBudget::Cloc
     return source;
 }
 
-void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded) {
-    if (isVector || !m_undecoded)
+void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded, qint64 drawingBytes) {
+    if (isVector) {
+        // Its size was read by a parse of its own, whose share went back before this one is asked for: a job
+        // never waits for memory while it holds some.
+        if (drawing)
+            return;
+        std::optional<SvgRasterizer> parsed = SvgRasterizer::open(path, drawingBytes);
+        if (!parsed)
+            throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
+        drawing = std::make_shared<SvgRasterizer>(std::move(*parsed));
+        return;
+    }
+    if (!m_undecoded)
         return;
     const std::shared_ptr<const ImageSource> image = std::move(m_undecoded);
     const ImageProperties& properties = image->properties();
@@ -105,12 +115,6 @@ void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded) {
         width = pixels.width();
         height = pixels.height();
     }
-}
-
-ResizeSource ResizeSource::load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded) {
-    ResizeSource source = open(path);
-    source.decode(detailNeeded);
-    return source;
 }
 
 } // namespace kv

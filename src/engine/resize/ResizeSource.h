@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/DecodeBudget.h"
-#include "platform/images/SvgRenderBudget.h"
+#include "platform/images/SvgRasterizer.h"
 
 #include <QColorSpace>
 #include <QImage>
@@ -26,20 +26,21 @@ struct ResizeSource {
     double width = 0;  // the dimensions sizes are derived from: bitmap pixels, or the drawing's whole points
     double height = 0; // (1024 x 1024 when the drawing declares no size)
     DecodeBudget::Ticket memory; // the bitmap's share of the decoding budget, held while the source lives
-    std::shared_ptr<SvgRenderBudget> renderBudget; // drawings: the render time every size of the job shares
+    // Drawings: the document parsed once for every size of the job, holding its own share of the budget. Once
+    // librsvg has refused to draw it, the job's remaining sizes fail at once.
+    std::shared_ptr<SvgRasterizer> drawing;
 
     // The source read from its header alone: its kind and dimensions are known, a bitmap's pixels are not
-    // decoded yet (decode() does that), so that sizes it cannot be made at are refused first. Throws
-    // ResizeError::CannotReadImage when the file is no image or SVG that can be read. A drawing's renders are
-    // timed by `renderClock` (the steady clock when absent).
-    static ResizeSource open(const QString& path, const SvgRenderBudget::Clock& renderClock = {});
-    // Decodes a bitmap's pixels; nothing to do for a drawing. `detailNeeded` tells, from the source's
+    // decoded yet nor a drawing kept parsed (decode() does that), so that sizes it cannot be made at are refused
+    // first. Throws ResizeError::CannotReadImage when the file is no image or SVG that can be read.
+    static ResizeSource open(const QString& path);
+    // Decodes a bitmap's pixels, or parses a drawing for its renders. `detailNeeded` tells, from the source's
     // dimensions, how many pixels the largest drawing needs; a bitmap whose format decodes cheaply at a reduced
-    // size (JPEG) may then hold fewer pixels than `width` x `height`, never fewer than that. Throws
-    // ResizeError::CannotReadImage when the pixels cannot be decoded.
-    void decode(const std::function<QSize(QSizeF)>& detailNeeded = {});
-    // open() and decode() at once.
-    static ResizeSource load(const QString& path, const std::function<QSize(QSizeF)>& detailNeeded = {});
+    // size (JPEG) may then hold fewer pixels than `width` x `height`, never fewer than that. `drawingBytes`:
+    // what a drawing's largest size holds while it is rendered and written (ImageResizeService::drawingBytes),
+    // admitted by the budget with the parsed document in one go. Throws ResizeError::CannotReadImage when the
+    // pixels cannot be decoded or the drawing no longer parses.
+    void decode(const std::function<QSize(QSizeF)>& detailNeeded = {}, qint64 drawingBytes = 0);
 
 private:
     std::shared_ptr<const ImageSource> m_undecoded; // a bitmap between open() and decode()

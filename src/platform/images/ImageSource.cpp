@@ -3,6 +3,7 @@
 #include "platform/images/TiffPages.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/DecodeBudget.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
@@ -135,7 +136,13 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& 
 }
 
 bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
-    const auto natural = images::svgNaturalSize(bytes);
+    // The size is read from the parsed document: a parse of its own, under the decode budget like any other.
+    std::optional<QSizeF> natural;
+    {
+        const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(images::svgDocumentBytes(bytes));
+        if (const std::optional<images::SvgDocument> document = images::SvgDocument::parse(bytes))
+            natural = document->naturalSize();
+    }
     if (!natural)
         return false;
     // Fractional sizes round up so that no part of the drawing is cut off.
@@ -195,7 +202,9 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
         // A drawing that declares no size has no natural pixels; callers that want one pick a box.
         if (properties.pixelSize.isEmpty())
             return std::nullopt;
-        return images::renderSvg(bytes, properties.pixelSize);
+        // Under the caller's share of the budget, which decodingBytes() told it.
+        std::optional<images::SvgDocument> document = images::SvgDocument::parse(bytes);
+        return document ? document->render(properties.pixelSize) : std::nullopt;
     }
     if (isHeifFamily(type))
         return images::decodeHeif(bytes, storedAtLeast); // upright: the decoder turns the picture itself
@@ -341,6 +350,11 @@ std::optional<QImage> ImageSource::decodeFirstImage() const {
 
 std::optional<QImage> ImageSource::decodeFirstImagePacked() const {
     return decode(QSize(), true);
+}
+
+qint64 ImageSource::decodingBytes() const {
+    const qint64 pixels = DecodeBudget::bytesFor(d->properties.pixelSize);
+    return d->type == types::svg ? pixels + images::svgDocumentBytes(d->bytes) : pixels;
 }
 
 const QByteArray& ImageSource::fileBytes() const {

@@ -60,6 +60,10 @@ public:
     // decoder makes them so directly (JPEG): the layout encoders that take packed RGB read without a copy.
     std::optional<QImage> decodeFirstImagePacked() const;
 
+    // What decoding the first image holds at its peak, for the decode budget: DecodeBudget::bytesFor its pixels,
+    // and for a drawing what librsvg holds of the parsed document besides.
+    qint64 decodingBytes() const;
+
     // The file's bytes as read (empty once released), for coders that take the file itself.
     const QByteArray& fileBytes() const;
 

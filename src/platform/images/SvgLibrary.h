@@ -15,6 +15,7 @@ namespace kv::images {
     F(rsvg_handle_render_document)                                                                                     \
     F(cairo_image_surface_create_for_data)                                                                             \
     F(cairo_create)                                                                                                    \
+    F(cairo_scale)                                                                                                     \
     F(cairo_status)                                                                                                    \
     F(cairo_destroy)                                                                                                   \
     F(cairo_surface_flush)                                                                                             \

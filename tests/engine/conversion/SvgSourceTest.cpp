@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/SvgSource.h"
 #include "engine/Errors.h"
+#include "support/SvgFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -36,25 +37,30 @@ TEST_F(SvgSourceTest, RecognisedByExtensionOrContentType) {
     EXPECT_FALSE(isSVGFile(folder.filePath(QStringLiteral("missing"))));
 }
 
-TEST_F(SvgSourceTest, FitsTheBoxKeepingTheAspectRatio) {
+// The bitmap has the fitted box's sides cut to whole pixels, and the whole drawing covers all of it: an opaque
+// drawing leaves no pixel below full opacity, at its edges least of all.
+TEST_F(SvgSourceTest, FitsTheBoxKeepingTheAspectRatioAndCoversIt) {
     const struct {
         const char *size;
         QSize pixels;
     } cases[] = {
+        {R"(width="300" height="100")", {1024, 341}},
+        {R"(width="100" height="300")", {341, 1024}},
         {R"(width="200" height="100")", {1024, 512}},
-        {R"(width="100" height="200")", {512, 1024}},
         {R"(width="50" height="50")", {1024, 1024}},
+        {R"(width="301" height="97")", {1024, 329}},
+        {R"(width="97" height="301")", {329, 1024}},
         {R"(viewBox="0 0 30 10")", {1024, 341}},
         {"", {1024, 1024}},                          // no usable size: the whole box
         {R"(width="100000" height="1")", {1024, 1}}, // extreme shapes keep one pixel across
         {R"(width="1" height="100000")", {1, 1024}},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
         const QImage image = renderSVG(write(QStringLiteral("d.svg"), drawing(c.size)), 1024, 1024);
-        EXPECT_EQ(image.size(), c.pixels) << c.size;
-        if (image.width() > 1 && image.height() > 1) { // a sliver covers a one-pixel row only partly
-            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0, 255, 0)) << c.size;
-        }
+        EXPECT_EQ(image.size(), c.pixels);
+        EXPECT_EQ(test::seeThroughPixels(image), 0);
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0, 255, 0));
     }
 }
 
@@ -83,6 +89,15 @@ TEST_F(SvgSourceTest, FailuresAreConversionErrors) {
     const QString good = write(QStringLiteral("good.svg"), drawing(R"(width="10" height="10")"));
     EXPECT_EQ(failure(good, 100000, 100000), ConversionError::Case::CannotRenderSvg);
     EXPECT_EQ(failure(good, 10, std::nan("")), ConversionError::Case::CannotRenderSvg);
+
+    // A drawing librsvg refuses fails with librsvg's reason.
+    try {
+        renderSVG(write(QStringLiteral("deep.svg"), test::drawingLibrsvgRefuses()), 1024, 1024);
+        ADD_FAILURE() << "rendered";
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.kind(), ConversionError::Case::CannotRenderSvg);
+        EXPECT_NE(error.message(), ConversionError(ConversionError::Case::CannotRenderSvg).message());
+    }
 }
 
 } // namespace

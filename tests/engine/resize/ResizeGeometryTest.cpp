@@ -117,6 +117,14 @@ TEST(ResizeGeometry, PlacementRectangles) {
         {3000, 2000, 1000, 668, ResizeMode::Fit, {0, 2.0 / 3.0, 1000, 2000.0 / 3.0}},
         {300, 200, 101, 67, ResizeMode::Fit, {0, 0, 101, 67}},
         {300, 200, 102, 67, ResizeMode::Fit, {0.75, 0, 100.5, 67}},
+        // The side computed from the other is what tells: 200 / 3 is within a pixel of an image set's 66, though
+        // 3 x 66 falls two pixels short of its 200.
+        {300, 100, 200, 66, ResizeMode::Fit, {0, 0, 200, 66}},
+        {100, 300, 66, 200, ResizeMode::Fit, {0, 0, 66, 200}},
+        {300, 100, 100, 33, ResizeMode::Fit, {0, 0, 100, 33}},
+        {301, 97, 200, 64, ResizeMode::Fit, {0, 0, 200, 64}},
+        {300, 100, 200, 68, ResizeMode::Fit, {0, 0.6666666666666667, 200, 66.66666666666667}},
+        {300, 100, 200, 200, ResizeMode::Fit, {0, 66.66666666666667, 200, 66.66666666666667}},
     };
     for (const auto& c : cases) {
         const QRectF got = kv::placementRect(c.sw, c.sh, c.W, c.H, c.mode);
