@@ -191,6 +191,12 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     case ImageFormat::Png:
         return convertToPNG(input, *source, output, settings, rendered);
     case ImageFormat::Jpeg:
+        if (!rendered && source->typeIdentifier() == types::svg) {
+            // A drawing under another name is drawn here, under the memory already held for it: the JPEG route
+            // would open it again and wait for that memory a second time, for ever once the budget is full.
+            working = job.filePath(QStringLiteral("rendered.png"));
+            writeIntermediate(working, encodeWorkingPNG(decodeFirst(*source)));
+        }
         source->releaseFileBytes(); // the JPEG route reads the file itself
         return convertToJPEG(input, working, output, settings);
     case ImageFormat::WebP:

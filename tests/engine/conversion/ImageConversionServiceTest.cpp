@@ -528,3 +528,22 @@ TEST_F(ConversionTest, ALosslessFallbackIsCodedSmall) {
 }
 
 } // namespace
+
+// A drawing under a raster name converts to a JPEG of its own size, drawn under the memory its conversion holds
+// (the JPEG route no longer opens it a second time).
+TEST_F(ConversionTest, ADrawingUnderARasterNameBecomesAJpegOfItsOwnSize) {
+    const QString path = input(QStringLiteral("drawing.png"),
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"20\">"
+                               "<rect width=\"60\" height=\"20\" fill=\"#0000ff\"/></svg>");
+    const ProcessingResult result = service().convert(path, settings(ImageFormat::Jpeg));
+    ASSERT_TRUE(result.outputPath);
+    EXPECT_EQ(*result.outputPath, out(QStringLiteral("drawing.jpeg")));
+    const QImage image(*result.outputPath);
+    ASSERT_EQ(image.size(), QSize(60, 20));
+    for (const QPoint at : {QPoint(0, 0), QPoint(30, 10), QPoint(59, 19)}) {
+        const QColor colour = image.pixelColor(at);
+        EXPECT_LT(colour.red(), 20) << at.x();
+        EXPECT_GT(colour.blue(), 235) << at.x();
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
