@@ -3,6 +3,7 @@
 // settles the noted move from what the disk shows, so every entry keeps its place and its sequence number.
 #include "CaseInsensitiveFolder.h"
 #include "RenameModelSupport.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include "platform/JobPool.h"
@@ -550,14 +551,14 @@ void killRenameRunAfter(const QStringList& arguments, const QByteArray& waitFor)
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setReadChannel(QProcess::StandardError);
     child.start(QStringLiteral(KV_RENAME_RUN_CHILD), arguments);
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kv::test::patienceMs));
     QByteArray said;
     while (!said.contains(waitFor)) {
-        ASSERT_TRUE(child.waitForReadyRead(60000)) << said.toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(kv::test::patienceMs)) << said.toStdString();
         said += child.readAll();
     }
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(child.waitForFinished(kv::test::patienceMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_FALSE(said.contains("done"));
 }
