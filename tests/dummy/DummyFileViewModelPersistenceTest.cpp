@@ -64,7 +64,7 @@ TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyLi
 
     const kv::test::OneWorkerPool oneWorker;
     QSemaphore blocker;
-    QtConcurrent::run(&kv::jobPool(), [&blocker] { blocker.acquire(); });
+    const QFuture<void> busy = QtConcurrent::run(&kv::jobPool(), [&blocker] { blocker.acquire(); });
     QSignalSpy deleted(model.get(), &DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
@@ -74,6 +74,7 @@ TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyLi
     EXPECT_EQ(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).size(), 3);
     blocker.release();
     ASSERT_TRUE(deleted.wait(kv::test::patienceMs));
+    EXPECT_TRUE(busy.isFinished()) << "the deletion waited for the pool's one worker";
     EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).isEmpty());
     EXPECT_FALSE(model->isDeleting());

@@ -53,8 +53,9 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
         ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             EXPECT_TRUE(lines[i].contains("\"ok\":false")) << lines[i].toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(lines[i].contains(kv::L("reason_stopped_quitting").toUtf8())) << lines[i].toStdString();
+            }
         }
         EXPECT_TRUE(kv::test::folderEntries(dir.filePath(QStringLiteral("data/Kestrovane/temporaries"))).isEmpty())
             << "a clean end leaves no record";

@@ -514,8 +514,9 @@ TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
         ASSERT_TRUE(await(run));
         jobPool().waitForDone();
         running.reset();
-        if (c.newNameRemoved)
+        if (c.newNameRemoved) {
             ASSERT_TRUE(QFile::remove(dir.filePath("r_003.txt")));
+        }
 
         MemoryPreferences afterKill;
         afterKill.setString(Model::renamePrefixKey, "r_");
@@ -523,9 +524,10 @@ TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
         Model restarted(afterKill, std::make_shared<BatchRenameService>());
         EXPECT_EQ(namesOf(restarted.files()), c.restored);
         EXPECT_EQ(kindsOf(restarted.files()), c.kinds);
-        if (c.kinds[2] == Kind::Failed)
+        if (c.kinds[2] == Kind::Failed) {
             EXPECT_EQ(restarted.files()[2].status.errorMessage(),
                       L("error_rename_cut_short").arg("c.txt", "r_003.txt"));
+        }
         // What the stored list says now is what the start found.
         EXPECT_EQ(namesOf(StoredFileList(afterKill, Model::filesListKey).read().items), c.restored);
         // Shown on screen, the entry whose file is at neither name stays listed, saying why.
