@@ -44,7 +44,9 @@ public:
 
 void useBundledLocale() {
     std::vector<std::filesystem::path> folders;
-    for (const QString& root : kv::Resources::forApplication().roots())
+    // Kept in a variable: a loop over roots() of a temporary would read its list after the temporary is gone.
+    const kv::Resources resources = kv::Resources::forApplication();
+    for (const QString& root : resources.roots())
         folders.emplace_back(root.toStdString());
     folders.emplace_back(
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).toStdString());

@@ -100,7 +100,7 @@ TEST_F(AppEnds, ALostDisplayIsNoCrash) {
     server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("800x600x24")});
-    ASSERT_TRUE(server.waitForStarted()) << "Xvfb is part of the test tools";
+    ASSERT_TRUE(server.waitForStarted(kv::test::patienceMs)) << "Xvfb is part of the test tools";
     ASSERT_TRUE(kv::test::eventually([&] {
         return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) || server.state() != QProcess::Running;
     }));

@@ -44,7 +44,7 @@ public:
     bool reveal(const QString&) override { return false; }
 };
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+using kv::test::eventually;
 
 bool failed(const QList<FileItem>& files) {
     return !files.isEmpty() && files.first().status.kind() == kv::ProcessingStatus::Kind::Failed;

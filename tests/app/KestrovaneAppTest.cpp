@@ -5,6 +5,7 @@
 #include "app/Sidebar.h"
 #include "platform/Localization.h"
 #include "RecordingPreferences.h"
+#include "support/Patience.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
 
@@ -69,7 +70,7 @@ TEST(KestrovaneApp, AListThatCouldNotBeReadIsToldBesideTheWindow) {
     kv::KestrovaneApp app(std::move(preferences), std::make_unique<NoRevealer>(), kv::ScreenFactory());
     app.newWindow();
     ASSERT_TRUE(app.models().model<kv::ImageCompressViewModel>());
-    ASSERT_TRUE(QTest::qWaitFor([&app] { return !app.listNotices().isEmpty(); }, 10000));
+    ASSERT_TRUE(kv::test::eventually([&app] { return !app.listNotices().isEmpty(); }));
     ASSERT_EQ(app.listNotices().size(), 1);
     auto* box = qobject_cast<QMessageBox*>(app.listNotices().constFirst());
     ASSERT_TRUE(box);

@@ -361,8 +361,9 @@ TEST_F(KeyboardTest, MenusHaveAltKeys) {
     for (QAction* menu : window->menuBar()->actions()) {
         keys << QKeySequence::mnemonic(menu->text()).toString();
         for (QAction* item : menu->menu()->actions())
-            if (!item->isSeparator())
+            if (!item->isSeparator()) {
                 EXPECT_FALSE(QKeySequence::mnemonic(item->text()).isEmpty()) << item->text().toStdString();
+            }
     }
     EXPECT_EQ(keys, (QStringList{"Alt+F", "Alt+H"}));
     QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);

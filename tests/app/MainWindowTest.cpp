@@ -263,8 +263,9 @@ TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
             EXPECT_GE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), panel->width())
                 << "the panel lies inside the window";
             EXPECT_LE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), window->width());
-            if (item == SidebarItem::ImageConverter)
+            if (item == SidebarItem::ImageConverter) {
                 EXPECT_GE(table->columnWidth(2) - 16, QFontMetrics(digits).horizontalAdvance(kv::formatByteCount(999)));
+            }
         }
     }
 }

@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A launch that the owner answers waits for the answer as long as a test waits for anything.
+constexpr std::chrono::milliseconds untilAnswered{kv::test::patienceMs};
+
 class SingleOwnerTest : public ::testing::Test {
 protected:
     SingleOwnerTest() {
@@ -47,7 +50,7 @@ protected:
         });
     }
     static SingleOwner::Claim result(QFuture<SingleOwner::Claim> future) {
-        EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, 60000));
+        EXPECT_TRUE(kv::test::eventually([&future] { return future.isFinished(); }));
         return future.isFinished() ? future.result() : SingleOwner::Claim::Owner;
     }
     // The lock held as another process holds it, by a descriptor of its own.
@@ -73,12 +76,12 @@ TEST_F(SingleOwnerTest, LaterLaunchesHandOverToTheOwnerAndTheNextOneOwnsOnceItIs
     int windows = 0;
     owner->onNewWindowRequest([&windows] { ++windows; });
 
-    EXPECT_EQ(result(claimElsewhere(60s)), SingleOwner::Claim::HandedOver);
-    EXPECT_EQ(result(claimElsewhere(60s)), SingleOwner::Claim::HandedOver);
+    EXPECT_EQ(result(claimElsewhere(untilAnswered)), SingleOwner::Claim::HandedOver);
+    EXPECT_EQ(result(claimElsewhere(untilAnswered)), SingleOwner::Claim::HandedOver);
     EXPECT_EQ(windows, 2);
 
     owner.reset();
-    EXPECT_EQ(result(claimElsewhere(60s)), SingleOwner::Claim::Owner);
+    EXPECT_EQ(result(claimElsewhere(untilAnswered)), SingleOwner::Claim::Owner);
 }
 
 // Several launches at the same moment: exactly one owns the lists, and every other is handed a window.
@@ -91,7 +94,7 @@ TEST_F(SingleOwnerTest, LaunchesAtTheSameMomentHaveExactlyOneOwner) {
     for (int i = 0; i < launches; ++i) {
         claims << QtConcurrent::run(&launchers, [&] {
             SingleOwner::Claim claim = SingleOwner::Claim::NoAnswer;
-            const std::unique_ptr<SingleOwner> owner = SingleOwner::claim(places, claim, 60s);
+            const std::unique_ptr<SingleOwner> owner = SingleOwner::claim(places, claim, untilAnswered);
             if (claim != SingleOwner::Claim::Owner) {
                 handedOver += claim == SingleOwner::Claim::HandedOver;
                 return claim;
@@ -106,7 +109,7 @@ TEST_F(SingleOwnerTest, LaunchesAtTheSameMomentHaveExactlyOneOwner) {
                     loop.quit();
             });
             check.start(10);
-            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            QTimer::singleShot(untilAnswered, &loop, &QEventLoop::quit);
             loop.exec();
             return claim;
         });
@@ -147,7 +150,7 @@ TEST_F(SingleOwnerTest, ALaunchNeverTakesTheListsFromAnOwnerThatHoldsThem) {
             ::close(held); // and then it ends
         }
     });
-    EXPECT_EQ(result(claimElsewhere(60s)), SingleOwner::Claim::Owner);
+    EXPECT_EQ(result(claimElsewhere(untilAnswered)), SingleOwner::Claim::Owner);
     EXPECT_EQ(connections, 2);
 }
 

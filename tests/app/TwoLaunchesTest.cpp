@@ -3,6 +3,7 @@
 // is processed once, in one process, and a launch that does not own the lists never touches them.
 #include "LaunchHome.h"
 #include "platform/Preferences.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/FileItem.h"
 #include "workflows/FileListStore.h"
@@ -38,7 +39,7 @@ public:
     ~Launch() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(10000);
+            m_process.waitForFinished(kv::test::patienceMs);
         }
     }
     QString output() const { return QString::fromUtf8(m_output); }
@@ -55,17 +56,17 @@ private:
     QByteArray m_output;
 };
 
-// Only a hang reaches it (ctest gives a test 300 s).
-constexpr int waitLimitMs = 180000;
-bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, waitLimitMs); }
+using kv::test::eventually;
 
 class TwoLaunches : public ::testing::Test {
 protected:
     TwoLaunches() {
         environment = kv::test::launchEnvironment(home);
         // A launch started together with the owner waits for it to start, however slowly a busy machine starts
-        // it: giving up would be a verdict on the machine's speed.
-        environment.insert(QStringLiteral("KESTROVANE_LAUNCH_PATIENCE_MS"), QString::number(waitLimitMs - 30000));
+        // it: giving up would be a verdict on the machine's speed. It still gives up before the test stops waiting
+        // for it, so that a hang of the owner shows as the owner's.
+        environment.insert(QStringLiteral("KESTROVANE_LAUNCH_PATIENCE_MS"),
+                           QString::number(kv::test::patienceMs - 30000));
     }
     // The settings file the application reads, and its lists beside it.
     QString settingsFile() const { return home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")); }
@@ -103,14 +104,15 @@ TEST_F(TwoLaunches, EachPendingEntryIsProcessedOnceInOneProcess) {
         SCOPED_TRACE(together ? "started together" : "the second while the first is at work");
         const QList<FileItem> pending = storePendingList(60);
         auto first = std::make_unique<Launch>(environment);
-        if (!together)
-            ASSERT_TRUE(waitUntil([&] { return first->count(QStringLiteral("compressFile - start for")) > 0; }));
+        if (!together) {
+            ASSERT_TRUE(eventually([&] { return first->count(QStringLiteral("compressFile - start for")) > 0; }));
+        }
         auto second = std::make_unique<Launch>(environment);
 
         const auto bothRead = [&] {
             return first->count(QStringLiteral("restoreFiles")) > 0 && second->count(QStringLiteral("restoreFiles")) > 0;
         };
-        ASSERT_TRUE(waitUntil([&] { return first->finished() || second->finished() || bothRead(); }));
+        ASSERT_TRUE(eventually([&] { return first->finished() || second->finished() || bothRead(); }));
         ASSERT_FALSE(bothRead()) << "both launches took the list";
         Launch* owner = first->finished() ? second.get() : first.get();
         Launch* other = first->finished() ? first.get() : second.get();
@@ -119,12 +121,12 @@ TEST_F(TwoLaunches, EachPendingEntryIsProcessedOnceInOneProcess) {
                       + other->count(QStringLiteral("compressFile")),
                   0)
             << other->output().toStdString();
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             return owner->count(QStringLiteral("updated FileItem as completed for")) == pending.size() || owner->finished();
         })) << owner->output().toStdString();
         EXPECT_EQ(owner->count(QStringLiteral("[KestrovaneApp] another launch asked for a window")), 1);
         owner->terminate();
-        ASSERT_TRUE(waitUntil([&] { return owner->finished(); }));
+        ASSERT_TRUE(eventually([&] { return owner->finished(); }));
         EXPECT_EQ(owner->exitCode(), 0);
 
         for (const FileItem& item : pending)
@@ -148,20 +150,20 @@ TEST_F(TwoLaunches, EachPendingEntryIsProcessedOnceInOneProcess) {
 TEST_F(TwoLaunches, ACrashedOwnerNeverBlocksTheNextLaunch) {
     storePendingList(2);
     Launch crashed(environment);
-    ASSERT_TRUE(waitUntil([&] { return crashed.count(QStringLiteral("restoreFiles")) > 0; })) << crashed.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return crashed.count(QStringLiteral("restoreFiles")) > 0; })) << crashed.output().toStdString();
     crashed.kill();
-    ASSERT_TRUE(waitUntil([&] { return crashed.finished(); }));
+    ASSERT_TRUE(eventually([&] { return crashed.finished(); }));
 
     Launch next(environment);
-    ASSERT_TRUE(waitUntil([&] { return next.count(QStringLiteral("restoreFiles")) > 0 || next.finished(); }))
+    ASSERT_TRUE(eventually([&] { return next.count(QStringLiteral("restoreFiles")) > 0 || next.finished(); }))
         << next.output().toStdString();
     EXPECT_TRUE(next.running());
     Launch after(environment);
-    ASSERT_TRUE(waitUntil([&] { return after.finished(); }));
+    ASSERT_TRUE(eventually([&] { return after.finished(); }));
     EXPECT_EQ(after.exitCode(), 0);
     EXPECT_EQ(after.count(QStringLiteral("restoreFiles")), 0);
     next.terminate();
-    ASSERT_TRUE(waitUntil([&] { return next.finished(); }));
+    ASSERT_TRUE(eventually([&] { return next.finished(); }));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ public:
     bool reveal(const QString&) override { return false; }
 };
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+using kv::test::eventually;
 
 // A click as the desktop delivers it: to the widget's window at the widget's middle, so that a window held up
 // by a question does not get it.

@@ -188,15 +188,20 @@ TEST_F(DummyFileServiceTest, RefusedSettingsSayTheLimitTheyPassed) {
         QString reason;
     };
     const DocumentSchema noFields;
+    // The reasons are looked up before the table is built: GCC 12 reads the clean-up of a table left half-built by
+    // a throwing lookup as a use of an uninitialised value (-Wmaybe-uninitialized).
+    const QString noFieldsReason = kv::L("error_dummy_reason_no_fields");
+    const QString rowsReason = kv::L("error_dummy_reason_rows").arg(QLocale().toString(1000000));
+    const QString sizeReason = kv::L("error_dummy_reason_size").arg(QLocale().toString(1048576000));
     const Case cases[] = {
         {{DummyDocumentFormat::csv, std::nullopt, 10, noFields}, DummyFileError::Case::InvalidFileSize,
-         kv::L("error_dummy_reason_no_fields")},
+         noFieldsReason},
         {{DummyDocumentFormat::json, std::nullopt, 10, std::nullopt}, DummyFileError::Case::InvalidFileSize,
-         kv::L("error_dummy_reason_no_fields")},
+         noFieldsReason},
         {{DummyDocumentFormat::csv, std::nullopt, 0, DocumentSchema::defaultSchema()},
-         DummyFileError::Case::InvalidFileSize, kv::L("error_dummy_reason_rows").arg(QLocale().toString(1000000))},
+         DummyFileError::Case::InvalidFileSize, rowsReason},
         {{DummyDocumentFormat::txt, 0, std::nullopt, std::nullopt}, DummyFileError::Case::InvalidFileSize,
-         kv::L("error_dummy_reason_size").arg(QLocale().toString(1048576000))},
+         sizeReason},
     };
     for (const Case& c : cases) {
         try {

@@ -3,6 +3,7 @@
 
 #include "dummy/DummyFileViewModelNaming.h"
 #include "platform/Localization.h"
+#include "support/Patience.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -147,7 +148,7 @@ struct BatchFixture : ::testing::Test {
     void releaseOne() {
         QSignalSpy finished(model.get(), &kv::DummyFileViewModel::fileFinished);
         world.writer->release();
-        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs));
     }
 };
 
@@ -254,7 +255,7 @@ TEST_F(BatchFixture, TheListIsKeptInStepWithARunningBatch) {
     QSignalSpy deleted(model.get(), &kv::DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     // A job done before its delivery is attached reports at once, inside deleteAllFiles.
-    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(kv::test::patienceMs));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("dummy_800x600_2.png")));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Quitting.h"
 #include "platform/StreamingFile.h"
 #include "platform/TemporaryLedger.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QSemaphore>
@@ -41,7 +42,7 @@ TEST(DummyFileViewModelList, SavingCostsTheSamePerFileAtTheEndOfALongBatchAsAtIt
     QFutureWatcher<void> batch;
     QSignalSpy done(&batch, &QFutureWatcher<void>::finished);
     batch.setFuture(model->generateFiles());
-    ASSERT_TRUE(done.wait(120000));
+    ASSERT_TRUE(done.wait(kv::test::patienceMs));
     ASSERT_EQ(written.size(), files + 1);
     const qint64 first = written[1000] - written[0];
     const qint64 last = written[3000] - written[2000];
@@ -63,7 +64,7 @@ TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyLi
 
     const kv::test::OneWorkerPool oneWorker;
     QSemaphore blocker;
-    QtConcurrent::run(&kv::jobPool(), [&blocker] { blocker.acquire(); });
+    const QFuture<void> busy = QtConcurrent::run(&kv::jobPool(), [&blocker] { blocker.acquire(); });
     QSignalSpy deleted(model.get(), &DummyFileViewModel::deletionFinished);
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
@@ -72,7 +73,8 @@ TEST(DummyFileViewModelList, ClearAllDeletesAwayFromTheWindowAndStoresTheEmptyLi
     EXPECT_EQ(kv::test::folderEntries(folder.path()).size(), 3);
     EXPECT_EQ(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).size(), 3);
     blocker.release();
-    ASSERT_TRUE(deleted.wait(30000));
+    ASSERT_TRUE(deleted.wait(kv::test::patienceMs));
+    EXPECT_TRUE(busy.isFinished()) << "the deletion waited for the pool's one worker";
     EXPECT_TRUE(kv::test::folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(kv::test::storedFiles(world.preferences, DummyFileViewModel::filesListKey).isEmpty());
     EXPECT_FALSE(model->isDeleting());
@@ -189,7 +191,7 @@ TEST_F(QuitDuringALargeFile, TheWriterStopsAtItsNextPieceAndItsTemporaryGoes) {
     const QFuture<void> batch = model->generateFiles();
     writer->begun.acquire();
     ASSERT_TRUE(QFileInfo::exists(writer->temporary));
-    kv::quitting::finishJobs(kv::jobPool(), {0ms, 30000ms});
+    kv::quitting::finishJobs(kv::jobPool(), {0ms, std::chrono::milliseconds(kv::test::patienceMs)});
     expectNothingLeft();
     EXPECT_TRUE(batch.isFinished()) << "the batch ends with the quit; no further file is started";
     EXPECT_FALSE(model->isGenerating());
@@ -206,7 +208,7 @@ TEST_F(QuitDuringALargeFile, ATemporaryWhoseWriterDoesNotStopInTimeIsRemovedAnyw
     expectNothingLeft();
     // The writer wakes up after the quit: it writes nothing more and names nothing.
     writer->letGo.release();
-    ASSERT_TRUE(kv::jobPool().waitForDone(30000));
+    ASSERT_TRUE(kv::jobPool().waitForDone(kv::test::patienceMs));
     QCoreApplication::processEvents();
     expectNothingLeft();
 }

@@ -3,6 +3,7 @@
 
 #include "app/RecordingPreferences.h"
 #include "platform/Localization.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QFileInfo>
@@ -344,7 +345,7 @@ TEST(DummyFileViewModelList, ClearAllDeletesOnlyFinishedOutputFiles) {
     EXPECT_TRUE(model->deleteAllFiles());
     EXPECT_TRUE(model->files().isEmpty());
     // A job done before its delivery is attached reports at once, inside deleteAllFiles.
-    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(kv::test::patienceMs));
     EXPECT_TRUE(kv::test::storedFiles(world.preferences, Model::filesListKey).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(done));
     EXPECT_TRUE(QFileInfo::exists(failedPath));
@@ -372,7 +373,7 @@ TEST(DummyFileViewModelList, DeletingSomeEntriesLeavesTheOthersAndTheirFiles) {
     EXPECT_TRUE(model->deleteFiles({model->files()[0].id, model->files()[1].id}));
     ASSERT_EQ(model->files().size(), 1);
     EXPECT_EQ(model->files()[0].path, since);
-    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(30000));
+    ASSERT_TRUE(deleted.count() == 1 || deleted.wait(kv::test::patienceMs));
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(since));

@@ -6,6 +6,7 @@
 #include "platform/PlatformError.h"
 #include "platform/Preferences.h"
 #include "schema/SchemaLibrary.h"
+#include "support/Patience.h"
 #include "workflows/WorkflowTestSupport.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ struct ModelWorld {
 
 // Waits (bounded) for a future while the event loop runs, as the batch delivers on the main thread.
 inline bool waitFor(const QFuture<void>& future) {
-    return QTest::qWaitFor([&future] { return future.isFinished(); }, 30000);
+    return eventually([&future] { return future.isFinished(); });
 }
 
 inline QStringList namesOf(const QList<FileItem>& files) {

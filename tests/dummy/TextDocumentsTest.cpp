@@ -228,8 +228,9 @@ TEST_F(TextDocumentsTest, FreshCellsAreWhatTheValueOperationsGiveForTheSameSeed)
             ASSERT_EQ(table[row].size(), schema.fields.size()) << "row " << row;
             for (qsizetype i = 0; i < schema.fields.size(); ++i) {
                 const QString expected = values.csvValue(schema.fields[i], row);
-                if (seedAlone(schema.fields[i].dataType))
+                if (seedAlone(schema.fields[i].dataType)) {
                     EXPECT_EQ(table[row][i], expected) << schema.fields[i].name.toStdString() << " row " << row;
+                }
             }
         }
     }
@@ -246,8 +247,9 @@ TEST_F(TextDocumentsTest, FreshCellsAreWhatTheValueOperationsGiveForTheSameSeed)
             const QJsonObject object = array[row - 1].toObject();
             for (const FieldSchema& field : schema.fields) {
                 const QJsonValue expected = readBack(values.jsonValue(field, row));
-                if (seedAlone(field.dataType))
+                if (seedAlone(field.dataType)) {
                     EXPECT_EQ(object.value(field.name), expected) << field.name.toStdString() << " row " << row;
+                }
             }
         }
     }

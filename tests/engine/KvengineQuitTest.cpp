@@ -2,6 +2,7 @@
 // The engine bench command told to end in the middle of a large file: it stops writing, leaves no temporary and
 // still accounts for every file it was given.
 #include "platform/Localization.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -38,12 +39,12 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
                      {QStringLiteral("dummy"), QStringLiteral("--format"), QStringLiteral("TXT"), QStringLiteral("--size"),
                       QStringLiteral("1048576000"), QStringLiteral("--files"), QStringLiteral("3"),
                       QStringLiteral("--out"), out});
-        ASSERT_TRUE(engine.waitForStarted());
+        ASSERT_TRUE(engine.waitForStarted(kv::test::patienceMs));
         // The temporary has appeared: the file is being written.
-        ASSERT_TRUE(changed.wait(30000));
+        ASSERT_TRUE(changed.wait(kv::test::patienceMs));
         ASSERT_FALSE(kv::test::folderEntries(out).isEmpty());
         ::kill(pid_t(engine.processId()), c.signal);
-        ASSERT_TRUE(engine.waitForFinished(30000));
+        ASSERT_TRUE(engine.waitForFinished(kv::test::patienceMs));
         EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(engine.exitCode(), c.exitCode);
         EXPECT_TRUE(kv::test::folderEntries(out).isEmpty()) << kv::test::folderEntries(out).join(u' ').toStdString();
@@ -52,8 +53,9 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
         ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             EXPECT_TRUE(lines[i].contains("\"ok\":false")) << lines[i].toStdString();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(lines[i].contains(kv::L("reason_stopped_quitting").toUtf8())) << lines[i].toStdString();
+            }
         }
         EXPECT_TRUE(kv::test::folderEntries(dir.filePath(QStringLiteral("data/Kestrovane/temporaries"))).isEmpty())
             << "a clean end leaves no record";

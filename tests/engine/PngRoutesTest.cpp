@@ -159,8 +159,9 @@ TEST_F(PngRoutesTest, EveryRouteReadsEveryValidPng) {
             std::optional<ResizeResult> result;
             EXPECT_EQ(failure([&] { result = ResizeRoute(onePass).process(input, resize); }), std::nullopt)
                 << (onePass ? "resize a row at a time" : "resize whole");
-            if (result && result->outputPaths && !result->outputPaths->isEmpty())
+            if (result && result->outputPaths && !result->outputPaths->isEmpty()) {
                 EXPECT_EQ(QImage(result->outputPaths->first()).size(), fixture.size * 2);
+            }
         }
         QDir(out(QString())).removeRecursively();
     }

@@ -16,6 +16,7 @@
 #include "rename/BatchRenameService.h"
 #include "support/ExifFixtures.h"
 #include "support/ImageBytes.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/FileListStore.h"
@@ -174,7 +175,7 @@ TEST_F(ExifThroughEveryLibrary, TheApplicationConvertsItPendingWhenImageConverte
         ImageConverterViewModel* converter = app.models().model<ImageConverterViewModel>();
         ASSERT_TRUE(converter);
         QSignalSpy finished(converter, &ImageWorkflowModel::jobFinished);
-        ASSERT_TRUE(finished.wait(120000));
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs));
         const FileItem entry = converter->files().value(0);
         ASSERT_EQ(entry.status, ProcessingStatus::completed()) << entry.status.errorMessage().toStdString();
         ASSERT_TRUE(entry.outputPath);

@@ -36,7 +36,7 @@ TEST(ChildProcessEnds, AProgramRunningWhenItsParentIsKilledEndsWithIt) {
                                            + "\"; exec sleep 600\n");
         QProcess parent;
         parent.start(QStringLiteral(KV_ENDING_CHILD), {dir.path(), QStringLiteral("program"), program});
-        ASSERT_TRUE(parent.waitForStarted());
+        ASSERT_TRUE(parent.waitForStarted(kv::test::patienceMs));
         ASSERT_TRUE(kv::test::eventually([&] { return QFile::exists(pidFile); }));
         const pid_t tool = pid_t(kv::test::readFile(pidFile).trimmed().toInt());
         ASSERT_GT(tool, 0);

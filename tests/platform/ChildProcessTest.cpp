@@ -2,14 +2,18 @@
 #include "platform/ChildProcess.h"
 #include "platform/Localization.h"
 #include "platform/Quitting.h"
+#include "support/Patience.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
+
+#include <latch>
 
 using kv::ChildProcess;
 using Outcome = kv::ChildProcess::Outcome;
@@ -108,8 +112,9 @@ TEST_F(ChildProcessTest, TimeLimitsCountProcessorTimeAndTheClockAsABackstop) {
         Outcome outcome;
         bool overProcessorTime;
     } cases[] = {
-        {"spins", "while :; do :; done\n", milliseconds(300), milliseconds(60000), Outcome::TimedOut, true},
-        {"waits past its processor limit", "exec sleep 1\n", milliseconds(300), milliseconds(60000),
+        {"spins", "while :; do :; done\n", milliseconds(300), milliseconds(kv::test::patienceMs), Outcome::TimedOut,
+         true},
+        {"waits past its processor limit", "exec sleep 1\n", milliseconds(300), milliseconds(kv::test::patienceMs),
          Outcome::Exited, false},
         {"waits past the clock's limit", "exec sleep 30\n", milliseconds(60000), milliseconds(300),
          Outcome::TimedOut, false},
@@ -155,6 +160,37 @@ TEST_F(ChildProcessTest, ProgramsThatCannotStart) {
 TEST_F(ChildProcessTest, ReportsACrash) {
     const ChildProcess::Result result = ChildProcess::run(script("crash.sh", "kill -SEGV $$\n"), {});
     EXPECT_EQ(result.outcome, Outcome::Crashed);
+}
+
+// A batch starts its programs from every worker of the pool at once, the first ones in the same instant: each
+// program runs and hands its own output back to the thread that started it.
+TEST_F(ChildProcessTest, ManyThreadsStartProgramsAtTheSameMoment) {
+    constexpr int threads = 16;
+    constexpr int programsEach = 4;
+    const QString echo = script("echo.sh", "printf '%s' \"$1\"\n");
+    std::latch together(threads);
+    QThreadPool workers; // declared after the latch: it waits for its threads before the latch goes
+    workers.setMaxThreadCount(threads);
+    QList<QFuture<QList<QByteArray>>> started;
+    for (int thread = 0; thread < threads; ++thread) {
+        started << QtConcurrent::run(&workers, [&together, echo, thread] {
+            together.arrive_and_wait();
+            QList<QByteArray> outputs;
+            for (int program = 0; program < programsEach; ++program) {
+                const QString said = QStringLiteral("%1.%2").arg(thread).arg(program);
+                const ChildProcess::Result result = ChildProcess::run(echo, {said});
+                outputs << (result.succeeded() ? result.standardOutput : QByteArray("failed"));
+            }
+            return outputs;
+        });
+    }
+    ASSERT_TRUE(workers.waitForDone(kv::test::patienceMs));
+    for (int thread = 0; thread < threads; ++thread) {
+        const QList<QByteArray> outputs = started[thread].result();
+        ASSERT_EQ(outputs.size(), programsEach);
+        for (int program = 0; program < programsEach; ++program)
+            EXPECT_EQ(outputs[program], QStringLiteral("%1.%2").arg(thread).arg(program).toUtf8());
+    }
 }
 
 } // namespace

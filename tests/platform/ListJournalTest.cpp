@@ -59,8 +59,9 @@ TEST(JournalFormat, ATornOrDamagedRecordEndsTheReadingAndWholeOnesBeforeItRemain
         const ListJournal::Contents contents = format::parse(damaged);
         EXPECT_TRUE(contents.torn);
         EXPECT_EQ(payloadsOf(contents), payloadsOf(format::parse(stored.left(recordEnds[2]))));
-        if (at >= thirdPayload)
+        if (at >= thirdPayload) {
             EXPECT_TRUE(contents.damaged) << "a whole record that fails its checksum";
+        }
     }
     // Bytes that are no record after whole ones are damage; a length beyond the end is a record cut short.
     const struct {

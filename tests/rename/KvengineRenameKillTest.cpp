@@ -141,7 +141,7 @@ QByteArray killWhen(const CaseFolder& folder, const QString& program, const QStr
     QProcess child;
     child.setProcessEnvironment(environmentFor(folder));
     child.start(program, arguments);
-    EXPECT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(child.waitForStarted(test::patienceMs));
     QByteArray out;
     QByteArray err;
     const bool reached = test::eventually([&] {

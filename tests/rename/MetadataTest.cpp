@@ -6,6 +6,7 @@
 #include "rename/RenameTypes.h"
 
 #include "support/ImageBytes.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -285,7 +286,7 @@ TEST_F(RenameMetadata, HeicPixelSize) {
     writeImage(at("source.png"), 40, 30, "PNG");
     QProcess process;
     process.start(encoder, {"-o", at("photo.heic"), at("source.png")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kv::test::patienceMs));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const auto metadata = m_service.extractMetadata(at("photo.heic"));
     ASSERT_TRUE(metadata);
@@ -334,7 +335,7 @@ TEST_F(RenameMetadata, HeicCaptureDates) {
     writeExif(at("camera.jpg"), {{"Exif.Photo.DateTimeOriginal", "2023:08:09 10:11:12"}, {"Exif.Image.Make", "Test"}});
     QProcess process;
     process.start(encoder, {"-q", "50", "-o", at("camera.heic"), at("camera.jpg")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(kv::test::patienceMs));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     setModificationTime(at("camera.heic"), local(2025, 1, 1));
     const auto fromTool = m_service.extractMetadata(at("camera.heic"));

@@ -3,6 +3,7 @@
 // settles the noted move from what the disk shows, so every entry keeps its place and its sequence number.
 #include "CaseInsensitiveFolder.h"
 #include "RenameModelSupport.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include "platform/JobPool.h"
@@ -513,8 +514,9 @@ TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
         ASSERT_TRUE(await(run));
         jobPool().waitForDone();
         running.reset();
-        if (c.newNameRemoved)
+        if (c.newNameRemoved) {
             ASSERT_TRUE(QFile::remove(dir.filePath("r_003.txt")));
+        }
 
         MemoryPreferences afterKill;
         afterKill.setString(Model::renamePrefixKey, "r_");
@@ -522,9 +524,10 @@ TEST(NotedMoves, AKillDuringRenameAllLosesNoEntryAndGivesNoNumberTwice) {
         Model restarted(afterKill, std::make_shared<BatchRenameService>());
         EXPECT_EQ(namesOf(restarted.files()), c.restored);
         EXPECT_EQ(kindsOf(restarted.files()), c.kinds);
-        if (c.kinds[2] == Kind::Failed)
+        if (c.kinds[2] == Kind::Failed) {
             EXPECT_EQ(restarted.files()[2].status.errorMessage(),
                       L("error_rename_cut_short").arg("c.txt", "r_003.txt"));
+        }
         // What the stored list says now is what the start found.
         EXPECT_EQ(namesOf(StoredFileList(afterKill, Model::filesListKey).read().items), c.restored);
         // Shown on screen, the entry whose file is at neither name stays listed, saying why.
@@ -550,14 +553,14 @@ void killRenameRunAfter(const QStringList& arguments, const QByteArray& waitFor)
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setReadChannel(QProcess::StandardError);
     child.start(QStringLiteral(KV_RENAME_RUN_CHILD), arguments);
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForStarted(kv::test::patienceMs));
     QByteArray said;
     while (!said.contains(waitFor)) {
-        ASSERT_TRUE(child.waitForReadyRead(60000)) << said.toStdString();
+        ASSERT_TRUE(child.waitForReadyRead(kv::test::patienceMs)) << said.toStdString();
         said += child.readAll();
     }
     ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(child.waitForFinished(kv::test::patienceMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_FALSE(said.contains("done"));
 }

@@ -6,6 +6,7 @@
 #include "QtPrinters.h"
 #include "rename/BatchRenameService.h"
 #include "rename/BatchRenameViewModel.h"
+#include "support/Patience.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -101,14 +102,14 @@ template <typename T> [[nodiscard]] bool await(QFuture<T> future) {
     QFutureWatcher<T> watcher;
     QSignalSpy spy(&watcher, &QFutureWatcherBase::finished);
     watcher.setFuture(future);
-    return spy.wait(20000) || future.isFinished();
+    return spy.wait(patienceMs) || future.isFinished();
 }
 
 // Until no metadata load runs.
 [[nodiscard]] inline bool awaitLoads(BatchRenameViewModel& model) {
     QSignalSpy spy(&model, &BatchRenameViewModel::isLoadingMetadataChanged);
     while (model.isLoadingMetadata())
-        if (!spy.wait(20000))
+        if (!spy.wait(patienceMs))
             return false;
     return true;
 }

@@ -443,7 +443,7 @@ TEST_F(RenameModel, OverlappingLoadsKeepTheFlagUntilTheLastEnds) {
 
     QSignalSpy merged(&m, &Model::metadataCacheChanged);
     m_service->open(first.toLocalFile());
-    ASSERT_TRUE(merged.wait(20000));
+    ASSERT_TRUE(merged.wait(kv::test::patienceMs));
     EXPECT_TRUE(m.isLoadingMetadata()); // the second load still reads
     EXPECT_EQ(m.previewNames(), (QStringList{"11.jpg", "renamed.jpg"}));
 
@@ -862,7 +862,7 @@ TEST_F(RenameModel, LongListPreviewInTheBackground) {
     QSignalSpy settled(&m, &Model::previewSettled);
     ASSERT_TRUE(m.isPreviewPending() || m.previewNames().size() == urls.size());
     if (m.isPreviewPending()) {
-        ASSERT_TRUE(settled.wait(20000));
+        ASSERT_TRUE(settled.wait(kv::test::patienceMs));
     }
     ASSERT_EQ(m.previewNames().size(), urls.size());
 
@@ -876,7 +876,7 @@ TEST_F(RenameModel, LongListPreviewInTheBackground) {
     m.setPrefix("old");
     m.setPrefix("new"); // most often while the first is still being worked out
     while (m.isPreviewPending())
-        ASSERT_TRUE(settled.wait(20000));
+        ASSERT_TRUE(settled.wait(kv::test::patienceMs));
     EXPECT_EQ(m.previewNames().first(), QStringLiteral("new_001.txt"));
     EXPECT_EQ(m.previewNames().last(), QStringLiteral("new_2500.txt"));
     ASSERT_FALSE(published.isEmpty());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "support/ExternalTool.h"
+#include "support/Patience.h"
 
 #include <QProcess>
 
@@ -9,7 +10,7 @@ ToolRun runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(patienceMs) || process.exitStatus() != QProcess::NormalExit)
         return ToolRun{-1, process.readAll()};
     return ToolRun{process.exitCode(), process.readAll()};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The built vtracer program, run as the converter runs it.
 #include "TraceFixtures.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ const QStringList kLowRow = {"--filter_speckle",   "16",     "--color_precision"
 TracerRun runTracer(const QStringList &arguments) {
     QProcess process;
     process.start(QStringLiteral(VTRACER_PROGRAM), arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_TRUE(process.waitForFinished(kv::test::patienceMs));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
 }
 

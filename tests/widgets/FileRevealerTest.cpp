@@ -75,7 +75,7 @@ public:
     }
     ~PrivateBus() {
         m_daemon.kill();
-        m_daemon.waitForFinished();
+        m_daemon.waitForFinished(kv::test::patienceMs);
     }
     bool ok() const { return !m_address.isEmpty(); }
     QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }

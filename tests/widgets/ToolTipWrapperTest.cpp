@@ -59,8 +59,9 @@ TEST(ToolTipWrapper, WrapsBetweenWordsAndWithinWordsTooLongForALine) {
         const QString wrapped = ToolTipWrapper::wrapped(c.text, font, width);
         EXPECT_LE(widestLine(wrapped, font), width);
         EXPECT_EQ(wrapped.count('\n') > c.text.count('\n'), c.wraps);
-        if (!c.wraps)
+        if (!c.wraps) {
             EXPECT_EQ(wrapped, c.text);
+        }
         // Nothing is lost but the spaces a line was broken at.
         QString joined = wrapped;
         QString original = c.text;

@@ -303,7 +303,7 @@ protected:
         QProcess child;
         child.setReadChannel(QProcess::StandardError);
         child.start(QStringLiteral(KV_CONVERTER_START_CHILD), {settings});
-        EXPECT_TRUE(child.waitForStarted());
+        EXPECT_TRUE(child.waitForStarted(test::patienceMs));
         QByteArray said;
         if (!until.isEmpty()) {
             while (!said.contains(until) && child.waitForReadyRead(test::patienceMs))

@@ -3,6 +3,7 @@
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageCompressViewModel.h"
 
@@ -55,7 +56,7 @@ public:
     // Blocks until `count` calls have arrived (bounded, so a broken model fails instead of hanging).
     bool waitForCalls(qsizetype count) const {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_calls.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kv::test::patienceMs), [&] { return m_calls.size() >= count; });
     }
     void release() {
         std::lock_guard lock(m_mutex);
@@ -101,7 +102,7 @@ protected:
         QSignalSpy finished(&model, &ImageCompressViewModel::jobFinished);
         gate.release();
         while (finished.size() < count)
-            ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of " << count << " jobs finished";
+            ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "only " << finished.size() << " of " << count << " jobs finished";
     }
     QList<FileItem> stored() { return kv::StoredFileList(preferences, ImageCompressViewModel::filesListKey).read().items; }
     void storeList(const QList<FileItem>& items) {

@@ -4,6 +4,7 @@
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ struct ProgressRecorder {
 // Waits for the end of the Convert All pass that is running.
 void waitForPass(ImageConverterViewModel& model, QSignalSpy& finished) {
     if (finished.isEmpty()) {
-        ASSERT_TRUE(finished.wait(30000)) << "Convert All did not end";
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "Convert All did not end";
     }
     EXPECT_FALSE(model.isConvertingAll());
 }
@@ -336,7 +337,7 @@ TEST_F(ImageConverterViewModelTest, ConvertAllPassesOverEntriesWhoseOwnJobIsRunn
 
     service->open();
     QSignalSpy jobs(model.get(), &ImageConverterViewModel::jobFinished);
-    ASSERT_TRUE(jobs.wait(30000));
+    ASSERT_TRUE(jobs.wait(kv::test::patienceMs));
     EXPECT_EQ(model->files().at(1).status, ProcessingStatus::completed());
     EXPECT_EQ(service->calls().size(), 3);
 }
@@ -398,7 +399,7 @@ TEST_F(ImageConverterViewModelTest, EntriesWaitingForAWorkerShowPendingUntilThei
 
     QSignalSpy started(model.get(), &ImageConverterViewModel::jobStarted);
     service->release(1);
-    ASSERT_TRUE(started.wait(30000));
+    ASSERT_TRUE(started.wait(kv::test::patienceMs));
     EXPECT_EQ(started.at(0).at(0).value<QUuid>(), model->files().at(1).id);
     EXPECT_EQ(model->files().at(0).status, ProcessingStatus::completed());
     EXPECT_EQ(model->files().at(1).status.kind(), Kind::Processing);
@@ -421,7 +422,7 @@ TEST_F(ImageConverterViewModelTest, WaitingJobsOfEntriesThatLeftTheListNeverStar
     model->clearFiles();
     service->open();
     while (finished.size() < 4)
-        ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of 4 jobs were handled";
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "only " << finished.size() << " of 4 jobs were handled";
     kv::jobPool().waitForDone();
     // The running job finished; the three that waited were never run, and nothing came back to the list.
     EXPECT_EQ(service->calledNames(), (QStringList{"a.png"}));

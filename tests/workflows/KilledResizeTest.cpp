@@ -111,8 +111,9 @@ TEST(KilledResize, AJobWhoseOutputsAreNotAllThereRunsAgain) {
         model->addFiles({source});
         killAfterTheJobs(model);
         ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral(".resized.png")));
-        if (c.outputRemoved)
+        if (c.outputRemoved) {
             ASSERT_TRUE(QFile::remove(source + QStringLiteral(".resized.png")));
+        }
 
         service->throwCase.reset();
         auto restarted = std::make_unique<ImageResizeViewModel>(preferences, service);
@@ -188,8 +189,9 @@ TEST(KilledResize, ASetHalfMadeAtTheKillIsFinishedInItsOwnFolder) {
         ASSERT_TRUE(pixels.save(dir.filePath(QStringLiteral("other.png")), "PNG"));
         model->addFiles({dir.filePath(QStringLiteral("other.png")), logo(dir)});
         killAfterTheJobs(model);
-        if (c.other != KilledSet::NoOther) // only its own job runs again here
+        if (c.other != KilledSet::NoOther) { // only its own job runs again here
             ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("other.png"))));
+        }
 
         auto restarted = std::make_unique<ImageResizeViewModel>(preferences); // the real engine
         kv::jobPool().waitForDone();
@@ -197,10 +199,12 @@ TEST(KilledResize, ASetHalfMadeAtTheKillIsFinishedInItsOwnFolder) {
         const QString made = c.reused ? set : out + QStringLiteral("/logo 2-AppIcon.appiconset");
         EXPECT_TRUE(QFileInfo::exists(made + QStringLiteral("/Contents.json")));
         EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/logo 2-AppIcon.appiconset")), !c.reused);
-        if (c.reused && c.leftInFolder)
+        if (c.reused && c.leftInFolder) {
             EXPECT_NE(readFile(set + QLatin1Char('/') + QString::fromLatin1(c.leftInFolder)), "half") << "made whole";
-        if (!c.reused && c.leftInFolder)
+        }
+        if (!c.reused && c.leftInFolder) {
             EXPECT_EQ(readFile(set + QLatin1Char('/') + QString::fromLatin1(c.leftInFolder)), "half") << "left as it is";
+        }
         const FileItem* entry = nullptr;
         for (const FileItem& item : restarted->files())
             if (item.name == QLatin1String("logo.png"))

@@ -4,6 +4,7 @@
 
 #include "platform/JobPool.h"
 #include "platform/Quitting.h"
+#include "support/Patience.h"
 #include "workflows/ImageResizeViewModel.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST_F(QuittingWithResizeJobs, AJobThatFinishedAsTheAppQuitIsRecordedAndNotRunAg
     auto model = makeModel();
     model->addFiles({image(QStringLiteral("logo.png"))});
     service->release(1);
-    ASSERT_TRUE(kv::jobPool().waitForDone(30000));
+    ASSERT_TRUE(kv::jobPool().waitForDone(kv::test::patienceMs));
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored()[0].status.kind(), ProcessingStatus::Kind::Pending);
 
@@ -70,7 +71,7 @@ QStringList quitWhileAJobRuns(QuittingWithResizeJobs& test, kv::test::GatedResiz
 
         kv::quitting::finishJobs(kv::jobPool(), {0ms, 0ms});
         test.service->release(1); // it ends after the quit stopped writing
-        ASSERT_TRUE(kv::jobPool().waitForDone(30000));
+        ASSERT_TRUE(kv::jobPool().waitForDone(kv::test::patienceMs));
         QCoreApplication::processEvents();
         EXPECT_EQ(test.service->calledNames(), QStringList{QStringLiteral("running.png")}) << "the waiting file never starts";
         const auto statuses = [](const QList<kv::FileItem>& items) {
@@ -87,7 +88,7 @@ QStringList quitWhileAJobRuns(QuittingWithResizeJobs& test, kv::test::GatedResiz
         test.service->open();
         const qsizetype before = test.service->calls().size();
         auto restarted = test.restart(model);
-        ASSERT_TRUE(kv::jobPool().waitForDone(30000));
+        ASSERT_TRUE(kv::jobPool().waitForDone(kv::test::patienceMs));
         QCoreApplication::processEvents();
         ranAgain = test.service->calledNames().mid(before);
         for (const kv::FileItem& item : test.stored())

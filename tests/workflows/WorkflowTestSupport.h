@@ -5,6 +5,7 @@
 #include "platform/JobPool.h"
 #include "platform/Preferences.h"
 #include "platform/SafeWrite.h"
+#include "support/Patience.h"
 #include "workflows/FileItem.h"
 #include "workflows/StoredFileList.h"
 #include "workflows/ToolServices.h"
@@ -80,7 +81,7 @@ public:
     // Blocks until `count` calls have arrived (bounded, so a broken model fails instead of hanging).
     bool waitForCalls(qsizetype count) const {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_calls.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(patienceMs), [&] { return m_calls.size() >= count; });
     }
     QList<Call> calls() const {
         std::lock_guard lock(m_mutex);
@@ -244,7 +245,7 @@ protected:
         QSignalSpy finished(&model, &Model::jobFinished);
         gate.release(count);
         while (finished.size() < count)
-            ASSERT_TRUE(finished.wait(30000)) << "only " << finished.size() << " of " << count << " jobs finished";
+            ASSERT_TRUE(finished.wait(patienceMs)) << "only " << finished.size() << " of " << count << " jobs finished";
     }
     QList<FileItem> stored() { return storedFiles(preferences, Model::filesListKey); }
     void storeList(const QList<FileItem>& items) { preferences.setBytes(Model::filesListKey, encodeFileList(items)); }

@@ -10,6 +10,7 @@
 #include "platform/UserFiles.h"
 #include "platform/WriteReasons.h"
 
+#include <QByteArrayView>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -19,13 +20,16 @@
 namespace kv {
 namespace {
 
+// Views of literals, with nothing to destroy: a lost display ends the process by exit(), which destroys static
+// objects while jobs may still be reading them.
+constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1A\n", 8);
+constexpr QByteArrayView pngEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+
 // pngquant may report success without having finished its file (a full disk leaves it empty or cut short), so
 // the output must end in a PNG's closing chunk before it may stand in for anything, least of all an original.
 bool isCompletePng(const QString& path) {
-    static const QByteArray signature("\x89PNG\r\n\x1A\n", 8);
-    static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
     const std::optional<QByteArray> bytes = userfiles::tryRead(path);
-    return bytes && bytes->startsWith(signature) && bytes->endsWith(end);
+    return bytes && bytes->startsWith(pngSignature) && bytes->endsWith(pngEnd);
 }
 
 bool hasNoSpaceLeft(const QString& folder) {

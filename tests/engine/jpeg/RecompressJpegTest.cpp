@@ -386,8 +386,9 @@ TEST(JpegTranscode, AFileReadAsItIsDecodedMatchesTheStreamInMemory) {
         std::fclose(in);
         std::fclose(fromMemory);
         std::fclose(fromFile);
-        if (c.expected == kv::jpeg::Transcoded::Written)
+        if (c.expected == kv::jpeg::Transcoded::Written) {
             EXPECT_EQ(readFile(dir.filePath("file.jpg")), readFile(dir.filePath("memory.jpg")));
+        }
     }
     // A descriptor that cannot be read gives the system's reason.
     std::FILE* out = std::fopen("/dev/null", "wb");

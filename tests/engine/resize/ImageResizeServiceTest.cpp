@@ -373,8 +373,9 @@ TEST_F(ResizeServiceTest, TheClaimedSetFolderIsToldFirstAndReusedWhenGivenBack) 
     // Killed half-way: one image of the set and no catalogue.
     const QStringList whole = filesBelow(set);
     for (const QString& name : whole) {
-        if (name != QFileInfo(first.outputPaths->first()).fileName())
+        if (name != QFileInfo(first.outputPaths->first()).fileName()) {
             ASSERT_TRUE(QFile::remove(set + "/" + name));
+        }
     }
     s.previousOutput = set;
     service.process(in("logo.png"), s);

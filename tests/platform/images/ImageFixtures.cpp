@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ImageFixtures.h"
+#include "support/Patience.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -102,7 +103,7 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(60000))
+    if (!process.waitForStarted(kv::test::patienceMs) || !process.waitForFinished(kv::test::patienceMs))
         return -1;
     if (output)
         *output = process.readAll();

@@ -187,8 +187,9 @@ TEST_F(PngReaderTest, OversizedAndCountlessChunksArePassedOver) {
         const qint64 before = userfiles::bytesReadOnThisThread();
         const std::optional<ImageSource> source = ImageSource::open(path);
         ASSERT_TRUE(source);
-        if (c.png.size() > (32 << 20))
+        if (c.png.size() > (32 << 20)) {
             EXPECT_LT(userfiles::bytesReadOnThisThread() - before, 1 << 20);
+        }
         const std::optional<QImage> opened = source->decodeFirstImage();
         ASSERT_TRUE(opened);
         EXPECT_EQ(test::maxChannelDifference(*opened, picture), 0);

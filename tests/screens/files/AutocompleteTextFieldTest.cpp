@@ -162,8 +162,9 @@ TEST_F(AutocompleteFieldInWindow, TheListIsAsTallAsItsRowsWhateverItsWidth) {
         EXPECT_EQ(list->viewport()->height(), rows * first->height() + rows - 1);
         EXPECT_TRUE(list->verticalScrollBar()->isVisible()); // six rows do not fit
         for (QWidget* row : list->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (row->objectName().startsWith("suggestion:"))
+            if (row->objectName().startsWith("suggestion:")) {
                 EXPECT_EQ(row->height(), first->height()) << row->objectName().toStdString();
+            }
         QTest::keyClick(field->editor(), Qt::Key_Backspace);
     }
     EXPECT_EQ(heights, QList<int>(3, heights.first()));

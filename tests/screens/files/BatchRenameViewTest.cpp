@@ -61,7 +61,7 @@ T* content(QWidget* window) {
     return window->findChild<T*>();
 }
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+using kv::test::eventually;
 
 class AnsweringDialogs : public kv::ScreenDialogs {
 public:

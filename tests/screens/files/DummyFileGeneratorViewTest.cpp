@@ -56,7 +56,7 @@ using kv::ProcessingStatus;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+using kv::test::eventually;
 
 class AnsweringDialogs : public kv::ScreenDialogs {
 public:

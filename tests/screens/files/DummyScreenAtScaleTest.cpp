@@ -149,7 +149,7 @@ std::vector<qint64> workPerFinishedFile(DummyWorld& test, const QString& folder,
     for (int file = 0; file < batch; ++file) {
         const qint64 before = test.table().work().total();
         test.gated->release();
-        if (!QTest::qWaitFor([&] { return finished == file + 1; }, 30000))
+        if (!kv::test::eventually([&] { return finished == file + 1; }))
             return {};
         // Whatever the table was told, it has done by now.
         QCoreApplication::processEvents();
@@ -274,7 +274,7 @@ TEST_F(DummyScreenAtScale, ClearAllDeletesEveryListedFileAwayFromTheWindow) {
     EXPECT_TRUE(finished.isEmpty());
 
     hold.release(int(blockers.size()));
-    ASSERT_TRUE(finished.wait(30000) || !finished.isEmpty());
+    ASSERT_TRUE(finished.wait(kv::test::patienceMs) || !finished.isEmpty());
     for (const QString& path : {done, alsoDone, pending, processing})
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(notOurs));

@@ -423,7 +423,7 @@ TEST_F(TwoWindows, AQuestionWhoseEntriesWentClosesAndClearsNothingMore) {
     clickThroughWindow(secondQuestion->findChild<QPushButton*>(QStringLiteral("confirmButton")));
     EXPECT_TRUE(tool.files.isEmpty());
     listChanged();
-    EXPECT_TRUE(QTest::qWaitFor([&asked] { return !asked || !asked->isVisible(); })) << "nothing is left to ask about";
+    EXPECT_TRUE(kv::test::eventually([&asked] { return !asked || !asked->isVisible(); })) << "nothing is left to ask about";
     EXPECT_EQ(first->clearAllQuestion(), nullptr);
     EXPECT_EQ(tool.clears, 1);
 }

@@ -34,8 +34,9 @@ TEST(NameCell, LongNamesWrapOntoASecondLineBeforeTheyLoseCharacters) {
         ASSERT_LE(lines.size(), 2);
         for (const QString& line : lines)
             EXPECT_LE(width(line), c.width) << line.toStdString();
-        if (!c.lines.isEmpty())
+        if (!c.lines.isEmpty()) {
             EXPECT_EQ(lines, c.lines);
+        }
         if (width(c.name) <= 2 * c.width - width("__")) {
             EXPECT_EQ(lines.join(QString()), c.name); // nothing lost while two lines hold it
         } else {

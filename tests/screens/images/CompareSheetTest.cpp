@@ -7,6 +7,7 @@
 #include "screens/images/compare/CompareView.h"
 #include "screens/images/compare/CompressPreviewSheet.h"
 #include "screens/images/compare/ConverterPreviewSheet.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ protected:
     static void waitLoaded(kv::ComparePreviewSheet& sheet) {
         QSignalSpy loaded(&sheet, &kv::ComparePreviewSheet::loaded);
         if (sheet.isLoading()) {
-            ASSERT_TRUE(loaded.wait(30000));
+            ASSERT_TRUE(loaded.wait(kv::test::patienceMs));
         }
         EXPECT_FALSE(sheet.isLoading());
     }

@@ -9,6 +9,7 @@
 #include "screens/images/compress/ImageCompressView.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/RowActionButtons.h"
+#include "support/Patience.h"
 #include "workflows/ImageCompressViewModel.h"
 
 #include <QAbstractItemModelTester>
@@ -66,7 +67,7 @@ TEST(CompressEndToEnd, AddedImagesAreCompressedAndTheirRowsShowTheSaving) {
     screen.chooseFiles();
     ASSERT_EQ(screen.tableModel().rowCount(), 2);
     while (finished.size() < 2)
-        ASSERT_TRUE(finished.wait(120000)) << "the engine did not finish";
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "the engine did not finish";
 
     for (int row = 0; row < 2; ++row) {
         const FileItem& item = *screen.tableModel().entry(row);

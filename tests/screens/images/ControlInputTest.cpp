@@ -106,7 +106,7 @@ TEST_F(ControlInputTest, ReturnAndEnterPressTheFocusedButton) {
             world->dialogs.folderRequests = 0;
             if (kv::CustomSizeEditorView* editor = resizePanel->customSizeEditor())
                 editor->close();
-            QTRY_VERIFY(!resizePanel->customSizeEditor());
+            ASSERT_TRUE(kv::test::eventually([&] { return !resizePanel->customSizeEditor(); }));
             QApplication::setActiveWindow(c.window);
             QAbstractButton* button = c.button();
             ASSERT_NE(button, nullptr);

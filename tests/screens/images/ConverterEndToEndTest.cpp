@@ -6,6 +6,7 @@
 #include "platform/images/ImageSource.h"
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/frame/FileTableModel.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageConverterViewModel.h"
 
@@ -39,7 +40,7 @@ TEST(ConverterEndToEnd, AnAddedPngIsConvertedToWebPAndConvertAllRedoesItAsJpeg) 
     screen.chooseFiles();
     ASSERT_EQ(screen.tableModel().rowCount(), 1);
     EXPECT_EQ(screen.tableModel().index(0, 1).data().toString(), QStringLiteral("PNG → WEBP"));
-    ASSERT_TRUE(finished.wait(120000)) << "the engine did not finish";
+    ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "the engine did not finish";
 
     const FileItem converted = *screen.tableModel().entry(0);
     ASSERT_EQ(converted.status.kind(), Kind::Completed) << converted.status.errorMessage().toStdString();
@@ -59,7 +60,7 @@ TEST(ConverterEndToEnd, AnAddedPngIsConvertedToWebPAndConvertAllRedoesItAsJpeg) 
     model.setTargetFormat(kv::ImageFormat::Jpeg);
     QSignalSpy passEnded(&model, &ImageConverterViewModel::convertAllFinished);
     screen.convertAllAction();
-    ASSERT_TRUE(passEnded.wait(120000)) << "the pass did not end";
+    ASSERT_TRUE(passEnded.wait(kv::test::patienceMs)) << "the pass did not end";
     const FileItem again = *screen.tableModel().entry(0);
     ASSERT_EQ(again.status.kind(), Kind::Completed) << again.status.errorMessage().toStdString();
     EXPECT_EQ(QFileInfo(*again.outputPath).suffix(), QStringLiteral("jpeg"));

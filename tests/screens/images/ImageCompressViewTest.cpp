@@ -43,8 +43,7 @@ using Kind = ProcessingStatus::Kind;
 
 namespace {
 
-// Waits (processing events) until the condition holds; false after a generous time limit.
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+using kv::test::eventually;
 
 class ImageCompressViewTest : public ::testing::Test {
 protected:
@@ -450,7 +449,7 @@ TEST_F(ImageCompressViewTest, AFinishedJobUpdatesOnlyItsOwnRow) {
     QSignalSpy finished(&model(), &ImageCompressViewModel::jobFinished);
     service->open();
     while (finished.size() < 3)
-        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(finished.wait(kv::test::patienceMs));
     EXPECT_TRUE(reset.isEmpty());
     // One dataChanged per finished job, each for that job's row alone.
     ASSERT_EQ(changed.size(), 3);

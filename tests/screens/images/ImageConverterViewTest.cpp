@@ -51,7 +51,7 @@ using Kind = kv::ProcessingStatus::Kind;
 
 namespace {
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
+using kv::test::eventually;
 
 // The toolbar button a person clicks for one of the screen's actions.
 QToolButton* headerButton(ImageConverterView& screen, const QString& actionName) {

@@ -10,6 +10,7 @@
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ImageResizeView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageResizeViewModel.h"
 
@@ -108,7 +109,7 @@ TEST_F(ImageResizeViewTest, CompletedRowsShowTheTotalOutputAndRevealAndCopyTheir
     world->dialogs.filesToChoose = {file(QStringLiteral("logo.png")), file(QStringLiteral("bad.png"))};
     screen->chooseFiles();
     ASSERT_EQ(screen->tableModel().rowCount(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(); }, 30000));
+    ASSERT_TRUE(kv::test::eventually([&] { return allDone(); }));
 
     const FileItem done = model().files()[0];
     ASSERT_EQ(done.status.kind(), Kind::Completed);
@@ -142,12 +143,12 @@ TEST_F(ImageResizeViewTest, CompletedRowsShowTheTotalOutputAndRevealAndCopyTheir
 TEST_F(ImageResizeViewTest, AFileAJobWroteCanBeAddedAgainAndClearAllEmptiesTheList) {
     auto screen = makeScreen();
     screen->addDroppedFiles({QUrl::fromLocalFile(file(QStringLiteral("logo.png")))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(); }, 30000));
+    ASSERT_TRUE(kv::test::eventually([&] { return allDone(); }));
     ASSERT_TRUE(model().files()[0].outputPath.has_value());
     // No output-path filter on this screen: the written icon comes in as a new input.
     screen->addDroppedFiles({QUrl::fromLocalFile(*model().files()[0].outputPath)});
     EXPECT_EQ(screen->tableModel().rowCount(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allDone(); }, 30000));
+    ASSERT_TRUE(kv::test::eventually([&] { return allDone(); }));
 
     world->dialogs.confirmAnswer = true;
     screen->requestClearAll();
@@ -214,7 +215,7 @@ TEST_F(ImageResizeViewTest, ACustomPresetWithoutSizesSaysThereAreNoSizes) {
     ASSERT_TRUE(model().customSizes().isEmpty());
     world->dialogs.filesToChoose = {file(QStringLiteral("logo.png"))};
     screen->chooseFiles();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return allDone(); }, 30000));
+    ASSERT_TRUE(kv::test::eventually([this] { return allDone(); }));
     const FileItem* entry = screen->tableModel().entry(0);
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->status.kind(), Kind::Failed);

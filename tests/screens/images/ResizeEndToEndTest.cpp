@@ -7,6 +7,7 @@
 #include "screens/frame/FileTableModel.h"
 #include "screens/images/resize/ExportRoot.h"
 #include "screens/images/resize/ImageResizeView.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageResizeViewModel.h"
 
@@ -41,7 +42,7 @@ TEST(ResizeEndToEnd, APngWithTheIosIconPresetBecomesAnIconSet) {
     world.dialogs.filesToChoose = {png};
     screen.chooseFiles();
     ASSERT_EQ(screen.tableModel().rowCount(), 1);
-    ASSERT_TRUE(finished.wait(120000)) << "the engine did not finish";
+    ASSERT_TRUE(finished.wait(kv::test::patienceMs)) << "the engine did not finish";
 
     const FileItem resized = *screen.tableModel().entry(0);
     ASSERT_EQ(resized.status.kind(), Kind::Completed) << resized.status.errorMessage().toStdString();

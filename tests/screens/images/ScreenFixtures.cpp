@@ -2,6 +2,7 @@
 #include "ScreenFixtures.h"
 
 #include "engine/Errors.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageCompressViewModel.h"
 
@@ -37,7 +38,7 @@ void GatedCompressionService::open() {
 
 bool GatedCompressionService::waitForCalls(qsizetype count) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_calls >= count; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(patienceMs), [&] { return m_calls >= count; });
 }
 
 ScreenWorld::ScreenWorld(std::shared_ptr<const CompressionService> service, Preferences* given)

@@ -98,8 +98,9 @@ TEST(ImagePanelWidths, PanelsKeepTheirWidthsAndTheListGivesWay) {
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
             EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
             EXPECT_GE(table->columnWidth(0), 96);
-            if (width >= 780)
+            if (width >= 780) {
                 EXPECT_GE(table->columnWidth(0), 120) << "room enough for a readable name";
+            }
         }
     }
 }
