@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ChildProcess.h"
 
+#include "platform/FreedMemory.h"
+
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/Quitting.h"
@@ -18,21 +20,6 @@
 #include <optional>
 #include <sys/prctl.h>
 #include <unistd.h>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-// In a build with AddressSanitizer or ThreadSanitizer every allocation comes from the sanitizer's allocator, so
-// glibc's holds nothing to give back, and the first malloc_trim would set glibc's up, which is not safe from two
-// pool threads at once: such a build does not trim.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KV_SANITIZER_ALLOCATOR
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KV_SANITIZER_ALLOCATOR
-#endif
-#endif
 
 namespace kv {
 namespace {
@@ -145,11 +132,9 @@ ChildProcess::Result ChildProcess::run(const QString& program, const QStringList
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
     }
-#if defined(__GLIBC__) && !defined(KV_SANITIZER_ALLOCATOR)
-    // What this process has freed goes back to the system before the program starts: the allocator keeps freed
-    // memory for reuse, and the two processes would otherwise hold the picture's worth of memory at once.
-    ::malloc_trim(0);
-#endif
+    // What this process has freed goes back to the system before the program starts: the two processes would
+    // otherwise hold the picture's worth of memory at once.
+    giveBackFreedMemory();
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         result.outcome = Outcome::FailedToStart;

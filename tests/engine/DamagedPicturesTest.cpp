@@ -212,8 +212,9 @@ TEST_F(DamagedPictures, ACutPictureFailsInEveryToolSayingItEndsEarly) {
             const QString path = write(QString::fromLatin1(kind.name), kind.whole.left(length));
             EXPECT_EQ(convert(path).failure.toStdString(), endsEarly.toStdString());
             EXPECT_EQ(convert(path, ImageFormat::WebP).failure.toStdString(), endsEarly.toStdString());
-            if (kind.compressed)
+            if (kind.compressed) {
                 EXPECT_EQ(compress(path).failure.toStdString(), endsEarly.toStdString());
+            }
             EXPECT_EQ(resize(path).failure.toStdString(), endsEarly.toStdString());
             EXPECT_TRUE(outputsLeft().isEmpty()) << outputsLeft().join(' ').toStdString();
         }
@@ -260,10 +261,12 @@ TEST_F(DamagedPictures, WholePicturesOfEveryKindStillPass) {
         const Outcome converted = convert(path);
         ASSERT_TRUE(converted.failure.isEmpty()) << converted.failure.toStdString();
         const QString name = QString::fromLatin1(kind.name);
-        if (name.endsWith(QLatin1String(".gif")) || name == QLatin1String("rle8.bmp"))
+        if (name.endsWith(QLatin1String(".gif")) || name == QLatin1String("rle8.bmp")) {
             EXPECT_EQ(largestDifference(readImage(converted.written.first()), expectedIndexed), 0);
-        if (name == QLatin1String("turned.jpg"))
+        }
+        if (name == QLatin1String("turned.jpg")) {
             EXPECT_EQ(readImage(converted.written.first()).size(), QSize(80, 120));
+        }
         if (kind.compressed) {
             const Outcome compressed = compress(path);
             EXPECT_TRUE(compressed.failure.isEmpty()) << compressed.failure.toStdString();

@@ -5,8 +5,9 @@
 
 #include "platform/images/SvgLibrary.h"
 
+#include "platform/FreedMemory.h"
+
 #include <cstring>
-#include <malloc.h>
 
 namespace kv::images {
 namespace {
@@ -49,7 +50,7 @@ void SvgDocument::HandleRelease::operator()(void* handle) const {
     // them: with a large drawing parsed on each pool thread in turn, every thread would go on holding a drawing's
     // worth that no budget counts (eight threads, 7 GB after drawings of a million elements).
     if (large)
-        malloc_trim(0);
+        giveBackFreedMemory();
 }
 
 SvgDocument::SvgDocument(void* handle, bool large) : m_handle(handle, HandleRelease{large}) {}

@@ -94,8 +94,9 @@ TEST(CutShort, FilesOfEveryKindCutShortAreToldFromWholeOnes) {
         EXPECT_FALSE(images::endsEarly(c.whole + QByteArray(300, '\x5A'), c.type)) << "trailing bytes";
         const QByteArray padded =
             c.whole.left(c.whole.size() / 2) + QByteArray(c.whole.size() - c.whole.size() / 2, '\0');
-        if (c.type == types::gif) // a reader would draw it; zeros are no end in a GIF's codes
+        if (c.type == types::gif) { // a reader would draw it; zeros are no end in a GIF's codes
             EXPECT_TRUE(images::endsEarly(padded, c.type)) << "padded with zeros";
+        }
     }
 }
 
