@@ -13,11 +13,11 @@
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/FileTableView.h"
-#include "screens/frame/ScreenDialogs.h"
 #include "screens/images/compress/ImageCompressView.h"
 #include "screens/images/converter/ImageConverterView.h"
 #include "screens/images/resize/ImageResizeView.h"
 #include "support/Patience.h"
+#include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -50,17 +50,6 @@ namespace {
 class NoRevealer final : public kv::FileRevealer {
 public:
     bool reveal(const QString&) override { return false; }
-};
-
-// Dialogs that never open: a keyboard test must not wait on a window nobody answers.
-class SilentDialogs final : public kv::ScreenDialogs {
-public:
-    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
-    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
-    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
-        answered(false);
-        return nullptr;
-    }
 };
 
 // What a person would call the control: its name, or the name of the nearest part it belongs to.
@@ -144,7 +133,7 @@ protected:
     kv::test::RecordingPreferences prefs;
     kv::ModelRegistry models;
     NoRevealer revealer;
-    SilentDialogs dialogs;
+    kv::test::SilentDialogs dialogs;
     kv::ScreenFactory screens;
     std::unique_ptr<MainWindow> window;
 };

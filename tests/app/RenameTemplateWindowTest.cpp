@@ -11,8 +11,8 @@
 #include "screens/files/rename/AutocompleteTextField.h"
 #include "screens/files/rename/BatchRenameView.h"
 #include "screens/files/rename/RenameSettingsPanelView.h"
-#include "screens/frame/ScreenDialogs.h"
 #include "support/Patience.h"
+#include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ModelRegistry.h"
@@ -34,16 +34,6 @@ namespace {
 class NoRevealer final : public kv::FileRevealer {
 public:
     bool reveal(const QString&) override { return false; }
-};
-
-class NoDialogs final : public kv::ScreenDialogs {
-public:
-    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
-    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
-    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
-        answered(false);
-        return nullptr;
-    }
 };
 
 // Lets the layout settle: size changes travel as posted layout requests.
@@ -110,7 +100,7 @@ protected:
     kv::MemoryPreferences prefs;
     kv::ModelRegistry models;
     NoRevealer revealer;
-    NoDialogs dialogs;
+    kv::test::SilentDialogs dialogs;
     kv::ScreenFactory screens;
     std::unique_ptr<kv::MainWindow> window;
     kv::RenameSettingsPanelView* panel = nullptr;

@@ -9,10 +9,10 @@
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
-#include "screens/frame/ScreenDialogs.h"
 #include "screens/images/compress/ImageCompressView.h"
 #include "support/Patience.h"
 #include "support/RowsInSight.h"
+#include "support/SilentDialogs.h"
 #include "widgets/FileRevealer.h"
 #include "widgets/ScreenContext.h"
 #include "workflows/ImageCompressViewModel.h"
@@ -42,16 +42,6 @@ using kv::FileListScreen;
 using kv::FileTableView;
 
 namespace {
-
-class NoDialogs final : public kv::ScreenDialogs {
-public:
-    void chooseFiles(QWidget*, const QString&, const QStringList&, FilesChosen chosen) override { chosen({}); }
-    void chooseFolder(QWidget*, const QString&, const QString&, FolderChosen chosen) override { chosen(std::nullopt); }
-    QWidget* confirm(QWidget*, const Confirmation&, Answered answered) override {
-        answered(false);
-        return nullptr;
-    }
-};
 
 class RecordingRevealer final : public kv::FileRevealer {
 public:
@@ -195,7 +185,7 @@ protected:
     kv::MemoryPreferences preferences;
     kv::ModelRegistry models;
     RecordingRevealer revealer;
-    NoDialogs dialogs;
+    kv::test::SilentDialogs dialogs;
     kv::ScreenContext context{models, preferences, revealer};
     QMainWindow window;
     FileListScreen* screen = nullptr;
