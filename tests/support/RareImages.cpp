@@ -222,7 +222,7 @@ QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel) {
     return bmp + pixels;
 }
 
-QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool planes) {
+QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool planes, bool tiled) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     const int samples = alpha ? 5 : 4;
     const int width = rgba.width();
@@ -256,7 +256,13 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool
     TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(8));
+    constexpr int tileSide = 16;
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, quint32(tileSide));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, quint32(tileSide));
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(8));
+    }
     if (alpha) {
         const quint16 kinds[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, quint16(1), kinds);
@@ -270,19 +276,33 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool
             std::memcpy(line.data() + 2 * at, &wide, 2); // libtiff takes samples in the machine's order
         }
     };
+    const int perPixel = planes ? 1 : samples;
+    // The samples of plane `s` (every sample when interleaved) of pixel (x, y) into `line` from `at` on.
+    const auto putPixel = [&](std::vector<uchar> &line, std::size_t at, int x, int y, int s) {
+        const uchar *source = rows[std::size_t(y)].data() + std::size_t(x) * samples;
+        for (int c = 0; c < perPixel; ++c)
+            put(line, at + std::size_t(c), source[planes ? s : c]);
+    };
     bool written = true;
     for (int s = 0; s < (planes ? samples : 1); ++s) {
-        for (int y = 0; y < rgba.height(); ++y) {
-            const std::vector<uchar> &source = rows[std::size_t(y)];
-            std::vector<uchar> line(std::size_t(width) * (planes ? 1 : samples) * bytes);
-            for (int x = 0; x < width; ++x) {
-                if (planes) {
-                    put(line, std::size_t(x), source[std::size_t(x) * samples + s]);
-                } else {
-                    for (int c = 0; c < samples; ++c)
-                        put(line, std::size_t(x) * samples + c, source[std::size_t(x) * samples + c]);
+        if (tiled) {
+            for (int top = 0; top < rgba.height(); top += tileSide) {
+                for (int left = 0; left < width; left += tileSide) {
+                    std::vector<uchar> tile(std::size_t(tileSide * tileSide * perPixel * bytes));
+                    for (int y = top; y < std::min(top + tileSide, rgba.height()); ++y) {
+                        for (int x = left; x < std::min(left + tileSide, width); ++x)
+                            putPixel(tile, std::size_t(((y - top) * tileSide + x - left) * perPixel), x, y, s);
+                    }
+                    const ttile_t index = TIFFComputeTile(tiff, quint32(left), quint32(top), 0, quint16(s));
+                    written = written && TIFFWriteEncodedTile(tiff, index, tile.data(), tmsize_t(tile.size())) >= 0;
                 }
             }
+            continue;
+        }
+        for (int y = 0; y < rgba.height(); ++y) {
+            std::vector<uchar> line(std::size_t(width * perPixel * bytes));
+            for (int x = 0; x < width; ++x)
+                putPixel(line, std::size_t(x * perPixel), x, y, s);
             written = written && TIFFWriteScanline(tiff, line.data(), quint32(y), quint16(s)) >= 0;
         }
     }

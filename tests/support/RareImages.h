@@ -28,8 +28,10 @@ QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel);
 QImage indexedPicture(int width, int height, int colours);
 
 // The picture's colours as a CMYK TIFF (naive separation: black from the darkest channel) of 8 or 16 bits per
-// sample, the samples interleaved or in planes, LZW-compressed, with an unassociated alpha sample when asked.
+// sample, the samples interleaved or in planes, LZW-compressed, with an unassociated alpha sample when asked,
+// in strips of 8 rows or in 16 x 16 tiles (those at the right and bottom edges overhang the picture).
 // The 16-bit samples are the 8-bit ones times 257, so both depths hold the same colours.
-QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = false, bool planes = false);
+QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = false, bool planes = false,
+                      bool tiled = false);
 
 } // namespace kv::test

@@ -31,7 +31,34 @@ struct Layout {
     bool planes = false;
     bool alpha = false;         // the sample after the inks is alpha
     bool premultiplied = false; // ... and multiplied into the inks
+    quint32 tileWidth = 0;      // 0: the page is in strips
+    quint32 bandRows = 0;       // the rows of one strip, or of one row of tiles
 };
+
+// Reads band `band` of one plane (every plane's samples when they are interleaved) into `out`, the band's rows
+// over the page's whole width: one strip, or the row of tiles across the page, each cut to the page.
+bool readBand(TIFF *tiff, const Layout &layout, int plane, quint32 band, quint32 rows, std::vector<quint16> &out,
+              std::vector<quint16> &tile) {
+    const TiffLibrary &lib = libtiff();
+    const std::size_t perPixel = layout.planes ? 1 : std::size_t(layout.samples);
+    const std::size_t width = layout.width;
+    if (layout.tileWidth == 0) {
+        const quint32 stripsPerPlane = (layout.height + layout.bandRows - 1) / layout.bandRows;
+        const tmsize_t wanted = tmsize_t(width * rows * perPixel * sizeof(quint16));
+        return lib.TIFFReadEncodedStrip(tiff, quint32(plane) * stripsPerPlane + band, out.data(), wanted) >= wanted;
+    }
+    const std::size_t tileRow = std::size_t(layout.tileWidth) * perPixel;
+    const tmsize_t wanted = tmsize_t(tileRow * layout.bandRows * sizeof(quint16));
+    for (quint32 left = 0; left < layout.width; left += layout.tileWidth) {
+        const quint32 index = lib.TIFFComputeTile(tiff, left, band * layout.bandRows, 0, quint16(plane));
+        if (lib.TIFFReadEncodedTile(tiff, index, tile.data(), wanted) < wanted)
+            return false;
+        const std::size_t columns = std::min<std::size_t>(layout.tileWidth, width - left) * perPixel;
+        for (quint32 row = 0; row < rows; ++row)
+            std::copy_n(tile.data() + row * tileRow, columns, out.data() + (row * width + left) * perPixel);
+    }
+    return true;
+}
 
 std::optional<Layout> deepCmykLayout(TIFF *tiff) {
     const TiffLibrary &lib = libtiff();
@@ -46,7 +73,7 @@ std::optional<Layout> deepCmykLayout(TIFF *tiff) {
     if (!lib.TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_SEPARATED
         || !lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) || bits != 16
         || !lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) || samples < inks
-        || lib.TIFFIsTiled(tiff) || !lib.TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width)
+        || !lib.TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width)
         || !lib.TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height))
         return std::nullopt;
     lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
@@ -54,6 +81,19 @@ std::optional<Layout> deepCmykLayout(TIFF *tiff) {
     lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
     if (inkSet != INKSET_CMYK || samples - extraCount != inks || !withinDecodeLimits(layout.width, layout.height))
         return std::nullopt;
+    if (lib.TIFFIsTiled(tiff)) {
+        // A tile may overhang a small page (256 x 256 tiles over a 40 x 30 page are common), but one that claims
+        // far more than the page would only take memory.
+        if (!lib.TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &layout.tileWidth)
+            || !lib.TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.bandRows) || layout.tileWidth == 0
+            || layout.bandRows == 0
+            || qint64(layout.tileWidth) * layout.bandRows > std::max<qint64>(qint64(layout.width) * layout.height, 1 << 20))
+            return std::nullopt;
+    } else {
+        layout.bandRows = layout.height;
+        lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &layout.bandRows);
+        layout.bandRows = std::clamp<quint32>(layout.bandRows, 1, layout.height);
+    }
     layout.samples = samples;
     layout.planes = planar == PLANARCONFIG_SEPARATE;
     if (extraCount > 0 && extraKinds) {
@@ -63,25 +103,21 @@ std::optional<Layout> deepCmykLayout(TIFF *tiff) {
     return layout;
 }
 
-// Reads the page's rows into `image`, a band of rows (one strip of every plane) at a time.
+// Reads the page's rows into `image`, a band of rows (one strip or one row of tiles, of every plane) at a time.
 bool readRows(TIFF *tiff, const Layout &layout, QImage &image) {
-    const TiffLibrary &lib = libtiff();
-    quint32 rowsPerStrip = layout.height;
-    lib.TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<quint32>(rowsPerStrip, 1, layout.height);
-    const quint32 stripsPerPlane = (layout.height + rowsPerStrip - 1) / rowsPerStrip;
+    const quint32 bands = (layout.height + layout.bandRows - 1) / layout.bandRows;
     const int used = layout.alpha ? inks + 1 : inks;
     const int planes = layout.planes ? used : 1;
     const std::size_t perPixel = layout.planes ? 1 : std::size_t(layout.samples);
     const std::size_t width = layout.width;
-    std::vector<std::vector<quint16>> bands(std::size_t(planes), std::vector<quint16>(width * rowsPerStrip * perPixel));
-    for (quint32 band = 0; band < stripsPerPlane; ++band) {
-        const quint32 top = band * rowsPerStrip;
-        const quint32 rows = std::min(rowsPerStrip, layout.height - top);
-        const tmsize_t wanted = tmsize_t(width * rows * perPixel * sizeof(quint16));
+    const std::size_t bandRows = std::min(layout.bandRows, layout.height);
+    std::vector<std::vector<quint16>> bandSamples(std::size_t(planes), std::vector<quint16>(width * bandRows * perPixel));
+    std::vector<quint16> tile(std::size_t(layout.tileWidth) * layout.bandRows * perPixel);
+    for (quint32 band = 0; band < bands; ++band) {
+        const quint32 top = band * layout.bandRows;
+        const quint32 rows = std::min(layout.bandRows, layout.height - top);
         for (int plane = 0; plane < planes; ++plane) {
-            const quint32 strip = quint32(plane) * stripsPerPlane + band;
-            if (lib.TIFFReadEncodedStrip(tiff, strip, bands[std::size_t(plane)].data(), wanted) < wanted)
+            if (!readBand(tiff, layout, plane, band, rows, bandSamples[std::size_t(plane)], tile))
                 return false;
         }
         for (quint32 row = 0; row < rows; ++row) {
@@ -89,7 +125,7 @@ bool readRows(TIFF *tiff, const Layout &layout, QImage &image) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::size_t at = (row * width + x) * perPixel;
                 const auto sample = [&](int s) {
-                    return eightBits(layout.planes ? bands[std::size_t(s)][at] : bands[0][at + std::size_t(s)]);
+                    return eightBits(layout.planes ? bandSamples[std::size_t(s)][at] : bandSamples[0][at + std::size_t(s)]);
                 };
                 const int alpha = layout.alpha ? sample(inks) : 255;
                 // Inks stored multiplied by their alpha are divided out again: the conversion takes whole inks.

@@ -11,8 +11,8 @@ namespace kv::images {
 // The first page of a TIFF file when it is CMYK of 16-bit samples, which Qt's reader refuses: libtiff turns
 // CMYK into RGB at 8 bits only. The samples are brought to 8 bits and turned into RGB exactly as an 8-bit CMYK
 // page is (libtiff's conversion, which Qt's reader uses), so one picture stored at either depth reads the same.
-// Pixels interleaved or in planes, in strips; an alpha sample after the inks is kept. Nothing when the page is
-// not such a page (tiled ones included) or its data cannot be read.
+// Pixels interleaved or in planes, in strips or in tiles; an alpha sample after the inks is kept. Nothing when the
+// page is not such a page or its data cannot be read.
 std::optional<QImage> decodeDeepCmykTiff(const QByteArray &fileBytes);
 
 } // namespace kv::images

@@ -11,12 +11,14 @@ namespace kv::images {
 #define KV_TIFF_FUNCTIONS(F)                                                                                           \
     F(TIFFClientOpen)                                                                                                  \
     F(TIFFClose)                                                                                                       \
+    F(TIFFComputeTile)                                                                                                 \
     F(TIFFDefaultStripSize)                                                                                            \
     F(TIFFFdOpen)                                                                                                      \
     F(TIFFGetField)                                                                                                    \
     F(TIFFGetFieldDefaulted)                                                                                           \
     F(TIFFIsTiled)                                                                                                     \
     F(TIFFReadEncodedStrip)                                                                                            \
+    F(TIFFReadEncodedTile)                                                                                             \
     F(TIFFSetErrorHandler)                                                                                             \
     F(TIFFSetField)                                                                                                    \
     F(TIFFSetWarningHandler)                                                                                           \

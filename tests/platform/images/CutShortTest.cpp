@@ -201,7 +201,7 @@ TEST(CutShort, AFailedDecodeTellsACutFromDamage) {
 }
 
 // A 16-bit CMYK TIFF reads as the same picture stored at 8 bits does, the samples interleaved or in planes,
-// with or without alpha.
+// in strips or in tiles that overhang the picture's edges, with or without alpha.
 TEST(DeepCmykTiff, ReadsAsTheEightBitFileDoes) {
     QImage picture = test::makePicture(40, 30, test::Fill::Alpha).convertToFormat(QImage::Format_ARGB32);
     for (const bool alpha : {false, true}) {
@@ -213,9 +213,14 @@ TEST(DeepCmykTiff, ReadsAsTheEightBitFileDoes) {
         // The naive separation comes back within rounding.
         const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
         EXPECT_LE(test::maxChannelDifference(asRgb(*expected), opaque), 2);
-        for (const bool planes : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", planes " << planes);
-            const std::optional<ImageSource> deep = ImageSource::fromData(test::cmykTiffOf(picture, 16, alpha, planes));
+        struct Layout {
+            bool planes;
+            bool tiled;
+        };
+        for (const auto &[planes, tiled] : {Layout{false, false}, Layout{true, false}, Layout{false, true}, Layout{true, true}}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << ", planes " << planes << ", tiled " << tiled);
+            const std::optional<ImageSource> deep =
+                ImageSource::fromData(test::cmykTiffOf(picture, 16, alpha, planes, tiled));
             ASSERT_TRUE(deep);
             EXPECT_EQ(deep->properties().pixelSize, picture.size());
             const std::optional<QImage> read = deep->decodeFirstImage();
