@@ -37,13 +37,13 @@ QString absolutePath(const QString &path);
 // A finite number, or nothing.
 std::optional<double> finiteNumber(const QString &text);
 
-// The options compress and convert share: "--quality" (a finite number), "--out" (made absolute) and
+// The options compress and convert share: "--quality" (a number from 0 to 100), "--out" (made absolute) and
 // "--replace". Returns the problem with the value, or nothing (also for an option that is not one of these).
 template <typename Settings>
 std::optional<QString> applySharedOption(const QString &option, const QString &value, Settings &settings) {
     if (option == QLatin1String("--quality")) {
         const auto quality = finiteNumber(value);
-        if (!quality)
+        if (!quality || *quality < 0 || *quality > 100)
             return QStringLiteral("--quality takes a number from 0 to 100");
         settings.quality = *quality;
     } else if (option == QLatin1String("--out")) {
