@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+#include <utility>
+
 namespace kv::crashes {
 
 // Which runs of the application crashed. A file whose work brings the process down at every start must not do so
@@ -38,6 +41,17 @@ bool crashed(Run run);
 // has no room left on it to run a handler, and would die unrecorded. Threads that work on the user's files call it
 // before their work; the memory goes with the thread.
 void coverThisThread();
+
+// `work` as a thread or a pool runs it, covering the thread it runs on first (coverThisThread): for work on a
+// user's file handed to a thread of its own (std::thread) or to a pool (QtConcurrent), so that each such place
+// says so in one word.
+template <typename Work>
+auto covered(Work work) {
+    return [work = std::move(work)](auto&&... arguments) -> decltype(auto) {
+        coverThisThread();
+        return std::invoke(work, std::forward<decltype(arguments)>(arguments)...);
+    };
+}
 
 // The record file in `folder`.
 QString recordFile(const QString& folder);

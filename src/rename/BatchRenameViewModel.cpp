@@ -2,6 +2,7 @@
 #include "rename/BatchRenameViewModel.h"
 
 #include "platform/ContentTypes.h"
+#include "platform/CrashRecord.h"
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -468,13 +469,13 @@ QFuture<void> BatchRenameViewModel::loadMetadata(const QList<FileItem>& entries)
 
     std::shared_ptr<const BatchRenameService> service = m_service;
     QFuture<LoadResult> reading =
-        QtConcurrent::mapped(&jobPool(), std::move(jobs), [service](const Job& job) -> LoadResult {
+        QtConcurrent::mapped(&jobPool(), std::move(jobs), crashes::covered([service](const Job& job) -> LoadResult {
             try {
                 return LoadResult{job.id, service->extractMetadata(job.path)};
             } catch (...) {
                 return LoadResult{job.id, std::nullopt};
             }
-        });
+        }));
     return reading.then(this, [this](QFuture<LoadResult> done) { mergeMetadata(done.results()); });
 }
 
@@ -543,7 +544,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
     std::shared_ptr<const BatchRenameService> service = m_service;
     // Each move is noted in the stored list before it is made: killed right after it, the next start still
     // finds the entry, under the name its file got.
-    return QtConcurrent::run(&jobPool(),
+    return QtConcurrent::run(&jobPool(), crashes::covered(
                              [service, source, target, notes = m_stored.jobNotes(file.id, std::nullopt)]() -> MoveOutcome {
                                  try {
                                      return MoveOutcome{NotedRenames::rename(*service, notes, source, target), QString()};
@@ -554,7 +555,7 @@ QFuture<void> BatchRenameViewModel::renameFile(const FileItem& file) {
                                                                                QString::fromLocal8Bit(error.what()))
                                                                        .message()};
                                  }
-                             })
+                             }))
         .then(this, [this, file](const MoveOutcome& outcome) {
             const qsizetype at = rowOf(file.id);
             if (at < 0)

@@ -71,6 +71,7 @@ TEST(CrashRecord, ACrashOfEachKindIsRecordedAndStillEndsTheProcessByItsSignal) {
     } crashes[] = {
         {"segv", SIGSEGV},  {"bus", SIGBUS},   {"abort", SIGABRT},    {"fpe", SIGFPE},
         {"ill", SIGILL},    {"raise", SIGSEGV}, {"overflow", SIGSEGV}, // a thread's stack overflowed
+        {"overflow-in-helper", SIGSEGV}, // ... on a helper thread started with its work covered
     };
     QTemporaryDir dir;
     QList<QByteArray> expected;

@@ -3,7 +3,7 @@
 // one kind, or at the hand of whoever started it while it waits, or while a program it runs waits. Says "run
 // <number>" on standard output first, and "ready" once it waits. No core file is written.
 //
-// usage: ending_child FOLDER segv|bus|abort|fpe|ill|raise|overflow|earlier-handler|wait
+// usage: ending_child FOLDER segv|bus|abort|fpe|ill|raise|overflow|overflow-in-helper|earlier-handler|wait
 //        ending_child FOLDER program PROGRAM   (runs PROGRAM, then waits)
 //        ending_child FOLDER crashed RUN       (says "crashed" or "not crashed" of an earlier run, and ends)
 #include "platform/ChildProcess.h"
@@ -19,6 +19,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
         if (pthread_create(&thread, &attributes, overflow, nullptr) != 0)
             return 3;
         pthread_join(thread, nullptr);
+    } else if (how == "overflow-in-helper") {
+        // A helper thread of its own, started as the engine starts the ones that read rows for it.
+        std::thread(kv::crashes::covered([] { recurse(0); })).join();
     } else if (how == "wait") {
         say("ready");
         for (;;)

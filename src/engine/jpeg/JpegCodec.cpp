@@ -12,6 +12,7 @@
 
 #include "engine/jpeg/CompactCoefficients.h"
 #include "engine/jpeg/RowPipe.h"
+#include "platform/CrashRecord.h"
 #include "platform/images/JpegReadGuard.h"
 
 namespace kv::jpeg {
@@ -286,10 +287,10 @@ Step pumpRows(jpeg_decompress_struct& decoder, images::JpegReadGuard& guard, jpe
               ErrorManager& errors) {
     RowPipe pipe(std::size_t(decoder.output_width) * std::size_t(decoder.output_components), 16, 2);
     Step decoded = Step::Done;
-    std::thread decoding([&] {
+    std::thread decoding(crashes::covered([&] {
         decoded = decodeRows(decoder, guard, pipe);
         pipe.close(decoded == Step::Done);
-    });
+    }));
     const Step encoded = encodeRows(encoder, errors, pipe);
     if (encoded != Step::Done)
         pipe.stop();

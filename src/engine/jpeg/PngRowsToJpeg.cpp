@@ -3,6 +3,7 @@
 
 #include "engine/LargePictures.h"
 #include "engine/jpeg/RowPipe.h"
+#include "platform/CrashRecord.h"
 #include "platform/DecodeBudget.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/PngReader.h"
@@ -88,7 +89,7 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
     // Rows are read (and flattened) on a thread of their own while this one encodes them.
     const std::size_t rowBytes = std::size_t(size.width()) * std::size_t(components);
     RowPipe pipe(rowBytes, 16, 4);
-    std::thread reading([&] {
+    std::thread reading(crashes::covered([&] {
         int y = 0;
         bool readable = true;
         while (readable && y < size.height()) {
@@ -104,7 +105,7 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
             pipe.filled(filled);
         }
         pipe.close(readable && y == size.height());
-    });
+    }));
     PipedRows piped(pipe);
     rows.row = [&piped](int) { return piped.next(); };
     const bool encoded = encode(out, rows, quality, markers);

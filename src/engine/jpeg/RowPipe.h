@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/CrashRecord.h"
+
 namespace kv::jpeg {
 
 // Bands of rows handed from one producing thread to one consuming thread through a few fixed buffers, so that
@@ -95,7 +97,7 @@ private:
 inline bool pumpRows(int height, std::size_t rowBytes, const std::function<bool(unsigned char*)>& read,
                      const std::function<bool(const unsigned char*)>& consume) {
     RowPipe pipe(rowBytes, 16, 4);
-    std::thread reading([&] {
+    std::thread reading(crashes::covered([&] {
         int y = 0;
         bool readable = true;
         while (readable && y < height) {
@@ -111,7 +113,7 @@ inline bool pumpRows(int height, std::size_t rowBytes, const std::function<bool(
             pipe.filled(rows);
         }
         pipe.close(readable && y == height);
-    });
+    }));
     bool consumed = true;
     try {
         int rows = 0;

@@ -2,6 +2,7 @@
 #include "screens/files/dummy/DummyPreviewSheet.h"
 
 #include "platform/ByteCountFormat.h"
+#include "platform/CrashRecord.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "screens/images/compare/ComparePreviewSheet.h"
@@ -183,7 +184,7 @@ void DummyPreviewSheet::loadImage() {
         return;
     }
     // Reading and decoding happen on a worker; only the finished image comes back to this thread.
-    QtConcurrent::run([path = *path] { return readPreviewImage(path); })
+    QtConcurrent::run(crashes::covered([path = *path] { return readPreviewImage(path); }))
         .then(this, [this](const PreviewImage& read) {
             if (!read.byteCount)
                 log::line(QStringLiteral("Error loading image: ") + read.error);

@@ -2,6 +2,7 @@
 #include "screens/images/compare/ComparePreviewSheet.h"
 
 #include "platform/ByteCountFormat.h"
+#include "platform/CrashRecord.h"
 #include "platform/Log.h"
 #include "platform/images/ImageSource.h"
 #include "screens/images/compare/CompareView.h"
@@ -192,7 +193,7 @@ void ComparePreviewSheet::readSide(bool output, const QString& path) {
     step(QStringLiteral("%1: Starting to read %2").arg(task, text(texts.data)));
     const QString readLine =
         m_style.verbose ? QStringLiteral("%1: Reading %2 on background thread").arg(task, text(texts.data)) : QString();
-    QtConcurrent::run(&readPreviewImage, path, m_style.logTag, readLine)
+    QtConcurrent::run(crashes::covered(&readPreviewImage), path, m_style.logTag, readLine)
         .then(this, [this, output, path, &texts, task](const PreviewImage& read) {
             const char* tag = m_style.logTag;
             if (!read.byteCount) {
