@@ -6,19 +6,23 @@
 // JSON line of each input as soon as its move is made, {"input","ok","output","outputs","size","error"}:
 // "output" is where the file now lives, or with --dry-run where it would go.
 //
-// It keeps no notes. A change of letter case parks the file between its two steps under a visible name that says
-// so (BatchRenameService::parkingNames); a later run given a file that a killed run left there settles it first,
+// Each move is noted before it is made, as the tool notes its list's (RenameNotes). A change of letter case parks
+// the file between its two steps under a visible name that says so (BatchRenameService::parkingNames); should a
+// run be killed, the next one first settles every file the killed one had on the move, whatever files it is given,
 // as the tool settles a noted move: the file takes its new name, else its old one, else a free variant of the new
-// one. Such a file gets a line {"input","parked","settled","error"} before its own, "settled" being where it now
-// is (null, with the error, when it could go nowhere).
+// one. A file found parked gets a line {"input","parked","settled","error"} before any input's, "settled" being
+// where it now is (null, with the error, when it could go nowhere). An input naming a settled file (its old name,
+// or the parking name it was found under, as a glob lists it) is not renamed by this run's names: its line says
+// where the file now is, unless the file is back at its old name, which is then renamed as any other. Only a note
+// makes a file parked: a file of the person's own named like a parking name is an input like any other. A dry run
+// moves nothing, so it neither notes nor settles.
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "RenameNotes.h"
 
-#include "platform/Error.h"
 #include "platform/JobPool.h"
 #include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
-#include "rename/NotedRenames.h"
 
 #include <QHash>
 #include <QtConcurrent/QtConcurrentMap>
@@ -36,11 +40,10 @@ int usage(const QString &problem) {
                       "[--suffix S] [--start N] [--padding N] [--dry-run]");
 }
 
-// An input as the list holds it: the file at its path, or where a killed run left it parked, or why it cannot
-// be read. Every input keeps its place, so that a run given the same files again numbers each as before.
+// An input as the list holds it: the file at its path, or why it cannot be read. Every input keeps its place, so
+// that a run given the same files again numbers each as before.
 struct Listed {
     FileItem item;
-    QString parkedAt; // empty unless the file is parked
     std::optional<QString> unreadable;
 };
 
@@ -52,14 +55,9 @@ Listed listed(const QString &path) {
     struct stat st {};
     if (::lstat(pathBytes(path).constData(), &st) != 0) {
         const int error = errno;
-        const std::optional<QString> parked = BatchRenameService::findParked(path);
-        if (!parked || ::lstat(pathBytes(*parked).constData(), &st) != 0) {
-            entry.unreadable = error == ENOENT || error == ENOTDIR
-                                   ? RenameError(RenameError::Case::FileNotFound).message()
-                                   : QString::fromLocal8Bit(std::strerror(error));
-            return entry;
-        }
-        entry.parkedAt = *parked;
+        entry.unreadable = error == ENOENT || error == ENOTDIR ? RenameError(RenameError::Case::FileNotFound).message()
+                                                               : QString::fromLocal8Bit(std::strerror(error));
+        return entry;
     }
     entry.item.size = st.st_size;
     return entry;
@@ -67,33 +65,23 @@ Listed listed(const QString &path) {
 
 FileOutcome movedTo(const QString &location) { return {true, {location}, std::nullopt, std::nullopt}; }
 
-// Gives the file parked at `parkedAt` a name again before its move: its new name `target`, else its old one
-// `input`, else a free variant of the new one. Prints where it went. Returns the outcome of the input when that
-// settled it (moved, or lost), nothing when the file is back at `input` to be moved as any other.
-std::optional<FileOutcome> settleParked(const QString &input, const QString &target, const QString &parkedAt) {
-    FileItem entry;
-    entry.path = input;
-    std::optional<FileOutcome> outcome;
-    if (input == target) {
-        try {
-            outcome = movedTo(BatchRenameService::unparkToFreeName(parkedAt, input, input, FileMoveCalls::system(), {}));
-        } catch (const Error &error) {
-            outcome = FileOutcome{false, {}, std::nullopt, error.message()};
-        }
-    } else {
-        switch (NotedRenames::settle(entry, {input, target, parkedAt})) {
-        case NotedRenames::Settled::NotMoved: break;
-        case NotedRenames::Settled::Moved: outcome = movedTo(entry.path); break;
-        case NotedRenames::Settled::Lost:
-            outcome = FileOutcome{false, {}, std::nullopt, entry.status.errorMessage()};
-            break;
-        }
+// Settles what a killed run left on the move and prints a line for each file found parked. Returns the outcome of
+// each input that names a settled file and is not to be renamed again, by that input.
+QHash<QString, FileOutcome> settleKilledRun(RenameNotes &notes) {
+    QHash<QString, FileOutcome> byInput;
+    for (const RenameNotes::Settled &settled : notes.settleKilledRun()) {
+        const StoredFileList::NotedMove &move = settled.move;
+        if (!settled.atOldName)
+            byInput.insert(move.from, settled.outcome);
+        if (!settled.wasParked)
+            continue;
+        byInput.insert(move.parkedAt, settled.outcome);
+        const bool lost = !settled.outcome.ok;
+        printJsonLine("{\"input\":" + json(move.from) + ",\"parked\":" + json(move.parkedAt) + ",\"settled\":"
+                      + json(lost ? QJsonValue() : QJsonValue(settled.outcome.outputs.first())) + ",\"error\":"
+                      + json(lost ? QJsonValue(*settled.outcome.error) : QJsonValue()) + "}");
     }
-    const bool lost = outcome && !outcome->ok;
-    printJsonLine("{\"input\":" + json(input) + ",\"parked\":" + json(parkedAt)
-                  + ",\"settled\":" + json(lost ? QJsonValue() : QJsonValue(outcome ? outcome->outputs.first() : input))
-                  + ",\"error\":" + json(lost ? QJsonValue(*outcome->error) : QJsonValue()) + "}");
-    return outcome;
+    return byInput;
 }
 
 std::optional<int> wholeNumber(const QString &text, int low, int high) {
@@ -154,7 +142,15 @@ int runRename(const QStringList &arguments, const BatchRenameService &service) {
     if (line->inputs.isEmpty())
         return usage(QStringLiteral("no input files"));
 
-    // The list as the tool would hold it, in the order given: each file where it is (parked, if it is).
+    // Settled first, so that the list sees each file where it now is.
+    std::optional<RenameNotes> notes;
+    QHash<QString, FileOutcome> settledInputs;
+    if (!dryRun) {
+        notes.emplace();
+        settledInputs = settleKilledRun(*notes);
+    }
+
+    // The list as the tool would hold it, in the order given.
     QList<Listed> items;
     QList<FileItem> files;
     for (const QString &input : line->inputs) {
@@ -168,8 +164,8 @@ int runRename(const QStringList &arguments, const BatchRenameService &service) {
             &jobPool(), items, [&service](const Listed &entry) {
                 if (entry.unreadable)
                     return std::pair<QUuid, std::optional<ImageMetadata>>(entry.item.id, std::nullopt);
-                const QString &at = entry.parkedAt.isEmpty() ? entry.item.path : entry.parkedAt;
-                return std::pair<QUuid, std::optional<ImageMetadata>>(entry.item.id, service.extractMetadata(at));
+                return std::pair<QUuid, std::optional<ImageMetadata>>(entry.item.id,
+                                                                      service.extractMetadata(entry.item.path));
             });
         for (const auto &[id, values] : read)
             if (values)
@@ -177,23 +173,26 @@ int runRename(const QStringList &arguments, const BatchRenameService &service) {
     }
     const QStringList names = service.generateNewNames(files, settings, metadata);
 
+    if (notes)
+        notes->begin(files);
     const QStringList &inputs = line->inputs;
-    return runEachInTurn(inputs, [&](qsizetype index) -> FileOutcome {
+    const int status = runEachInTurn(inputs, [&](qsizetype index) -> FileOutcome {
         const QString &input = inputs[index];
+        if (const auto settled = settledInputs.constFind(input); settled != settledInputs.cend())
+            return *settled;
         const Listed &entry = items[index];
         if (entry.unreadable)
             return {false, {}, std::nullopt, *entry.unreadable};
         const QString target = input.left(input.lastIndexOf(QLatin1Char('/')) + 1) + names[index];
-        if (dryRun) {
+        if (!notes) {
             BatchRenameService::checkNewName(target);
             return movedTo(target);
         }
-        if (!entry.parkedAt.isEmpty()) {
-            if (std::optional<FileOutcome> settled = settleParked(input, target, entry.parkedAt))
-                return *settled;
-        }
-        return movedTo(service.renameFile(input, target));
+        return movedTo(notes->rename(service, entry.item, target));
     });
+    if (notes)
+        notes->end();
+    return status;
 }
 
 } // namespace kv::bench

@@ -87,12 +87,9 @@ public:
     // under a visible name that says what it holds, "kestrovane-renaming-" and the file's name
     // ("kestrovane-renaming-IMG_0001.JPG"); when an item holds that, the next of these, numbered
     // ("kestrovane-renaming(2)-IMG_0001.JPG" ...), and when every one is taken a random one. These depend on
-    // the file's path alone, so that a run without notes finds where a killed one left the file (findParked).
-    // Whichever is taken is told (MoveStep) before the file goes there.
+    // the file's path alone. Whichever is taken is told (MoveStep) before the file goes there: only that note tells
+    // a parked file from a person's own file of the same name.
     static QStringList parkingNames(const QString& source);
-    // The first of parkingNames(source) that an item holds: where a move cut short may have left the file that
-    // was at `source`.
-    static std::optional<QString> findParked(const QString& source, const FileMoveCalls& calls = FileMoveCalls::system());
     // Moves a file parked at `parked` (its name being `knownAs`) to the first free variant of `target`, telling
     // each attempt first, as renameFile does when the new spelling is taken: for settling a move that a kill
     // cut short. Throws RenameError, whose message names `knownAs`.

@@ -182,8 +182,7 @@ std::optional<QString> leaveParking(const QString& parked, const QString& source
 
 // A new spelling of the file's own name where the file system finds the file under it: the file steps aside to
 // a visible parking name, then takes the new spelling. Each step is told first with the parking name (a random
-// one included), so that a kill at any step leaves a note that finds the file; a caller without notes finds it
-// by its name (BatchRenameService::findParked).
+// one included), so that a kill at any step leaves a note that finds the file.
 QString renameThroughParking(const QString& source, const QString& target, const FileMoveCalls& moves,
                              const BatchRenameService::BeforeMove& beforeMove) {
     // An item under a derived name was left by an earlier move cut short and never settled: not ours to take.
@@ -238,15 +237,6 @@ QStringList BatchRenameService::parkingNames(const QString& source) {
     for (int number = 2; number <= kNumberedParkingNames + 1; ++number)
         names.append(joinPath(folder, parkingFileName(name, QStringLiteral("(%1)").arg(number))));
     return names;
-}
-
-std::optional<QString> BatchRenameService::findParked(const QString& source, const FileMoveCalls& calls) {
-    for (const QString& name : parkingNames(source)) {
-        struct stat st {};
-        if (calls.lookUp(pathBytes(name).constData(), &st) == 0)
-            return name;
-    }
-    return std::nullopt;
 }
 
 void BatchRenameService::checkNewName(const QString& target) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// `kvengine rename` killed outright (SIGKILL): it keeps no notes, so at every moment each file must be at a name a
-// person sees (its old one, its new one, or a parking name that says what it is), every rename already made must
-// have been printed, and a later run over the same files puts right what the killed one left and says so.
+// `kvengine rename` killed outright (SIGKILL): at every moment each file must be at a name a person sees (its old
+// one, its new one, or a parking name that says what it is), every rename already made must have been printed, and
+// the next run puts right what the killed one noted it left, says so, and takes nothing else for parked.
 #include "platform/Localization.h"
 #include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
@@ -103,10 +103,11 @@ private:
     int m_files;
 };
 
-QProcessEnvironment environmentFor(const CaseFolder& folder) {
+// `data` as the user's data folder: kvengine's notes and its record of temporaries go into the test's folder, not
+// the user's.
+QProcessEnvironment environmentFor(const QString& data) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Its record of temporaries goes into the test's folder, not the user's.
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.data());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     return environment;
 }
 
@@ -136,10 +137,10 @@ QList<QJsonObject> outcomeLines(const QList<QJsonObject>& lines) {
 
 // Runs `program` with `arguments` and kills it outright once `ready` holds of what it printed; returns its
 // standard output.
-QByteArray killWhen(const CaseFolder& folder, const QString& program, const QStringList& arguments,
+QByteArray killWhen(const QString& data, const QString& program, const QStringList& arguments,
                     const std::function<bool(const QByteArray& out, const QByteArray& err)>& ready) {
     QProcess child;
-    child.setProcessEnvironment(environmentFor(folder));
+    child.setProcessEnvironment(environmentFor(data));
     child.start(program, arguments);
     EXPECT_TRUE(child.waitForStarted(test::patienceMs));
     QByteArray out;
@@ -162,7 +163,7 @@ QByteArray killWhen(const CaseFolder& folder, const QString& program, const QStr
 // already gone from its old one.
 void runAgainToTheEnd(const CaseFolder& folder, const QStringList& parked) {
     QProcess engine;
-    engine.setProcessEnvironment(environmentFor(folder));
+    engine.setProcessEnvironment(environmentFor(folder.data()));
     engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"), folder.arguments());
     ASSERT_TRUE(engine.waitForFinished(test::patienceMs));
     ASSERT_EQ(engine.exitStatus(), QProcess::NormalExit);
@@ -187,9 +188,14 @@ void runAgainToTheEnd(const CaseFolder& folder, const QStringList& parked) {
             continue;
         settled << QDir(folder.folder()).relativeFilePath(line.value("parked").toString());
         EXPECT_TRUE(line.value("error").isNull()) << line.value("error").toString().toStdString();
+        // Back at its old name, to be renamed as any other (its second link holds its new one), or at the free
+        // variant its move was noted to take.
         const QString input = line.value("input").toString();
-        // Back at its old name, to be renamed as any other (its second link holds its new one).
-        EXPECT_EQ(line.value("settled").toString(), input);
+        QStringList where{input};
+        for (int n = 1; n <= folder.files(); ++n)
+            if (folder.oldPath(n) == input)
+                where << folder.path(CaseFolder::finalName(n));
+        EXPECT_TRUE(where.contains(line.value("settled").toString())) << line.value("settled").toString().toStdString();
     }
     EXPECT_EQ(settled, parked);
     folder.expectFinished();
@@ -218,7 +224,7 @@ TEST(KvengineRenameKill, AtEveryStepNoFileIsHiddenAndTheNextRunFinishes) {
             SCOPED_TRACE(testing::Message() << "move " << move << ", " << stop.when << " " << stop.count);
             const CaseFolder folder(kFiles);
             const QByteArray out = killWhen(
-                folder, QStringLiteral(KV_KVENGINE_RENAME_CHILD),
+                folder.data(), QStringLiteral(KV_KVENGINE_RENAME_CHILD),
                 QStringList{QString::number(move), stop.when, stop.count} + folder.arguments(),
                 [](const QByteArray&, const QByteArray& err) { return err.contains("stopped\n"); });
 
@@ -250,7 +256,7 @@ TEST(KvengineRenameKill, TwelveRealKillsLeaveNoFileHidden) {
     for (int printedBeforeKill = 0; printedBeforeKill < 12; ++printedBeforeKill) {
         SCOPED_TRACE(testing::Message() << "killed after " << printedBeforeKill << " lines");
         const CaseFolder folder(kFiles);
-        const QByteArray out = killWhen(folder, QStringLiteral(KV_BUILD_DIR "/bench/kvengine"), folder.arguments(),
+        const QByteArray out = killWhen(folder.data(), QStringLiteral(KV_BUILD_DIR "/bench/kvengine"), folder.arguments(),
                                         [&](const QByteArray& out, const QByteArray&) {
                                             return out.count('\n') >= printedBeforeKill;
                                         });
@@ -265,4 +271,133 @@ TEST(KvengineRenameKill, TwelveRealKillsLeaveNoFileHidden) {
         if (testing::Test::HasFatalFailure())
             return;
     }
+}
+
+namespace {
+
+struct EngineRun {
+    int exitCode = -1;
+    QList<QJsonObject> settling; // the lines of files a killed run left parked
+    QList<QJsonObject> outcomes;
+};
+
+EngineRun runEngine(const QString& data, const QStringList& arguments) {
+    QProcess engine;
+    engine.setProcessEnvironment(environmentFor(data));
+    engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"), arguments);
+    EngineRun run;
+    EXPECT_TRUE(engine.waitForFinished(test::patienceMs));
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit) << engine.readAllStandardError().toStdString();
+    run.exitCode = engine.exitCode();
+    for (const QJsonObject& line : jsonLines(engine.readAllStandardOutput()))
+        (line.contains(QLatin1String("ok")) ? run.outcomes : run.settling) << line;
+    return run;
+}
+
+// A folder where a.jpg ("new") has a second link A.jpg, as a change of letter case meets it on a drive that keeps
+// case, and a person keeps files of their own under the names a.jpg's moves park it under.
+class ParkingFolder {
+public:
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    QString data() const { return m_dir.filePath(QStringLiteral(".data")); }
+    QStringList entries() const {
+        QStringList names = folderEntries(m_dir.path());
+        names.removeAll(QStringLiteral(".data"));
+        return names;
+    }
+    void makeLinkedFile() {
+        writeFile(path("a.jpg"), "new");
+        ASSERT_EQ(::link(pathBytes(path("a.jpg")).constData(), pathBytes(path("A.jpg")).constData()), 0);
+    }
+    // Renames a.jpg to A.jpg in a kvengine killed once it parked the file.
+    void killWhileParked() {
+        const QStringList arguments{"1", "step", "1", "rename", path("a.jpg"), "--template", "A"};
+        killWhen(data(), QStringLiteral(KV_KVENGINE_RENAME_CHILD), arguments,
+                 [](const QByteArray&, const QByteArray& err) { return err.contains("stopped\n"); });
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Files of a person's own named like parking names, and no note: nothing is settled, each is an input like any
+// other, and a missing input stays missing.
+TEST(KvengineRenameParking, APersonsFileNamedLikeAParkingNameIsAnOrdinaryInput) {
+    ParkingFolder folder;
+    writeFile(folder.path("kestrovane-renaming-a.jpg"), "mine");
+    writeFile(folder.path("kestrovane-renaming(2)-a.jpg"), "mine too");
+    const EngineRun run = runEngine(folder.data(), {"rename", folder.path("a.jpg"), folder.path("kestrovane-renaming-a.jpg"),
+                                                    "--template", "holiday_{index}"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.settling.isEmpty());
+    ASSERT_EQ(run.outcomes.size(), 2);
+    EXPECT_FALSE(run.outcomes[0].value("ok").toBool());
+    EXPECT_EQ(run.outcomes[0].value("error").toString(), RenameError(RenameError::Case::FileNotFound).message());
+    EXPECT_EQ(run.outcomes[1].value("output").toString(), folder.path("holiday_002.jpg"));
+    EXPECT_EQ(folder.entries(), (QStringList{"holiday_002.jpg", "kestrovane-renaming(2)-a.jpg"}));
+    EXPECT_EQ(readFile(folder.path("holiday_002.jpg")), "mine");
+    EXPECT_EQ(readFile(folder.path("kestrovane-renaming(2)-a.jpg")), "mine too");
+}
+
+// A killed run parked a.jpg under the second parking name, the first being a person's own file. Run again with
+// another template, the file it parked is settled and renamed; the person's file is left as it is.
+TEST(KvengineRenameParking, TheNextRunSettlesTheFileItParkedNotAPersonsFileOfThatName) {
+    ParkingFolder folder;
+    writeFile(folder.path("kestrovane-renaming-a.jpg"), "mine");
+    folder.makeLinkedFile();
+    folder.killWhileParked();
+    ASSERT_EQ(readFile(folder.path("kestrovane-renaming(2)-a.jpg")), "new");
+
+    const EngineRun run = runEngine(folder.data(), {"rename", folder.path("a.jpg"), "--template", "holiday"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.settling.size(), 1);
+    EXPECT_EQ(run.settling[0].value("input").toString(), folder.path("a.jpg"));
+    EXPECT_EQ(run.settling[0].value("parked").toString(), folder.path("kestrovane-renaming(2)-a.jpg"));
+    // Its new name is the second link's: back at its old one.
+    EXPECT_EQ(run.settling[0].value("settled").toString(), folder.path("a.jpg"));
+    ASSERT_EQ(run.outcomes.size(), 1);
+    EXPECT_EQ(run.outcomes[0].value("output").toString(), folder.path("holiday.jpg"));
+    EXPECT_EQ(folder.entries(), (QStringList{"A.jpg", "holiday.jpg", "kestrovane-renaming-a.jpg"}));
+    EXPECT_EQ(readFile(folder.path("holiday.jpg")), "new");
+    EXPECT_EQ(readFile(folder.path("kestrovane-renaming-a.jpg")), "mine");
+
+    // Nothing is left noted: a file the person puts under the parking name since stays theirs in a later run.
+    writeFile(folder.path("kestrovane-renaming(2)-a.jpg"), "mine too");
+    const EngineRun later = runEngine(folder.data(), {"rename", folder.path("holiday.jpg"), "--template", "holiday"});
+    EXPECT_EQ(later.exitCode, 0);
+    EXPECT_TRUE(later.settling.isEmpty());
+    EXPECT_EQ(folder.entries(), (QStringList{"A.jpg", "holiday.jpg", "kestrovane-renaming(2)-a.jpg",
+                                             "kestrovane-renaming-a.jpg"}));
+    EXPECT_EQ(readFile(folder.path("kestrovane-renaming(2)-a.jpg")), "mine too");
+}
+
+// A run over every file of the folder (as a glob lists them) after a kill: the parked file is settled, not renamed
+// by the new names, and its line says where it now is; the other files are renamed as listed.
+TEST(KvengineRenameParking, AGlobRunSettlesAParkedFileInsteadOfRenamingIt) {
+    ParkingFolder folder;
+    folder.makeLinkedFile();
+    writeFile(folder.path("b.jpg"), "b");
+    folder.killWhileParked();
+    const QStringList listed = folder.entries();
+    ASSERT_EQ(listed, (QStringList{"A.jpg", "b.jpg", "kestrovane-renaming-a.jpg"}));
+
+    QStringList arguments{"rename"};
+    for (const QString& name : listed)
+        arguments << folder.path(name);
+    const EngineRun run = runEngine(folder.data(), arguments << "--template" << "trip_{index}");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.settling.size(), 1);
+    EXPECT_EQ(run.settling[0].value("settled").toString(), folder.path("a.jpg"));
+    ASSERT_EQ(run.outcomes.size(), 3);
+    EXPECT_EQ(run.outcomes[0].value("output").toString(), folder.path("trip_001.jpg"));
+    EXPECT_EQ(run.outcomes[1].value("output").toString(), folder.path("trip_002.jpg"));
+    EXPECT_EQ(run.outcomes[2].value("input").toString(), folder.path("kestrovane-renaming-a.jpg"));
+    EXPECT_TRUE(run.outcomes[2].value("ok").toBool());
+    EXPECT_EQ(run.outcomes[2].value("output").toString(), folder.path("a.jpg"));
+    EXPECT_EQ(folder.entries(), (QStringList{"a.jpg", "trip_001.jpg", "trip_002.jpg"}));
+    EXPECT_EQ(readFile(folder.path("a.jpg")), "new");
+    EXPECT_EQ(readFile(folder.path("trip_001.jpg")), "new");
+    EXPECT_EQ(readFile(folder.path("trip_002.jpg")), "b");
 }

@@ -371,19 +371,6 @@ TEST_F(RenameOnDisk, ParkingNamesAreVisibleAndSayWhatTheFileIsDoing) {
     EXPECT_NE(BatchRenameService::parkingNames(one).first(), BatchRenameService::parkingNames(two).first());
 }
 
-// A run without notes finds a file parked for a path under the first parking name an item holds, else nothing.
-TEST_F(RenameOnDisk, AParkedFileIsFoundByThePathItHad) {
-    const QStringList names = BatchRenameService::parkingNames(at("IMG.jpg"));
-    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), std::nullopt);
-    make("IMG.jpg");
-    make("kestrovane-renaming-other.jpg");
-    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), std::nullopt);
-    writeFile(names[2], "parked");
-    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), names[2]);
-    writeFile(names[0], "parked earlier");
-    EXPECT_EQ(BatchRenameService::findParked(at("IMG.jpg")), names[0]);
-}
-
 // With every derived parking name held by earlier items, the file parks under a random name that is just as
 // visible and telling, told before it goes there; the earlier items stay as they were.
 TEST_F(RenameOnDisk, EveryParkingNameTakenParksUnderARandomOne) {
