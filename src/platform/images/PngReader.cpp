@@ -108,13 +108,25 @@ bool decoderReads(const QByteArray& type) {
     return (type.at(0) & 0x20) == 0 || type == "tRNS";
 }
 
+// A chunk type as read, for the log: a damaged file's four bytes can be anything. Each byte past ASCII is
+// carried as a byte that is not text (PathBytes.h), so the log writes it out as "\xHH" rather than as the
+// character it happens to be in Latin-1 or as part of a UTF-8 sequence; control bytes the log escapes anyway.
+QString chunkTypeText(const QByteArray& type) {
+    QString text;
+    for (const char c : type) {
+        const auto byte = uchar(c);
+        text.append(byte < 0x80 ? QChar(byte) : QChar(char16_t(0xDC00 + byte)));
+    }
+    return text;
+}
+
 QString passedOverText(int oversized, const QByteArray& largestType, qint64 largest, int pastCount) {
     const QLocale locale = QLocale::c();
     QStringList parts;
     if (oversized > 0)
         parts << QStringLiteral("%1 chunk(s) over %2 bytes (the largest %3, %4 bytes)")
                      .arg(oversized)
-                     .arg(locale.toString(maxChunk), QString::fromLatin1(largestType), locale.toString(largest));
+                     .arg(locale.toString(maxChunk), chunkTypeText(largestType), locale.toString(largest));
     if (pastCount > 0)
         parts << QStringLiteral("%1 ancillary chunk(s) past the first %2").arg(pastCount).arg(maxKeptChunks);
     return parts.join(QStringLiteral(" and "));
