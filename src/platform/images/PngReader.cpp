@@ -41,6 +41,9 @@ struct ColourChunks {
     bool hasChromaticities = false;
     quint32 chromaticities[8] = {}; // cHRM: white x, y, red x, y, green x, y, blue x, y, each times 100000
     QByteArray compressedProfile;   // iCCP after its name and method bytes
+    bool hasProfile = false;        // an iCCP chunk, readable or not
+    QByteArray gammaChunk;          // the gAMA and cHRM chunks read, whole
+    QByteArray chromaticitiesChunk;
 };
 
 // The profile an iCCP chunk holds, inflated; empty when it cannot be.
@@ -208,18 +211,21 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 facts.hasAlpha = true;
             else if (type == "sRGB")
                 colour.srgb = true;
-            else if (type == "gAMA" && length == 4)
+            else if (type == "gAMA" && length == 4) {
                 colour.gamma = qFromBigEndian<quint32>(data.constData());
-            else if (type == "cHRM" && length == 32) {
+                colour.gammaChunk = chunk;
+            } else if (type == "cHRM" && length == 32) {
                 colour.hasChromaticities = true;
                 for (int i = 0; i < 8; ++i)
                     colour.chromaticities[i] = qFromBigEndian<quint32>(data.constData() + 4 * i);
+                colour.chromaticitiesChunk = chunk;
             } else if (type == "pHYs" && length == 9 && data.at(8) == 1) {
                 const quint32 x = qFromBigEndian<quint32>(data.constData());
                 const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
                 if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
                     facts.dotsPerMeter = QSize(int(x), int(y));
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
+                colour.hasProfile = true;
                 const qsizetype name = data.indexOf('\0');
                 if (name > 0 && name + 2 <= data.size())
                     colour.compressedProfile = data.mid(name + 2);
@@ -240,6 +246,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
     facts.colourSpace = declaredColourSpace(colour);
+    if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
+        facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
     facts.passedOver = passedOverText(oversized, largestType, largest, pastCount);
     return facts;
 }
