@@ -162,10 +162,12 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     const QString finished =
         m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
     QByteArray bytes = userfiles::read(finished);
-    // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in.
+    // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in. A
+    // gamma stated by a chunk it turns into the values itself, and drops the primaries beside it: they go back.
     const QByteArray& icc = source.properties().iccProfile;
-    if (!icc.isEmpty()) {
-        const auto tagged = png::withMetadata(bytes, {}, icc);
+    const QByteArray primaries = png::colourChunksAtGamma22(source.properties().pngColourChunks);
+    if (!icc.isEmpty() || !primaries.isEmpty()) {
+        const auto tagged = png::withMetadata(bytes, {}, icc, primaries);
         if (!tagged)
             throw CompressionError(CompressionError::Case::FailedToFinalize);
         bytes = *tagged;

@@ -281,8 +281,10 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, Imag
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, size)
                                 : QByteArray();
-    if (!exif.isEmpty() || !properties.iccProfile.isEmpty()) {
-        const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile);
+    // A gamma stated by chunks alone is stated again the same way: readers show the picture as they showed it.
+    if (!exif.isEmpty() || !properties.iccProfile.isEmpty() || !properties.pngColourChunks.isEmpty()) {
+        const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile,
+                                                    properties.pngColourChunks);
         if (!withMetadata)
             throw ConversionError(ConversionError::Case::FailedToFinalize);
         return placeBytes(input, *withMetadata, output, settings);
@@ -347,6 +349,7 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
     const QByteArray exif = exifFor(image.size());
+    image = inSrgbUnlessProfiled(std::move(image), properties.iccProfile);
     // Handed over: the coder lets go of the pixels once it has its own copy, before the encoding.
     const auto bytes =
         m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.iccProfile, exif);
@@ -357,7 +360,9 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
 
 ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
-    QImage image = decodeFirst(source);
+    // The quantiser drops the working file's colour statement: a colour space stated without a profile (a PNG's
+    // gamma) goes into the values.
+    QImage image = inSrgbUnlessProfiled(decodeFirst(source), source.properties().iccProfile);
     int side = image.width();
     if (!ico::isIconSize(image)) {
         image = ico::resizeForIco(image, 256, 256);

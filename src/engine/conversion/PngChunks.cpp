@@ -28,7 +28,8 @@ QByteArray chunk(const char *type, const QByteArray &data) {
 } // namespace
 
 std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray &exifBlock,
-                                       const QByteArray &iccProfile) {
+                                       const QByteArray &iccProfile, const QByteArray &colourChunks) {
+    const bool restated = !iccProfile.isEmpty() || !colourChunks.isEmpty();
     if (!file.startsWith(kSignature))
         return std::nullopt;
     QByteArray out = kSignature;
@@ -47,6 +48,8 @@ std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray 
             if (!iccProfile.isEmpty()) {
                 // Profile name, its terminator, compression method 0, then the zlib stream.
                 out.append(chunk("iCCP", QByteArray("ICC Profile\0\0", 13) + qCompress(iccProfile).mid(4)));
+            } else {
+                out.append(colourChunks); // before any palette and the pixels, as the format wants them
             }
             if (!exifBlock.isEmpty())
                 out.append(chunk("eXIf", exifBlock));
@@ -54,7 +57,7 @@ std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray 
         } else {
             const bool superseded =
                 (!exifBlock.isEmpty() && type == "eXIf")
-                || (!iccProfile.isEmpty() && (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM"));
+                || (restated && (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM"));
             if (!superseded)
                 out.append(file.mid(at, size));
         }
@@ -63,6 +66,19 @@ std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray 
             return out;
     }
     return std::nullopt;
+}
+
+QByteArray colourChunksAtGamma22(const QByteArray &colourChunks) {
+    for (qsizetype at = 0; at + 12 <= colourChunks.size();) {
+        const qsizetype size = 12 + qsizetype(qFromBigEndian<quint32>(colourChunks.constData() + at));
+        if (colourChunks.mid(at + 4, 4) == "cHRM") {
+            QByteArray gamma(4, '\0');
+            qToBigEndian(quint32(45455), gamma.data());
+            return chunk("gAMA", gamma) + colourChunks.mid(at, size);
+        }
+        at += size;
+    }
+    return {};
 }
 
 } // namespace kv::png

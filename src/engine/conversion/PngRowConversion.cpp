@@ -68,8 +68,13 @@ std::optional<PngRowConversion> PngRowConversion::open(const QString& path, Imag
     PngRowConversion conversion;
     conversion.m_target = target;
     conversion.m_path = path;
-    if (tiff)
+    if (tiff) {
         conversion.m_iccProfile = profileToEmbed(facts.colourSpace, reader->channels() == 1, metadata.iccProfile);
+        // A colour space no profile states for these pixels (a gray file's gamma) is turned into sRGB by the
+        // whole-image route.
+        if (conversion.m_iccProfile.isEmpty() && !isSRgbOrUntagged(space))
+            return std::nullopt;
+    }
     conversion.m_reader = std::move(reader);
     return conversion;
 }

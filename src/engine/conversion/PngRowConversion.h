@@ -17,8 +17,8 @@ class PngRowReader;
 // A large PNG converted into TIFF or BMP a row at a time, read straight from its file: neither the file, its
 // picture nor the output is ever held whole. Only what needs nothing of the whole picture takes this way: a
 // PNG stored upright, not interlaced, of 8-bit samples for TIFF (which otherwise keeps 16), in sRGB (or
-// untagged) for BMP (which holds no profile), and without metadata to carry for TIFF. The output is what the
-// whole-image route writes.
+// untagged) for BMP (which holds no profile), and for TIFF without metadata to carry and in sRGB or a colour
+// space a profile states for its pixels. The output is what the whole-image route writes.
 class PngRowConversion {
 public:
     // Nothing when the file is no such PNG, or `target` is neither TIFF nor BMP.

@@ -9,6 +9,7 @@
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
 #include "platform/WriteReasons.h"
+#include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
@@ -199,6 +200,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
         if (!image)
             throw ConversionError(ConversionError::Case::CannotReadImage, source->whyNotDecoded());
         markers.icc = source->properties().iccProfile;
+        image = inSrgbUnlessProfiled(std::move(*image), markers.icc);
     }
     std::vector<unsigned char> scratch;
     const jpeg::RowSource rows = image ? rowsOf(*image, scratch) : jpeg::RowSource{};

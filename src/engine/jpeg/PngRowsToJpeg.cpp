@@ -8,6 +8,8 @@
 #include "platform/images/MetadataIo.h"
 #include "platform/images/PngReader.h"
 
+#include <QColorSpace>
+
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,11 @@ std::optional<Opened> openLargeUprightPng(const QString& path) {
     opened.metadata = images::readMetadata(opened.reader->facts().withoutPixels);
     if (opened.metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
+    // Colours stated by a gamma alone are turned into sRGB, which needs the whole picture's route; a profile
+    // goes into the JPEG as it is.
+    const QColorSpace& space = opened.reader->facts().colourSpace;
+    if (opened.metadata.iccProfile.isEmpty() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        return std::nullopt;
     return opened;
 }
 

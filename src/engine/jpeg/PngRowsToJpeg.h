@@ -12,7 +12,8 @@ namespace kv::jpeg {
 
 // Whether the file is a PNG that becomes a JPEG a row at a time, read straight from its file so that neither
 // the file nor its picture is held whole: a large one (what a whole decode would make a burden), stored
-// upright, not interlaced. Told from its chunks, without decoding a pixel.
+// upright, not interlaced, in sRGB, untagged or with a profile (not a colour space stated by its gamma
+// alone). Told from its chunks, without decoding a pixel.
 bool encodesPngRowByRow(const QString& path);
 
 // Encodes such a PNG as encode() encodes a decoded image: transparency over white, gray files as gray, its

@@ -41,6 +41,15 @@ void checkGivenSide(std::int64_t side) {
         invalidSize();
 }
 
+// Whether a side of `proportional` pixels, as the source's proportions give it, cut to `canvas` whole pixels,
+// is stretched too little to show: under a pixel, and at most 1% of the side (an image set's 66 of 66.67 is
+// right at 1%).
+bool coversAsCut(double proportional, int canvas) {
+    constexpr double underAPixel = 1.0 - 1e-9;
+    const double stretch = std::abs(proportional - canvas);
+    return stretch < underAPixel && stretch <= proportional * 0.01 + 1e-9;
+}
+
 } // namespace
 
 double largestScale(const QList<ImageSize>& sizes) {
@@ -87,11 +96,12 @@ QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode) {
     if (mode == ResizeMode::Fit) {
         // A canvas whose sides were worked out from the source's proportions and cut to whole pixels (an image
         // set's 200 x 66 of a 300 x 100 drawing) is up to a pixel off them; fitted and centred, the image would
-        // leave part-transparent edges. When either side, computed from the other and the source's proportions,
-        // is within a pixel of the canvas's, the canvas has the source's proportions and the image covers it.
-        constexpr double underAPixel = 1.0 - 1e-9;
+        // leave part-transparent edges. When a side computed from the other and the source's proportions is
+        // within a pixel of the canvas's and within 1% of itself, the canvas has the source's proportions and
+        // the image covers it. A larger stretch shows, however few pixels it is: a 200 x 100 picture in 3 x 1
+        // is centred as 2 x 1, not stretched by half.
         const double aspect = sw / sh;
-        if (std::abs(W / aspect - H) < underAPixel || std::abs(aspect * H - W) < underAPixel)
+        if (coversAsCut(W / aspect, H) || coversAsCut(aspect * H, W))
             return QRectF(0, 0, W, H);
         if (aspect > double(W) / double(H)) {
             const double height = W / aspect;

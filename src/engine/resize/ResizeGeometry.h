@@ -27,7 +27,7 @@ QSize targetSize(const ImageSize& size, double sw, double sh, double largest);
 
 // Where a source of sw x sh lands on a canvas of W x H: stretch fills it, fit shows the whole source centred
 // (covering the canvas when the canvas has the source's proportions up to rounding: W / aspect or aspect x H
-// within a pixel of the other side), fill covers the canvas centred (overhanging edges are cropped). A source
+// within a pixel of the other side and within 1% of itself), fill covers the canvas centred (overhanging edges are cropped). A source
 // without a positive size fills the canvas whatever the mode.
 QRectF placementRect(double sw, double sh, int W, int H, ResizeMode mode);
 

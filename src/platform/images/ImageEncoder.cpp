@@ -40,6 +40,16 @@ QByteArray profileFor(const QImage& pixels, const EncodeOptions& options) {
     return profileToEmbed(pixels.colorSpace(), isGray(pixels), options.iccProfile);
 }
 
+// As profileFor, for a format whose only colour statement is a profile: pixels in a colour space no profile
+// made here states for them (a gray picture's gamma, as Qt makes RGB profiles only) are turned into sRGB
+// instead, so that they look as they did.
+QByteArray profileOrSrgbPixels(QImage& pixels, const EncodeOptions& options) {
+    const QByteArray icc = profileFor(pixels, options);
+    if (icc.isEmpty() && options.iccProfile.isEmpty())
+        pixels = inSrgbUnlessProfiled(std::move(pixels), {});
+    return icc;
+}
+
 // Transparent pixels onto the background (white by default), for formats that hold no alpha.
 QImage flattened(const QImage& image, const EncodeOptions& options) {
     if (!image.hasAlphaChannel())
@@ -92,14 +102,16 @@ std::optional<QByteArray> encodeJpeg(const QImage& image, const EncodeOptions& o
         pixels = flat.convertToFormat(QImage::Format_Grayscale8);
     else if (flat.format() != QImage::Format_RGB32 && flat.format() != QImage::Format_RGBX8888)
         pixels = flat.convertToFormat(QImage::Format_RGB888);
-    return images::encodeJpeg(pixels, percent(options.lossyQuality, 75), profileFor(pixels, options), exif);
+    const QByteArray icc = profileOrSrgbPixels(pixels, options);
+    return images::encodeJpeg(pixels, percent(options.lossyQuality, 75), icc, exif);
 }
 
 std::optional<QByteArray> encodeTiff(const QImage& image, const EncodeOptions& options, const QByteArray& exif) {
     const bool jpeg = options.tiffCompression == TiffCompression::Jpeg;
-    const QImage pixels = jpeg ? flattened(image, options) : image;
-    const auto file = images::encodeTiff(pixels, options.tiffCompression, percent(options.lossyQuality, 75),
-                                         profileFor(pixels, options));
+    QImage pixels = jpeg ? flattened(image, options) : image;
+    const QByteArray icc = profileOrSrgbPixels(pixels, options);
+    const auto file =
+        images::encodeTiff(pixels, options.tiffCompression, percent(options.lossyQuality, 75), icc);
     if (!file || exif.isEmpty())
         return file;
     return images::withExifBlock(*file, exif);
@@ -122,6 +134,13 @@ QByteArray profileToEmbed(const QColorSpace& space, bool gray, const QByteArray&
     if (profileSpace(icc) != (gray ? QByteArray("GRAY") : QByteArray("RGB ")))
         return {};
     return icc;
+}
+
+QImage inSrgbUnlessProfiled(QImage image, const QByteArray& iccProfile) {
+    const QColorSpace space = image.colorSpace();
+    if (iccProfile.isEmpty() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
 }
 
 bool canEncode(const QString& typeIdentifier) {

@@ -41,4 +41,9 @@ bool canEncode(const QString& typeIdentifier);
 // space's own unless it is plain sRGB; empty when neither describes such pixels.
 QByteArray profileToEmbed(const QColorSpace& space, bool gray, const QByteArray& iccProfile);
 
+// The pixels for a file that states its colours by a profile or not at all (JPEG, WebP): as they are when
+// `iccProfile` goes with them or they are sRGB; otherwise (a colour space the source stated another way, such
+// as a PNG's gamma) turned into sRGB, which is what a file without a profile shows as in every viewer.
+QImage inSrgbUnlessProfiled(QImage image, const QByteArray& iccProfile);
+
 } // namespace kv

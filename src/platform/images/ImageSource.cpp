@@ -131,6 +131,7 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& 
     properties.pixelSize = facts->size;
     properties.hasAlpha = facts->hasAlpha;
     properties.passedOver = facts->passedOver;
+    properties.pngColourChunks = facts->colourChunks;
     metadataBytes = std::move(facts->withoutPixels);
     return images::withinDecodeLimits(properties.pixelSize);
 }

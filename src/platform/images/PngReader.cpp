@@ -41,6 +41,9 @@ struct ColourChunks {
     bool hasChromaticities = false;
     quint32 chromaticities[8] = {}; // cHRM: white x, y, red x, y, green x, y, blue x, y, each times 100000
     QByteArray compressedProfile;   // iCCP after its name and method bytes
+    bool hasProfile = false;        // an iCCP chunk, readable or not
+    QByteArray gammaChunk;          // the gAMA and cHRM chunks read, whole
+    QByteArray chromaticitiesChunk;
 };
 
 // The profile an iCCP chunk holds, inflated; empty when it cannot be.
@@ -108,13 +111,25 @@ bool decoderReads(const QByteArray& type) {
     return (type.at(0) & 0x20) == 0 || type == "tRNS";
 }
 
+// A chunk type as read, for the log: a damaged file's four bytes can be anything. Each byte past ASCII is
+// carried as a byte that is not text (PathBytes.h), so the log writes it out as "\xHH" rather than as the
+// character it happens to be in Latin-1 or as part of a UTF-8 sequence; control bytes the log escapes anyway.
+QString chunkTypeText(const QByteArray& type) {
+    QString text;
+    for (const char c : type) {
+        const auto byte = uchar(c);
+        text.append(byte < 0x80 ? QChar(byte) : QChar(char16_t(0xDC00 + byte)));
+    }
+    return text;
+}
+
 QString passedOverText(int oversized, const QByteArray& largestType, qint64 largest, int pastCount) {
     const QLocale locale = QLocale::c();
     QStringList parts;
     if (oversized > 0)
         parts << QStringLiteral("%1 chunk(s) over %2 bytes (the largest %3, %4 bytes)")
                      .arg(oversized)
-                     .arg(locale.toString(maxChunk), QString::fromLatin1(largestType), locale.toString(largest));
+                     .arg(locale.toString(maxChunk), chunkTypeText(largestType), locale.toString(largest));
     if (pastCount > 0)
         parts << QStringLiteral("%1 ancillary chunk(s) past the first %2").arg(pastCount).arg(maxKeptChunks);
     return parts.join(QStringLiteral(" and "));
@@ -196,18 +211,21 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 facts.hasAlpha = true;
             else if (type == "sRGB")
                 colour.srgb = true;
-            else if (type == "gAMA" && length == 4)
+            else if (type == "gAMA" && length == 4) {
                 colour.gamma = qFromBigEndian<quint32>(data.constData());
-            else if (type == "cHRM" && length == 32) {
+                colour.gammaChunk = chunk;
+            } else if (type == "cHRM" && length == 32) {
                 colour.hasChromaticities = true;
                 for (int i = 0; i < 8; ++i)
                     colour.chromaticities[i] = qFromBigEndian<quint32>(data.constData() + 4 * i);
+                colour.chromaticitiesChunk = chunk;
             } else if (type == "pHYs" && length == 9 && data.at(8) == 1) {
                 const quint32 x = qFromBigEndian<quint32>(data.constData());
                 const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
                 if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
                     facts.dotsPerMeter = QSize(int(x), int(y));
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
+                colour.hasProfile = true;
                 const qsizetype name = data.indexOf('\0');
                 if (name > 0 && name + 2 <= data.size())
                     colour.compressedProfile = data.mid(name + 2);
@@ -228,6 +246,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
     facts.colourSpace = declaredColourSpace(colour);
+    if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
+        facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
     facts.passedOver = passedOverText(oversized, largestType, largest, pastCount);
     return facts;
 }

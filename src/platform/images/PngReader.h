@@ -27,6 +27,9 @@ struct PngFacts {
     // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
+    // The gAMA chunk and any cHRM chunk, whole, when they alone state the colours (no sRGB or iCCP): the
+    // statement a PNG made from this one repeats to look the same. Empty otherwise.
+    QByteArray colourChunks;
     QSize dotsPerMeter; // from a pHYs chunk in metres; empty without one
     // The ancillary chunks left unread, as other readers of the format leave them (one longer than any real
     // chunk, those past the first thousand), in a few words for the log; empty when every chunk was read.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/PngChunks.h"
+#include "platform/images/PngReader.h"
 #include "support/ImageBytes.h"
 
 #include <QColorSpace>
@@ -64,6 +65,66 @@ TEST(PngChunks, AddsProfileAndExifThatReadersAccept) {
     ASSERT_TRUE(back.loadFromData(*result, "PNG"));
     EXPECT_EQ(back.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     EXPECT_EQ(back.pixelColor(3, 3), image.pixelColor(3, 3));
+}
+
+// Another PNG's gamma and chromaticities take the place of the file's own colour chunks; a profile, when there
+// is one, takes the place of both.
+TEST(PngChunks, ColourChunksOfAnotherPngRestateItsColours) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(QColor(149, 90, 40));
+    const std::array<double, 8> wide{0.3127, 0.329, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046};
+    const std::optional<kv::images::PngFacts> source = kv::images::pngFacts(kv::test::pngWithChunks(
+        image, {{"gAMA", kv::test::gammaChunk(1.0)}, {"cHRM", kv::test::chromaticitiesChunk(wide)}}));
+    ASSERT_TRUE(source);
+    ASSERT_FALSE(source->colourChunks.isEmpty());
+    const QByteArray quantised =
+        kv::test::pngWithChunks(image, {{"sRGB", QByteArray(1, '\0')}, {"gAMA", kv::test::gammaChunk(0.45455)}});
+
+    const auto restated = kv::png::withMetadata(quantised, {}, {}, source->colourChunks);
+    ASSERT_TRUE(restated.has_value());
+    const QStringList types = chunkTypes(*restated);
+    EXPECT_EQ(types.mid(0, 3), (QStringList{"IHDR", "gAMA", "cHRM"}));
+    EXPECT_EQ(types.count(QStringLiteral("gAMA")), 1);
+    EXPECT_FALSE(types.contains(QStringLiteral("sRGB")));
+    EXPECT_TRUE(badChecksums(*restated).isEmpty());
+    const std::optional<QImage> read = kv::images::decodePng(*restated);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->colorSpace(), kv::images::decodePng(kv::test::pngWithChunks(
+                                      image, {{"gAMA", kv::test::gammaChunk(1.0)},
+                                              {"cHRM", kv::test::chromaticitiesChunk(wide)}}))->colorSpace());
+    EXPECT_EQ(read->pixelColor(3, 3), image.pixelColor(3, 3)) << "the values stay as they were";
+
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const auto profiled = kv::png::withMetadata(quantised, {}, profile, source->colourChunks);
+    ASSERT_TRUE(profiled.has_value());
+    const QStringList profiledTypes = chunkTypes(*profiled);
+    EXPECT_EQ(profiledTypes.mid(0, 2), (QStringList{"IHDR", "iCCP"}));
+    for (const char* gone : {"gAMA", "cHRM", "sRGB"})
+        EXPECT_FALSE(profiledTypes.contains(QLatin1String(gone))) << gone;
+}
+
+// A file states its colours by its gamma alone only without an sRGB or profile chunk beside it.
+TEST(PngChunks, ColourChunksAreTheGammaStatedAlone) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QByteArray gamma = kv::test::gammaChunk(1.0);
+    const struct {
+        const char* name;
+        QList<std::pair<QByteArray, QByteArray>> chunks;
+        bool alone;
+    } cases[] = {
+        {"gamma", {{"gAMA", gamma}}, true},
+        {"gamma and sRGB", {{"gAMA", gamma}, {"sRGB", QByteArray(1, '\0')}}, false},
+        {"gamma and a profile", {{"iCCP", QByteArray("ICC\0\0", 5) + qCompress(QColorSpace(QColorSpace::SRgb).iccProfile()).mid(4)}, {"gAMA", gamma}}, false},
+        {"chromaticities without a gamma", {{"cHRM", kv::test::chromaticitiesChunk(kv::test::srgbChromaticities)}}, false},
+        {"nothing", {}, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<kv::images::PngFacts> facts = kv::images::pngFacts(kv::test::pngWithChunks(image, c.chunks));
+        ASSERT_TRUE(facts) << c.name;
+        EXPECT_EQ(facts->colourChunks.contains("gAMA" + gamma), c.alone) << c.name;
+        EXPECT_EQ(facts->colourChunks.isEmpty(), !c.alone) << c.name;
+    }
 }
 
 TEST(PngChunks, LeavesThePngAloneWithoutMetadataAndRefusesOtherBytes) {

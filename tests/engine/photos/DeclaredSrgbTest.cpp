@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // PNGs that say "sRGB" by a gamma of 1/2.2 and sRGB primaries (as ImageMagick writes them) keep their values
-// through every resize preset and every conversion; PNGs that declare another colour space are converted.
+// through every resize preset and every conversion; PNGs that declare another colour space are converted, and
+// look as they did on every route.
 #include "PhotoFixtures.h"
+#include "engine/compression/ImageCompressionService.h"
 #include "engine/conversion/ImageConversionService.h"
 #include "engine/resize/ImageResizeService.h"
 #include "platform/images/ImageSource.h"
@@ -83,6 +85,18 @@ protected:
         return dir.filePath(name);
     }
     QString out() const { return dir.filePath("out"); }
+    // The input converted into `target` at quality 95, in an output folder of its own; empty when not written.
+    QString converted(const QString& input, ImageFormat target) const {
+        const Resources resources({kBuildResources});
+        const ImageConversionService service(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
+                                             VtracerService(resources));
+        QDir(out()).removeRecursively();
+        ConversionSettings settings;
+        settings.targetFormat = target;
+        settings.quality = 95;
+        settings.outputFolder = out();
+        return service.convert(input, settings).outputPath.value_or(QString());
+    }
 
     QTemporaryDir dir;
 };
@@ -139,24 +153,90 @@ TEST_F(DeclaredSrgbTest, EveryResizePresetKeepsTheValuesOfAnSrgbDeclaration) {
 }
 
 TEST_F(DeclaredSrgbTest, ConversionKeepsTheValuesOfAnSrgbDeclaration) {
-    const Resources resources({kBuildResources});
-    const ImageConversionService service(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
-                                         VtracerService(resources));
     const QString input = write("flat.png", flatPng(declarations[0].chunks));
     for (const ImageFormat target : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff,
                                      ImageFormat::Bmp, ImageFormat::Heic, ImageFormat::Ico}) {
         SCOPED_TRACE(rawValue(target).toStdString());
-        ConversionSettings settings;
-        settings.targetFormat = target;
-        settings.quality = 95;
-        settings.outputFolder = out();
-        const ProcessingResult result = service.convert(input, settings);
-        ASSERT_TRUE(result.outputPath);
-        EXPECT_LE(largestShift(*result.outputPath), allowedShift(target));
+        const QString path = converted(input, target);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_LE(largestShift(path), allowedShift(target));
         // Nothing says the values mean anything but sRGB.
-        const std::optional<ImageSource> written = ImageSource::open(*result.outputPath);
+        const std::optional<ImageSource> written = ImageSource::open(path);
         ASSERT_TRUE(written);
         EXPECT_TRUE(written->properties().iccProfile.isEmpty());
+    }
+}
+
+// What a viewer shows of the picture in the file: its first image as the application reads it, in sRGB.
+QImage shownInSrgb(const QString& path) {
+    QImage image = readUpright(path);
+    if (image.colorSpace().isValid())
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A gamma stated by a PNG's gAMA chunk alone (1.0: the stored 149 means linear light, shown as about 201)
+// keeps the picture's look on every route: written again as the chunk, embedded as a profile, or turned into
+// sRGB pixels. Dropping it shows the stored values, 50 levels darker.
+TEST_F(DeclaredSrgbTest, AGammaStatedByChunksAloneKeepsItsLookOnEveryRoute) {
+    const ImageCompressionService compressor{PngquantService(Resources({kBuildResources}))};
+    const auto filled = [](QSize size, QImage::Format format, QColor colour) {
+        QImage image(size, format);
+        image.fill(colour);
+        return image;
+    };
+    const QSize small(96, 64);
+    const QSize large(4000, 2000); // converted to JPEG, TIFF and BMP a row at a time when it can be
+    const QList<std::pair<QByteArray, QByteArray>> linear{{"gAMA", gammaChunk(1.0)}};
+    const QList<std::pair<QByteArray, QByteArray>> linearWide{
+        {"gAMA", gammaChunk(1.0)},
+        {"cHRM", chromaticitiesChunk({0.3127, 0.329, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046})}};
+    const QList<ImageFormat> everyFormat{ImageFormat::Png,  ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff,
+                                         ImageFormat::Bmp,  ImageFormat::Heic, ImageFormat::Ico};
+    const struct {
+        const char* name;
+        QImage picture;
+        QList<std::pair<QByteArray, QByteArray>> chunks;
+        QList<ImageFormat> targets;
+    } cases[] = {
+        {"gray 149, RGB", filled(small, QImage::Format_RGB32, QColor(149, 149, 149)), linear, everyFormat},
+        {"gray 149, gray pixels", filled(small, QImage::Format_Grayscale8, QColor(149, 149, 149)), linear, everyFormat},
+        {"a colour, wide primaries", filled(small, QImage::Format_RGB32, QColor(149, 90, 40)), linearWide, everyFormat},
+        {"gray 149, large", filled(large, QImage::Format_RGB32, QColor(149, 149, 149)), linear,
+         {ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Bmp}},
+        {"gray 149, gray pixels, large", filled(large, QImage::Format_Grayscale8, QColor(149, 149, 149)), linear,
+         {ImageFormat::Jpeg, ImageFormat::Tiff}},
+    };
+    for (const auto& c : cases) {
+        const QString input = write("linear.png", pngWithChunks(c.picture, c.chunks));
+        const QColor shown = shownInSrgb(input).pixelColor(5, 5);
+        if (c.picture.isGrayscale()) {
+            ASSERT_NEAR(shown.red(), 201, 1) << c.name << ": the source as the application shows it";
+        }
+        const auto expectLooksAsShown = [&](const QString& path) {
+            const QImage output = shownInSrgb(path);
+            ASSERT_FALSE(output.isNull());
+            const QColor centre = output.pixelColor(output.width() / 2, output.height() / 2);
+            EXPECT_NEAR(centre.red(), shown.red(), 3);
+            EXPECT_NEAR(centre.green(), shown.green(), 3);
+            EXPECT_NEAR(centre.blue(), shown.blue(), 3);
+        };
+        for (const ImageFormat target : c.targets) {
+            SCOPED_TRACE(testing::Message() << c.name << " to " << rawValue(target).toStdString());
+            const QString path = converted(input, target);
+            ASSERT_FALSE(path.isEmpty());
+            expectLooksAsShown(path);
+        }
+        if (c.picture.size() == small) {
+            SCOPED_TRACE(testing::Message() << c.name << " compressed");
+            QDir(out()).removeRecursively();
+            CompressionSettings settings;
+            settings.quality = 95;
+            settings.outputFolder = out();
+            const ProcessingResult result = compressor.compress(input, settings);
+            ASSERT_TRUE(result.outputPath);
+            expectLooksAsShown(*result.outputPath);
+        }
     }
 }
 

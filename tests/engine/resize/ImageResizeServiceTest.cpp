@@ -640,6 +640,23 @@ TEST_F(ResizeServiceTest, FittedOpaquePhotosCoverTheirCanvas) {
     }
 }
 
+// A box of other proportions is never covered by stretching the picture, however few pixels it is off them:
+// a 200 x 100 photo fitted into 3 x 1 is 2 x 1 in the middle, half a pixel of background on either side.
+TEST_F(ResizeServiceTest, ASmallBoxOfOtherProportionsGetsBackgroundBesideThePicture) {
+    writeDarkPhoto(in("wide.png"), {200, 100});
+    ResizeSettings s = settings(ResizePreset::Custom, ImageFormat::Png);
+    s.resizeMode = ResizeMode::Fit;
+    s.customSizes = {customSize("tiny", 3, 1)};
+    const kv::ResizeResult result = service.process(in("wide.png"), s);
+    ASSERT_TRUE(result.outputPaths);
+    ASSERT_EQ(result.outputPaths->size(), 1);
+    const QImage image = readImage(result.outputPaths->first()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(3, 1));
+    EXPECT_EQ(qAlpha(image.pixel(1, 0)), 255);
+    EXPECT_NEAR(qAlpha(image.pixel(0, 0)), 128, 8);
+    EXPECT_NEAR(qAlpha(image.pixel(2, 0)), 128, 8);
+}
+
 // Counts the encodes of a set through the service's writing seam.
 class CountingService : public kv::ImageResizeService {
 public:

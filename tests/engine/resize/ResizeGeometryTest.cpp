@@ -125,6 +125,14 @@ TEST(ResizeGeometry, PlacementRectangles) {
         {301, 97, 200, 64, ResizeMode::Fit, {0, 0, 200, 64}},
         {300, 100, 200, 68, ResizeMode::Fit, {0, 0.6666666666666667, 200, 66.66666666666667}},
         {300, 100, 200, 200, ResizeMode::Fit, {0, 66.66666666666667, 200, 66.66666666666667}},
+        // Under a pixel but over 1% of the side is a stretch that shows: a small canvas gets bands.
+        {200, 100, 3, 1, ResizeMode::Fit, {0.5, 0, 2, 1}},
+        {100, 200, 1, 3, ResizeMode::Fit, {0, 0.5, 1, 2}},
+        {300, 200, 1, 1, ResizeMode::Fit, {0, 1.0 / 6.0, 1, 2.0 / 3.0}},
+        {200, 100, 81, 40, ResizeMode::Fit, {0.5, 0, 80, 40}},  // 40.5 high: 1.2% over
+        {200, 100, 201, 100, ResizeMode::Fit, {0, 0, 201, 100}}, // 100.5 high: 0.5% over
+        {1000, 999, 1, 1, ResizeMode::Fit, {0, 0, 1, 1}},
+        {40000, 10001, 4000, 1000, ResizeMode::Fit, {0, 0, 4000, 1000}},
     };
     for (const auto& c : cases) {
         const QRectF got = kv::placementRect(c.sw, c.sh, c.W, c.H, c.mode);

@@ -9,8 +9,14 @@
 
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -200,6 +206,46 @@ TEST_F(PngReaderTest, OversizedAndCountlessChunksArePassedOver) {
     ASSERT_TRUE(flooded);
     EXPECT_EQ(flooded->dotsPerMeter, QSize(3780, 3780));
     EXPECT_EQ(flooded->colourSpace, QColorSpace(QColorSpace::SRgb));
+}
+
+// A damaged file's chunk type can be any four bytes: the line that says what was passed over shows each byte
+// that is not ASCII as "\xHH", never as the character it spells in Latin-1 or UTF-8.
+TEST_F(PngReaderTest, ADamagedChunkTypeIsLoggedAsItsBytes) {
+    const struct {
+        const char* name;
+        QByteArray type;
+        const char* shown;
+    } cases[] = {
+        {"a checksum read as a type", QByteArray("\xae\x42\x60\x82", 4), "the largest \\xaeB`\\x82, "},
+        {"bytes that spell UTF-8", QByteArray("\xe2\x82\xac" "A", 4), "the largest \\xe2\\x82\\xacA, "},
+        {"a control byte", QByteArray("a\x1b" "BC", 4), "the largest a\\x1bBC, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A header claiming a chunk of almost 2 GB where the end chunk should be: the file ends inside it.
+        QByteArray png = test::pngOf(test::makePicture(8, 4));
+        QByteArray header(8, '\0');
+        qToBigEndian(quint32(0x7ffffff0), header.data());
+        header.replace(4, 4, c.type);
+        png.replace(png.size() - 12, 12, header);
+        const QString path = write(png);
+
+        QTemporaryFile capture;
+        ASSERT_TRUE(capture.open());
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        ASSERT_GE(::dup2(capture.handle(), STDOUT_FILENO), 0);
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        std::fflush(stdout);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ASSERT_TRUE(source) << "the picture is whole before the damage";
+        capture.seek(0);
+        const QByteArray logged = capture.readAll();
+        EXPECT_TRUE(logged.contains(c.shown)) << logged.toStdString();
+        EXPECT_TRUE(std::all_of(logged.begin(), logged.end(), [](char b) { return uchar(b) < 0x80; }))
+            << "the bytes, or a Latin-1 reading of them, written out as they are";
+    }
 }
 
 // A file whose data ends early, or is damaged in the middle, ends its rows with false, never with made-up ones.
