@@ -587,6 +587,10 @@
             <source>preview_title</source>
             <translation>Preview</translation>
         </message>
+        <message id="reason_bmp_compression_not_read">
+            <source>reason_bmp_compression_not_read</source>
+            <translation>Its pixels are stored with a compression this app does not read (a JPEG or PNG inside the BMP, or an OS/2 coding).</translation>
+        </message>
         <message id="reason_content_not_as_named">
             <source>reason_content_not_as_named</source>
             <translation>Its content is in the %1 format, not in the %2 format its name says.</translation>
@@ -614,6 +618,14 @@
         <message id="reason_format_not_compressed">
             <source>reason_format_not_compressed</source>
             <translation>Its content is in the %1 format; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
+        </message>
+        <message id="reason_heif_coding_not_decoded">
+            <source>reason_heif_coding_not_decoded</source>
+            <translation>Its image is coded as “%1”, a coding this app cannot decode.</translation>
+        </message>
+        <message id="reason_heif_uncompressed">
+            <source>reason_heif_uncompressed</source>
+            <translation>Its image is stored uncompressed or with a general-purpose compression (“unci”), which this app cannot decode.</translation>
         </message>
         <message id="reason_is_device">
             <source>reason_is_device</source>

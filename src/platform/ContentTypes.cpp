@@ -195,9 +195,9 @@ QString imageTypeOfData(const QByteArray& head) {
         startsWith(head, "MM\0+", 4))
         return types::tiff;
     if (startsWith(head, "BM", 2)) {
-        static const quint32 headerSizes[] = {12, 40, 52, 56, 64, 108, 124};
+        // OS/2 1.x; OS/2 2.x (any length from 16 to 64) and Windows up to version 3; Windows versions 4 and 5.
         const quint32 headerSize = readLittle32(head, 14);
-        if (std::find(std::begin(headerSizes), std::end(headerSizes), headerSize) != std::end(headerSizes))
+        if (headerSize == 12 || (headerSize >= 16 && headerSize <= 64) || headerSize == 108 || headerSize == 124)
             return types::bmp;
     }
     // Icon directory: reserved 0, type 1, at least one entry whose reserved byte is 0.

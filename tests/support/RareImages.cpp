@@ -133,6 +133,58 @@ QByteArray gifOf(const QImage &picture, const GifLayout &layout) {
     return gif;
 }
 
+const std::array<QRgb, 4> gifBlockColours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+
+QByteArray gifCodes(const std::vector<int> &codes) {
+    CodeWriter out;
+    for (const int code : codes)
+        out.put(code, 3);
+    return char(2) + out.subBlocks();
+}
+
+QByteArray gifOfBlocks(QSize screen, const std::vector<GifBlock> &blocks, bool trailer) {
+    QByteArray gif("GIF89a");
+    little16(gif, screen.width());
+    little16(gif, screen.height());
+    gif.append(char(0x81)); // a global table of 4 colours
+    gif.append(QByteArray(2, '\0'));
+    for (const QRgb colour : gifBlockColours) {
+        gif.append(char(qRed(colour)));
+        gif.append(char(qGreen(colour)));
+        gif.append(char(qBlue(colour)));
+    }
+    for (const GifBlock &block : blocks) {
+        gif.append("\x21\xF9\x04", 3);
+        gif.append(char(block.disposal << 2 | (block.transparent >= 0 ? 1 : 0)));
+        little16(gif, block.delay);
+        gif.append(char(std::max(block.transparent, 0)));
+        gif.append('\0');
+        gif.append(',');
+        little16(gif, block.area.x());
+        little16(gif, block.area.y());
+        little16(gif, block.area.width());
+        little16(gif, block.area.height());
+        gif.append(char(block.interlaced ? 0x40 : 0));
+        if (!block.data.isEmpty()) {
+            gif.append(block.data);
+            continue;
+        }
+        std::vector<uchar> indices = block.indices;
+        if (indices.size() == 1)
+            indices.assign(size_t(block.area.width() * block.area.height()), indices.front());
+        std::vector<int> codes;
+        for (const uchar index : indices) {
+            codes.push_back(4);
+            codes.push_back(index);
+        }
+        codes.push_back(5);
+        gif.append(gifCodes(codes));
+    }
+    if (trailer)
+        gif.append(';');
+    return gif;
+}
+
 QImage indexedPicture(int width, int height, int colours) {
     QImage image(width, height, QImage::Format_Indexed8);
     QList<QRgb> table;

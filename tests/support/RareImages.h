@@ -3,6 +3,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+
+#include <array>
+#include <vector>
 
 namespace kv::test {
 
@@ -18,6 +22,25 @@ struct GifLayout {
 // The picture as a GIF (colours reduced to a palette of at most 256), LZW-coded as common encoders code it:
 // a clear code first, the table cleared again when full. Further frames show the picture turned upside down.
 QByteArray gifOf(const QImage &picture, const GifLayout &layout = {});
+
+// One image block of a GIF made by gifOfBlocks: where it lies on the screen, its colour indices row by row (a
+// single index fills the whole block), and what its graphic control extension says.
+struct GifBlock {
+    QRect area;
+    std::vector<uchar> indices;
+    int delay = 0; // hundredths of a second
+    int disposal = 0;
+    int transparent = -1;
+    bool interlaced = false;
+    QByteArray data = {}; // the coded data as stored (see gifCodes), instead of `indices`
+};
+// The global colour table of gifOfBlocks: red, green, blue and white, indices 0 to 3.
+extern const std::array<QRgb, 4> gifBlockColours;
+// A GIF of the blocks on a screen of `size`, each after its graphic control extension. Indices are coded with a
+// clear code before each, so the code width never grows and any decoder must follow it.
+QByteArray gifOfBlocks(QSize screen, const std::vector<GifBlock> &blocks, bool trailer = true);
+// Codes of 3 bits (a minimum code size of 2: clear is 4, end 5) as a GIF image's data.
+QByteArray gifCodes(const std::vector<int> &codes);
 
 // An indexed picture (at most 16 colours for 4 bits, 256 for 8) as a run-length compressed BMP: runs of one
 // colour as runs, stretches of differing colours given one by one, an end-of-row code after every row and the

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/BmpImageData.h"
 
-#include <QtEndian>
-
-#include <cstdlib>
+#include "platform/images/BmpLayout.h"
 
 namespace kv::images {
 namespace {
-
-enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
 
 // Walks a run-length stream from `at`: runs and literal stretches move along a row, escapes end a row, end the
 // bitmap or jump ahead. Whole once the stream marks its end or its codes reach past the last pixel; not when
@@ -50,45 +46,27 @@ bool runLengthStreamIsWhole(const uchar *p, qsizetype at, qsizetype size, qint64
 } // namespace
 
 bool bmpPixelsAreWhole(const QByteArray &fileBytes) {
-    if (fileBytes.size() < 26)
-        return false;
-    const auto *p = reinterpret_cast<const uchar *>(fileBytes.constData());
-    const qsizetype size = fileBytes.size();
-    const quint32 dataOffset = qFromLittleEndian<quint32>(p + 10);
-    const quint32 headerSize = qFromLittleEndian<quint32>(p + 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 bitsPerPixel = 0;
-    quint32 compression = Rgb;
-    if (headerSize == 12) { // OS/2 header: 16-bit sizes, never compressed
-        width = qFromLittleEndian<quint16>(p + 18);
-        height = qFromLittleEndian<quint16>(p + 20);
-        bitsPerPixel = qFromLittleEndian<quint16>(p + 24);
-    } else {
-        if (size < 34)
+    bool headersCut = false;
+    const std::optional<BmpLayout> layout = readBmpLayout(fileBytes, &headersCut);
+    if (!layout)
+        return !headersCut; // headers no BMP has: damaged, not cut
+    const qint64 stored = qint64(fileBytes.size()) - qint64(layout->pixelsAt);
+    switch (layout->coding) {
+    case BmpLayout::Coding::Rgb:
+    case BmpLayout::Coding::BitFields:
+        // Compared by division: the product of a hostile header's sides and row length overflows.
+        return stored >= 0 && layout->rowBytes() <= stored / layout->height;
+    case BmpLayout::Coding::RunLength8:
+    case BmpLayout::Coding::RunLength4:
+        if (stored <= 0)
             return false;
-        width = qFromLittleEndian<qint32>(p + 18);
-        height = std::llabs(qFromLittleEndian<qint32>(p + 22));
-        bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
-        compression = qFromLittleEndian<quint32>(p + 30);
+        return runLengthStreamIsWhole(reinterpret_cast<const uchar *>(fileBytes.constData()), layout->pixelsAt,
+                                      fileBytes.size(), layout->width, layout->height,
+                                      layout->coding == BmpLayout::Coding::RunLength4);
+    case BmpLayout::Coding::Other:
+        break;
     }
-    if (width <= 0 || height <= 0)
-        return true;
-    switch (compression) {
-    case Rgb:
-    case BitFields:
-    case AlphaBitFields: {
-        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        return qint64(dataOffset) + rowBytes * height <= size;
-    }
-    case Rle8:
-    case Rle4:
-        if (qint64(dataOffset) >= size)
-            return false;
-        return runLengthStreamIsWhole(p, dataOffset, size, width, height, compression == Rle4);
-    default:
-        return true; // JPEG or PNG inside, or unknown: the reader judges
-    }
+    return true; // JPEG or PNG inside, or a coding not read here: the reader judges
 }
 
 } // namespace kv::images

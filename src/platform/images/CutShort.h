@@ -14,8 +14,8 @@ bool endsEarly(const QByteArray &fileBytes, const QString &typeIdentifier);
 // The same for the file at `path`, for routes that hand the file to other readers; false when it cannot be read.
 bool fileEndsEarly(const QString &path);
 
-// Whether the reader of this type fills the pixels a cut file lacks in silently (Qt's GIF, BMP and ICO
-// readers), so that a cut file must be refused before it is decoded rather than when decoding fails.
+// Whether a cut file of this type is refused when it is opened rather than when decoding fails: Qt's ICO reader
+// fills the pixels a cut file lacks in silently, and a cut GIF or BMP is told from its structure as cheaply.
 bool readerFillsInMissingData(const QString &typeIdentifier);
 
 } // namespace kv::images

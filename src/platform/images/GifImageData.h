@@ -5,12 +5,11 @@
 
 namespace kv::images {
 
-// Whether a GIF's first image is all in the file. Qt's reader fills the pixels a cut file lacks with the
-// background and reports success, so the blocks are walked and the image's compressed codes followed (their
-// lengths only, nothing is drawn) until they cover every pixel of the image or mark their own end. A file whose
-// codes run out first (its end, or the zeros a download cut short leaves) is not whole. What comes after the
-// first image (more frames, a missing trailer, trailing bytes) does not count: only that image is read.
-// Structures this walk does not understand are left to the reader to judge, and count as whole.
+// Whether a GIF's first image is all in the file: every image block up to the first that is shown for a while
+// (the first image a viewer shows is drawn from them), each block's codes covering its pixels or marking their
+// own end. A file whose codes run out first (its end, or the zeros a download cut short leaves) is not whole.
+// What comes after the first image (more frames, a missing trailer, trailing bytes) does not count. Codes no
+// encoder writes make the file damaged, not cut, and count as whole here: decoding refuses them.
 bool gifFirstImageIsWhole(const QByteArray &fileBytes);
 
 } // namespace kv::images

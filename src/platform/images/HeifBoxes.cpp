@@ -6,6 +6,8 @@
 #include <QList>
 #include <QTransform>
 
+#include <optional>
+
 namespace kv::images {
 namespace {
 
@@ -110,22 +112,57 @@ int orientationOf(const QList<Step>& steps) {
     return 1;
 }
 
-} // namespace
+// The boxes of the file's "meta" box, and the number of its primary item.
+struct MetaBoxes {
+    QList<Box> children;
+    quint32 primary = 0;
+};
 
-int heifOrientation(const QByteArray& bytes) {
+std::optional<MetaBoxes> metaBoxes(const QByteArray& bytes) {
     const QList<Box> top = boxes(bytes, 0, bytes.size());
     const Box* meta = child(top, "meta");
     if (!meta)
-        return 1;
-    const QList<Box> metaChildren = boxes(bytes, meta->payload + 4, meta->end); // full box
-    const Box* pitm = child(metaChildren, "pitm");
-    const Box* iprp = child(metaChildren, "iprp");
-    if (!pitm || !iprp || pitm->payload + 6 > pitm->end)
-        return 1;
+        return std::nullopt;
+    MetaBoxes found;
+    found.children = boxes(bytes, meta->payload + 4, meta->end); // full box
+    const Box* pitm = child(found.children, "pitm");
+    if (!pitm || pitm->payload + 6 > pitm->end)
+        return std::nullopt;
     const bool wideId = uchar(bytes.at(pitm->payload)) >= 1;
     if (wideId && pitm->payload + 8 > pitm->end)
+        return std::nullopt;
+    found.primary = quint32(readBig(bytes, pitm->payload + 4, wideId ? 4 : 2));
+    return found;
+}
+
+} // namespace
+
+QByteArray heifPrimaryItemType(const QByteArray& bytes) {
+    const std::optional<MetaBoxes> meta = metaBoxes(bytes);
+    const Box* iinf = meta ? child(meta->children, "iinf") : nullptr;
+    if (!iinf || iinf->payload + 6 > iinf->end)
+        return {};
+    const int version = uchar(bytes.at(iinf->payload));
+    for (const Box& infe : boxes(bytes, iinf->payload + (version == 0 ? 6 : 8), iinf->end)) {
+        // Item types are named from version 2 on: the item's number (2 or 4 bytes), a protection index, the type.
+        if (infe.type != "infe" || infe.payload + 4 > infe.end)
+            continue;
+        const int infeVersion = uchar(bytes.at(infe.payload));
+        const int idLength = infeVersion == 2 ? 2 : 4;
+        if (infeVersion < 2 || infe.payload + 4 + idLength + 2 + 4 > infe.end)
+            continue;
+        if (readBig(bytes, infe.payload + 4, idLength) == meta->primary)
+            return bytes.mid(infe.payload + 4 + idLength + 2, 4);
+    }
+    return {};
+}
+
+int heifOrientation(const QByteArray& bytes) {
+    const std::optional<MetaBoxes> meta = metaBoxes(bytes);
+    const Box* iprp = meta ? child(meta->children, "iprp") : nullptr;
+    if (!iprp)
         return 1;
-    const auto primary = quint32(readBig(bytes, pitm->payload + 4, wideId ? 4 : 2));
+    const quint32 primary = meta->primary;
     const QList<Box> iprpChildren = boxes(bytes, iprp->payload, iprp->end);
     const Box* ipco = child(iprpChildren, "ipco");
     if (!ipco)

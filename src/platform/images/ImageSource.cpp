@@ -8,9 +8,12 @@
 #include "platform/Log.h"
 #include "platform/PlatformError.h"
 #include "platform/UserFiles.h"
+#include "platform/images/BmpDecoder.h"
+#include "platform/images/BmpLayout.h"
 #include "platform/images/CutShort.h"
 #include "platform/images/DecodeLimits.h"
-#include "platform/images/HeaderChecks.h"
+#include "platform/images/GifDecoder.h"
+#include "platform/images/HeifBoxes.h"
 #include "platform/images/HeifDecoder.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegDecoder.h"
@@ -26,7 +29,9 @@
 #include <QImageReader>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include <webp/decode.h>
@@ -48,10 +53,6 @@ const QString avifType = QStringLiteral("public.avif");
 QByteArray qtFormatOf(const QString& type) {
     if (type == types::png)
         return "png";
-    if (type == types::gif)
-        return "gif";
-    if (type == types::bmp)
-        return "bmp";
     if (type == types::ico)
         return "ico";
     if (type == types::tiff)
@@ -83,18 +84,7 @@ struct QtReader {
     }
 };
 
-// A refusal Qt's readers would not make: a GIF canvas over the limits.
-bool passesHeaderChecks(const QByteArray& bytes, const QByteArray& format) {
-    if (format == "gif")
-        return images::withinDecodeLimits(images::gifScreenSize(bytes));
-    return true;
-}
-
 bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties& properties) {
-    if (format == "gif")
-        properties.pixelSize = images::gifScreenSize(bytes);
-    if (!passesHeaderChecks(bytes, format))
-        return false;
     QtReader qt(bytes, format);
     if (!qt.reader.canRead())
         return false;
@@ -106,6 +96,26 @@ bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties&
     if (format == "tiff")
         properties.frameCount = std::max(properties.frameCount, images::tiffPageCount(bytes));
     return true;
+}
+
+bool probeBmp(const QByteArray& bytes, ImageProperties& properties) {
+    const std::optional<images::BmpLayout> layout = images::readBmpLayout(bytes);
+    if (!layout)
+        return false;
+    const auto side = [](qint64 pixels) { return int(std::min<qint64>(pixels, std::numeric_limits<int>::max())); };
+    properties.pixelSize = QSize(side(layout->width), side(layout->height));
+    properties.hasAlpha = layout->hasAlpha();
+    return layout->coding != images::BmpLayout::Coding::Other && images::withinDecodeLimits(properties.pixelSize);
+}
+
+bool probeGif(const QByteArray& bytes, ImageProperties& properties) {
+    const std::optional<images::GifFacts> facts = images::probeGif(bytes);
+    if (!facts)
+        return false;
+    properties.pixelSize = facts->size;
+    properties.hasAlpha = facts->hasAlpha;
+    properties.frameCount = facts->frameCount;
+    return images::withinDecodeLimits(properties.pixelSize);
 }
 
 bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
@@ -176,6 +186,10 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         return probeWebP(bytes, properties);
     if (type == types::png)
         return probePng(bytes, properties, metadataBytes);
+    if (type == types::bmp)
+        return probeBmp(bytes, properties);
+    if (type == types::gif)
+        return probeGif(bytes, properties);
     if (type == types::jpeg) {
         const auto size = images::jpegPixelSize(bytes);
         if (size)
@@ -185,9 +199,29 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
     return probeQt(bytes, qtFormatOf(type), properties);
 }
 
-std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format) {
-    if (!passesHeaderChecks(bytes, format))
+// Why a file whose pixels are stored in a coding no reader here decodes is refused: a BMP compressed as JPEG,
+// PNG or the OS/2 Huffman coding, a HEIF image in a coding the installed libheif has no decoder for. Nothing for
+// the codings that are decoded, whose refusal means damage.
+std::optional<QString> codingNotDecoded(const QByteArray& bytes, const QString& type) {
+    if (type == types::bmp) {
+        const std::optional<images::BmpLayout> layout = images::readBmpLayout(bytes);
+        if (layout && layout->coding == images::BmpLayout::Coding::Other)
+            return L("reason_bmp_compression_not_read");
         return std::nullopt;
+    }
+    if (!isHeifFamily(type))
+        return std::nullopt;
+    static const QByteArrayList decoded = {"hvc1", "av01", "grid", "iden", "iovl"};
+    const QByteArray coding = images::heifPrimaryItemType(bytes);
+    const auto printable = [](char c) { return c >= ' ' && c <= '~'; };
+    if (coding.size() != 4 || !std::all_of(coding.begin(), coding.end(), printable) || decoded.contains(coding))
+        return std::nullopt;
+    if (coding == "unci") // samples stored as they are, or with a general-purpose compression
+        return L("reason_heif_uncompressed");
+    return L("reason_heif_coding_not_decoded").arg(QString::fromLatin1(coding));
+}
+
+std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format) {
     QtReader qt(bytes, format);
     if (!images::withinDecodeLimits(qt.reader.size()))
         return std::nullopt;
@@ -216,6 +250,10 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
                                   packed ? images::JpegPixels::Rgb : images::JpegPixels::Rgbx);
     if (type == types::png)
         return images::decodePng(bytes);
+    if (type == types::bmp)
+        return images::decodeBmp(bytes);
+    if (type == types::gif)
+        return images::decodeGif(bytes);
     if (type == types::tiff) {
         if (std::optional<QImage> deepCmyk = images::decodeDeepCmykTiff(bytes))
             return deepCmyk; // a page Qt's reader refuses
@@ -255,7 +293,9 @@ QString ImageSource::dataEndsEarlyReason() { return L("reason_data_ends_early");
 
 QString ImageSource::whyNotDecoded() const {
     const bool cut = !d->bytes.isEmpty() && images::endsEarly(d->bytes, d->type);
-    return cut ? dataEndsEarlyReason() : damagedDataReason();
+    if (cut)
+        return dataEndsEarlyReason();
+    return codingNotDecoded(d->bytes, d->type).value_or(damagedDataReason());
 }
 
 QString ImageSource::whyNotDecoded(const QString& path) {
@@ -311,8 +351,10 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     if (!probe(data->bytes, type, data->properties, metadataBytes)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
+        const std::optional<QString> coding = codingNotDecoded(data->bytes, type);
         tell(whyNot, overLimits                                   ? overLimitsReason(size)
                      : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
+                     : coding                               ? *coding
                                                             : L("reason_damaged_header"));
         return std::nullopt;
     }

@@ -10,6 +10,7 @@
 #include "platform/images/PngEncoder.h"
 #include "platform/images/WebPCoder.h"
 #include "support/ImageBytes.h"
+#include "support/RareImages.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -254,6 +255,30 @@ TEST_F(ConversionTest, SvgToPngKeepsAspectAndTransparency) {
     const QString tall = input(QStringLiteral("tall.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                                                            "height=\"40\"><rect width=\"10\" height=\"40\"/></svg>");
     EXPECT_EQ(QImage(*service().convert(tall, settings(ImageFormat::Png)).outputPath).size(), QSize(256, 1024));
+}
+
+TEST_F(ConversionTest, AGifConvertsAsAViewerShowsItsFirstImage) {
+    const QRect topLeft(0, 0, 16, 16), topRight(16, 0, 16, 16), bottomLeft(0, 16, 16, 16), bottomRight(16, 16, 16, 16);
+    const QString placed =
+        input(QStringLiteral("placed.gif"), gifOfBlocks(QSize(32, 32), {{QRect(8, 8, 16, 16), {0}}}));
+    const QString quarters = input(QStringLiteral("quarters.gif"),
+                                   gifOfBlocks(QSize(32, 32), {{topLeft, {0}}, {topRight, {1}}, {bottomLeft, {2}},
+                                                               {bottomRight, {3}, 10}, {QRect(0, 0, 32, 32), {0}}}));
+    const QImage block(*service().convert(placed, settings(ImageFormat::Png)).outputPath);
+    ASSERT_EQ(block.size(), QSize(32, 32));
+    ASSERT_TRUE(block.hasAlphaChannel());
+    for (const QPoint at : {QPoint(0, 0), QPoint(7, 7), QPoint(24, 24), QPoint(31, 0), QPoint(8, 24)})
+        EXPECT_EQ(block.pixelColor(at).alpha(), 0) << at.x() << "," << at.y();
+    for (const QPoint at : {QPoint(8, 8), QPoint(23, 23), QPoint(15, 20)})
+        EXPECT_EQ(block.pixelColor(at), QColor(255, 0, 0)) << at.x() << "," << at.y();
+
+    // Blocks up to the first delay make the picture; the block after it belongs to the next frame.
+    const QImage whole(*service().convert(quarters, settings(ImageFormat::Png)).outputPath);
+    ASSERT_EQ(whole.size(), QSize(32, 32));
+    EXPECT_EQ(whole.pixelColor(4, 4), QColor(255, 0, 0));
+    EXPECT_EQ(whole.pixelColor(20, 4), QColor(0, 255, 0));
+    EXPECT_EQ(whole.pixelColor(4, 20), QColor(0, 0, 255));
+    EXPECT_EQ(whole.pixelColor(20, 20), QColor(255, 255, 255));
 }
 
 TEST_F(ConversionTest, OutputNames) {

@@ -20,19 +20,6 @@ using namespace kv;
 
 namespace {
 
-// What the reader makes of the bytes: the picture, or the reason it gives.
-struct Read {
-    std::optional<QImage> image;
-    QString whyNot;
-};
-Read readBytes(const QByteArray &bytes) {
-    Read read;
-    const std::optional<ImageSource> source = ImageSource::fromData(bytes, &read.whyNot);
-    if (source)
-        read.image = source->decodeFirstImage();
-    return read;
-}
-
 QImage asRgb(const QImage &image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -164,11 +151,11 @@ TEST(CutShort, TheReaderRefusesCutFilesItWouldFillIn) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
-        const Read whole = readBytes(c.whole);
+        const test::ImageRead whole = test::readImage(c.whole);
         ASSERT_TRUE(whole.image) << whole.whyNot.toStdString();
         EXPECT_EQ(test::maxChannelDifference(asRgb(*whole.image), c.expected), 0);
         for (const qsizetype length : {c.whole.size() / 2, c.whole.size() * 9 / 10}) {
-            const Read cut = readBytes(c.whole.left(length));
+            const test::ImageRead cut = test::readImage(c.whole.left(length));
             EXPECT_FALSE(cut.image) << length;
             EXPECT_EQ(cut.whyNot, ImageSource::dataEndsEarlyReason()) << length;
         }

@@ -94,6 +94,17 @@ QByteArray tinyGif() {
                       45);
 }
 
+ImageRead readImage(const QByteArray& bytes) {
+    ImageRead read;
+    read.source = ImageSource::fromData(bytes, &read.whyNot);
+    if (read.source) {
+        read.image = read.source->decodeFirstImage();
+        if (!read.image)
+            read.whyNot = read.source->whyNotDecoded();
+    }
+    return read;
+}
+
 QByteArray testIccProfile() {
     const QColorSpace space(QColorSpace::Primaries::SRgb, 2.2f);
     return space.iccProfile();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/images/ImageSource.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 namespace kv::test {
 
@@ -21,6 +25,14 @@ double meanChannelDifference(const QImage& a, const QImage& b);
 // A 2 x 2 GIF: red on the diagonal from top right to bottom left, transparent elsewhere (hand-assembled:
 // Qt writes no GIF).
 QByteArray tinyGif();
+
+// What the reader makes of the bytes: the picture, or the reason it gives when it opens or decodes them.
+struct ImageRead {
+    std::optional<ImageSource> source;
+    std::optional<QImage> image;
+    QString whyNot;
+};
+ImageRead readImage(const QByteArray& bytes);
 
 // A small ICC profile (sRGB primaries with a gamma-2.2 curve, as Qt writes it).
 QByteArray testIccProfile();

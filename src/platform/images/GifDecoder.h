@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <optional>
+
+namespace kv::images {
+
+// What a GIF's blocks say of it, read without decoding.
+struct GifFacts {
+    QSize size;            // the logical screen (the first block's extent when the screen declares no size)
+    bool hasAlpha = false; // the first image may leave pixels transparent
+    int frameCount = 1;    // images shown one after another: blocks up to each delay make one
+};
+std::optional<GifFacts> probeGif(const QByteArray &fileBytes);
+
+// The first image as a viewer shows it: the image blocks up to the first that carries a delay, drawn in turn on
+// a transparent screen with their transparency and disposal, as Format_ARGB32 (Format_RGB32 when every pixel is
+// opaque). Nothing when a block's data is damaged or cut, or when there is no image; the caller checks the size
+// against its limits first.
+std::optional<QImage> decodeGif(const QByteArray &fileBytes);
+
+} // namespace kv::images
