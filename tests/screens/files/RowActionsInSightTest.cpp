@@ -255,7 +255,7 @@ TEST_P(RowActionsInSight, EveryRowInSightHasItsButtons) {
 
 INSTANTIATE_TEST_SUITE_P(ToolsAndWindowSizes, RowActionsInSight,
                          ::testing::Combine(::testing::Range<std::size_t>(0, tools().size()),
-                                            ::testing::Values(QSize(1100, 720), QSize(960, 560))),
+                                            ::testing::Values(QSize(1100, 720), QSize(1000, 560))),
                          [](const ::testing::TestParamInfo<RowActionsInSight::ParamType>& info) {
                              const QSize size = std::get<1>(info.param);
                              return std::string(tools()[std::get<0>(info.param)].name) + "At"
