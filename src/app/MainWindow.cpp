@@ -55,9 +55,11 @@ MainWindow::MainWindow(const ScreenContext& context, const ScreenFactory& screen
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({240, 860});
     setCentralWidget(splitter);
-    // Room for the sidebar, a 280-point settings panel and a table whose names, state and row buttons all
-    // fit without sideways scrolling.
-    setMinimumSize(960, 560);
+    // Room for the sidebar at its ideal width beside every tool's screen: a 280-point settings panel and a
+    // table whose names, state and row buttons all fit without sideways scrolling. The sidebar then keeps one
+    // width whichever tool is shown; were a screen to need more, the splitter would take it from the sidebar
+    // and the window would shift as the tool changes.
+    setMinimumSize(1000, 560);
     resize(1100, 720);
 
     connect(m_sidebar, &SidebarView::itemChosen, this, &MainWindow::select);

@@ -83,6 +83,33 @@ QFont titleFont() { return textStyles::body(); }
 QFont subtitleFont() { return textStyles::caption(); }
 QFont headerFont() { return textStyles::scaled(11, QFont::DemiBold); }
 
+// Where the parts of a tool's row go within the row's rectangle.
+struct ToolRowGeometry {
+    QRectF background;
+    QRect glyph;
+    QRect title;
+    QRect subtitle;
+};
+
+ToolRowGeometry toolRowGeometry(const QRect& row) {
+    ToolRowGeometry geometry;
+    geometry.background = QRectF(row).adjusted(kInset, kRowGap / 2.0, -kInset, -kRowGap / 2.0);
+    const int left = int(geometry.background.left()) + 8;
+    const QRect frame(left, int(geometry.background.center().y()) - kIconFrame / 2, kIconFrame, kIconFrame);
+    const int glyph = qBound(18, QFontMetrics(textStyles::scaled(16, QFont::Medium)).height(), kIconFrame);
+    geometry.glyph = QRect(frame.center().x() - glyph / 2 + 1, frame.center().y() - glyph / 2 + 1, glyph, glyph);
+
+    const QFontMetrics titleMetrics(titleFont());
+    const QFontMetrics subtitleMetrics(subtitleFont());
+    const int textLeft = frame.right() + 1 + kRowSpacing;
+    const int textWidth = int(geometry.background.right()) - 8 - textLeft;
+    const int blockHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
+    const int top = int(geometry.background.center().y()) - blockHeight / 2;
+    geometry.title = QRect(textLeft, top, textWidth, titleMetrics.height());
+    geometry.subtitle = QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height());
+    return geometry;
+}
+
 class SidebarDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -114,7 +141,8 @@ public:
         }
 
         const auto item = static_cast<SidebarItem>(index.data(kItemRole).toInt());
-        const QRectF background = QRectF(option.rect).adjusted(kInset, kRowGap / 2.0, -kInset, -kRowGap / 2.0);
+        const ToolRowGeometry geometry = toolRowGeometry(option.rect);
+        const QRectF& background = geometry.background;
         const bool selected = option.state & QStyle::State_Selected;
         const bool hovered = option.state & QStyle::State_MouseOver;
         if (selected || hovered) {
@@ -131,29 +159,17 @@ public:
             painter->drawRoundedRect(background.adjusted(1, 1, -1, -1), 6, 6);
         }
 
-        const int left = int(background.left()) + 8;
-        const QRect frame(left, int(background.center().y()) - kIconFrame / 2, kIconFrame, kIconFrame);
-        const int glyph = qBound(18, QFontMetrics(textStyles::scaled(16, QFont::Medium)).height(), kIconFrame);
-        const QRect glyphRect(frame.center().x() - glyph / 2 + 1, frame.center().y() - glyph / 2 + 1, glyph, glyph);
-        SymbolIcons::icon(symbolName(item), colour(item)).paint(painter, glyphRect);
-
-        const QFontMetrics titleMetrics(titleFont());
-        const QFontMetrics subtitleMetrics(subtitleFont());
-        const int textLeft = frame.right() + 1 + kRowSpacing;
-        const int textWidth = int(background.right()) - 8 - textLeft;
-        const int blockHeight = titleMetrics.height() + 2 + subtitleMetrics.height();
-        const int top = int(background.center().y()) - blockHeight / 2;
+        SymbolIcons::icon(symbolName(item), colour(item)).paint(painter, geometry.glyph);
 
         painter->setFont(titleFont());
         painter->setPen(text);
-        painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          titleMetrics.elidedText(title(item), Qt::ElideRight, textWidth));
+        painter->drawText(geometry.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QFontMetrics(titleFont()).elidedText(title(item), Qt::ElideRight, geometry.title.width()));
         painter->setFont(subtitleFont());
         painter->setPen(secondary);
-        painter->drawText(QRect(textLeft, top + titleMetrics.height() + 2, textWidth, subtitleMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          subtitleMetrics.elidedText(subtitle(item), Qt::ElideRight, textWidth));
+        painter->drawText(
+            geometry.subtitle, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QFontMetrics(subtitleFont()).elidedText(subtitle(item), Qt::ElideRight, geometry.subtitle.width()));
         painter->restore();
     }
 };
@@ -179,6 +195,11 @@ SidebarView::SidebarView(QWidget* parent) : QListView(parent) {
 }
 
 QSize SidebarView::sizeHint() const { return {240, QListView::sizeHint().height()}; }
+
+bool SidebarView::showsWholeSubtitle(SidebarItem item) const {
+    const QRect room = toolRowGeometry(visualRect(indexOf(item))).subtitle;
+    return QFontMetrics(subtitleFont()).horizontalAdvance(subtitle(item)) <= room.width();
+}
 
 QModelIndex SidebarView::indexOf(SidebarItem item) const {
     return static_cast<SidebarModel*>(model())->indexOf(item);

@@ -20,6 +20,8 @@ public:
     SidebarItem selectedItem() const;
     // The row of a tool (for tests and keyboard focus).
     QModelIndex indexOf(SidebarItem item) const;
+    // Whether the tool's row has room for its whole subtitle at the sidebar's present width.
+    bool showsWholeSubtitle(SidebarItem item) const;
 
     QSize sizeHint() const override;
 

@@ -5,6 +5,7 @@
 #include "engine/OutputLocations.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "platform/StoredNumbers.h"
 #include "schema/SchemaLibrary.h"
 
 #include <QFile>
@@ -186,9 +187,10 @@ void DummyFileViewModel::loadSettings() {
         if (const std::optional<DummyFileType> type = dummyFileTypeFromRaw(*stored))
             setFileType(*type); // also stores the rewritten legacy value
     }
-    if (const std::optional<QString> width = m_preferences.stringValue(imageWidthKey))
+    // The numbers come back within their fields' ranges: a stored one beyond them would only be refused.
+    if (const std::optional<QString> width = stored::numberText(m_preferences, imageWidthKey, maxImageSide))
         setImageWidth(*width);
-    if (const std::optional<QString> height = m_preferences.stringValue(imageHeightKey))
+    if (const std::optional<QString> height = stored::numberText(m_preferences, imageHeightKey, maxImageSide))
         setImageHeight(*height);
     if (const std::optional<QString> stored = m_preferences.stringValue(imageFormatKey))
         if (const std::optional<DummyImageFormat> format = dummyImageFormatFromRaw(*stored))
@@ -199,19 +201,20 @@ void DummyFileViewModel::loadSettings() {
     if (const std::optional<QString> stored = m_preferences.stringValue(documentFormatKey))
         if (const std::optional<DummyDocumentFormat> format = dummyDocumentFormatFromRawValue(*stored))
             setDocumentFormat(*format);
-    if (const std::optional<QString> size = m_preferences.stringValue(fileSizeKey))
+    if (const std::optional<QString> size = stored::numberText(m_preferences, fileSizeKey, maxFileSize))
         setFileSize(*size);
     if (const std::optional<QString> stored = m_preferences.stringValue(fileSizeUnitKey))
         if (const std::optional<FileSizeUnit> unit = fileSizeUnitFromRaw(*stored))
             setFileSizeUnit(*unit);
-    if (const std::optional<QString> rows = m_preferences.stringValue(numberOfRowsKey))
+    if (const std::optional<QString> rows = stored::numberText(m_preferences, numberOfRowsKey, maxRows))
         setNumberOfRows(*rows);
     refreshSavedSchemas();
     loadDocumentSchema();
     if (usesSchema(m_documentFormat))
         m_schemaFormat = m_documentFormat; // what was restored is this format's working schema
-    if (const std::int64_t count = m_preferences.intValue(numberOfFilesKey).value_or(0); count > 0)
-        setNumberOfFiles(count);
+    if (const std::optional<std::int64_t> count = stored::positiveWholeNumber(m_preferences, numberOfFilesKey,
+                                                                              maxNumberOfFiles))
+        setNumberOfFiles(*count);
     m_outputFolder = resolveOutputFolder();
     m_loadingSettings = false;
 }

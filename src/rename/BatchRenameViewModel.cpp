@@ -9,6 +9,7 @@
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "platform/Quitting.h"
+#include "platform/StoredNumbers.h"
 #include "rename/NativePath.h"
 #include "rename/NotedRenames.h"
 
@@ -220,11 +221,11 @@ void BatchRenameViewModel::loadSettings() {
         setPrefix(*prefix);
     if (const auto suffix = m_preferences.stringValue(renameSuffixKey))
         setSuffix(*suffix);
-    // As typed, also beyond the ranges (the panel then says so); a value not above zero is none.
-    if (const std::int64_t start = m_preferences.intValue(renameStartNumberKey).value_or(0); start > 0)
-        setStartNumber(start);
-    if (const std::int64_t padding = m_preferences.intValue(renamePaddingKey).value_or(0); padding > 0)
-        setPadding(padding);
+    // Within the steppers' ranges: a stored number beyond them would leave the tool without any new names.
+    if (const auto start = stored::positiveWholeNumber(m_preferences, renameStartNumberKey, maxStartNumber))
+        setStartNumber(*start);
+    if (const auto padding = stored::positiveWholeNumber(m_preferences, renamePaddingKey, maxPadding))
+        setPadding(*padding);
     if (const auto customText = m_preferences.stringValue(renameCustomTextKey))
         setCustomText(*customText);
     if (const auto stored = m_preferences.stringValue(renameDateFormatKey))

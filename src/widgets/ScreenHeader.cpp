@@ -2,6 +2,7 @@
 #include "widgets/ScreenHeader.h"
 
 #include "widgets/Appearance.h"
+#include "widgets/FocusFrames.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -21,13 +22,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QToolButton::paintEvent(event);
-        if (!hasFocus())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colors::accent(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        paintFocusRing(*this);
     }
 };
 

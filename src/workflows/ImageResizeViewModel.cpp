@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv {
@@ -53,7 +54,8 @@ std::optional<std::int64_t> wholeNumber(const QJsonValue& value) {
 }
 
 // One stored size, or none when it cannot be read: a key that is present with a value of the wrong kind
-// makes the size unreadable rather than quietly dropping a dimension the user set.
+// makes the size unreadable rather than quietly dropping a dimension the user set. A side or scale beyond
+// the engine's bound reads as that bound.
 std::optional<ImageSize> readCustomSize(const QJsonObject& object) {
     const QJsonValue name = object.value(QLatin1String("name"));
     if (!name.isString())
@@ -70,12 +72,14 @@ std::optional<ImageSize> readCustomSize(const QJsonObject& object) {
         *side = wholeNumber(object.value(QLatin1String(key)));
         if (!*side)
             return std::nullopt;
+        // Beyond what the engine makes (edited by hand, or left by another version): its largest instead.
+        *side = std::min(**side, maxOutputSide);
     }
     if (present("scale")) {
         const QJsonValue scale = object.value(QLatin1String("scale"));
         if (!scale.isDouble())
             return std::nullopt;
-        size.scale = scale.toDouble();
+        size.scale = std::min(scale.toDouble(), maxSizeScale);
     }
     if (present("folder")) {
         const QJsonValue folder = object.value(QLatin1String("folder"));

@@ -80,8 +80,9 @@ public:
     // Whether the engine can make this size: sides 1 to 16384, a finite scale in (0, 100], and a name and
     // folder that stay one path component.
     static bool isUsableCustomSize(const ImageSize& size);
-    // The stored form of custom sizes, and its reading: a size that is unreadable or not usable is left out;
-    // nothing when the data is no JSON array of objects.
+    // The stored form of custom sizes, and its reading: a side or scale beyond the engine's bound reads as that
+    // bound, a size that is unreadable or still not usable is left out; nothing when the data is no JSON array
+    // of objects.
     static QByteArray encodeCustomSizes(const QList<ImageSize>& sizes);
     static std::optional<QList<ImageSize>> decodeCustomSizes(const QByteArray& json);
 

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Preferences.h"
 #include "platform/Quitting.h"
+#include "platform/StoredNumbers.h"
 #include "platform/UserFiles.h"
 
 #include <QDir>
@@ -48,10 +49,7 @@ ImageWorkflowModel::~ImageWorkflowModel() {
 }
 
 std::optional<double> ImageWorkflowModel::storedQuality(const QString& key) const {
-    const std::optional<double> stored = m_preferences.doubleValue(key);
-    if (!stored || !std::isfinite(*stored) || *stored <= 0 || *stored > 100)
-        return std::nullopt;
-    return stored;
+    return stored::positiveNumber(m_preferences, key, 100.0);
 }
 
 void ImageWorkflowModel::loadOutputFolder() {

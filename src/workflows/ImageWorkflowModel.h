@@ -89,7 +89,8 @@ protected:
 
     Preferences& preferences() const { return m_preferences; }
     bool debugLines() const { return m_profile.debugLines; }
-    // The quality stored under `key` when it is a number in (0, 100]; anything else reads as none.
+    // The quality stored under `key` when it is a number above 0, at most 100 (a larger one reads as 100);
+    // anything else reads as none.
     std::optional<double> storedQuality(const QString& key) const;
     // Reads the stored output folder; part of each tool's settings loading.
     void loadOutputFolder();

@@ -19,6 +19,7 @@
 #include "support/Patience.h"
 #include "support/SilentDialogs.h"
 #include "support/TestFiles.h"
+#include "support/VisibleChange.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -44,6 +45,7 @@
 
 using kv::MainWindow;
 using kv::SidebarItem;
+using kv::test::clearlyChangedPixels;
 
 namespace {
 
@@ -239,23 +241,6 @@ TEST_F(KeyboardTest, TheListIsOneStopHoweverLong) {
     EXPECT_EQ(QApplication::focusWidget(), table);
     QTest::keyClick(table, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("togglePanelAction"));
-}
-
-// Pixels that changed enough for an eye to see it (a faint tint does not count).
-int clearlyChangedPixels(const QImage& before, const QImage& after) {
-    if (before.size() != after.size())
-        return before.width() * before.height();
-    int changed = 0;
-    for (int y = 0; y < before.height(); ++y) {
-        for (int x = 0; x < before.width(); ++x) {
-            const QColor a = before.pixelColor(x, y);
-            const QColor b = after.pixelColor(x, y);
-            const int delta = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                              + std::abs(a.blue() - b.blue());
-            changed += delta >= 60;
-        }
-    }
-    return changed;
 }
 
 // Every stop of every tool looks clearly different while the keyboard is on it.

@@ -205,6 +205,37 @@ TEST(MainWindow, TheSidebarStaysBetweenItsWidths) {
 
 namespace {
 
+// The sidebar keeps one width, whichever tool is chosen and however small the window: the window never shifts
+// as the tool changes, and every subtitle is shown whole.
+TEST(MainWindowSize, TheSidebarKeepsOneWidthOnEveryTool) {
+    Fixture f;
+    f.screens = kv::ScreenFactory::standard();
+    auto window = f.open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kv::test::patienceMs));
+    kv::SidebarView* sidebar = window->sidebar();
+    for (const QSize asked : {QSize(960, 560), window->minimumSize(), QSize(1000, 600), QSize(1100, 720)}) {
+        window->resize(asked);
+        QApplication::processEvents();
+        const QSize size = window->size();
+        for (SidebarItem item : kv::sidebarOrder()) {
+            SCOPED_TRACE(kv::rawValue(item).toStdString() + " at " + std::to_string(asked.width()) + "x"
+                         + std::to_string(asked.height()));
+            f.now += 1;
+            QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, centreOf(sidebar, sidebar->indexOf(item)));
+            ASSERT_EQ(window->selectedItem(), item);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(sidebar->width(), 240);
+            EXPECT_EQ(window->size(), size) << "the window stays as it is";
+            QWidget* screen = window->currentScreen();
+            EXPECT_GE(screen->width(), screen->minimumSizeHint().width()) << "the screen has all the room it asks";
+            for (SidebarItem shown : kv::sidebarOrder())
+                EXPECT_TRUE(sidebar->showsWholeSubtitle(shown)) << kv::rawValue(shown).toStdString();
+        }
+    }
+}
+
 // At the smallest size the window allows, the rename table shows both names, the state and the row buttons
 // side by side, with the settings panel open: nothing needs sideways scrolling.
 TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {

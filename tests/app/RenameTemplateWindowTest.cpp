@@ -155,7 +155,7 @@ TEST_P(RenameTemplateInWindow, OpeningAndClosingTheSuggestionsAgainAndAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, RenameTemplateInWindow,
-                         ::testing::Values(QSize(1100, 720), QSize(1000, 600), QSize(960, 560)),
+                         ::testing::Values(QSize(1100, 720), QSize(1000, 600), QSize(1000, 560)),
                          [](const ::testing::TestParamInfo<QSize>& info) {
                              return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
                          });

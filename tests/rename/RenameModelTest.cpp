@@ -147,16 +147,26 @@ TEST_F(RenameModel, LoadingStoredSettings) {
              EXPECT_FALSE(m.keepExtension());
              EXPECT_EQ(m.templateString(), "{index}");
          }},
-        {"numbers out of range come back as they were typed",
+        {"numbers beyond the steppers' ranges come back at their upper ends",
          [](auto& p) {
              p.setInt(Model::renamePaddingKey, 25);
              p.setInt(Model::renameStartNumberKey, 1'000'000'000'000LL);
          },
          [](const Model& m, const auto& p) {
-             EXPECT_EQ(m.padding(), 25);
-             EXPECT_EQ(m.startNumber(), 1'000'000'000'000LL);
-             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 1'000'000'000'000LL);
-             EXPECT_TRUE(m.numberProblems().any());
+             EXPECT_EQ(m.padding(), 10);
+             EXPECT_EQ(m.startNumber(), 9999);
+             EXPECT_EQ(p.intValue(Model::renamePaddingKey), 10);
+             EXPECT_EQ(p.intValue(Model::renameStartNumberKey), 9999);
+             EXPECT_FALSE(m.numberProblems().any());
+         }},
+        {"numbers at the steppers' upper ends stay",
+         [](auto& p) {
+             p.setInt(Model::renamePaddingKey, 10);
+             p.setInt(Model::renameStartNumberKey, 9999);
+         },
+         [](const Model& m, const auto&) {
+             EXPECT_EQ(m.padding(), 10);
+             EXPECT_EQ(m.startNumber(), 9999);
          }},
         {"numbers not above zero keep the defaults",
          [](auto& p) {
@@ -221,6 +231,28 @@ TEST_F(RenameModel, SettingsAreStoredAndRefreshThePreview) {
     EXPECT_EQ(again.pattern(), RenamePattern::Date);
     EXPECT_EQ(again.padding(), 1);
     EXPECT_FALSE(again.keepExtension());
+}
+
+// Numbers stored beyond the steppers' ranges (the store edited by hand, say) come back at their upper ends, so
+// that a list restored with them gets its names; the same numbers typed in stay as typed.
+TEST_F(RenameModel, StoredNumbersBeyondTheirRangesStillGiveNamesWhileTypedOnesStay) {
+    model().addFiles({make("a.jpg"), make("b.jpg")});
+    m_model.reset();
+    m_preferences.setInt(Model::renamePaddingKey, 25);
+    m_preferences.setInt(Model::renameStartNumberKey, 12000);
+    Model& m = model();
+    ASSERT_EQ(m.files().size(), 2);
+    EXPECT_FALSE(m.numberProblems().any());
+    EXPECT_EQ(m.previewNames(), (QStringList{"0000009999.jpg", "0000010000.jpg"}));
+
+    m.setPadding(25);
+    m.setStartNumber(12000);
+    EXPECT_EQ(m.padding(), 25);
+    EXPECT_EQ(m.startNumber(), 12000);
+    EXPECT_EQ(m_preferences.intValue(Model::renamePaddingKey), 25);
+    EXPECT_EQ(m_preferences.intValue(Model::renameStartNumberKey), 12000);
+    EXPECT_FALSE(m.numberProblems().padding.isEmpty());
+    EXPECT_FALSE(m.numberProblems().startNumber.isEmpty());
 }
 
 // A start number or padding out of range is kept as typed, but makes no names while the pattern uses it:

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QToolButton>
 
 #include <string>
 
@@ -36,6 +37,43 @@ inline QList<int> rowsInSightWithoutActions(const FileTableView& table, int acti
             missing.append(row);
     }
     return missing;
+}
+
+// The row buttons the table's viewport shows out of their place: a set that no row holds (left behind where
+// it was made), or a visible button of a row that lies outside that row's Actions cell. Worked out from the
+// widgets' geometry, as a person sees them.
+inline QStringList actionButtonsOutOfPlace(const FileTableView& table) {
+    QStringList misplaced;
+    const int column = table.actionsColumn();
+    const QWidget* viewport = table.viewport();
+    const auto where = [](const QRect& rect) {
+        return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+    };
+    for (const RowActionsView* view : viewport->findChildren<RowActionsView*>(Qt::FindDirectChildrenOnly)) {
+        if (!view->isVisible() || !view->geometry().intersects(viewport->rect()))
+            continue;
+        int row = -1;
+        for (int candidate = 0; candidate < table.model()->rowCount() && row < 0; ++candidate) {
+            if (table.indexWidget(table.model()->index(candidate, column)) == view)
+                row = candidate;
+        }
+        if (row < 0) {
+            misplaced.append(QStringLiteral("buttons of no row (made for %1), %2")
+                                 .arg(view->file().name, where(view->geometry())));
+            continue;
+        }
+        const QRect cell = table.visualRect(table.model()->index(row, column));
+        for (const QToolButton* button : view->findChildren<QToolButton*>()) {
+            if (!button->isVisible())
+                continue;
+            const QRect at(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            if (!cell.contains(at))
+                misplaced.append(QStringLiteral("row %1's %2, %3, outside its cell, %4")
+                                     .arg(row)
+                                     .arg(button->objectName(), where(at), where(cell)));
+        }
+    }
+    return misplaced;
 }
 
 inline std::string rowList(const QList<int>& rows) {

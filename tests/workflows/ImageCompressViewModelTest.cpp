@@ -114,7 +114,7 @@ protected:
     std::shared_ptr<GatedService> service;
 };
 
-TEST_F(ImageCompressViewModelTest, StoredQualityOutsideTheScaleReadsAsTheDefault) {
+TEST_F(ImageCompressViewModelTest, StoredQualityReadsWithinTheScale) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -122,7 +122,7 @@ TEST_F(ImageCompressViewModelTest, StoredQualityOutsideTheScaleReadsAsTheDefault
         double expected;
     } cases[] = {
         {std::nullopt, 80},  {QVariant(0.0), 80},  {QVariant(-3.0), 80}, {QVariant(nan), 80},
-        {QVariant(inf), 80}, {QVariant(150.0), 80}, {QVariant(100.0), 100}, {QVariant(55.5), 55.5},
+        {QVariant(inf), 80}, {QVariant(150.0), 100}, {QVariant(100.0), 100}, {QVariant(55.5), 55.5},
         {QVariant(QStringLiteral("70")), 80},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,7 @@ TEST_F(ImageConverterViewModelTest, FirstStartUsesTheDefaultsAndStoresOnlyTheQua
         EXPECT_FALSE(preferences.contains(key)) << key;
 }
 
-TEST_F(ImageConverterViewModelTest, StoredQualityOutsideTheScaleReadsAsTheDefault) {
+TEST_F(ImageConverterViewModelTest, StoredQualityReadsWithinTheScale) {
     for (const StoredQualityCase& c : storedQualityCases(90)) {
         kv::MemoryPreferences fresh;
         if (c.stored)

@@ -84,15 +84,17 @@ TEST_F(ImageResizeViewModelTest, FirstStartUsesTheDefaults) {
         EXPECT_FALSE(preferences.contains(key)) << key;
 }
 
-TEST_F(ImageResizeViewModelTest, StoredQualityOutsideTheScaleReadsAsTheDefaultAndStays) {
+TEST_F(ImageResizeViewModelTest, StoredQualityReadsWithinTheScaleAndOnlyATakenOneIsStoredAgain) {
     for (const StoredQualityCase& c : storedQualityCases(90)) {
         kv::MemoryPreferences fresh;
         if (c.stored)
             fresh.setRaw(ImageResizeViewModel::qualityKey, *c.stored);
         ImageResizeViewModel model(fresh, service);
         EXPECT_EQ(model.quality(), c.expected) << describe(c.stored);
-        // Reading writes nothing: the stored value is left exactly as it was.
-        if (c.stored)
+        // A value that is not taken is left exactly as it was; a taken one is stored again as it reads.
+        if (c.taken)
+            EXPECT_EQ(fresh.doubleValue(ImageResizeViewModel::qualityKey), c.expected) << describe(c.stored);
+        else if (c.stored)
             EXPECT_TRUE(stillHolds(fresh, ImageResizeViewModel::qualityKey, *c.stored)) << describe(c.stored);
         else
             EXPECT_FALSE(fresh.contains(ImageResizeViewModel::qualityKey));
@@ -236,7 +238,8 @@ TEST_F(ImageResizeViewModelTest, CustomSizesRoundTrip) {
     EXPECT_EQ(withoutIds(makeModel()->customSizes()), withoutIds(QList<ImageSize>{sizes[0], sizes[2], sizes[3]}));
 }
 
-TEST_F(ImageResizeViewModelTest, StoredCustomSizesThatBreakTheBoundsAreDropped) {
+// Sizes that cannot be read are dropped; a side or scale beyond the engine's bound reads as that bound.
+TEST_F(ImageResizeViewModelTest, StoredCustomSizesAreReadWithinTheBoundsOrDropped) {
     const QByteArray stored = R"([
         {"name": "ok", "width": 300},
         {"width": 10},
@@ -264,14 +267,17 @@ TEST_F(ImageResizeViewModelTest, StoredCustomSizesThatBreakTheBoundsAreDropped) 
     QStringList names;
     for (const ImageSize& size : model->customSizes())
         names << size.name;
-    EXPECT_EQ(names, (QStringList{"ok", "max", "fine", "nulls"}));
-    EXPECT_EQ(model->customSizes()[2].scale, 100.0);
-    EXPECT_EQ(model->customSizes()[2].folder, QStringLiteral("drawable-xxhdpi"));
-    EXPECT_FALSE(model->customSizes()[3].width);
-    // Stored again at once, without the sizes left out.
+    EXPECT_EQ(names, (QStringList{"ok", "huge", "max", "bigscale", "fine", "nulls"}));
+    EXPECT_EQ(model->customSizes()[1].width, 16384);
+    EXPECT_EQ(model->customSizes()[3].scale, 100.0);
+    EXPECT_EQ(model->customSizes()[4].scale, 100.0);
+    EXPECT_EQ(model->customSizes()[4].folder, QStringLiteral("drawable-xxhdpi"));
+    EXPECT_FALSE(model->customSizes()[5].width);
+    // Stored again at once, as read and without the sizes left out.
     const QJsonArray rewritten =
         QJsonDocument::fromJson(preferences.bytesValue(ImageResizeViewModel::customSizesKey).value_or("")).array();
-    EXPECT_EQ(rewritten.size(), 4);
+    ASSERT_EQ(rewritten.size(), 6);
+    EXPECT_EQ(rewritten[1].toObject().value("width").toInteger(), 16384);
 }
 
 TEST_F(ImageResizeViewModelTest, UnreadableCustomSizesChangeNothing) {

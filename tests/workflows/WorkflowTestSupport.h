@@ -189,11 +189,12 @@ private:
     int m_before;
 };
 
-// A stored quality and what a model reads from it, for a model whose default is `fallback`: only a number in
-// (0, 100] is taken.
+// A stored quality and what a model reads from it, for a model whose default is `fallback`: a number above 0
+// is taken, and one above 100 reads as 100 (`taken`: whether the stored number is used, bounded or not).
 struct StoredQualityCase {
     std::optional<QVariant> stored;
     double expected;
+    bool taken = false;
 };
 inline QList<StoredQualityCase> storedQualityCases(double fallback) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -205,12 +206,13 @@ inline QList<StoredQualityCase> storedQualityCases(double fallback) {
         {QVariant(nan), fallback},
         {QVariant(inf), fallback},
         {QVariant(-inf), fallback},
-        {QVariant(150.0), fallback},
-        {QVariant(100.000001), fallback},
         {QVariant(QStringLiteral("70")), fallback},
-        {QVariant(100.0), 100},
-        {QVariant(0.5), 0.5},
-        {QVariant(55.5), 55.5},
+        {QVariant(150.0), 100, true},
+        {QVariant(100.000001), 100, true},
+        {QVariant(1e300), 100, true},
+        {QVariant(100.0), 100, true},
+        {QVariant(0.5), 0.5, true},
+        {QVariant(55.5), 55.5, true},
     };
 }
 inline std::string describe(const std::optional<QVariant>& stored) {

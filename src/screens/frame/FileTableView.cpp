@@ -107,7 +107,7 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
 
 void FileTableView::makeActionViewsInSight() {
     const int rows = m_model.rowCount();
-    if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions || rows == 0)
+    if (m_behaviour.actionsColumn < 0 || !m_behaviour.makeActions || rows == 0 || !holdsModel())
         return;
     // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
     // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
@@ -139,9 +139,16 @@ void FileTableView::makeActionViewsInSight() {
     }
 }
 
+bool FileTableView::holdsModel() const {
+    // The headers take the model first and report their new sections, which asks for a layout pass, while the
+    // view itself still has none: a cell's widget handed over then is not taken, and would stay a live set of
+    // buttons of no row at the viewport's corner.
+    return model() == &m_model;
+}
+
 RowActionsView* FileTableView::makeActionView(int row) {
     const FileItem* item = m_model.entry(row);
-    if (!item)
+    if (!item || !holdsModel())
         return nullptr;
     RowActionsView* view = m_behaviour.makeActions(*item, viewport());
     view->installEventFilter(this);
@@ -151,6 +158,11 @@ RowActionsView* FileTableView::makeActionView(int row) {
     ++m_work.actionViewsSet;
     const QModelIndex cell = m_model.index(row, m_behaviour.actionsColumn);
     setIndexWidget(cell, view);
+    if (indexWidget(cell) != view) {
+        // Not the cell's: the table would neither place nor remove it.
+        delete view;
+        return nullptr;
+    }
     m_actionCells.append(QPersistentModelIndex(cell));
     return view;
 }

@@ -51,6 +51,8 @@ public:
 
     FileTableView(FileTableModel& model, Behaviour behaviour, QWidget* parent = nullptr);
 
+    // The column that holds the rows' buttons; -1 when the table has none.
+    int actionsColumn() const { return m_behaviour.actionsColumn; }
     // The actions view of a row, made now if the row has not been in sight yet; nullptr when the table has none.
     RowActionsView* actionsView(int row);
     // The context menu a cell offers (the caller owns it); nullptr when there is nothing to offer.
@@ -102,6 +104,8 @@ private:
     static bool hasFailureReason(const FileItem& item);
     // Makes the row current without scrolling it.
     void makeCurrentInPlace(int row);
+    // Whether the view has taken its model yet: row widgets can only be handed to it from then on.
+    bool holdsModel() const;
     void makeActionViewsInSight();
     RowActionsView* makeActionView(int row);
     RowActionsView* existingActionsView(int row) const;

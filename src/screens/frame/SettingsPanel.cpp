@@ -5,6 +5,7 @@
 #include "widgets/Appearance.h"
 #include "widgets/ControlInput.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FocusFrames.h"
 #include "widgets/SymbolIcons.h"
 
 #include <QEnterEvent>
@@ -230,7 +231,7 @@ QualityBlock::QualityBlock(const char* labelKey, std::function<void(double)> onC
     top->addWidget(pill);
     stack->addLayout(top);
 
-    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider = new FocusRingSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("qualitySlider"));
     m_slider->setRange(0, 100);
     m_slider->setSingleStep(1);

@@ -11,6 +11,7 @@
 #include "screens/frame/FileTableView.h"
 #include "screens/images/compress/ImageCompressView.h"
 #include "support/Patience.h"
+#include "support/RecordingRevealer.h"
 #include "support/RowsInSight.h"
 #include "support/SilentDialogs.h"
 #include "widgets/FileRevealer.h"
@@ -43,14 +44,8 @@ using kv::FileTableView;
 
 namespace {
 
-class RecordingRevealer final : public kv::FileRevealer {
-public:
-    bool reveal(const QString& path) override {
-        revealed.append(path);
-        return true;
-    }
-    QStringList revealed;
-};
+using kv::test::jobsEnded;
+using kv::test::RecordingRevealer;
 
 // One tool's screen and when it is done with the files it was given.
 struct Tool {
@@ -59,15 +54,6 @@ struct Tool {
     // The files are listed and the tool has finished with them (names read, jobs ended).
     std::function<bool(kv::ModelRegistry&)> settled;
 };
-
-bool jobsEnded(const QList<kv::FileItem>& files) {
-    for (const kv::FileItem& file : files) {
-        const auto kind = file.status.kind();
-        if (kind == kv::ProcessingStatus::Kind::Pending || kind == kv::ProcessingStatus::Kind::Processing)
-            return false;
-    }
-    return true;
-}
 
 constexpr int kFiles = 50;
 
@@ -269,7 +255,7 @@ TEST_P(RowActionsInSight, EveryRowInSightHasItsButtons) {
 
 INSTANTIATE_TEST_SUITE_P(ToolsAndWindowSizes, RowActionsInSight,
                          ::testing::Combine(::testing::Range<std::size_t>(0, tools().size()),
-                                            ::testing::Values(QSize(1100, 720), QSize(960, 560))),
+                                            ::testing::Values(QSize(1100, 720), QSize(1000, 560))),
                          [](const ::testing::TestParamInfo<RowActionsInSight::ParamType>& info) {
                              const QSize size = std::get<1>(info.param);
                              return std::string(tools()[std::get<0>(info.param)].name) + "At"

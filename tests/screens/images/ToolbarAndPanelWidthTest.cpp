@@ -51,9 +51,9 @@ template <typename Screen> MakeScreen maker() {
     };
 }
 
-// What the smallest window (960 pixels) leaves a screen beside the sidebar at its narrowest (200) and the
-// splitter's handle.
-constexpr int kSmallestScreenWidth = 960 - 200 - 1;
+// What the smallest window (1000 pixels) leaves a screen beside the sidebar at its ideal width (240), which
+// it keeps on every tool, and the splitter's handle.
+constexpr int kSmallestScreenWidth = 1000 - 240 - 1;
 
 // Each panel keeps its set width at every size, and the list beside it takes what is left. The screen asks for
 // no more than the smallest window can give it, and at that width every column of a long list is in view,

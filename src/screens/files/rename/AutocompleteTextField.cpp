@@ -3,6 +3,7 @@
 
 #include "screens/files/rename/Fonts.h"
 #include "widgets/Appearance.h"
+#include "widgets/FocusFrames.h"
 
 #include <QEvent>
 #include <QBoxLayout>
@@ -153,7 +154,7 @@ AutocompleteTextField::AutocompleteTextField(const QString& placeholderText, QLi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    m_editor = new QPlainTextEdit(this);
+    m_editor = new MultiLineField(this);
     m_editor->setObjectName(QStringLiteral("templateEditor"));
     // 60 points at first, taller with its text (up to a limit, then it scrolls).
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -201,8 +202,8 @@ void AutocompleteTextField::fitEditorHeight() {
     int lines = 0;
     for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    const QMargins margins = m_editor->contentsMargins();
-    const int frame = 2 * m_editor->frameWidth() + margins.top() + margins.bottom();
+    const QMargins margins = m_editor->frameMargins();
+    const int frame = margins.top() + margins.bottom();
     const int needed = lines * metrics.lineSpacing() + int(2 * m_editor->document()->documentMargin()) + frame;
     const int height = std::clamp(needed, kEditorMinHeight, kEditorMaxHeight);
     if (height != m_editor->height())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rename/BatchRenameViewModel.h"
+#include "widgets/FocusFrames.h"
 
 #include <QList>
 #include <QPlainTextEdit>
@@ -74,7 +75,7 @@ private:
 
     QList<Placeholder> m_suggestions;
     std::function<void(const QString&)> m_onTextChanged;
-    QPlainTextEdit* m_editor;
+    MultiLineField* m_editor;
     QLabel* m_placeholder;
     QScrollArea* m_list;
     QWidget* m_rows;
