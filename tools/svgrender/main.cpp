@@ -31,8 +31,9 @@ std::uint64_t runtimeAllowance() {
     return (std::uint64_t(64) << 20) + std::uint64_t(cores) * (std::uint64_t(4) << 20);
 }
 
-// The data memory (private, writable) this process has mapped so far: its libraries' data, their start-up
-// allocations and, in a sanitized build, the sanitizer's shadow.
+// The data memory (private, writable) this process has mapped so far: its libraries' data and their start-up
+// allocations. In a build with AddressSanitizer it holds the sanitizer's shadow, terabytes, so that the limit
+// holds nothing back there.
 std::uint64_t dataHeld() {
     std::FILE* status = std::fopen("/proc/self/status", "re");
     if (!status)

@@ -5,16 +5,26 @@
 #include "platform/ByteCountFormat.h"
 #include "platform/DecodeBudget.h"
 #include "platform/Localization.h"
+#include "platform/Quitting.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/SvgRasterizer.h"
 #include "support/SvgFixtures.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 namespace kv {
 namespace {
+
+// Built with AddressSanitizer, the drawing's process maps the sanitizer's shadow, terabytes of data memory, before
+// its limit is set on top of what it holds: the limit then holds nothing back.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
 
 const QByteArray plainDrawing =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#1e3cdc"/></svg>)";
@@ -61,6 +71,8 @@ TEST(SvgProcess, APanicOfLibrsvgFailsThatDrawingAlone) {
 // Whatever the first guess of their memory missed, drawings that need more than the whole budget are refused with
 // that reason, and give back all they held.
 TEST(SvgProcess, DrawingsOverTheWholeBudgetAreRefused) {
+    if (sanitized)
+        GTEST_SKIP() << "memory limits are checked in the build without AddressSanitizer";
     struct Case {
         const char* name;
         QByteArray document;
@@ -81,6 +93,8 @@ TEST(SvgProcess, DrawingsOverTheWholeBudgetAreRefused) {
 
 // A render larger than its share leaves room for: it asks for more and is drawn; a size cairo cannot draw fails alone.
 TEST(SvgProcess, ADrawingThatNeedsMoreThanItsShareGetsMore) {
+    if (sanitized)
+        GTEST_SKIP() << "memory limits are checked in the build without AddressSanitizer";
     DecodeBudget budget(qint64(2) << 30, 0);
     std::optional<SvgRasterizer> drawing =
         SvgRasterizer::fromDocument(plainDrawing, QStringLiteral("plain.svg"), 0, budget);
@@ -99,6 +113,22 @@ TEST(SvgProcess, ADrawingThatNeedsMoreThanItsShareGetsMore) {
     EXPECT_EQ(small->pixelColor(39, 19), QColor(0x1e, 0x3c, 0xdc));
     drawing.reset();
     EXPECT_EQ(budget.largeInFlight(), 0);
+}
+
+// Once this process stops writing, a drawing's process is stopped rather than asked for more, and the job counts
+// as cut short.
+TEST(SvgProcess, QuittingStopsTheDrawingsProcess) {
+    DecodeBudget budget(qint64(1) << 30, 0);
+    std::optional<SvgRasterizer> drawing = SvgRasterizer::fromDocument(plainDrawing, QStringLiteral("plain.svg"), 0, budget);
+    ASSERT_TRUE(drawing);
+    const quitting::RefusalWatch watch;
+    QThreadPool idle;
+    quitting::stopNow(idle, std::chrono::milliseconds(0));
+    const std::optional<QImage> image = drawing->render(QSize(40, 20));
+    quitting::resetForTests();
+    EXPECT_FALSE(image);
+    EXPECT_EQ(drawing->refusal(), L("reason_program_stopped_quitting").arg(QStringLiteral("svgrender")));
+    EXPECT_TRUE(watch.refused());
 }
 
 TEST(SvgProcess, AMissingProgramFailsWithItsReason) {
