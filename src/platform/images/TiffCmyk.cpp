@@ -140,7 +140,10 @@ bool readRows(TIFF *tiff, const Layout &layout, QImage &image) {
     const int planes = planesRead(layout);
     const std::size_t perPixel = samplesPerPixelRead(layout);
     const std::size_t width = layout.width;
-    std::vector<std::vector<quint16>> bandSamples(std::size_t(planes), std::vector<quint16>(bandSampleCount(layout)));
+    // Each plane's band made in its place: filled from a model, the outer vector would hold the model beside them.
+    std::vector<std::vector<quint16>> bandSamples(static_cast<std::size_t>(planes));
+    for (std::vector<quint16> &samples : bandSamples)
+        samples.resize(bandSampleCount(layout));
     std::vector<quint16> tile(tileSampleCount(layout));
     for (quint32 band = 0; band < bands; ++band) {
         const quint32 top = band * layout.bandRows;
