@@ -40,6 +40,8 @@ function(kv_test)
   endif()
   target_compile_definitions(${ARG_NAME} PRIVATE
       KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # Every test program draws SVG drawings with the build's svgrender (TestMain.cpp names it).
+  add_dependencies(${ARG_NAME} svgrender)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300
       # Listing the tests starts the program: as slow as any start on a busy machine or in a sanitized build.

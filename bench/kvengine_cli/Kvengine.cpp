@@ -11,6 +11,7 @@
 #include "platform/Quitting.h"
 #include "platform/TemporaryLedger.h"
 #include "platform/images/PngEncoder.h"
+#include "platform/images/SvgRasterizer.h"
 #include "rename/BatchRenameService.h"
 
 #include <QByteArray>
@@ -58,6 +59,8 @@ int runKvengine(int argc, char* argv[], const BatchRenameService& renames) {
         drawsText ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication& app = *application;
     installTranslations(app);
+    // Drawings are drawn by the svgrender program of the resource folder this command finds its tools in.
+    SvgRasterizer::setProgram(benchResources().toolPath(QStringLiteral("svgrender")));
     // From argv itself (which the application has cleared of Qt's own options): a file name that is not UTF-8
     // keeps its bytes.
     QStringList arguments;

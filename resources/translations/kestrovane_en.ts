@@ -611,6 +611,14 @@
             <source>reason_data_ends_early</source>
             <translation>The file ends before its image does: it is incomplete, as a download or a copy cut short leaves it.</translation>
         </message>
+        <message id="reason_drawing_needs_more_memory">
+            <source>reason_drawing_needs_more_memory</source>
+            <translation>Drawing it needs more memory than Kestrovane may use for pictures (%1).</translation>
+        </message>
+        <message id="reason_drawing_stopped">
+            <source>reason_drawing_stopped</source>
+            <translation>It could not be drawn: librsvg, which draws SVG files, stopped on it.</translation>
+        </message>
         <message id="reason_file_too_large">
             <source>reason_file_too_large</source>
             <translation>“%1” is %2; files larger than %3 are not read.</translation>

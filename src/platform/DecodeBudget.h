@@ -44,6 +44,8 @@ public:
     // Blocks until `bytes` may be held.
     Ticket admit(qint64 bytes);
 
+    // The bytes it admits at once: a job that asks for as much runs alone.
+    qint64 capacity() const { return m_capacity; }
     // Bytes of large jobs admitted and not yet given back; large jobs waiting.
     qint64 largeInFlight() const;
     int waiting() const;

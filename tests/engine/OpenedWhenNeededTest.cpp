@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// libheif, librsvg and libtiff are opened the first time a run needs them, not linked into the programs: the
-// engine command, which links none of them, still reads and writes HEIF files, reads SVG files and writes TIFF.
+// libheif and libtiff are opened the first time a run needs them, not linked into the programs, and SVG files are
+// drawn by the svgrender program: the engine command, which links none of them, still reads and writes HEIF files,
+// reads SVG files and writes TIFF.
 #include "platform/ChildProcess.h"
 #include "platform/LazyLibrary.h"
 #include "platform/images/ImageEncoder.h"

@@ -4,6 +4,7 @@
 // person who runs them.
 #include "platform/JobPool.h"
 #include "platform/Localization.h"
+#include "platform/images/SvgRasterizer.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     TestApplication::setOrganizationName(QStringLiteral("KestrovaneTests"));
     TestApplication::setApplicationName(QStringLiteral("KestrovaneTests"));
     kv::installTranslations(app);
+    // Drawings are drawn by the build's own svgrender.
+    kv::SvgRasterizer::setProgram(QStringLiteral(KV_BUILD_DIR "/Resources/Tools/svgrender"));
     // Fake services hold their calls so that a test can watch several jobs at once; on a machine of one or two
     // cores the pool would queue them instead. Tests of queueing set the pool's size themselves.
     kv::jobPool().setMaxThreadCount(std::max(kv::jobPool().maxThreadCount(), 4));

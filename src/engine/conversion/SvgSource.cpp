@@ -30,9 +30,10 @@ QImage renderSVG(const QString &path, double width, double height) {
     const auto boxSide = [](double side) { return std::isfinite(side) ? int(std::clamp(side, 1.0, double(images::maxSide))) : 1; };
     const qint64 renderBytes = std::min(DecodeBudget::bytesFor(QSize(boxSide(width), boxSide(height))),
                                         DecodeBudget::bytesFor(QSize(1, 1)) * images::maxPixelCount);
-    std::optional<SvgRasterizer> drawing = SvgRasterizer::open(path, renderBytes);
+    QString whyNot;
+    std::optional<SvgRasterizer> drawing = SvgRasterizer::open(path, renderBytes, DecodeBudget::shared(), &whyNot);
     if (!drawing)
-        throw ConversionError(ConversionError::Case::CannotReadImage, L("reason_not_a_drawing"));
+        throw ConversionError(ConversionError::Case::CannotReadImage, whyNot);
     const QSizeF natural = drawing->naturalSize();
     if (natural.width() > 0 && natural.height() > 0) {
         const double aspect = natural.width() / natural.height();

@@ -19,9 +19,10 @@ namespace kv {
 namespace {
 
 ResizeSource loadVector(const QString& path) {
-    const std::optional<QSizeF> natural = SvgRasterizer::naturalSizeOf(path);
+    QString whyNot;
+    const std::optional<QSizeF> natural = SvgRasterizer::naturalSizeOf(path, DecodeBudget::shared(), &whyNot);
     if (!natural)
-        throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
+        throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
     ResizeSource source;
     source.path = path;
     source.isVector = true;
@@ -76,9 +77,10 @@ void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded, qint
         // never waits for memory while it holds some.
         if (drawing)
             return;
-        std::optional<SvgRasterizer> parsed = SvgRasterizer::open(path, drawingBytes);
+        QString whyNot;
+        std::optional<SvgRasterizer> parsed = SvgRasterizer::open(path, drawingBytes, DecodeBudget::shared(), &whyNot);
         if (!parsed)
-            throw ResizeError(ResizeError::Case::CannotReadImage, L("reason_not_a_drawing"));
+            throw ResizeError(ResizeError::Case::CannotReadImage, whyNot);
         drawing = std::make_shared<SvgRasterizer>(std::move(*parsed));
         return;
     }
@@ -89,8 +91,8 @@ void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded, qint
     const QSize upright{int(width), int(height)};
     const QSize needed = detailNeeded && !upright.isEmpty() ? detailNeeded(QSizeF(upright)) : QSize();
     // Large images wait here for memory rather than fail for want of it (counted at their full size, which a
-    // reduced decode never exceeds).
-    memory = DecodeBudget::shared().admit(DecodeBudget::bytesFor(properties.pixelSize));
+    // reduced decode never exceeds, with what the decoder holds beside).
+    memory = DecodeBudget::shared().admit(image->decodingBytes());
     std::optional<QImage> decoded = image->decodeFirstImage(needed);
     if (!decoded || decoded->isNull())
         throw ResizeError(ResizeError::Case::CannotReadImage, image->whyNotDecoded());

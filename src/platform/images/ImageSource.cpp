@@ -20,7 +20,7 @@
 #include "platform/images/MetadataIo.h"
 #include "platform/images/Orientation.h"
 #include "platform/images/PngReader.h"
-#include "platform/images/SvgDocument.h"
+#include "platform/images/SvgRasterizer.h"
 #include "platform/images/TiffCmyk.h"
 #include "platform/images/WebPCoder.h"
 
@@ -43,6 +43,8 @@ struct ImageSource::Data {
     QByteArray bytes;
     QString type;
     ImageProperties properties;
+    qint64 decoderBytes = 0; // what the decoder holds beside the picture it makes
+    QString drawingFault;    // why the drawing could not be drawn, once it could not
 };
 
 namespace {
@@ -146,29 +148,27 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& 
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
-bool probeSvg(const QByteArray& bytes, ImageProperties& properties) {
+bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& whyNot) {
     // The size is read from the parsed document: a parse of its own, under the decode budget like any other.
-    std::optional<QSizeF> natural;
-    {
-        const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(images::svgDocumentBytes(bytes));
-        if (const std::optional<images::SvgDocument> document = images::SvgDocument::parse(bytes))
-            natural = document->naturalSize();
-    }
-    if (!natural)
+    const std::optional<SvgRasterizer> drawing =
+        SvgRasterizer::fromDocument(bytes, QString(), 0, DecodeBudget::shared(), &whyNot);
+    if (!drawing)
         return false;
+    const QSizeF natural = drawing->naturalSize();
     // Fractional sizes round up so that no part of the drawing is cut off.
     const auto pixels = [](double side) { return side > 0 ? int(std::ceil(std::min(side, 1.0e6))) : 0; };
-    properties.pixelSize = QSize(pixels(natural->width()), pixels(natural->height()));
+    properties.pixelSize = QSize(pixels(natural.width()), pixels(natural.height()));
     properties.hasAlpha = true;
     return true;
 }
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
 // `metadataBytes` gets what the metadata reader is to read instead of the whole file, when that is less: a HEIF
-// file's EXIF block, a PNG's kept chunks.
-bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes) {
+// file's EXIF block, a PNG's kept chunks. `whyNot` gets a reason where the reader gives one of its own (a drawing).
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes,
+           QString& whyNot) {
     if (type == types::svg)
-        return probeSvg(bytes, properties);
+        return probeSvg(bytes, properties, whyNot);
     if (isHeifFamily(type)) {
         const auto heif = images::probeHeif(bytes);
         if (heif)
@@ -231,16 +231,7 @@ std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format
     return image;
 }
 
-std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, const ImageProperties& properties,
-                                   QSize storedAtLeast, bool packed) {
-    if (type == types::svg) {
-        // A drawing that declares no size has no natural pixels; callers that want one pick a box.
-        if (properties.pixelSize.isEmpty())
-            return std::nullopt;
-        // Under the caller's share of the budget, which decodingBytes() told it.
-        std::optional<images::SvgDocument> document = images::SvgDocument::parse(bytes);
-        return document ? document->render(properties.pixelSize) : std::nullopt;
-    }
+std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, QSize storedAtLeast, bool packed) {
     if (isHeifFamily(type))
         return images::decodeHeif(bytes, storedAtLeast); // upright: the decoder turns the picture itself
     if (type == types::webp)
@@ -292,6 +283,8 @@ QString ImageSource::damagedDataReason() { return L("reason_damaged_data"); }
 QString ImageSource::dataEndsEarlyReason() { return L("reason_data_ends_early"); }
 
 QString ImageSource::whyNotDecoded() const {
+    if (!d->drawingFault.isEmpty())
+        return d->drawingFault;
     const bool cut = !d->bytes.isEmpty() && images::endsEarly(d->bytes, d->type);
     if (cut)
         return dataEndsEarlyReason();
@@ -348,16 +341,22 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     data->type = type;
     data->bytes = std::move(bytes);
     QByteArray metadataBytes;
-    if (!probe(data->bytes, type, data->properties, metadataBytes)) {
+    QString readersReason;
+    if (!probe(data->bytes, type, data->properties, metadataBytes, readersReason)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
         const std::optional<QString> coding = codingNotDecoded(data->bytes, type);
-        tell(whyNot, overLimits                                   ? overLimitsReason(size)
+        tell(whyNot, !readersReason.isEmpty()                     ? readersReason
+                     : overLimits                                 ? overLimitsReason(size)
                      : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
                      : coding                               ? *coding
                                                             : L("reason_damaged_header"));
         return std::nullopt;
     }
+    if (type == types::svg)
+        data->decoderBytes = images::svgDocumentBytes(data->bytes);
+    else if (type == types::tiff)
+        data->decoderBytes = images::deepCmykTiffBufferBytes(data->bytes).value_or(0);
     // Where the reader would fill in what a cut file lacks and report success, the cut is found here.
     if (images::readerFillsInMissingData(type) && images::endsEarly(data->bytes, type)) {
         tell(whyNot, dataEndsEarlyReason());
@@ -396,8 +395,7 @@ std::optional<QImage> ImageSource::decodeFirstImagePacked() const {
 }
 
 qint64 ImageSource::decodingBytes() const {
-    const qint64 pixels = DecodeBudget::bytesFor(d->properties.pixelSize);
-    return d->type == types::svg ? pixels + images::svgDocumentBytes(d->bytes) : pixels;
+    return DecodeBudget::bytesFor(d->properties.pixelSize) + d->decoderBytes;
 }
 
 const QByteArray& ImageSource::fileBytes() const {
@@ -406,6 +404,20 @@ const QByteArray& ImageSource::fileBytes() const {
 
 void ImageSource::releaseFileBytes() {
     d->bytes = QByteArray();
+}
+
+std::optional<QImage> ImageSource::drawStored() const {
+    // A drawing that declares no size has no natural pixels; callers that want one pick a box.
+    if (d->properties.pixelSize.isEmpty())
+        return std::nullopt;
+    // Within the caller's share of the budget, which decodingBytes() told it.
+    std::optional<SvgRasterizer> drawing = SvgRasterizer::withinHeldShare(d->bytes, decodingBytes(), &d->drawingFault);
+    if (!drawing)
+        return std::nullopt;
+    std::optional<QImage> image = drawing->render(d->properties.pixelSize);
+    if (drawing->refusal())
+        d->drawingFault = *drawing->refusal();
+    return image;
 }
 
 std::optional<QImage> ImageSource::decodeFirstImage(QSize atLeast) const {
@@ -417,7 +429,8 @@ std::optional<QImage> ImageSource::decode(QSize atLeast, bool packed) const {
         return std::nullopt;
     // Orientations 5 to 8 turn the picture a quarter: the stored sides are the upright ones swapped.
     const QSize stored = !isHeifFamily(d->type) && d->properties.orientation >= 5 ? atLeast.transposed() : atLeast;
-    std::optional<QImage> image = decodeStored(d->bytes, d->type, d->properties, stored, packed);
+    std::optional<QImage> image =
+        d->type == types::svg ? drawStored() : decodeStored(d->bytes, d->type, stored, packed);
     if (!image || image->isNull())
         return std::nullopt;
     if (!isHeifFamily(d->type) && d->properties.orientation != 1)

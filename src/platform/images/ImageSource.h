@@ -62,7 +62,8 @@ public:
     std::optional<QImage> decodeFirstImagePacked() const;
 
     // What decoding the first image holds at its peak, for the decode budget: DecodeBudget::bytesFor its pixels,
-    // and for a drawing what librsvg holds of the parsed document besides.
+    // and what the decoder holds besides: for a drawing the parsed document, for a 16-bit CMYK TIFF its rows of
+    // samples (every sample it stores, however many).
     qint64 decodingBytes() const;
 
     // The file's bytes as read (empty once released), for coders that take the file itself.
@@ -80,6 +81,7 @@ private:
     struct Data;
     explicit ImageSource(std::unique_ptr<Data> data);
     std::optional<QImage> decode(QSize atLeast, bool packed) const;
+    std::optional<QImage> drawStored() const;
     std::unique_ptr<Data> d;
 };
 

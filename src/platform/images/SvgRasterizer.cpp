@@ -1,41 +1,193 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/SvgRasterizer.h"
 
+#include "platform/ByteCountFormat.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/UserFiles.h"
+#include "platform/images/DecodeLimits.h"
+#include "platform/images/SvgRenderChild.h"
+
+#include <QFileInfo>
+
+#include <cstring>
+#include <mutex>
 
 namespace kv {
+namespace images {
+namespace {
 
-SvgRasterizer::SvgRasterizer(QString path, DecodeBudget::Ticket memory, images::SvgDocument document)
-    : m_path(std::move(path)), m_memory(std::move(memory)), m_document(std::move(document)) {}
+constexpr qint64 bytesPerElement = 1400;
+constexpr qint64 bytesPerByte = 20;
 
-std::optional<SvgRasterizer> SvgRasterizer::open(const QString& path, qint64 renderBytes, DecodeBudget& budget) {
-    // One read of the whole file keeps librsvg away from the file system.
-    std::optional<QByteArray> bytes = userfiles::tryRead(path);
-    if (!bytes)
-        return std::nullopt;
-    DecodeBudget::Ticket memory = budget.admit(images::svgDocumentBytes(*bytes) + std::max<qint64>(renderBytes, 0));
-    std::optional<images::SvgDocument> document = images::SvgDocument::parse(*bytes);
-    if (!document)
-        return std::nullopt;
-    return SvgRasterizer(path, std::move(memory), std::move(*document));
+// Start tags, comments and declarations: every "<" but those that close an element.
+qint64 openings(const QByteArray& document) {
+    qint64 count = 0;
+    const char* at = document.constData();
+    const char* const end = at + document.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '<', std::size_t(end - at))))) {
+        ++at;
+        if (at == end || *at != '/')
+            ++count;
+    }
+    return count;
 }
 
-std::optional<QSizeF> SvgRasterizer::naturalSizeOf(const QString& path, DecodeBudget& budget) {
-    const std::optional<SvgRasterizer> drawing = open(path, 0, budget);
+} // namespace
+
+qint64 svgDocumentBytes(const QByteArray& document) {
+    return openings(document) * bytesPerElement + qint64(document.size()) * bytesPerByte;
+}
+
+} // namespace images
+
+namespace {
+
+std::mutex programMutex;
+QString& namedProgram() {
+    static QString path;
+    return path;
+}
+
+QString program() {
+    {
+        const std::lock_guard lock(programMutex);
+        if (!namedProgram().isEmpty())
+            return namedProgram();
+    }
+    return Resources::forApplication().toolPath(QStringLiteral("svgrender"));
+}
+
+const QString programName = QStringLiteral("svgrender");
+
+} // namespace
+
+void SvgRasterizer::setProgram(const QString& path) {
+    const std::lock_guard lock(programMutex);
+    namedProgram() = path;
+}
+
+SvgRasterizer::SvgRasterizer(QByteArray document, QString label, DecodeBudget* budget, qint64 share)
+    : m_document(std::move(document)), m_label(std::move(label)), m_budget(budget), m_share(share) {}
+SvgRasterizer::SvgRasterizer(SvgRasterizer&&) noexcept = default;
+SvgRasterizer& SvgRasterizer::operator=(SvgRasterizer&&) noexcept = default;
+SvgRasterizer::~SvgRasterizer() = default;
+
+std::optional<SvgRasterizer> SvgRasterizer::open(const QString& path, qint64 renderBytes, DecodeBudget& budget,
+                                                 QString* whyNot) {
+    // One read of the whole file keeps librsvg away from the file system.
+    std::optional<QByteArray> bytes = userfiles::tryRead(path);
+    if (!bytes) {
+        if (whyNot)
+            *whyNot = L("reason_not_a_drawing");
+        return std::nullopt;
+    }
+    return fromDocument(std::move(*bytes), path, renderBytes, budget, whyNot);
+}
+
+std::optional<SvgRasterizer> SvgRasterizer::fromDocument(QByteArray document, const QString& label,
+                                                         qint64 renderBytes, DecodeBudget& budget, QString* whyNot) {
+    const qint64 share = images::svgDocumentBytes(document) + std::max<qint64>(renderBytes, 0);
+    SvgRasterizer drawing(std::move(document), label, &budget, share);
+    drawing.m_memory = budget.admit(share);
+    return opened(std::move(drawing), whyNot);
+}
+
+std::optional<SvgRasterizer> SvgRasterizer::withinHeldShare(QByteArray document, qint64 heldBytes, QString* whyNot) {
+    return opened(SvgRasterizer(std::move(document), QString(), nullptr, heldBytes), whyNot);
+}
+
+std::optional<SvgRasterizer> SvgRasterizer::opened(SvgRasterizer drawing, QString* whyNot) {
+    QString why;
+    if (drawing.m_document.isEmpty() || !drawing.start(why)) {
+        if (whyNot)
+            *whyNot = why.isEmpty() ? L("reason_not_a_drawing") : why;
+        return std::nullopt;
+    }
+    return drawing;
+}
+
+std::optional<QSizeF> SvgRasterizer::naturalSizeOf(const QString& path, DecodeBudget& budget, QString* whyNot) {
+    const std::optional<SvgRasterizer> drawing = open(path, 0, budget, whyNot);
     if (!drawing)
         return std::nullopt;
     return drawing->naturalSize();
 }
 
+bool SvgRasterizer::start(QString& whyNot) {
+    for (;;) {
+        m_child.reset();
+        m_child = std::make_unique<images::SvgRenderChild>(program(), m_document, m_share);
+        if (m_child->state() == images::SvgRenderChild::State::Serving) {
+            m_naturalSize = m_child->naturalSize();
+            return true;
+        }
+        if (m_child->state() == images::SvgRenderChild::State::OutOfMemory && growShare())
+            continue;
+        whyNot = whyEnded();
+        return false;
+    }
+}
+
+bool SvgRasterizer::growShare() {
+    if (!m_budget)
+        return false;
+    const qint64 whole = m_budget->capacity();
+    if (m_share >= whole)
+        return false;
+    // Never waits for memory while holding some: two drawings growing at once would wait for each other.
+    m_child.reset();
+    m_memory = DecodeBudget::Ticket();
+    // Four times the first guess, which covers most that it misses; past that, all there is.
+    m_share = !m_grown && m_share < whole / 4 ? m_share * 4 : whole;
+    m_grown = true;
+    m_memory = m_budget->admit(m_share);
+    return true;
+}
+
+QString SvgRasterizer::whyEnded() const {
+    using State = images::SvgRenderChild::State;
+    switch (m_child->state()) {
+    case State::OutOfMemory:
+        return L("reason_drawing_needs_more_memory").arg(formatByteCount(m_budget ? m_budget->capacity() : m_share));
+    case State::Unreadable:
+        return L("reason_not_a_drawing");
+    case State::Stopped:
+        log::line(QStringLiteral("svgrender stopped on %1: %2").arg(m_label, m_child->reason()));
+        return L("reason_drawing_stopped");
+    case State::NotStarted:
+        return L("reason_program_not_started").arg(programName, m_child->reason());
+    case State::Quitting:
+        return L("reason_program_stopped_quitting").arg(programName);
+    case State::Serving:
+        break;
+    }
+    return {};
+}
+
 std::optional<QImage> SvgRasterizer::render(QSize pixels) {
     // A refusal can take librsvg seconds: it is not asked again for the job's other sizes.
-    if (m_document.refusal())
+    if (m_refusal || !m_child || !images::withinDecodeLimits(pixels))
         return std::nullopt;
-    std::optional<QImage> image = m_document.render(pixels);
-    if (m_document.refusal())
-        log::line(QStringLiteral("librsvg refused to draw %1: %2").arg(m_path, *m_document.refusal()));
-    return image;
+    for (;;) {
+        std::optional<QString> refused;
+        std::optional<QImage> image = m_child->render(pixels, refused);
+        if (refused) {
+            m_refusal = *refused;
+            log::line(QStringLiteral("librsvg refused to draw %1: %2").arg(m_label, *m_refusal));
+            return std::nullopt;
+        }
+        if (image || m_child->state() == images::SvgRenderChild::State::Serving)
+            return image; // drawn, or not at this size
+        // The process ended: out of memory, the same size again in a larger share, else the drawing fails.
+        QString whyNot;
+        const bool retry = m_child->state() == images::SvgRenderChild::State::OutOfMemory && growShare();
+        if (retry && start(whyNot))
+            continue;
+        m_refusal = retry ? whyNot : whyEnded();
+        return std::nullopt;
+    }
 }
 
 } // namespace kv

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace kv::images {
@@ -103,16 +104,47 @@ std::optional<Layout> deepCmykLayout(TIFF *tiff) {
     return layout;
 }
 
+// The planes read (every sample in one when they are interleaved), and the samples one band of a plane holds.
+int planesRead(const Layout &layout) {
+    return layout.planes ? (layout.alpha ? inks + 1 : inks) : 1;
+}
+std::size_t samplesPerPixelRead(const Layout &layout) {
+    return layout.planes ? 1 : std::size_t(layout.samples);
+}
+std::size_t bandSampleCount(const Layout &layout) {
+    return std::size_t(layout.width) * std::min(layout.bandRows, layout.height) * samplesPerPixelRead(layout);
+}
+std::size_t tileSampleCount(const Layout &layout) {
+    return std::size_t(layout.tileWidth) * layout.bandRows * samplesPerPixelRead(layout);
+}
+
+// What `act` makes of the file's first page and its layout; nothing when that is no 16-bit CMYK page.
+template <typename Act>
+auto onDeepCmykPage(const QByteArray &fileBytes, Act act) -> std::optional<typename std::invoke_result_t<Act, TIFF *, const Layout &>::value_type> {
+    if (!fileBytes.startsWith("II") && !fileBytes.startsWith("MM"))
+        return std::nullopt;
+    MemoryTiff file(fileBytes);
+    TIFF *tiff = file.open("rm"); // memory mapping is not offered; "m" keeps libtiff from asking
+    if (!tiff)
+        return std::nullopt;
+    const std::unique_ptr<TIFF, void (*)(TIFF *)> closing(tiff, [](TIFF *t) { libtiff().TIFFClose(t); });
+    const std::optional<Layout> layout = deepCmykLayout(tiff);
+    if (!layout)
+        return std::nullopt;
+    return act(tiff, *layout);
+}
+
 // Reads the page's rows into `image`, a band of rows (one strip or one row of tiles, of every plane) at a time.
 bool readRows(TIFF *tiff, const Layout &layout, QImage &image) {
     const quint32 bands = (layout.height + layout.bandRows - 1) / layout.bandRows;
-    const int used = layout.alpha ? inks + 1 : inks;
-    const int planes = layout.planes ? used : 1;
-    const std::size_t perPixel = layout.planes ? 1 : std::size_t(layout.samples);
+    const int planes = planesRead(layout);
+    const std::size_t perPixel = samplesPerPixelRead(layout);
     const std::size_t width = layout.width;
-    const std::size_t bandRows = std::min(layout.bandRows, layout.height);
-    std::vector<std::vector<quint16>> bandSamples(std::size_t(planes), std::vector<quint16>(width * bandRows * perPixel));
-    std::vector<quint16> tile(std::size_t(layout.tileWidth) * layout.bandRows * perPixel);
+    // Each plane's band made in its place: filled from a model, the outer vector would hold the model beside them.
+    std::vector<std::vector<quint16>> bandSamples(static_cast<std::size_t>(planes));
+    for (std::vector<quint16> &samples : bandSamples)
+        samples.resize(bandSampleCount(layout));
+    std::vector<quint16> tile(tileSampleCount(layout));
     for (quint32 band = 0; band < bands; ++band) {
         const quint32 top = band * layout.bandRows;
         const quint32 rows = std::min(layout.bandRows, layout.height - top);
@@ -142,21 +174,20 @@ bool readRows(TIFF *tiff, const Layout &layout, QImage &image) {
 
 } // namespace
 
+std::optional<qint64> deepCmykTiffBufferBytes(const QByteArray &fileBytes) {
+    return onDeepCmykPage(fileBytes, [](TIFF *, const Layout &layout) -> std::optional<qint64> {
+        const qint64 samples = qint64(planesRead(layout)) * qint64(bandSampleCount(layout)) + qint64(tileSampleCount(layout));
+        return samples * qint64(sizeof(quint16));
+    });
+}
+
 std::optional<QImage> decodeDeepCmykTiff(const QByteArray &fileBytes) {
-    if (!fileBytes.startsWith("II") && !fileBytes.startsWith("MM"))
-        return std::nullopt;
-    MemoryTiff file(fileBytes);
-    TIFF *tiff = file.open("rm"); // memory mapping is not offered; "m" keeps libtiff from asking
-    if (!tiff)
-        return std::nullopt;
-    const std::unique_ptr<TIFF, void (*)(TIFF *)> closing(tiff, [](TIFF *t) { libtiff().TIFFClose(t); });
-    const std::optional<Layout> layout = deepCmykLayout(tiff);
-    if (!layout)
-        return std::nullopt;
-    QImage image(int(layout->width), int(layout->height), layout->alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull() || !readRows(tiff, *layout, image))
-        return std::nullopt;
-    return image;
+    return onDeepCmykPage(fileBytes, [](TIFF *tiff, const Layout &layout) -> std::optional<QImage> {
+        QImage image(int(layout.width), int(layout.height), layout.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (image.isNull() || !readRows(tiff, layout, image))
+            return std::nullopt;
+        return image;
+    });
 }
 
 } // namespace kv::images

@@ -15,4 +15,8 @@ namespace kv::images {
 // page is not such a page or its data cannot be read.
 std::optional<QImage> decodeDeepCmykTiff(const QByteArray &fileBytes);
 
+// What decodeDeepCmykTiff holds besides the picture it makes: a band of rows (a strip, or a row of tiles) with
+// every sample the page stores, extra samples included, and a tile. Nothing when the page is not such a page.
+std::optional<qint64> deepCmykTiffBufferBytes(const QByteArray &fileBytes);
+
 } // namespace kv::images

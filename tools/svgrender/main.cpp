@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// svgrender: reads one SVG drawing with librsvg and draws it at the sizes it is asked for, over its standard
+// input and output (platform/images/SvgRenderProtocol.h). The application runs it so that a fault of librsvg,
+// or a drawing that needs more memory than it was granted, ends this process and fails that file alone.
+#include "Drawing.h"
+#include "Pipe.h"
+
+#include "platform/images/SvgRenderProtocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kv::svgrender;
+
+namespace {
+
+// What librsvg's first use sets up beyond the drawing's own work, whatever its size: the fonts and text layout
+// (some 30 MB, measured with one line of text) and a thread for each core, each with its stack and its arena.
+std::uint64_t runtimeAllowance() {
+    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    return (std::uint64_t(64) << 20) + std::uint64_t(cores) * (std::uint64_t(4) << 20);
+}
+
+// The data memory (private, writable) this process has mapped so far: its libraries' data and their start-up
+// allocations. In a build with AddressSanitizer it holds the sanitizer's shadow, terabytes, so that the limit
+// holds nothing back there.
+std::uint64_t dataHeld() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status)
+        return 0;
+    char line[256];
+    unsigned long long kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmData: %llu kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return std::uint64_t(kib) << 10;
+}
+
+// Holds the process to `work` bytes beyond what it holds now: allocations past it fail, and the process ends
+// saying so, instead of taking memory the application was not granted.
+bool limitMemory(std::uint64_t work) {
+    const rlim_t limit = rlim_t(dataHeld() + runtimeAllowance() + work);
+    const rlimit data{limit, limit};
+    return ::setrlimit(RLIMIT_DATA, &data) == 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: svgrender %s BYTES  (talks over standard input and output)\n", memoryOption);
+    return 2;
+}
+
+// Reads the document, answers with its size, then draws each size asked for until the pipe closes.
+int serve() {
+    Pipe pipe;
+    std::uint64_t length = 0;
+    if (!pipe.read(&length, sizeof length))
+        return 1;
+    std::vector<unsigned char> document;
+    document.resize(length); // under the limit: a length the grant does not cover ends the process here
+    if (!pipe.read(document.data(), document.size()))
+        return 1;
+    std::string whyNot;
+    bool outOfMemory = false;
+    std::optional<Drawing> drawing = Drawing::parse(document, whyNot, outOfMemory);
+    std::vector<unsigned char>().swap(document);
+    if (outOfMemory)
+        return outOfMemoryStatus;
+    if (!drawing)
+        return pipe.writeReply(Reply::Unreadable) && pipe.writeText(whyNot) ? 0 : 1;
+    const Size natural = drawing->naturalSize();
+    if (!pipe.writeReply(Reply::Parsed) || !pipe.write(&natural.width, sizeof natural.width)
+        || !pipe.write(&natural.height, sizeof natural.height))
+        return 1;
+
+    std::uint32_t pixels[2];
+    while (pipe.read(pixels, sizeof pixels)) {
+        const Render render = drawing->render(int(pixels[0]), int(pixels[1]));
+        bool written = false;
+        switch (render.outcome) {
+        case Render::Outcome::Drawn:
+            written = pipe.writeReply(Reply::Drawn);
+            for (std::uint32_t y = 0; written && y < pixels[1]; ++y)
+                written = pipe.write(render.pixels + std::size_t(render.stride) * y, std::size_t(pixels[0]) * 4);
+            break;
+        case Render::Outcome::Refused:
+            written = pipe.writeReply(Reply::Refused) && pipe.writeText(render.reason);
+            break;
+        case Render::Outcome::NotDrawn:
+            written = pipe.writeReply(Reply::NotDrawn);
+            break;
+        case Render::Outcome::OutOfMemory:
+            return outOfMemoryStatus;
+        }
+        if (!written)
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3 || std::strcmp(argv[1], memoryOption) != 0)
+        return usage();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long work = std::strtoull(argv[2], &end, 10);
+    if (errno != 0 || end == argv[2] || *end != '\0')
+        return usage();
+    // A dump of a process this size helps nobody and takes the disk.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    // An application that went away ends this process at its next write, quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!limitMemory(work)) {
+        std::perror("svgrender: cannot limit its memory");
+        return 1;
+    }
+    int status = 0;
+    try {
+        status = serve();
+    } catch (const std::bad_alloc&) {
+        status = outOfMemoryStatus;
+    }
+    // Nothing to tidy up: what librsvg and its libraries set up goes with the process.
+    std::fflush(stderr);
+    ::_exit(status);
+}
