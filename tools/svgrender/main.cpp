@@ -3,6 +3,7 @@
 // input and output (platform/images/SvgRenderProtocol.h). The application runs it so that a fault of librsvg,
 // or a drawing that needs more memory than it was granted, ends this process and fails that file alone.
 #include "Drawing.h"
+#include "FailedAllocations.h"
 #include "Pipe.h"
 
 #include "platform/images/SvgRenderProtocol.h"
@@ -75,7 +76,7 @@ int serve() {
     bool outOfMemory = false;
     std::optional<Drawing> drawing = Drawing::parse(document, whyNot, outOfMemory);
     std::vector<unsigned char>().swap(document);
-    if (outOfMemory)
+    if (outOfMemory || (!drawing && anyAllocationFailed()))
         return outOfMemoryStatus;
     if (!drawing)
         return pipe.writeReply(Reply::Unreadable) && pipe.writeText(whyNot) ? 0 : 1;
@@ -87,6 +88,9 @@ int serve() {
     std::uint32_t pixels[2];
     while (pipe.read(pixels, sizeof pixels)) {
         const Render render = drawing->render(int(pixels[0]), int(pixels[1]));
+        // A drawing that failed once memory ran short failed for want of it, whatever librsvg made of that.
+        if (render.outcome != Render::Outcome::Drawn && anyAllocationFailed())
+            return outOfMemoryStatus;
         bool written = false;
         switch (render.outcome) {
         case Render::Outcome::Drawn:
@@ -128,6 +132,7 @@ int main(int argc, char* argv[]) {
         std::perror("svgrender: cannot limit its memory");
         return 1;
     }
+    endFaultsAfterFailedAllocationWith(outOfMemoryStatus);
     int status = 0;
     try {
         status = serve();
