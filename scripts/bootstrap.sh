@@ -9,9 +9,11 @@ packages=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-image-formats-plugins
-  # image libraries
+  # image libraries (libheif and libtiff are opened by the application when a run needs them)
   libwebp-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
-  libexiv2-dev librsvg2-dev libcairo2-dev libpotrace-dev zlib1g-dev libpng-dev libspng-dev
+  libexiv2-dev libpotrace-dev zlib1g-dev libpng-dev libspng-dev
+  # SVG drawing: tools/svgrender, the process that draws each SVG, links librsvg and cairo
+  librsvg2-dev libcairo2-dev
   # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names
   nlohmann-json3-dev libicu-dev
   # programs the application runs
