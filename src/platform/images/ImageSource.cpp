@@ -341,16 +341,15 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     data->type = type;
     data->bytes = std::move(bytes);
     QByteArray metadataBytes;
-    QString readersReason;
-    if (!probe(data->bytes, type, data->properties, metadataBytes, readersReason)) {
+    QString whyRefused;
+    if (!probe(data->bytes, type, data->properties, metadataBytes, whyRefused)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
-        const std::optional<QString> coding = codingNotDecoded(data->bytes, type);
-        tell(whyNot, !readersReason.isEmpty()                     ? readersReason
-                     : overLimits                                 ? overLimitsReason(size)
-                     : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
-                     : coding                               ? *coding
-                                                            : L("reason_damaged_header"));
+        if (whyRefused.isEmpty())
+            whyRefused = overLimits                             ? overLimitsReason(size)
+                            : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
+                            : codingNotDecoded(data->bytes, type).value_or(L("reason_damaged_header"));
+        tell(whyNot, whyRefused);
         return std::nullopt;
     }
     if (type == types::svg)
