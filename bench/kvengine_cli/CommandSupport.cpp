@@ -17,7 +17,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 
@@ -47,11 +46,6 @@ FileOutcome failed(const QString &message) {
 
 } // namespace
 
-int usageError(const char *command, const QString &problem, const char *usage) {
-    std::fprintf(stderr, "kvengine %s: %s\nusage: %s\n", command, qPrintable(problem), usage);
-    return 2;
-}
-
 QString absolutePath(const QString &path) {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
 }
@@ -59,22 +53,28 @@ QString absolutePath(const QString &path) {
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
                                             const QStringList &flags, QString *problem) {
     CommandLine line;
+    QString first; // the first problem; the help is looked for further on
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
+        if (asksForHelp(argument))
+            throw HelpAsked();
         if (valueOptions.contains(argument)) {
             if (++i >= arguments.size()) {
-                *problem = argument + QStringLiteral(" needs a value");
-                return std::nullopt;
+                first = first.isEmpty() ? argument + QStringLiteral(" needs a value") : first;
+                break;
             }
             line.options.append({argument, arguments[i]});
         } else if (flags.contains(argument)) {
             line.options.append({argument, QString()});
         } else if (argument.startsWith(QLatin1String("--"))) {
-            *problem = QStringLiteral("unknown option ") + argument;
-            return std::nullopt;
+            first = first.isEmpty() ? QStringLiteral("unknown option ") + argument : first;
         } else {
             line.inputs.append(absolutePath(argument));
         }
+    }
+    if (!first.isEmpty()) {
+        *problem = first;
+        return std::nullopt;
     }
     return line;
 }

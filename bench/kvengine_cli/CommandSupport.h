@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "Help.h"
+
 #include "engine/ProcessingTypes.h"
 #include "platform/Resources.h"
 
@@ -16,9 +18,6 @@
 
 namespace kv::bench {
 
-// Prints "kvengine <command>: <problem>" and the command's usage to standard error; returns the usage exit code.
-int usageError(const char *command, const QString &problem, const char *usage);
-
 // A command line split into its options, in the order given, and its input files.
 struct CommandLine {
     QList<std::pair<QString, QString>> options; // a flag has an empty value
@@ -27,6 +26,7 @@ struct CommandLine {
 
 // Splits `arguments`: each of `valueOptions` takes the next argument as its value, each of `flags` takes none,
 // anything else starting with "--" is a problem, the rest are inputs. Returns the problem text or the line.
+// Throws HelpAsked when --help or -h stands where an option may, wherever it is.
 std::optional<CommandLine> parseCommandLine(const QStringList &arguments, const QStringList &valueOptions,
                                             const QStringList &flags, QString *problem);
 

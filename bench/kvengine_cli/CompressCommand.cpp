@@ -12,9 +12,7 @@
 namespace kv::bench {
 namespace {
 
-int usage(const QString &problem) {
-    return usageError("compress", problem, "kvengine compress FILE... [--quality Q] [--out DIR] [--replace]");
-}
+int usage(const QString &problem) { return usageError(QStringLiteral("compress"), problem); }
 
 } // namespace
 

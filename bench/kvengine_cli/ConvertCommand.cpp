@@ -13,11 +13,7 @@
 namespace kv::bench {
 namespace {
 
-int usage(const QString &problem) {
-    return usageError("convert", problem,
-                      "kvengine convert FILE... --to PNG|JPEG|HEIC|WebP|TIFF|BMP|SVG|ICO [--quality Q] [--out DIR] "
-                      "[--replace] [--no-metadata]");
-}
+int usage(const QString &problem) { return usageError(QStringLiteral("convert"), problem); }
 
 } // namespace
 

@@ -23,13 +23,7 @@
 namespace kv::bench {
 namespace {
 
-int usage(const QString &problem) {
-    return usageError("dummy", problem,
-                      "kvengine dummy --format TXT|DOCX|PDF --size BYTES --out DIR [--files N]\n"
-                      "       kvengine dummy --format CSV|JSON --rows N [--schema FILE.json] --out DIR [--files N]\n"
-                      "       kvengine dummy --format PNG|JPEG --width W --height H [--background #RRGGBB] --out DIR "
-                      "[--files N]");
-}
+int usage(const QString &problem) { return usageError(QStringLiteral("dummy"), problem); }
 
 std::optional<qint64> wholeNumber(const QString &text) {
     bool ok = false;

@@ -29,8 +29,10 @@ void takeStandardOutput() {
     g_out = kept;
 }
 
-void write(const QByteArray& json) {
-    const QByteArray line = json + '\n';
+void write(const QByteArray& json) { writeText(json); }
+
+void writeText(const QByteArray& text) {
+    const QByteArray line = text + '\n';
     const std::lock_guard lock(g_mutex);
     const char* at = line.constData();
     qsizetype left = line.size();

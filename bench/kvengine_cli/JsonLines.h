@@ -14,4 +14,7 @@ void takeStandardOutput();
 // lines written at once from several threads never interleave. Any thread.
 void write(const QByteArray& json);
 
+// Writes `text` and a line break where the JSON lines go: for the help, which a run prints instead of them.
+void writeText(const QByteArray& text);
+
 } // namespace kv::bench::jsonlines

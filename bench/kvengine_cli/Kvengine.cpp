@@ -3,6 +3,7 @@
 
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "Help.h"
 #include "JsonLines.h"
 #include "platform/JobPool.h"
 #include "platform/Leftovers.h"
@@ -67,6 +68,10 @@ int runKvengine(int argc, char* argv[], const BatchRenameService& renames) {
     for (int i = 1; i < argc; ++i)
         arguments.append(pathFromBytes(QByteArray(argv[i])));
     const QString command = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (asksForHelp(command))
+        return printHelp();
+    if (command.isEmpty())
+        return usageError(QString(), QStringLiteral("no command given"));
     if (!applyPngCoding()) {
         std::fprintf(stderr, "KVENGINE_PNG_CODING is LEVEL:none or LEVEL:all, LEVEL from 1 to 9\n");
         return 2;
@@ -84,18 +89,21 @@ int runKvengine(int argc, char* argv[], const BatchRenameService& renames) {
         TemporaryLedger::process().closeRecord();
         return status;
     };
-    if (command == QLatin1String("compress"))
-        return finish(runCompress(arguments));
-    if (command == QLatin1String("convert"))
-        return finish(runConvert(arguments));
-    if (command == QLatin1String("resize"))
-        return finish(runResize(arguments));
-    if (command == QLatin1String("rename"))
-        return finish(runRename(arguments, renames));
-    if (command == QLatin1String("dummy"))
-        return finish(runDummy(arguments));
-    std::fprintf(stderr, "usage: kvengine compress|convert|resize|rename FILE... [options] | dummy [options]\n");
-    return finish(2);
+    try {
+        if (command == QLatin1String("compress"))
+            return finish(runCompress(arguments));
+        if (command == QLatin1String("convert"))
+            return finish(runConvert(arguments));
+        if (command == QLatin1String("resize"))
+            return finish(runResize(arguments));
+        if (command == QLatin1String("rename"))
+            return finish(runRename(arguments, renames));
+        if (command == QLatin1String("dummy"))
+            return finish(runDummy(arguments));
+    } catch (const HelpAsked&) {
+        return finish(printHelp()); // asked before any work began
+    }
+    return finish(usageError(QString(), QStringLiteral("unknown command ") + command));
 }
 
 } // namespace bench

@@ -15,7 +15,8 @@
 // or the parking name it was found under, as a glob lists it) is not renamed by this run's names: its line says
 // where the file now is, unless the file is back at its old name, which is then renamed as any other. Only a note
 // makes a file parked: a file of the person's own named like a parking name is an input like any other. A dry run
-// moves nothing, so it neither notes nor settles.
+// moves nothing, so it neither notes nor settles. Given no files, a run still settles: it exits 0 when it put
+// files back (1 when one could go nowhere), and only with nothing to put back is it a usage error.
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "RenameNotes.h"
@@ -28,17 +29,14 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace kv::bench {
 namespace {
 
-int usage(const QString &problem) {
-    return usageError("rename", problem,
-                      "kvengine rename FILE... --template T | --pattern sequence|date|original [--prefix P] "
-                      "[--suffix S] [--start N] [--padding N] [--dry-run]");
-}
+int usage(const QString &problem) { return usageError(QStringLiteral("rename"), problem); }
 
 // An input as the list holds it: the file at its path, or why it cannot be read. Every input keeps its place, so
 // that a run given the same files again numbers each as before.
@@ -65,23 +63,31 @@ Listed listed(const QString &path) {
 
 FileOutcome movedTo(const QString &location) { return {true, {location}, std::nullopt, std::nullopt}; }
 
-// Settles what a killed run left on the move and prints a line for each file found parked. Returns the outcome of
-// each input that names a settled file and is not to be renamed again, by that input.
-QHash<QString, FileOutcome> settleKilledRun(RenameNotes &notes) {
-    QHash<QString, FileOutcome> byInput;
+// What settling a killed run's moves came to.
+struct Settling {
+    QHash<QString, FileOutcome> byInput; // the outcome of each input that names a settled file not to be renamed
+    int printed = 0;                     // the files found parked, each given its line
+    bool allPlaced = true;               // every one of them found a name
+};
+
+// Settles what a killed run left on the move and prints a line for each file found parked.
+Settling settleKilledRun(RenameNotes &notes) {
+    Settling settling;
     for (const RenameNotes::Settled &settled : notes.settleKilledRun()) {
         const StoredFileList::NotedMove &move = settled.move;
         if (!settled.atOldName)
-            byInput.insert(move.from, settled.outcome);
+            settling.byInput.insert(move.from, settled.outcome);
         if (!settled.wasParked)
             continue;
-        byInput.insert(move.parkedAt, settled.outcome);
+        settling.byInput.insert(move.parkedAt, settled.outcome);
         const bool lost = !settled.outcome.ok;
         printJsonLine("{\"input\":" + json(move.from) + ",\"parked\":" + json(move.parkedAt) + ",\"settled\":"
                       + json(lost ? QJsonValue() : QJsonValue(settled.outcome.outputs.first())) + ",\"error\":"
                       + json(lost ? QJsonValue(*settled.outcome.error) : QJsonValue()) + "}");
+        ++settling.printed;
+        settling.allPlaced = settling.allPlaced && !lost;
     }
-    return byInput;
+    return settling;
 }
 
 std::optional<int> wholeNumber(const QString &text, int low, int high) {
@@ -139,16 +145,26 @@ int runRename(const QStringList &arguments, const BatchRenameService &service) {
     }
     if (!patternGiven)
         return usage(QStringLiteral("give --template or --pattern"));
-    if (line->inputs.isEmpty())
+    if (line->inputs.isEmpty() && dryRun)
         return usage(QStringLiteral("no input files"));
 
-    // Settled first, so that the list sees each file where it now is.
+    // Settled first, also when no input is left to name (a glob that finds every file parked), so that the list
+    // sees each file where it now is.
     std::optional<RenameNotes> notes;
-    QHash<QString, FileOutcome> settledInputs;
+    Settling settling;
     if (!dryRun) {
         notes.emplace();
-        settledInputs = settleKilledRun(*notes);
+        settling = settleKilledRun(*notes);
     }
+    if (line->inputs.isEmpty()) {
+        notes->end();
+        if (settling.printed == 0)
+            return usage(QStringLiteral("no input files"));
+        // The files put back were this run's work: a person sees them on their lines, and the status tells of them.
+        std::fprintf(stderr, "kvengine rename: no input files to rename\n");
+        return settling.allPlaced ? 0 : 1;
+    }
+    const QHash<QString, FileOutcome> &settledInputs = settling.byInput;
 
     // The list as the tool would hold it, in the order given.
     QList<Listed> items;

@@ -31,7 +31,11 @@ RenameNotes::RenameNotes() {
     try {
         if (!QDir().mkpath(folder))
             throw PlatformError(QStringLiteral("Cannot make the folder \"%1\"").arg(folder));
-        m_lock.emplace(folder);
+        m_lock.emplace(folder, [&folder] {
+            std::fprintf(stderr, "kvengine: waiting for another kvengine rename run to finish (%s)\n",
+                         pathBytes(folder).constData());
+            std::fflush(stderr);
+        });
     } catch (const PlatformError& error) {
         std::fprintf(stderr, "kvengine rename: renaming without notes: %s\n", qPrintable(error.message()));
         return;
@@ -55,6 +59,7 @@ QList<RenameNotes::Settled> RenameNotes::settleKilledRun() {
         Settled entry;
         entry.move = *move;
         entry.wasParked = !move->parkedAt.isEmpty() && exists(move->parkedAt);
+        const FileItem asNoted = item;
         switch (NotedRenames::settle(item, *move, m_list->jobNotes(item.id, std::nullopt))) {
         case NotedRenames::Settled::NotMoved:
             entry.atOldName = true;
@@ -63,6 +68,8 @@ QList<RenameNotes::Settled> RenameNotes::settleKilledRun() {
         case NotedRenames::Settled::Moved: entry.outcome = {true, {item.path}, std::nullopt, std::nullopt}; break;
         case NotedRenames::Settled::Lost:
             entry.outcome = {false, {}, std::nullopt, item.status.errorMessage()};
+            if (entry.wasParked && exists(move->parkedAt))
+                m_stillParked.append(asNoted);
             break;
         }
         settled.append(entry);
@@ -70,12 +77,14 @@ QList<RenameNotes::Settled> RenameNotes::settleKilledRun() {
     return settled;
 }
 
-void RenameNotes::begin(const QList<FileItem>& files) {
+void RenameNotes::store(const QList<FileItem>& files) {
     if (!m_list)
         return;
     m_list->replaced(files);
     m_list->save(files);
 }
+
+void RenameNotes::begin(const QList<FileItem>& files) { store(m_stillParked + files); }
 
 QString RenameNotes::rename(const BatchRenameService& service, const FileItem& file, const QString& target) const {
     const StoredFileList::JobNotes notes = m_list ? m_list->jobNotes(file.id, std::nullopt) : StoredFileList::JobNotes();
@@ -85,12 +94,19 @@ QString RenameNotes::rename(const BatchRenameService& service, const FileItem& f
         return location;
     } catch (const Error&) {
         // Still at its name: nothing to settle. A file left parked stays noted, for the next run to settle.
-        if (exists(file.path))
+        if (exists(file.path)) {
             notes.finished(std::nullopt, std::nullopt);
+        } else {
+            const std::lock_guard lock(m_mutex);
+            m_leftParked.append(file);
+        }
         throw;
     }
 }
 
-void RenameNotes::end() { begin({}); }
+void RenameNotes::end() {
+    const std::lock_guard lock(m_mutex);
+    store(m_stillParked + m_leftParked);
+}
 
 } // namespace kv::bench

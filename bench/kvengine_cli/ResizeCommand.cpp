@@ -17,12 +17,7 @@
 namespace kv::bench {
 namespace {
 
-int usage(const QString &problem) {
-    return usageError("resize", problem,
-                      "kvengine resize FILE... --preset RAW [--format RAW] [--quality Q] [--mode fit|fill|stretch] "
-                      "[--out DIR] [--size NAME:WxH ...] [--background COLOUR]\n"
-                      "  a size is NAME:WxH, NAME:Wx (height from the source), NAME:xH, or NAME:@SCALE");
-}
+int usage(const QString &problem) { return usageError(QStringLiteral("resize"), problem); }
 
 std::optional<std::int64_t> side(const QString &text, bool *ok) {
     if (text.isEmpty())

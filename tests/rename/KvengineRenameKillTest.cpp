@@ -2,6 +2,7 @@
 // `kvengine rename` killed outright (SIGKILL): at every moment each file must be at a name a person sees (its old
 // one, its new one, or a parking name that says what it is), every rename already made must have been printed, and
 // the next run puts right what the killed one noted it left, says so, and takes nothing else for parked.
+#include "engine/resize/FolderLock.h"
 #include "platform/Localization.h"
 #include "platform/PathBytes.h"
 #include "rename/BatchRenameService.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 using namespace kv;
@@ -279,19 +281,26 @@ struct EngineRun {
     int exitCode = -1;
     QList<QJsonObject> settling; // the lines of files a killed run left parked
     QList<QJsonObject> outcomes;
+    QByteArray errors;           // standard error
 };
+
+// The rest of a started kvengine's run, once it ended.
+EngineRun endOf(QProcess& engine) {
+    EngineRun run;
+    EXPECT_TRUE(engine.waitForFinished(test::patienceMs));
+    run.errors = engine.readAllStandardError();
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit) << run.errors.toStdString();
+    run.exitCode = engine.exitCode();
+    for (const QJsonObject& line : jsonLines(engine.readAllStandardOutput()))
+        (line.contains(QLatin1String("ok")) ? run.outcomes : run.settling) << line;
+    return run;
+}
 
 EngineRun runEngine(const QString& data, const QStringList& arguments) {
     QProcess engine;
     engine.setProcessEnvironment(environmentFor(data));
     engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"), arguments);
-    EngineRun run;
-    EXPECT_TRUE(engine.waitForFinished(test::patienceMs));
-    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit) << engine.readAllStandardError().toStdString();
-    run.exitCode = engine.exitCode();
-    for (const QJsonObject& line : jsonLines(engine.readAllStandardOutput()))
-        (line.contains(QLatin1String("ok")) ? run.outcomes : run.settling) << line;
-    return run;
+    return endOf(engine);
 }
 
 // A folder where a.jpg ("new") has a second link A.jpg, as a change of letter case meets it on a drive that keeps
@@ -400,4 +409,68 @@ TEST(KvengineRenameParking, AGlobRunSettlesAParkedFileInsteadOfRenamingIt) {
     EXPECT_EQ(readFile(folder.path("a.jpg")), "new");
     EXPECT_EQ(readFile(folder.path("trip_001.jpg")), "new");
     EXPECT_EQ(readFile(folder.path("trip_002.jpg")), "b");
+}
+
+// Every file a killed run left parked, and no file given (a glob that matched only what was parked, under another
+// pattern): the run puts the parked file back, says so, and ends well. Run again with nothing left to settle, no
+// file given is the usage error it always was.
+TEST(KvengineRenameParking, ARunGivenNoFilesSettlesFirst) {
+    ParkingFolder folder;
+    folder.makeLinkedFile();
+    folder.killWhileParked();
+    ASSERT_EQ(folder.entries(), (QStringList{"A.jpg", "kestrovane-renaming-a.jpg"}));
+
+    const EngineRun run = runEngine(folder.data(), {"rename", "--template", "holiday"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.settling.size(), 1);
+    EXPECT_EQ(run.settling[0].value("parked").toString(), folder.path("kestrovane-renaming-a.jpg"));
+    EXPECT_EQ(run.settling[0].value("settled").toString(), folder.path("a.jpg"));
+    EXPECT_TRUE(run.outcomes.isEmpty());
+    EXPECT_EQ(folder.entries(), (QStringList{"A.jpg", "a.jpg"}));
+    EXPECT_EQ(readFile(folder.path("a.jpg")), "new");
+
+    const EngineRun again = runEngine(folder.data(), {"rename", "--template", "holiday"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_TRUE(again.settling.isEmpty());
+    EXPECT_TRUE(again.errors.contains("kvengine rename: no input files\n")) << again.errors.toStdString();
+    EXPECT_EQ(folder.entries(), (QStringList{"A.jpg", "a.jpg"}));
+}
+
+// Runs take turns on the notes: a run that finds them held says once on standard error that it waits, moves
+// nothing meanwhile, and renames once they are let go. A run that finds them free says nothing of waiting.
+TEST(KvengineRenameTurns, ARunThatMustWaitSaysSoOnceAndGoesOnWhenItsTurnComes) {
+    ParkingFolder folder;
+    writeFile(folder.path("a.jpg"), "a");
+    const QString store = folder.data() + QStringLiteral("/Kestrovane/kvengine");
+    ASSERT_TRUE(QDir().mkpath(store));
+    std::optional<FolderLock> otherRun(std::in_place, store);
+
+    QProcess engine;
+    engine.setProcessEnvironment(environmentFor(folder.data()));
+    engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"),
+                 {"rename", folder.path("a.jpg"), "--template", "b"});
+    const QByteArray waiting = "kvengine: waiting for another kvengine rename run to finish (" + pathBytes(store) + ")\n";
+    QByteArray errors;
+    ASSERT_TRUE(test::eventually([&] {
+        errors += engine.readAllStandardError();
+        return errors.contains(waiting) || engine.state() == QProcess::NotRunning;
+    }));
+    ASSERT_TRUE(errors.contains(waiting)) << errors.toStdString();
+    EXPECT_EQ(engine.state(), QProcess::Running);
+    EXPECT_TRUE(engine.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(folder.entries(), QStringList{"a.jpg"});
+
+    otherRun.reset();
+    EngineRun run = endOf(engine);
+    run.errors.prepend(errors);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("waiting"), 1) << run.errors.toStdString();
+    ASSERT_EQ(run.outcomes.size(), 1);
+    EXPECT_EQ(run.outcomes[0].value("output").toString(), folder.path("b.jpg"));
+    EXPECT_EQ(folder.entries(), QStringList{"b.jpg"});
+
+    const EngineRun alone = runEngine(folder.data(), {"rename", folder.path("b.jpg"), "--template", "c"});
+    EXPECT_EQ(alone.exitCode, 0) << alone.errors.toStdString();
+    EXPECT_FALSE(alone.errors.contains("waiting")) << alone.errors.toStdString();
+    EXPECT_EQ(folder.entries(), QStringList{"c.jpg"});
 }
