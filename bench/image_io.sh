@@ -5,18 +5,26 @@
 # processes on both sides reading and writing the same files with the same settings: `kvengine convert` against
 # libvips (JPEG progressive, optimised, 4:2:0; TIFF LZW with the horizontal predictor), cwebp (method 4, one
 # thread), heif-enc (libheif and x265, as ours), and djpeg and dwebp writing BMP, as ours does, for decoding.
+# `kv_gif_blocks_bench` times GIFs of many large blocks left, cleared or restored after each: the times should
+# not depend on the disposal.
 #   bench/image_io.sh [ROUNDS] [PATTERN]   (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROUNDS="${1:-3}"
 ONLY="${2:-}"
 build="${BUILD_DIR:-build}"
-[ -x "$build/bench/kv_image_io_bench" ] || { echo "no $build/bench/kv_image_io_bench: build the project first" >&2; exit 2; }
+for program in kv_image_io_bench kv_gif_blocks_bench; do
+  [ -x "$build/bench/$program" ] || { echo "no $build/bench/$program: build the project first" >&2; exit 2; }
+done
 . bench/lib.sh
 bench_init "$build"
 
 echo "== ours in memory (ImageEncoder / ImageSource) =="
 "$build/bench/kv_image_io_bench" "$C" "$ROUNDS"
+
+echo
+echo "== ours, GIFs of many large blocks by their disposal (kv_gif_blocks_bench) =="
+"$build/bench/kv_gif_blocks_bench" "$ROUNDS"
 
 echo
 bench_begin "== whole processes, the same files and settings: bench/image_io.sh"

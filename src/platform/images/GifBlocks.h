@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace kv::images::gif {
 
@@ -16,6 +18,7 @@ public:
         : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(bytes.size()) {}
     bool ranOut() const { return m_ranOut; }
     qsizetype at() const { return m_at; }
+    qsizetype left() const { return m_size - m_at; }
     const uchar *data() const { return m_data; }
     int byte() {
         if (m_at >= m_size) {
@@ -75,10 +78,24 @@ struct ImageBlock {
 
 enum class Next { Image, End, RanOut };
 // Reads up to the next image block and its descriptor, leaving the bytes at its image data. `End` at the
-// trailer or at bytes that begin no block.
-Next nextImageBlock(Bytes &bytes, ImageBlock &block);
+// trailer or at bytes that begin no block. `looping`, when given, is set once a looping extension is passed.
+Next nextImageBlock(Bytes &bytes, ImageBlock &block, bool *looping = nullptr);
+
+// How a file's image blocks are shown one after another, read from their extensions and descriptors alone.
+struct Sequence {
+    QSize canvas;             // the screen, or the first block's extent when the screen declares no size
+    int blocks = 0;           // none when the file has no image block
+    int images = 0;           // images shown one after another
+    int firstImageBlocks = 0; // the blocks drawn in turn for the first image
+    bool firstImageMayBeTransparent = false;
+};
+Sequence readSequence(const QByteArray &fileBytes);
 
 enum class Codes { Whole, RanOut, Damaged };
+
+// Given as the sink, the codes are followed for their validity and length alone: no pixel is made, and the work
+// follows the data, not the pixels it stands for.
+struct NoPixels {};
 
 // Decodes an image's LZW data (its minimum code size, then its sub-blocks), handing each colour index to
 // `pixel` until `pixels` are given or the data marks its end, and passes over the rest of the data. `Damaged`
@@ -135,6 +152,7 @@ private:
 
 template <typename Sink> Codes decodeCodes(Bytes &bytes, qint64 pixels, Sink &&pixel) {
     using namespace detail;
+    constexpr bool makesPixels = !std::is_same_v<std::decay_t<Sink>, NoPixels>;
     const int minimumBits = bytes.byte();
     if (minimumBits < 0)
         return Codes::RanOut;
@@ -142,9 +160,12 @@ template <typename Sink> Codes decodeCodes(Bytes &bytes, qint64 pixels, Sink &&p
         return Codes::Damaged;
     const int clear = 1 << minimumBits;
     const int end = clear + 1;
-    std::array<quint16, tableSize> prefix{};
-    std::array<uchar, tableSize> suffix{};
-    std::array<uchar, tableSize> stack{};
+    // Entries are written before they are read: a code is taken only up to the next free one.
+    std::array<quint16, tableSize> prefix; // making pixels: each entry's string is its prefix's and a suffix
+    std::array<uchar, tableSize> suffix;
+    std::array<uchar, tableSize> stack;
+    std::array<quint16, tableSize> length; // passing over: only each entry's length
+    const auto lengthOf = [&](int code) { return code < clear ? 1 : int(length[size_t(code)]); };
     int bits = minimumBits + 1;
     int nextFree = clear + 2;
     int previous = -1;
@@ -166,34 +187,45 @@ template <typename Sink> Codes decodeCodes(Bytes &bytes, qint64 pixels, Sink &&p
         if (previous < 0) {
             if (code > clear)
                 return Codes::Damaged;
-            first = uchar(code);
-            pixel(first);
+            if constexpr (makesPixels) {
+                first = uchar(code);
+                pixel(first);
+            }
             ++given;
             previous = code;
             continue;
         }
         if (code > nextFree)
             return Codes::Damaged;
-        // A code not yet in the table is the previous string and its own first index.
-        int depth = 0;
-        int walk = code;
-        if (code == nextFree) {
+        if constexpr (makesPixels) {
+            // A code not yet in the table is the previous string and its own first index.
+            int depth = 0;
+            int walk = code;
+            if (code == nextFree) {
+                stack[size_t(depth++)] = first;
+                walk = previous;
+            }
+            while (walk > end) {
+                stack[size_t(depth++)] = suffix[size_t(walk)];
+                walk = prefix[size_t(walk)];
+            }
+            first = uchar(walk);
             stack[size_t(depth++)] = first;
-            walk = previous;
-        }
-        while (walk > end) {
-            stack[size_t(depth++)] = suffix[size_t(walk)];
-            walk = prefix[size_t(walk)];
-        }
-        first = uchar(walk);
-        stack[size_t(depth++)] = first;
-        while (depth > 0 && given < pixels) {
-            pixel(stack[size_t(--depth)]);
-            ++given;
+            while (depth > 0 && given < pixels) {
+                pixel(stack[size_t(--depth)]);
+                ++given;
+            }
+        } else {
+            const int strung = code == nextFree ? lengthOf(previous) + 1 : lengthOf(code);
+            given += std::min<qint64>(strung, pixels - given);
         }
         if (nextFree < tableSize) {
-            prefix[size_t(nextFree)] = quint16(previous);
-            suffix[size_t(nextFree)] = first;
+            if constexpr (makesPixels) {
+                prefix[size_t(nextFree)] = quint16(previous);
+                suffix[size_t(nextFree)] = first;
+            } else {
+                length[size_t(nextFree)] = quint16(lengthOf(previous) + 1);
+            }
             ++nextFree;
             if (nextFree == 1 << bits && bits < maxCodeBits)
                 ++bits;

@@ -13,14 +13,14 @@ namespace kv::images {
 struct GifFacts {
     QSize size;            // the logical screen (the first block's extent when the screen declares no size)
     bool hasAlpha = false; // the first image may leave pixels transparent
-    int frameCount = 1;    // images shown one after another: blocks up to each delay make one
+    int frameCount = 1;    // images shown one after another (see gif::readSequence)
 };
 std::optional<GifFacts> probeGif(const QByteArray &fileBytes);
 
-// The first image as a viewer shows it: the image blocks up to the first that carries a delay, drawn in turn on
-// a transparent screen with their transparency and disposal, as Format_ARGB32 (Format_RGB32 when every pixel is
-// opaque). Nothing when a block's data is damaged or cut, or when there is no image; the caller checks the size
-// against its limits first.
+// The first image as a viewer shows it, on a transparent screen: an animation's first block alone, or the blocks of
+// a picture up to the first that carries a delay, drawn in turn with their transparency and disposal (see
+// gif::readSequence), as Format_ARGB32 (Format_RGB32 when every pixel is opaque). Nothing when a block's data is
+// damaged or cut, or when there is no image; the caller checks the size against its limits first.
 std::optional<QImage> decodeGif(const QByteArray &fileBytes);
 
 } // namespace kv::images

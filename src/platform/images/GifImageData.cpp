@@ -6,13 +6,14 @@
 namespace kv::images {
 
 bool gifFirstImageIsWhole(const QByteArray &fileBytes) {
+    const int firstImageBlocks = gif::readSequence(fileBytes).firstImageBlocks;
     gif::Bytes bytes(fileBytes);
     gif::readScreen(bytes);
     if (bytes.ranOut())
         return false;
     gif::ImageBlock block;
     bool drawn = false; // a block of the first image is whole
-    while (true) {
+    for (int i = 0;; ++i) {
         switch (gif::nextImageBlock(bytes, block)) {
         case gif::Next::RanOut:
             return drawn; // after a whole block: the file only lacks its trailer
@@ -22,7 +23,7 @@ bool gifFirstImageIsWhole(const QByteArray &fileBytes) {
             break;
         }
         const qint64 pixels = qint64(block.area.width()) * block.area.height();
-        switch (gif::decodeCodes(bytes, pixels, [](uchar) {})) {
+        switch (gif::decodeCodes(bytes, pixels, gif::NoPixels{})) {
         case gif::Codes::RanOut:
             return false;
         case gif::Codes::Damaged:
@@ -31,7 +32,7 @@ bool gifFirstImageIsWhole(const QByteArray &fileBytes) {
             break;
         }
         drawn = true;
-        if (block.delay > 0)
+        if (i + 1 >= firstImageBlocks)
             return true; // what follows is shown later: no part of the first image
     }
 }
