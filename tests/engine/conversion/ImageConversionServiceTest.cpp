@@ -351,6 +351,31 @@ TEST_F(ConversionTest, MetadataTravelsUprightWhenAsked) {
     EXPECT_TRUE(fromSvg->properties().metadata.gps.isEmpty());
 }
 
+// A BMP's embedded profile goes into every format that holds one; a BMP holds none, so its pixels are turned
+// into sRGB and keep their colours.
+TEST_F(ConversionTest, ABmpsEmbeddedProfileTravelsWithItsPixels) {
+    const QColor stored(200, 100, 50);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(stored);
+    const QString path =
+        input(QStringLiteral("wide.bmp"), bmpWithProfile(picture, QColorSpace(QColorSpace::DisplayP3).iccProfile()));
+    for (const ImageFormat target :
+         {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff, ImageFormat::Heic}) {
+        SCOPED_TRACE(rawValue(target).toStdString());
+        const auto written = ImageSource::open(*service().convert(path, settings(target)).outputPath);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(QColorSpace::fromIccProfile(written->properties().iccProfile), QColorSpace(QColorSpace::DisplayP3));
+    }
+    picture.setColorSpace(QColorSpace::DisplayP3);
+    const QColor inSrgb = picture.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    ASSERT_GT(std::abs(inSrgb.red() - stored.red()) + std::abs(inSrgb.green() - stored.green()), 10);
+    const QImage bmp(*service().convert(path, settings(ImageFormat::Bmp)).outputPath);
+    const QColor written = bmp.pixelColor(4, 4);
+    EXPECT_LE(std::abs(written.red() - inSrgb.red()) + std::abs(written.green() - inSrgb.green())
+                  + std::abs(written.blue() - inSrgb.blue()),
+              3);
+}
+
 TEST_F(ConversionTest, IcoKeepsIconSizesAndStretchesTheRest) {
     const struct {
         int w, h, side;
