@@ -12,6 +12,7 @@
 #include "support/ImageBytes.h"
 #include "support/RareImages.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SvgFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -374,6 +375,21 @@ TEST_F(ConversionTest, ABmpsEmbeddedProfileTravelsWithItsPixels) {
     EXPECT_LE(std::abs(written.red() - inSrgb.red()) + std::abs(written.green() - inSrgb.green())
                   + std::abs(written.blue() - inSrgb.blue()),
               3);
+}
+
+// A gzip-compressed drawing is told by its content, whatever its name.
+TEST_F(ConversionTest, AGzipCompressedDrawingConvertsUnderAnyName) {
+    const QByteArray drawing = gzippedDrawingWithSpaces(100);
+    for (const char *name : {"drawing", "drawing.bin", "drawing.svgz"}) {
+        SCOPED_TRACE(name);
+        QDir(work.filePath(QStringLiteral("out"))).removeRecursively();
+        const ProcessingResult result =
+            service().convert(input(QString::fromLatin1(name), drawing), settings(ImageFormat::Png));
+        ASSERT_TRUE(result.outputPath);
+        const QImage image(*result.outputPath);
+        ASSERT_EQ(image.size(), QSize(1024, 1024));
+        EXPECT_EQ(image.pixelColor(512, 512), QColor(255, 0, 0));
+    }
 }
 
 TEST_F(ConversionTest, IcoKeepsIconSizesAndStretchesTheRest) {
