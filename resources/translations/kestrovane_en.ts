@@ -587,6 +587,10 @@
             <source>preview_title</source>
             <translation>Preview</translation>
         </message>
+        <message id="reason_bmp_64_bit_not_read">
+            <source>reason_bmp_64_bit_not_read</source>
+            <translation>Its pixels are stored as 64-bit deep colour (four 16-bit channels of linear light), a kind of BMP this app does not read.</translation>
+        </message>
         <message id="reason_bmp_compression_not_read">
             <source>reason_bmp_compression_not_read</source>
             <translation>Its pixels are stored with a compression this app does not read (a JPEG or PNG inside the BMP, or an OS/2 coding).</translation>

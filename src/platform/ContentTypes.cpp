@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace kv {
 namespace {
@@ -156,6 +158,29 @@ bool looksLikeSvg(const QByteArray& head) {
     return false;
 }
 
+// What a gzip stream's first bytes inflate to, up to `most` bytes and never more, whatever the stream would
+// inflate to in all; as much as inflates where the head is cut or damaged further on.
+QByteArray inflatedStart(const QByteArray& gzip, qsizetype most) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) // 16 over the window bits: a gzip header and trailer
+        return {};
+    QByteArray start(most, Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.constData()));
+    stream.avail_in = uInt(std::min<qsizetype>(gzip.size(), std::numeric_limits<uInt>::max()));
+    stream.next_out = reinterpret_cast<Bytef*>(start.data());
+    stream.avail_out = uInt(most);
+    inflate(&stream, Z_SYNC_FLUSH);
+    start.truncate(most - qsizetype(stream.avail_out));
+    inflateEnd(&stream);
+    return start;
+}
+
+// A gzip-compressed drawing (as in an .svgz file) is told by what its start inflates to, judged as a plain one.
+bool looksLikeGzippedSvg(const QByteArray& head) {
+    constexpr qsizetype inflatedBytes = 4096; // as much as a plain drawing's head that is judged
+    return startsWith(head, "\x1F\x8B\x08", 3) && looksLikeSvg(inflatedStart(head, inflatedBytes));
+}
+
 } // namespace
 
 QString contentTypeForFileName(const QString& fileName) {
@@ -209,7 +234,7 @@ QString imageTypeOfData(const QByteArray& head) {
         if (!heif.isEmpty())
             return heif;
     }
-    if (looksLikeSvg(head))
+    if (looksLikeSvg(head) || looksLikeGzippedSvg(head))
         return types::svg;
     return {};
 }

@@ -3,6 +3,7 @@
 
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageTypes.h"
+#include "support/SvgFixtures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -61,6 +62,9 @@ TEST(FormatDetection, ContentFirstThenUpperCaseExtension) {
         {"x.Png", "unreadable", "PNG"},
         {"noextension", "unreadable", ""},
         {"archive.tar.gz", "unreadable", "GZ"},
+        {"packed", test::gzipped(svg), "SVG"}, // a gzip-compressed drawing, by its content
+        {"packed.svgz", test::gzipped(svg), "SVG"},
+        {"notes.gz", test::gzipped("some words"), "GZ"},
     };
     QTemporaryDir folder;
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ContentTypes.h"
+#include "support/SvgFixtures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -74,6 +75,41 @@ TEST(ContentTypes, ImageTypeByContent) {
     };
     for (const auto& [type, bytes] : cases)
         EXPECT_EQ(imageTypeOfData(bytes), QLatin1String(type)) << bytes.left(24).toStdString();
+}
+
+// A gzip-compressed drawing is told by what the start of the stream inflates to, judged as a plain drawing's
+// head is: other compressed content, a stream cut before the drawing's root or a root past the first 4 KiB
+// inflated is no image.
+TEST(ContentTypes, GzipCompressedDrawingByContent) {
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
+    const QByteArray declared = "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n" + svg;
+    // A drawing whose text compresses poorly: a stream cut halfway holds its start whole.
+    QByteArray words;
+    for (quint32 seed = 1; words.size() < 20000; seed = seed * 1103515245 + 12345)
+        words.append(char('a' + (seed >> 16) % 26));
+    const QByteArray longDrawing = svg.chopped(2) + "><!-- " + words + " --></svg>";
+    const QByteArray longCompressed = test::gzipped(longDrawing);
+    const QByteArray afterLongComment = "<!--" + QByteArray(5000, 'c') + "-->" + svg;
+    const QByteArray whole = test::gzipped(svg);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* type;
+    } cases[] = {
+        {"drawing", whole, "public.svg-image"},
+        {"drawing after a declaration and a comment", test::gzipped(declared), "public.svg-image"},
+        {"drawing cut after its root", longCompressed.left(longCompressed.size() / 2), "public.svg-image"},
+        {"text", test::gzipped("just some words, no drawing"), ""},
+        {"a page holding a drawing", test::gzipped("<html><body>" + svg + "</body></html>"), ""},
+        {"cut inside its header", whole.left(6), ""},
+        {"cut after its header", whole.left(10), ""},
+        {"damaged after its header", whole.left(10) + QByteArray(64, '\xFF'), ""},
+        {"root past the first 4 KiB inflated", test::gzipped(afterLongComment), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imageTypeOfData(c.bytes), QLatin1String(c.type)) << c.name;
+    // A plain drawing's head is judged by as much.
+    EXPECT_EQ(imageTypeOfData(afterLongComment.left(4096)), QString());
 }
 
 TEST(ContentTypes, ContentDecidesOverName) {

@@ -274,6 +274,49 @@ QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel) {
     return bmp + pixels;
 }
 
+QByteArray bmpWithProfile(const QImage &picture, const QByteArray &icc) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const quint32 headerBytes = 124;
+    const quint32 pixelsAt = 14 + headerBytes;
+    const qsizetype rowBytes = (qsizetype(rgb.width()) * 3 + 3) / 4 * 4;
+    QByteArray pixels;
+    for (int y = rgb.height() - 1; y >= 0; --y) { // bottom row first
+        QByteArray row(rowBytes, '\0');
+        const uchar *in = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            row[3 * x] = char(in[3 * x + 2]);
+            row[3 * x + 1] = char(in[3 * x + 1]);
+            row[3 * x + 2] = char(in[3 * x]);
+        }
+        pixels.append(row);
+    }
+    QByteArray bmp("BM");
+    little32(bmp, pixelsAt + quint32(pixels.size() + icc.size()));
+    little32(bmp, 0);
+    little32(bmp, pixelsAt);
+    little32(bmp, headerBytes);
+    little32(bmp, quint32(rgb.width()));
+    little32(bmp, quint32(rgb.height()));
+    little16(bmp, 1);
+    little16(bmp, 24);
+    little32(bmp, 0); // no compression
+    little32(bmp, quint32(pixels.size()));
+    little32(bmp, 2835);
+    little32(bmp, 2835);
+    little32(bmp, 0);
+    little32(bmp, 0);
+    for (int mask = 0; mask < 4; ++mask)
+        little32(bmp, 0);
+    little32(bmp, 0x4D424544);             // 'MBED': the profile is in the file
+    bmp.append(QByteArray(36 + 12, '\0')); // end points and gamma curves, unused with a profile
+    little32(bmp, 4);                      // the intent: perceptual
+    // Where the profile is, counted from the start of this header, and its size.
+    little32(bmp, headerBytes + quint32(pixels.size()));
+    little32(bmp, quint32(icc.size()));
+    little32(bmp, 0);
+    return bmp + pixels + icc;
+}
+
 QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool planes, bool tiled) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     const int samples = alpha ? 5 : 4;

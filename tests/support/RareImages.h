@@ -47,6 +47,11 @@ QByteArray gifCodes(const std::vector<int> &codes);
 // end-of-bitmap code last.
 QByteArray runLengthBmpOf(const QImage &indexed, int bitsPerPixel);
 
+// The picture's colours as a 24-bit BMP with a version 5 (124-byte) header that embeds `icc` after the pixels
+// (colour space type 'MBED'), as colour-managed programs write it. The pixels are stored as they are, not
+// converted: the profile tells what they mean.
+QByteArray bmpWithProfile(const QImage &picture, const QByteArray &icc);
+
 // A picture of `colours` colours in runs and scattered pixels, as an indexed image.
 QImage indexedPicture(int width, int height, int colours);
 

@@ -33,31 +33,62 @@ QByteArray entityExpandingDrawing() {
            + QByteArray("&b;").repeated(1000) + "</svg>\n";
 }
 
-QByteArray gzippedDrawingWithSpaces(qint64 spaces) {
-    z_stream stream{};
-    // 16 over the window bits: a gzip header and trailer, as in an .svgz file.
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray compressed;
-    const auto feed = [&](const QByteArray& bytes, int flush) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-        stream.avail_in = uInt(bytes.size());
+namespace {
+
+// Bytes fed in pieces, compressed as an .svgz file is: a gzip header, the deflated bytes and a trailer.
+class GzipWriter {
+public:
+    GzipWriter() { m_ok = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~GzipWriter() {
+        if (m_ok)
+            deflateEnd(&m_stream);
+    }
+    GzipWriter(const GzipWriter&) = delete;
+    GzipWriter& operator=(const GzipWriter&) = delete;
+
+    void feed(const QByteArray& bytes) { deflateSome(bytes, Z_NO_FLUSH); }
+    QByteArray finish() {
+        deflateSome({}, Z_FINISH);
+        return m_ok ? m_compressed : QByteArray();
+    }
+
+private:
+    void deflateSome(const QByteArray& bytes, int flush) {
+        if (!m_ok)
+            return;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        m_stream.avail_in = uInt(bytes.size());
         char out[64 * 1024];
         do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, flush);
-            compressed.append(out, qsizetype(sizeof out - stream.avail_out));
-        } while (stream.avail_out == 0);
-    };
-    feed(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/>)",
-         Z_NO_FLUSH);
+            m_stream.next_out = reinterpret_cast<Bytef*>(out);
+            m_stream.avail_out = sizeof out;
+            deflate(&m_stream, flush);
+            m_compressed.append(out, qsizetype(sizeof out - m_stream.avail_out));
+        } while (m_stream.avail_out == 0);
+    }
+
+    z_stream m_stream{};
+    bool m_ok = false;
+    QByteArray m_compressed;
+};
+
+} // namespace
+
+QByteArray gzippedDrawingWithSpaces(qint64 spaces) {
+    GzipWriter gzip;
+    gzip.feed(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/>)");
     const QByteArray blank(1 << 20, ' ');
     for (qint64 left = spaces; left > 0; left -= blank.size())
-        feed(blank.left(qsizetype(std::min<qint64>(left, blank.size()))), Z_NO_FLUSH);
-    feed("</svg>", Z_FINISH);
-    deflateEnd(&stream);
-    return compressed;
+        gzip.feed(blank.left(qsizetype(std::min<qint64>(left, blank.size()))));
+    gzip.feed("</svg>");
+    return gzip.finish();
+}
+
+QByteArray gzipped(const QByteArray& bytes) {
+    GzipWriter gzip;
+    gzip.feed(bytes);
+    return gzip.finish();
 }
 
 int seeThroughPixels(const QImage& image) {

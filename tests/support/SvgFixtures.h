@@ -21,6 +21,8 @@ QByteArray entityExpandingDrawing();
 
 // A small red 10 x 10 drawing followed by `spaces` spaces, the whole gzip-compressed (a few bytes in a thousand).
 QByteArray gzippedDrawingWithSpaces(qint64 spaces);
+// The bytes gzip-compressed, as in an .svgz file.
+QByteArray gzipped(const QByteArray& bytes);
 
 // How many pixels of the image are below full opacity.
 int seeThroughPixels(const QImage& image);

@@ -2,6 +2,7 @@
 #include "platform/images/BmpDecoder.h"
 
 #include "platform/images/BmpLayout.h"
+#include "platform/images/BmpRunLength.h"
 
 #include <QtEndian>
 
@@ -116,55 +117,11 @@ void readMaskedRows(const BmpLayout &layout, const uchar *file, QImage &image, b
     }
 }
 
-// Runs and literal stretches of palette indices, row by row from the first stored; pixels the codes skip keep
-// index 0. False when the file ends before the codes do.
-bool readRunLengthRows(const BmpLayout &layout, const uchar *file, qsizetype size, QImage &image) {
-    const bool four = layout.coding == BmpLayout::Coding::RunLength4;
-    qint64 x = 0;
-    qint64 row = 0;
-    const auto put = [&](uchar index) {
-        if (x < layout.width && row < layout.height)
-            image.scanLine(pictureRow(layout, row))[x] = index;
-        ++x;
-    };
-    qsizetype at = layout.pixelsAt;
-    while (row < layout.height) {
-        if (at + 2 > size)
-            return false;
-        const uchar count = file[at];
-        const uchar code = file[at + 1];
-        at += 2;
-        if (count > 0) { // a run: one index, or two alternating ones in 4-bit pictures
-            for (int i = 0; i < count && x < layout.width; ++i)
-                put(four ? uchar(i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
-        } else if (code == 0) {
-            x = 0;
-            ++row;
-        } else if (code == 1) {
-            return true;
-        } else if (code == 2) {
-            if (at + 2 > size)
-                return false;
-            x += file[at];
-            row += file[at + 1];
-            at += 2;
-        } else {
-            const qsizetype bytes = four ? (code + 1) / 2 : code;
-            if (at + bytes > size)
-                return false;
-            for (int i = 0; i < code; ++i)
-                put(four ? uchar(i % 2 == 0 ? file[at + i / 2] >> 4 : file[at + i / 2] & 0x0F) : file[at + i]);
-            at += (bytes + 1) / 2 * 2;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<QImage> decodeBmp(const QByteArray &fileBytes) {
     const std::optional<BmpLayout> layout = readBmpLayout(fileBytes);
-    if (!layout || layout->coding == BmpLayout::Coding::Other)
+    if (!layout || !layout->isDecoded())
         return std::nullopt;
     const auto *file = reinterpret_cast<const uchar *>(fileBytes.constData());
     const qsizetype size = fileBytes.size();
@@ -181,8 +138,11 @@ std::optional<QImage> decodeBmp(const QByteArray &fileBytes) {
         if (image.isNull())
             return std::nullopt;
         if (runLength) {
-            image.fill(0);
-            if (!readRunLengthRows(*layout, file, size, image))
+            image.fill(0); // pixels the codes jump over
+            const bool whole = walkRunLengthCodes(fileBytes, *layout, [&](qint64 row, qint64 x, uchar index) {
+                image.scanLine(pictureRow(*layout, row))[x] = index;
+            });
+            if (!whole)
                 return std::nullopt;
         } else {
             readIndexedRows(*layout, file, image);

@@ -4,7 +4,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace kv::images {
 namespace {
@@ -14,6 +17,10 @@ constexpr quint32 coreHeaderBytes = 12;
 constexpr quint32 infoHeaderBytes = 40;
 
 enum Compression : quint32 { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
+
+constexpr quint32 v5HeaderBytes = 124;
+constexpr quint32 embeddedProfile = 0x4D424544; // 'MBED' as a version 5 header's colour space type
+constexpr qsizetype iccHeaderBytes = 128;
 
 // OS/2 2.x headers are any length from 16 to 64 bytes but the Windows ones.
 bool isOs2Header(quint32 headerBytes) {
@@ -50,6 +57,8 @@ bool bitCountFits(const BmpLayout &layout) {
         return layout.bitsPerPixel == 4;
     case BmpLayout::Coding::BitFields:
         return layout.bitsPerPixel == 16 || layout.bitsPerPixel == 32;
+    case BmpLayout::Coding::Linear64:
+        return layout.bitsPerPixel == 64;
     case BmpLayout::Coding::Other:
         return true; // not decoded here: whatever its coding allows
     }
@@ -60,6 +69,19 @@ std::array<quint32, 4> defaultMasks(int bitsPerPixel) {
     if (bitsPerPixel == 16)
         return {0x7C00, 0x03E0, 0x001F, 0}; // 5-5-5, the top bit unused
     return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+}
+
+// The embedded profile's place in the file, when it lies whole inside it and its own header (its size, its
+// signature) agrees; {0, 0} otherwise: a damaged profile is left out, the pixels are still read.
+std::pair<qsizetype, qsizetype> embeddedProfileRange(const QByteArray &fileBytes, quint32 offset, quint32 length) {
+    const auto *p = reinterpret_cast<const uchar *>(fileBytes.constData());
+    const qint64 at = fileHeaderBytes + qint64(offset); // counted from the start of the info header
+    if (length < iccHeaderBytes || at + qint64(length) > fileBytes.size())
+        return {0, 0};
+    const quint32 declared = qFromBigEndian<quint32>(p + at);
+    if (declared < iccHeaderBytes || declared > length || std::memcmp(p + at + 36, "acsp", 4) != 0)
+        return {0, 0};
+    return {qsizetype(at), qsizetype(declared)};
 }
 
 } // namespace
@@ -100,6 +122,8 @@ std::optional<BmpLayout> readBmpLayout(const QByteArray &fileBytes, bool *header
         height = qFromLittleEndian<qint32>(p + 22);
         layout.bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
         layout.coding = codingOf(field32(16), headerBytes);
+        if (layout.coding == BmpLayout::Coding::Rgb && layout.bitsPerPixel == 64)
+            layout.coding = BmpLayout::Coding::Linear64;
         layout.dotsPerMeterX = int(std::min<quint32>(field32(24), std::numeric_limits<int>::max()));
         layout.dotsPerMeterY = int(std::min<quint32>(field32(28), std::numeric_limits<int>::max()));
     }
@@ -144,6 +168,9 @@ std::optional<BmpLayout> readBmpLayout(const QByteArray &fileBytes, bool *header
     }
     layout.pixelsAt =
         offsetFits ? qsizetype(dataOffset) : after + qsizetype(layout.paletteEntries) * layout.paletteEntryBytes;
+    // A profile linked by a file name ('LINK') is ignored: a file never leads this reader to another path.
+    if (headerBytes == v5HeaderBytes && field32(56) == embeddedProfile)
+        std::tie(layout.profileAt, layout.profileBytes) = embeddedProfileRange(fileBytes, field32(112), field32(116));
     return layout;
 }
 

@@ -13,7 +13,9 @@ namespace kv::images {
 // same way: the 12-byte OS/2 1.x core header, OS/2 2.x headers of 16 to 64 bytes, and the Windows headers of
 // 40, 52, 56, 108 and 124 bytes.
 struct BmpLayout {
-    enum class Coding { Rgb, RunLength8, RunLength4, BitFields, Other };
+    // `Linear64`: 64-bit pixels, four 16-bit channels of linear light in fixed point. It and `Other` are not
+    // decoded here.
+    enum class Coding { Rgb, RunLength8, RunLength4, BitFields, Linear64, Other };
 
     qint64 width = 0;
     qint64 height = 0;    // always positive; `topDown` tells the order of the rows
@@ -29,7 +31,12 @@ struct BmpLayout {
     qsizetype pixelsAt = 0;
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
+    // The colour profile a version 5 header embeds, where it lies inside the file and its own header agrees
+    // with the size given; 0 bytes when there is none. A profile the header names by a file is never opened.
+    qsizetype profileAt = 0;
+    qsizetype profileBytes = 0;
 
+    bool isDecoded() const { return coding != Coding::Linear64 && coding != Coding::Other; }
     bool hasPalette() const { return bitsPerPixel <= 8; }
     bool hasAlpha() const { return masks[3] != 0; }
     // Bytes of one stored row of an uncoded bitmap: whole 32-bit words.
@@ -37,9 +44,10 @@ struct BmpLayout {
 };
 
 // The layout, or nothing when the headers are cut or hold what no BMP holds: a bit count that is not 1, 2, 4, 8,
-// 16, 24 or 32 (or not the one its run-length coding needs), a width or height of 0, or masks in a file with
-// palette pixels. Compressions this reader does not decode (JPEG or PNG inside, OS/2 Huffman or 24-bit runs)
-// are given as `Coding::Other`. Sides are as the header gives them: the caller checks them against its limits.
+// 16, 24, 32 or 64 (or not the one its coding needs), a width or height of 0, or masks in a file with palette
+// pixels. Compressions this reader does not decode (JPEG or PNG inside, OS/2 Huffman or 24-bit runs) are given
+// as `Coding::Other`. Sides are as the header gives them, the most negative height too (2^31 rows): the caller
+// checks them against its limits.
 // `headersCut`, when given, tells whether the file ends inside its headers.
 std::optional<BmpLayout> readBmpLayout(const QByteArray &fileBytes, bool *headersCut = nullptr);
 

@@ -100,14 +100,21 @@ bool probeQt(const QByteArray& bytes, const QByteArray& format, ImageProperties&
     return true;
 }
 
-bool probeBmp(const QByteArray& bytes, ImageProperties& properties) {
+// A BMP's sides can be past what an int holds (a height of -2^31 is 2^31 rows): one over the limits is refused
+// here, with its real sides.
+bool probeBmp(const QByteArray& bytes, ImageProperties& properties, QString& whyNot) {
     const std::optional<images::BmpLayout> layout = images::readBmpLayout(bytes);
     if (!layout)
         return false;
     const auto side = [](qint64 pixels) { return int(std::min<qint64>(pixels, std::numeric_limits<int>::max())); };
     properties.pixelSize = QSize(side(layout->width), side(layout->height));
     properties.hasAlpha = layout->hasAlpha();
-    return layout->coding != images::BmpLayout::Coding::Other && images::withinDecodeLimits(properties.pixelSize);
+    properties.iccProfile = bytes.mid(layout->profileAt, layout->profileBytes);
+    if (!images::withinDecodeLimits(layout->width, layout->height)) {
+        whyNot = ImageSource::overLimitsReason(layout->width, layout->height);
+        return false;
+    }
+    return layout->isDecoded();
 }
 
 bool probeGif(const QByteArray& bytes, ImageProperties& properties) {
@@ -164,7 +171,8 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& why
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
 // `metadataBytes` gets what the metadata reader is to read instead of the whole file, when that is less: a HEIF
-// file's EXIF block, a PNG's kept chunks. `whyNot` gets a reason where the reader gives one of its own (a drawing).
+// file's EXIF block, a PNG's kept chunks. `whyNot` gets a reason where the reader gives one of its own (a
+// drawing, a BMP's sides past an int).
 bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes,
            QString& whyNot) {
     if (type == types::svg)
@@ -187,7 +195,7 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
     if (type == types::png)
         return probePng(bytes, properties, metadataBytes);
     if (type == types::bmp)
-        return probeBmp(bytes, properties);
+        return probeBmp(bytes, properties, whyNot);
     if (type == types::gif)
         return probeGif(bytes, properties);
     if (type == types::jpeg) {
@@ -200,11 +208,13 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
 }
 
 // Why a file whose pixels are stored in a coding no reader here decodes is refused: a BMP compressed as JPEG,
-// PNG or the OS/2 Huffman coding, a HEIF image in a coding the installed libheif has no decoder for. Nothing for
-// the codings that are decoded, whose refusal means damage.
+// PNG or the OS/2 Huffman coding or with 64-bit pixels, a HEIF image in a coding the installed libheif has no
+// decoder for. Nothing for the codings that are decoded, whose refusal means damage.
 std::optional<QString> codingNotDecoded(const QByteArray& bytes, const QString& type) {
     if (type == types::bmp) {
         const std::optional<images::BmpLayout> layout = images::readBmpLayout(bytes);
+        if (layout && layout->coding == images::BmpLayout::Coding::Linear64)
+            return L("reason_bmp_64_bit_not_read");
         if (layout && layout->coding == images::BmpLayout::Coding::Other)
             return L("reason_bmp_compression_not_read");
         return std::nullopt;
@@ -272,10 +282,14 @@ void tell(QString* whyNot, const QString& reason) {
 } // namespace
 
 QString ImageSource::overLimitsReason(QSize pixelSize) {
+    return overLimitsReason(pixelSize.width(), pixelSize.height());
+}
+
+QString ImageSource::overLimitsReason(qint64 width, qint64 height) {
     const QLocale locale;
     return L("reason_over_pixel_limits")
-        .arg(locale.toString(pixelSize.width()), locale.toString(pixelSize.height()),
-             locale.toString(images::maxSide), locale.toString(images::maxPixelCount));
+        .arg(locale.toString(width), locale.toString(height), locale.toString(images::maxSide),
+             locale.toString(images::maxPixelCount));
 }
 
 QString ImageSource::damagedDataReason() { return L("reason_damaged_data"); }

@@ -38,6 +38,7 @@ public:
 
     // The reasons open() gives, for the same failures found elsewhere.
     static QString overLimitsReason(QSize pixelSize);
+    static QString overLimitsReason(qint64 width, qint64 height);
     static QString damagedDataReason();
     static QString dataEndsEarlyReason();
 

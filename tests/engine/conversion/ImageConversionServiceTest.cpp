@@ -12,6 +12,7 @@
 #include "support/ImageBytes.h"
 #include "support/RareImages.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SvgFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -349,6 +350,46 @@ TEST_F(ConversionTest, MetadataTravelsUprightWhenAsked) {
     const auto fromSvg = ImageSource::open(*service().convert(input(QStringLiteral("d.svg"), wideSvg()), s).outputPath);
     ASSERT_TRUE(fromSvg.has_value());
     EXPECT_TRUE(fromSvg->properties().metadata.gps.isEmpty());
+}
+
+// A BMP's embedded profile goes into every format that holds one; a BMP holds none, so its pixels are turned
+// into sRGB and keep their colours.
+TEST_F(ConversionTest, ABmpsEmbeddedProfileTravelsWithItsPixels) {
+    const QColor stored(200, 100, 50);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(stored);
+    const QString path =
+        input(QStringLiteral("wide.bmp"), bmpWithProfile(picture, QColorSpace(QColorSpace::DisplayP3).iccProfile()));
+    for (const ImageFormat target :
+         {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff, ImageFormat::Heic}) {
+        SCOPED_TRACE(rawValue(target).toStdString());
+        const auto written = ImageSource::open(*service().convert(path, settings(target)).outputPath);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(QColorSpace::fromIccProfile(written->properties().iccProfile), QColorSpace(QColorSpace::DisplayP3));
+    }
+    picture.setColorSpace(QColorSpace::DisplayP3);
+    const QColor inSrgb = picture.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    ASSERT_GT(std::abs(inSrgb.red() - stored.red()) + std::abs(inSrgb.green() - stored.green()), 10);
+    const QImage bmp(*service().convert(path, settings(ImageFormat::Bmp)).outputPath);
+    const QColor written = bmp.pixelColor(4, 4);
+    EXPECT_LE(std::abs(written.red() - inSrgb.red()) + std::abs(written.green() - inSrgb.green())
+                  + std::abs(written.blue() - inSrgb.blue()),
+              3);
+}
+
+// A gzip-compressed drawing is told by its content, whatever its name.
+TEST_F(ConversionTest, AGzipCompressedDrawingConvertsUnderAnyName) {
+    const QByteArray drawing = gzippedDrawingWithSpaces(100);
+    for (const char *name : {"drawing", "drawing.bin", "drawing.svgz"}) {
+        SCOPED_TRACE(name);
+        QDir(work.filePath(QStringLiteral("out"))).removeRecursively();
+        const ProcessingResult result =
+            service().convert(input(QString::fromLatin1(name), drawing), settings(ImageFormat::Png));
+        ASSERT_TRUE(result.outputPath);
+        const QImage image(*result.outputPath);
+        ASSERT_EQ(image.size(), QSize(1024, 1024));
+        EXPECT_EQ(image.pixelColor(512, 512), QColor(255, 0, 0));
+    }
 }
 
 TEST_F(ConversionTest, IcoKeepsIconSizesAndStretchesTheRest) {

@@ -5,11 +5,16 @@
 #include "platform/Localization.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
+#include "support/RareImages.h"
 
+#include <QColorSpace>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -82,7 +87,7 @@ struct Bmp {
                 const qsizetype bit = qsizetype(x) * bits;
                 if (bits < 8)
                     row[bit / 8] |= uchar(value << (8 - bits - bit % 8));
-                for (int b = 0; b * 8 < bits && bits >= 8; ++b)
+                for (int b = 0; b * 8 < std::min(bits, 32) && bits >= 8; ++b) // 64-bit pixels: the low half
                     row[bit / 8 + b] = uchar(value >> (8 * b));
             }
         }
@@ -213,32 +218,53 @@ TEST(BmpReading, HeadersNoBmpHasAreDamagedNotCut) {
     }
 }
 
-TEST(BmpReading, CompressionsNotReadHereAreNamedAsTheReason) {
+TEST(BmpReading, CodingsNotReadHereAreNamedAsTheReason) {
+    const QString compression = L("reason_bmp_compression_not_read");
+    const QString deep = L("reason_bmp_64_bit_not_read");
     const struct {
         const char *name;
         Bmp bmp;
+        QString reason;
     } cases[] = {
-        {"a JPEG inside", {40, 2, 2, 24, 4, {}, 0, {}, {0, 1, 2, 3}}},
-        {"a PNG inside", {124, 2, 2, 24, 5, {}, 0, {}, {0, 1, 2, 3}}},
-        {"OS/2 Huffman coding", {64, 2, 2, 1, 3, {}, 0, {}, {0, 1, 1, 0}}},
-        {"OS/2 runs of 24-bit pixels", {64, 2, 2, 24, 4, {}, 0, {}, {0, 1, 2, 3}}},
+        {"a JPEG inside", {40, 2, 2, 24, 4, {}, 0, {}, {0, 1, 2, 3}}, compression},
+        {"a PNG inside", {124, 2, 2, 24, 5, {}, 0, {}, {0, 1, 2, 3}}, compression},
+        {"OS/2 Huffman coding", {64, 2, 2, 1, 3, {}, 0, {}, {0, 1, 1, 0}}, compression},
+        {"OS/2 runs of 24-bit pixels", {64, 2, 2, 24, 4, {}, 0, {}, {0, 1, 2, 3}}, compression},
+        {"64-bit pixels", {40, 2, 2, 64, 0, {}, 0, {}, {0x2000, 0x1000, 0, 0x0800}}, deep},
+        {"64-bit pixels in a 124-byte header", {124, 3, -2, 64, 0, {}, 0, {}, std::vector<quint32>(6, 0x2000)}, deep},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const test::ImageRead read = readBmp(c.bmp.bytes());
         EXPECT_FALSE(read.image);
-        EXPECT_EQ(read.whyNot, L("reason_bmp_compression_not_read"));
+        EXPECT_EQ(read.whyNot, c.reason);
     }
 }
 
-TEST(BmpReading, SidesOverTheLimitsAreRefusedAsSuchBeforeAnythingIsAllocated) {
-    Bmp bmp{40, 2, 2, 32, 0, {}, 0, {}, {1, 2, 3, 4}};
-    QByteArray bytes = bmp.bytes();
-    put32(bytes, 18, 0x7FFFFFFF);
-    put32(bytes, 22, 0x80000000); // the most negative height: top-down rows, as many as int32 holds
-    const test::ImageRead read = readBmp(bytes);
-    EXPECT_FALSE(read.image);
-    EXPECT_EQ(read.whyNot, ImageSource::overLimitsReason(QSize(0x7FFFFFFF, 0x7FFFFFFF)));
+TEST(BmpReading, SidesOverTheLimitsAreRefusedWithTheirRealSizeBeforeAnythingIsAllocated) {
+    const struct {
+        const char *name;
+        quint32 width;
+        quint32 height;
+        qint64 realWidth;
+        qint64 realHeight;
+    } cases[] = {
+        // The most negative height: top-down rows, one more than the largest positive height.
+        {"the most negative height", 2, 0x80000000, 2, qint64(1) << 31},
+        {"the most negative height on the widest width", 0x7FFFFFFF, 0x80000000, 0x7FFFFFFF, qint64(1) << 31},
+        {"a top-down height past the side limit", 2, quint32(-70000), 2, 70000},
+        {"the largest width", 0x7FFFFFFF, 2, 0x7FFFFFFF, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = Bmp{40, 2, 2, 32, 0, {}, 0, {}, {1, 2, 3, 4}}.bytes();
+        put32(bytes, 18, c.width);
+        put32(bytes, 22, c.height);
+        const test::ImageRead read = readBmp(bytes);
+        EXPECT_FALSE(read.image);
+        EXPECT_EQ(read.whyNot, ImageSource::overLimitsReason(c.realWidth, c.realHeight));
+        EXPECT_TRUE(read.whyNot.contains(QLocale().toString(c.realHeight))) << read.whyNot.toStdString();
+    }
 }
 
 TEST(BmpReading, AFileCutInsideItsRowsOrHeadersEndsEarly) {
@@ -248,6 +274,153 @@ TEST(BmpReading, AFileCutInsideItsRowsOrHeadersEndsEarly) {
         const test::ImageRead read = readBmp(whole.left(length));
         EXPECT_FALSE(read.image);
         EXPECT_EQ(read.whyNot, ImageSource::dataEndsEarlyReason());
+    }
+}
+
+// Fields of a version 5 header, counted from the start of the file.
+constexpr qsizetype colourSpaceTypeAt = 14 + 56;
+constexpr qsizetype profileOffsetAt = 14 + 112;
+constexpr qsizetype profileSizeAt = 14 + 116;
+
+// A 2 x 1 picture whose colours mean something else in a wide-gamut space than in sRGB.
+QImage twoPixels() {
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(200, 100, 50));
+    picture.setPixel(1, 0, qRgb(10, 220, 130));
+    return picture;
+}
+
+// The picture's pixels come as stored, and the profile goes with them as any reader's profile does.
+TEST(BmpReading, AnEmbeddedProfileIsKeptWithThePixels) {
+    const QByteArray displayP3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray odd = QColorSpace(QColorSpace::Primaries::ProPhotoRgb, 1.3f).iccProfile();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray profile;
+    } cases[] = {
+        {"Display P3", test::bmpWithProfile(twoPixels(), displayP3), displayP3},
+        {"ProPhoto primaries with a gamma of 1.3", test::bmpWithProfile(twoPixels(), odd), odd},
+        // A size given larger than the profile (a writer's padding): the profile is as long as it says it is.
+        {"padded after the profile", test::bmpWithProfile(twoPixels(), displayP3 + QByteArray(6, '\0')), displayP3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ImageRead read = readBmp(c.bytes);
+        ASSERT_TRUE(read.image) << read.whyNot.toStdString();
+        EXPECT_EQ(read.source->properties().iccProfile, c.profile);
+        EXPECT_EQ(read.image->colorSpace(), QColorSpace::fromIccProfile(c.profile));
+        EXPECT_EQ(read.image->pixel(0, 0), qRgb(200, 100, 50));
+        EXPECT_EQ(read.image->pixel(1, 0), qRgb(10, 220, 130));
+    }
+}
+
+// A profile that lies outside the file or whose own header disagrees is left out, and one named by a path is
+// never opened: the pixels read all the same.
+TEST(BmpReading, AProfileThatCannotBeTakenIsLeftOutAndThePixelsStillRead) {
+    const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray whole = test::bmpWithProfile(twoPixels(), icc);
+    const quint32 offset = qFromLittleEndian<quint32>(whole.constData() + profileOffsetAt);
+    const auto patched = [&whole](std::initializer_list<std::pair<qsizetype, quint32>> fields, qsizetype keep = -1) {
+        QByteArray bytes = keep < 0 ? whole : whole.left(keep);
+        for (const auto &[at, value] : fields)
+            put32(bytes, at, value);
+        return bytes;
+    };
+    const auto profileWith = [&](qsizetype at, const QByteArray &replacement) {
+        QByteArray bytes = whole;
+        bytes.replace(14 + offset + at, replacement.size(), replacement);
+        return bytes;
+    };
+    // A profile named by a path that exists: a file must never lead the reader to it.
+    QTemporaryDir folder;
+    const QString profilePath = folder.filePath(QStringLiteral("wide.icc"));
+    QFile profileFile(profilePath);
+    ASSERT_TRUE(profileFile.open(QIODevice::WriteOnly));
+    profileFile.write(icc);
+    profileFile.close();
+    QByteArray linked = whole.left(14 + offset) + QFile::encodeName(profilePath) + '\0';
+    put32(linked, colourSpaceTypeAt, 0x4C494E4B); // 'LINK'
+    put32(linked, profileSizeAt, quint32(QFile::encodeName(profilePath).size() + 1));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"the file ends before the profile", whole.left(14 + offset)},
+        {"the file ends inside the profile", whole.chopped(1)},
+        {"an offset past the end", patched({{profileOffsetAt, offset + 4096}})},
+        {"an offset and size past 32 bits", patched({{profileOffsetAt, 0xFFFFFF00}, {profileSizeAt, 0x200}})},
+        {"a size past the end", patched({{profileSizeAt, quint32(icc.size()) + 1}})},
+        {"a size too small for a profile's header", patched({{profileSizeAt, 64}})},
+        {"a profile longer than the size given", patched({{profileSizeAt, quint32(icc.size()) - 4}})},
+        {"a profile without its signature", profileWith(36, "xxxx")},
+        {"a profile that says it is empty", profileWith(0, QByteArray(4, '\0'))},
+        {"a profile linked by a file name", linked},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ImageRead read = readBmp(c.bytes);
+        ASSERT_TRUE(read.image) << read.whyNot.toStdString();
+        EXPECT_TRUE(read.source->properties().iccProfile.isEmpty());
+        EXPECT_FALSE(read.image->colorSpace().isValid());
+        EXPECT_EQ(read.image->pixel(0, 0), qRgb(200, 100, 50));
+        EXPECT_EQ(read.image->pixel(1, 0), qRgb(10, 220, 130));
+    }
+}
+
+// A run-length BMP of the four colours, its codes as given, rows stored bottom first.
+QByteArray runLengthBmp(int width, int height, int bits, const QByteArray &codes) {
+    Bmp bmp{40, width, height, bits, quint32(bits == 8 ? 1 : 2), {}, 0, fourColours, {}};
+    bmp.pixels.assign(size_t(width * height), 0);
+    const QByteArray rows = bmp.bytes();
+    return rows.left(14 + 40 + 4 * 4) + codes;
+}
+
+// One walk of the codes judges whether the file is whole and decodes it: a stream whose codes reach past the
+// last pixel reads, with or without its closing codes or the padding of its last literal stretch; one that the
+// file cuts before is refused as cut, never read in part nor called damaged.
+TEST(BmpReading, RunLengthCodesReadWheneverTheyReachTheLastPixel) {
+    const QByteArray endOfRow("\0\0", 2), endOfBitmap("\0\1", 2);
+    const std::vector<uchar> cut; // the file ends before its last pixel
+    // clang-format off
+    const struct {
+        const char *name;
+        int width, height, bits;
+        QByteArray codes;
+        std::vector<uchar> expected; // indices, top row first
+    } cases[] = {
+        {"8-bit run and literal stretch, closed", 5, 1, 8,
+         QByteArray("\2\1" "\0\3\2\3\0\0", 8) + endOfRow + endOfBitmap, {1, 1, 2, 3, 0}},
+        {"without the closing codes", 5, 1, 8, QByteArray("\2\1" "\0\3\2\3\0\0", 8), {1, 1, 2, 3, 0}},
+        {"a last literal stretch without its padding", 3, 1, 8, QByteArray("\0\3\1\2\3", 5), {1, 2, 3}},
+        {"4-bit alternating run and literal stretch", 7, 1, 4,
+         QByteArray("\4\x12" "\0\3\x31\x20", 6) + endOfBitmap, {1, 2, 1, 2, 3, 1, 2}},
+        {"4-bit last literal stretch without its padding", 5, 1, 4, QByteArray("\0\5\x12\x31\x20", 5),
+         {1, 2, 3, 1, 2}},
+        {"a jump past the last pixel, then the file ends", 2, 2, 8, QByteArray("\1\3" "\0\2\1\1", 6),
+         {0, 0, 3, 0}},
+        {"the bitmap ends early: the rest is index 0", 2, 2, 8, QByteArray("\2\1", 2) + endOfBitmap, {0, 0, 1, 1}},
+        {"a run past the row's end stops at it", 2, 1, 8, QByteArray("\5\2", 2) + endOfBitmap, {2, 2}},
+        {"cut before the last row", 2, 2, 8, QByteArray("\2\1", 2) + endOfRow, cut},
+        {"cut inside a literal stretch", 3, 1, 8, QByteArray("\0\3\1\2", 4), cut},
+        {"cut inside a jump", 2, 2, 8, QByteArray("\1\3" "\0\2", 4), cut},
+        {"cut inside a code", 2, 1, 8, QByteArray("\1\3\1", 3), cut},
+        {"no codes at all", 2, 1, 8, QByteArray(), cut},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ImageRead read = readBmp(runLengthBmp(c.width, c.height, c.bits, c.codes));
+        if (c.expected.empty()) {
+            EXPECT_FALSE(read.image);
+            EXPECT_EQ(read.whyNot, ImageSource::dataEndsEarlyReason());
+            continue;
+        }
+        ASSERT_TRUE(read.image) << read.whyNot.toStdString();
+        ASSERT_EQ(read.image->size(), QSize(c.width, c.height));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(read.image->pixel(int(i) % c.width, int(i) / c.width), fourColours[c.expected[i]])
+                << "pixel " << i;
     }
 }
 
