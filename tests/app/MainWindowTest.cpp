@@ -283,7 +283,7 @@ TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
             ASSERT_NE(table, nullptr);
             EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
             EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
-            // The converter's five columns leave its names two wrapped lines in the smaller windows.
+            // The converter's five columns leave its names the least room in the smaller windows.
             EXPECT_GE(table->columnWidth(0), item == SidebarItem::ImageConverter && size.width() < 1100 ? 96 : 120);
             // The settings panel keeps its width whatever the window's; the list gives way instead.
             auto* panel = window->currentScreen()->findChild<kv::SettingsPanelFrame*>();

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <iterator>
 
 namespace kv {
 namespace {
@@ -26,6 +29,18 @@ QColor textColour(const QStyleOptionViewItem& option) {
 
 constexpr int kHorizontalPadding = 8;
 
+// Where a name's last part begins: what follows the last "_", "-", "." or space before its extension (the number
+// of a generated file, say, with the extension); 0 when nothing separates it.
+qsizetype numberAndExtension(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    for (qsizetype at = dot > 0 ? dot : name.size(); at > 0; --at) {
+        const QChar c = name.at(at - 1);
+        if (c == u'_' || c == u'-' || c == u'.' || c == u' ')
+            return at;
+    }
+    return 0;
+}
+
 } // namespace
 
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
@@ -39,42 +54,32 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
-QStringList NameCellDelegate::nameLines(const QString& name, const QFontMetrics& metrics, int width) {
-    const qsizetype n = name.size();
-    if (metrics.horizontalAdvance(name) <= width || n < 2)
-        return {name};
-    // The longest start and the longest end that fit, found by halving.
-    const auto longest = [&](auto&& part) {
-        qsizetype fits = 1;
-        for (qsizetype low = 1, high = n - 1; low <= high;) {
-            const qsizetype middle = (low + high) / 2;
-            if (metrics.horizontalAdvance(part(middle)) <= width) {
-                fits = middle;
-                low = middle + 1;
-            } else {
-                high = middle - 1;
-            }
-        }
-        return fits;
-    };
-    const qsizetype head = longest([&](qsizetype length) { return name.left(length); });
-    const qsizetype tail = longest([&](qsizetype length) { return name.right(length); });
-    const auto isBreak = [&name](qsizetype at) {
-        const QChar c = name.at(at - 1);
-        return c == u'_' || c == u'-' || c == u'.' || c == u' ';
-    };
-    // Both lines fit when the break lies between n - tail and head.
-    if (n - tail <= head) {
-        qsizetype at = head;
-        for (qsizetype i = head; i >= n - tail && i >= 1; --i) {
-            if (isBreak(i)) {
-                at = i;
-                break;
-            }
-        }
-        return {name.left(at), name.mid(at)};
-    }
-    return {metrics.elidedText(name.left(n - tail), Qt::ElideMiddle, width), name.right(tail)};
+QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const QString ellipsis(QChar(0x2026));
+    const int room = width - metrics.horizontalAdvance(ellipsis);
+    if (room < 0)
+        return {};
+    // Where a character (with its accents, or both halves of a pair) begins: the only places to cut.
+    QList<qsizetype> cuts;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
+    for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary())
+        cuts.append(at);
+    // The end first, in two thirds of the room, or more to keep the number and the extension whole beside at
+    // least the first character of the start; then the start, in what is left.
+    auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(), [&](qsizetype at) {
+        return metrics.horizontalAdvance(name.mid(at)) > 2 * room / 3;
+    });
+    const auto number = std::lower_bound(cuts.cbegin(), cuts.cend(), numberAndExtension(name));
+    if (number < endAt && metrics.horizontalAdvance(name.left(cuts[1]) + ellipsis + name.mid(*number)) <= width)
+        endAt = number;
+    const QString end = name.mid(*endAt);
+    const auto afterStart = std::partition_point(cuts.cbegin(), endAt, [&](qsizetype at) {
+        return metrics.horizontalAdvance(name.left(at) + ellipsis + end) <= width;
+    });
+    const qsizetype startLength = afterStart == cuts.cbegin() ? 0 : *std::prev(afterStart);
+    return name.left(startLength) + ellipsis + end;
 }
 
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
@@ -97,19 +102,8 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(textColour(option));
     const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
                          content.height());
-    // A long name wraps onto a second line rather than losing its middle: the number and the extension are
-    // what tells generated files apart.
-    const QFontMetrics metrics(font);
-    const int lineHeight = metrics.height();
-    QStringList lines = nameLines(item->name, metrics, textRect.width());
-    if (lines.size() > 1 && lines.size() * lineHeight > textRect.height()) // a row too low for two lines
-        lines = {metrics.elidedText(item->name, Qt::ElideMiddle, textRect.width())};
-    int y = textRect.top() + (textRect.height() - lineHeight * int(lines.size())) / 2;
-    for (const QString& line : lines) {
-        painter->drawText(QRect(textRect.left(), y, textRect.width(), lineHeight),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-        y += lineHeight;
-    }
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      shortened(item->name, QFontMetrics(font), textRect.width()));
     painter->restore();
 }
 

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QFontMetrics>
-#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -23,9 +22,8 @@ inline constexpr int kCellVerticalPadding = 4;
 // Draws the cell's own background (alternating rows, hover) without text, as every custom cell starts.
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
-// The name cell: a symbol in the accent colour, then the entry's name: on one line when it fits, otherwise
-// wrapped onto a second (after an underscore, dash, dot or space where it can), shortened in the middle only
-// when two lines are not enough.
+// The name cell: a symbol in the accent colour, then the entry's name on one line, shortened in the middle when
+// it does not fit (the cell's tooltip holds the whole name).
 class NameCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -35,10 +33,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The name as the cell lays it out in `width`: one line, or two broken after an "_", "-", "." or space
-    // where both then fit (anywhere otherwise); a name too long for two keeps its end whole on the second line
-    // (the number and extension that tell files apart) and loses the middle of the first.
-    static QStringList nameLines(const QString& name, const QFontMetrics& metrics, int width);
+    // The name as the cell shows it in `width`: whole when it fits, otherwise its start, an ellipsis and its end.
+    // The end gets the larger share, and its number and extension stay whole while there is room for them beside
+    // a letter of the start: they are what tells generated files apart. Characters are never split.
+    static QString shortened(const QString& name, const QFontMetrics& metrics, int width);
 
 private:
     const FileTableModel& m_model;

@@ -112,7 +112,7 @@ void FileTableView::makeActionViewsInSight() {
     // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
     // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
     // rows come or go. The rows on screen are those the viewport's edges fall on, whatever their heights: a
-    // tool's rows may be shorter or taller than the default (names wrapped or not), and vary from row to row.
+    // tool's rows may be shorter or taller than the default (Batch Rename's wrapped names), and vary from row to row.
     constexpr int kMargin = 3;
     const int top = std::max(0, rowAt(0));
     const int bottom = rowAt(std::max(0, viewport()->height() - 1));
@@ -437,7 +437,7 @@ namespace {
 
 // A name keeps this much while other columns can give way: the icon and a dozen letters.
 constexpr int kReadableNameWidth = 120;
-// The narrowest a name gets when nothing else can give way: two wrapped lines of a few letters each.
+// The narrowest a name gets when nothing else can give way: a few letters either side of its ellipsis.
 constexpr int kNarrowestNameWidth = 96;
 
 } // namespace

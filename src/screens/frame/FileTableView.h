@@ -60,7 +60,7 @@ public:
     // Starts dragging the row's file; false when the row has nothing to drag. Blocks until the drop ends.
     bool startRowDrag(int row);
 
-    // Room for every column at its narrowest (the name wrapped onto two lines) beside a scroll bar.
+    // Room for every column at its narrowest (the name shortened to a few letters) beside a scroll bar.
     QSize minimumSizeHint() const override;
 
     // What the table has done so far, counted so that tests and benchmarks can see whether a row that changes
@@ -114,8 +114,8 @@ private:
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
     // The name column takes the room the others leave. In a narrow window the other columns give way down to
-    // their minimum widths while the name keeps a readable width; then the name gives way too, down to two
-    // wrapped lines; only below that does the table scroll sideways. Columns the user resized keep their width.
+    // their minimum widths while the name keeps a readable width; then the name gives way too, down to a few
+    // letters either side of its ellipsis; only below that does the table scroll sideways. Columns the user resized keep their width.
     void fitColumns();
 
     FileTableModel& m_model;

@@ -490,7 +490,7 @@ TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
     EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
 
     // However narrow the window, names stay readable: the converter's other columns cannot give way, so its names
-    // wrap onto two lines in a narrow window, down to 96 pixels; the screen asks for no less room than that.
+    // are shortened in a narrow window, down to 96 pixels; the screen asks for no less room than that.
     screen->resize(500, 500);
     screen->show();
     QCoreApplication::processEvents();

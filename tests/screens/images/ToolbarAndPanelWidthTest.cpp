@@ -57,7 +57,7 @@ constexpr int kSmallestScreenWidth = 1000 - 240 - 1;
 
 // Each panel keeps its set width at every size, and the list beside it takes what is left. The screen asks for
 // no more than the smallest window can give it, and at that width every column of a long list is in view,
-// the name wrapped onto two lines at worst, never scrolled sideways.
+// the name shortened at worst, never scrolled sideways.
 TEST(ImagePanelWidths, PanelsKeepTheirWidthsAndTheListGivesWay) {
     const struct {
         const char* tool;

@@ -156,8 +156,9 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 72;
-    size.texts.minimumWidth = 72;
+    // Any size whole, "999 bytes" the widest.
+    size.texts.idealWidth = TwoLineCellDelegate::byteCountWidth();
+    size.texts.minimumWidth = size.texts.idealWidth;
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
@@ -168,7 +169,7 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
     actions.texts.idealWidth = kTwoButtonColumnWidth;
     actions.texts.minimumWidth = kTwoButtonColumnWidth;
 
-    // Snug columns, so that at the smallest window the name keeps room for two readable lines.
+    // Snug columns, so that at the smallest window the name keeps room to be read.
     config.columns = {name, size, statusColumn(112), actions};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {

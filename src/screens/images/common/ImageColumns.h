@@ -7,7 +7,7 @@ namespace kv {
 
 // Columns the image tools' tables share.
 
-// The file's name after the photo symbol, on up to two lines; hovering it shows the whole name and, on a
+// The file's name after the photo symbol, on one line; hovering it shows the whole name and, on a
 // finished row, tells in `dragHintKey`'s words that its output can be dragged out (no hint when nullptr).
 FileListScreen::Column imageNameColumn(const char* dragHintKey);
 // The entry's processing state as a badge; in a narrow window the column gives way down to its widest badge.
