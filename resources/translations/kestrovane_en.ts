@@ -89,7 +89,7 @@
         </message>
         <message id="compress_kept_original">
             <source>compress_kept_original</source>
-            <translation>Already as small as this quality allows: the original's bytes were kept.</translation>
+            <translation>Already as small as this quality allows: the original's picture was kept as it was, without its metadata.</translation>
         </message>
         <message id="config_output_folder_clear">
             <source>config_output_folder_clear</source>
@@ -655,6 +655,10 @@
             <source>reason_is_socket</source>
             <translation>“%1” is a socket, not a file.</translation>
         </message>
+        <message id="reason_metadata_not_removed">
+            <source>reason_metadata_not_removed</source>
+            <translation>No smaller file came out, and the original could not be kept without its metadata: its parts are not laid out as its format lays them out.</translation>
+        </message>
         <message id="reason_name_not_utf8">
             <source>reason_name_not_utf8</source>
             <translation>It keeps bytes of the old name that are not UTF-8, and this drive takes only names in UTF-8.</translation>
@@ -674,6 +678,22 @@
         <message id="reason_over_pixel_limits">
             <source>reason_over_pixel_limits</source>
             <translation>It is %1 × %2 pixels; images are read up to %3 pixels on a side and %4 pixels in all (16,384 × 16,384).</translation>
+        </message>
+        <message id="reason_pngquant_not_written">
+            <source>reason_pngquant_not_written</source>
+            <translation>pngquant could not write its result.</translation>
+        </message>
+        <message id="reason_pngquant_out_of_memory">
+            <source>reason_pngquant_out_of_memory</source>
+            <translation>pngquant ran out of memory.</translation>
+        </message>
+        <message id="reason_pngquant_own_error">
+            <source>reason_pngquant_own_error</source>
+            <translation>pngquant stopped on an error of its own.</translation>
+        </message>
+        <message id="reason_pngquant_reading_refused">
+            <source>reason_pngquant_reading_refused</source>
+            <translation>pngquant's PNG reader could not read the picture.</translation>
         </message>
         <message id="reason_program_crashed">
             <source>reason_program_crashed</source>

@@ -35,8 +35,8 @@ struct ProcessingResult {
     std::optional<QString> outputPath;
     std::optional<std::int64_t> outputSize;
     std::optional<QString> error;
-    // Compress only: the recompressed file was not smaller, so the input's own bytes were kept (left in place,
-    // or copied to the output).
+    // Compress only: the recompressed file was not smaller, so the input's picture was kept as it is, without the
+    // metadata a compressed file leaves out (left in place when there was none, or copied to the output).
     bool keptOriginal = false;
 
     // The result for a file just written: its absolute path and size. Throws PlatformError when it is not there.

@@ -5,6 +5,8 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations" // exiv2 0.27 hands out std::auto_ptr
 #include <exiv2/exiv2.hpp>
 
+#include <functional>
+
 namespace kv::test {
 namespace {
 
@@ -15,18 +17,34 @@ Exiv2::ExifData exifDataWith(const ExifTags& tags) {
     return exif;
 }
 
-} // namespace
-
-QByteArray withExifTags(const QByteArray& file, const ExifTags& tags) {
+// The file with `change` made to its metadata by exiv2.
+QByteArray rewritten(const QByteArray& file, const std::function<void(Exiv2::Image&)>& change) {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(file.constData()), long(file.size()));
     image->readMetadata();
-    for (const auto& [key, value] : tags)
-        image->exifData()[key] = value;
+    change(*image);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
     io.seek(0, Exiv2::BasicIo::beg);
     const Exiv2::DataBuf written = io.read(long(io.size()));
     return QByteArray(reinterpret_cast<const char*>(written.pData_), qsizetype(written.size_));
+}
+
+} // namespace
+
+QByteArray withExifTags(const QByteArray& file, const ExifTags& tags) {
+    return rewritten(file, [&](Exiv2::Image& image) {
+        for (const auto& [key, value] : tags)
+            image.exifData()[key] = value;
+    });
+}
+
+QByteArray withXmpAndComment(const QByteArray& file, const ExifTags& xmp, const std::string& comment) {
+    return rewritten(file, [&](Exiv2::Image& image) {
+        for (const auto& [key, value] : xmp)
+            image.xmpData()[key] = value;
+        if (image.supportsMetadata(Exiv2::mdComment))
+            image.setComment(comment);
+    });
 }
 
 QByteArray exifBlockWith(const ExifTags& tags) {

@@ -13,6 +13,9 @@ using ExifTags = std::map<std::string, std::string>;
 
 // The file (JPEG, PNG, TIFF, WebP) with these tags written into it by exiv2.
 QByteArray withExifTags(const QByteArray& file, const ExifTags& tags);
+// The file (JPEG, PNG, TIFF, WebP) with these XMP properties ("Xmp.dc.creator" and its text) and, for the
+// formats that hold one (JPEG, PNG), the comment written into it by exiv2.
+QByteArray withXmpAndComment(const QByteArray& file, const ExifTags& xmp, const std::string& comment);
 // An EXIF block (TIFF structure) holding the tags.
 QByteArray exifBlockWith(const ExifTags& tags);
 // The tags exiv2 reads from a file, every value as text; empty when none.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include <libheif/heif.h>
 #include <tiffio.h>
 
 namespace kv::test {
@@ -406,6 +407,49 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool
     if (!written || !file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray heicOf(const QImage &picture, const HeicParts &parts) {
+    const QImage stored = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, parts.quality);
+    heif_image *image = nullptr;
+    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < stored.height(); ++y)
+        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width()) * 3);
+    if (!parts.icc.isEmpty())
+        heif_image_set_raw_color_profile(image, "prof", parts.icc.constData(), size_t(parts.icc.size()));
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    options->image_orientation = heif_orientation(parts.orientation);
+    heif_image_handle *handle = nullptr;
+    heif_context_encode_image(context, image, encoder, options, &handle);
+    if (!parts.exif.isEmpty())
+        heif_context_add_exif_metadata(context, handle, parts.exif.constData(), int(parts.exif.size()));
+    if (!parts.xmp.isEmpty())
+        heif_context_add_XMP_metadata(context, handle, parts.xmp.constData(), int(parts.xmp.size()));
+    if (parts.thumbnailBox > 0) {
+        heif_image_handle *thumbnail = nullptr;
+        heif_context_encode_thumbnail(context, image, handle, encoder, options, parts.thumbnailBox, &thumbnail);
+        if (thumbnail)
+            heif_image_handle_release(thumbnail);
+    }
+    QByteArray file;
+    heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *out) {
+                           static_cast<QByteArray *>(out)->append(static_cast<const char *>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &file);
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_image_release(image);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return file;
 }
 
 } // namespace kv::test

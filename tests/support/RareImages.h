@@ -62,4 +62,21 @@ QImage indexedPicture(int width, int height, int colours);
 QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = false, bool planes = false,
                       bool tiled = false);
 
+// What a HEIC written by libheif holds besides its picture: the rotation and mirroring boxes of an EXIF
+// `orientation`, EXIF and XMP items and a colour profile when given, a thumbnail fitting `thumbnailBox` pixels when
+// that is above 0; coded at `quality`.
+struct HeicParts {
+    int orientation = 1;
+    QByteArray exif;
+    int thumbnailBox = 0;
+    QByteArray xmp = {};
+    QByteArray icc = {};
+    int quality = 90;
+};
+// An 8-bit HEIC of `stored` written with libheif, the way phones write them.
+QByteArray heicOf(const QImage &stored, const HeicParts &parts);
+inline QByteArray heicOf(const QImage &stored, int orientation = 1, const QByteArray &exif = {}, int thumbnailBox = 0) {
+    return heicOf(stored, HeicParts{orientation, exif, thumbnailBox});
+}
+
 } // namespace kv::test

@@ -4,25 +4,30 @@
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
+#include "engine/compression/StrippedOriginal.h"
 #include "engine/conversion/PngChunks.h"
 #include "platform/ContentTypes.h"
 #include "platform/DecodeBudget.h"
 #include "platform/JobTemporaryFolder.h"
 #include "platform/Localization.h"
 #include "platform/UserFiles.h"
+#include "platform/WriteReasons.h"
 #include "platform/images/CutShort.h"
 #include "platform/images/DecodeLimits.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegDecoder.h"
+#include "platform/images/PngEncoder.h"
 #include "platform/images/WebPCoder.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace kv {
 namespace {
@@ -39,6 +44,31 @@ std::optional<QSize> recompressibleJpegSize(const QString& path) {
     if (!size || !images::withinDecodeLimits(*size))
         return std::nullopt;
     return size;
+}
+
+// The pixels of a PNG as the image reader reads them, in a plain PNG of their own at `clean` for pngquant: upright,
+// 8 bits a sample (pngquant takes no more), alpha kept, and their values as stored, with no statement of their
+// colours (pngquant would turn a gamma into other values; the input's statement goes back into the result).
+void writeCleanPng(const QString& input, const QString& clean) {
+    QString whyNot;
+    std::optional<ImageSource> source = ImageSource::open(input, &whyNot);
+    if (!source)
+        throw CompressionError(CompressionError::Case::CannotReadImage, whyNot);
+    std::optional<QImage> image = source->decodeFirstImage();
+    if (!image)
+        throw CompressionError(CompressionError::Case::CannotReadImage, source->whyNotDecoded());
+    source.reset();
+    image->setColorSpace(QColorSpace());
+    const QImage::Format format = image->hasAlphaChannel() ? QImage::Format_RGBA8888
+                                  : image->isGrayscale()   ? QImage::Format_Grayscale8
+                                                           : QImage::Format_RGB888;
+    if (image->format() != format)
+        image = image->convertToFormat(format);
+    const std::optional<QByteArray> png = images::encodePng8Fast(*image);
+    if (!png)
+        throw CompressionError(CompressionError::Case::FailedToFinalize);
+    image.reset();
+    writeIntermediateFile(clean, *png);
 }
 
 } // namespace
@@ -98,14 +128,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     // The PNG and JPEG routes hand the file to pngquant and the recompression, which read it themselves.
     if (type == types::png || type == QLatin1String("image/png")) {
         source->releaseFileBytes();
-        try {
-            return compressPNG(input, *source, output, settings);
-        } catch (const CompressionError& error) {
-            // pngquant fails a cut file without saying why; the file's structure tells.
-            if (error.kind() == CompressionError::Case::PngquantFailed && images::fileEndsEarly(input))
-                throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::dataEndsEarlyReason());
-            throw;
-        }
+        return compressPNG(input, *source, output, settings);
     }
     if (type == types::jpeg || type == QLatin1String("image/jpeg")) {
         source.reset();
@@ -143,7 +166,7 @@ ProcessingResult ImageCompressionService::compressWebP(const QString& input, con
         m_webPCoder.encode(std::move(*image), unitQuality(settings.quality), source.properties().iccProfile);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
-    return placeSmaller(input, *encoded, output, settings);
+    return placeSmaller({input, types::webp, source.properties().orientation}, *encoded, output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressJPEG(const QString& input, const QString& output,
@@ -151,7 +174,7 @@ ProcessingResult ImageCompressionService::compressJPEG(const QString& input, con
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const QString finished = m_mozjpeg.compress(input, folder.filePath(QStringLiteral("output.jpg")),
                                                 jpegQuality(settings.quality));
-    return placeSmallerFile(input, finished, output, settings);
+    return placeSmallerFile({input, types::jpeg}, finished, output, settings);
 }
 
 ProcessingResult ImageCompressionService::compressPNG(const QString& input, const ImageSource& source,
@@ -159,23 +182,42 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
                                                       const CompressionSettings& settings) const {
     const JobTemporaryFolder folder(QStringLiteral("compress"));
     const auto range = PngquantService::qualityRange(settings.quality);
-    const QString finished =
-        m_pngquant.compress(input, folder.filePath(QStringLiteral("output.png")), range.lower, range.upper);
-    QByteArray bytes = userfiles::read(finished);
+    const ImageProperties& properties = source.properties();
+    const QString quantised = folder.filePath(QStringLiteral("output.png"));
+    QByteArray bytes;
     // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in. A
     // gamma stated by a chunk it turns into the values itself, and drops the primaries beside it: they go back.
-    const QByteArray& icc = source.properties().iccProfile;
-    const QByteArray primaries = png::colourChunksAtGamma22(source.properties().pngColourChunks);
-    if (!icc.isEmpty() || !primaries.isEmpty()) {
-        const auto tagged = png::withMetadata(bytes, {}, icc, primaries);
+    // It drops the orientation too, and leaves the pixels as stored: the orientation goes back on its own.
+    QByteArray colourChunks = png::colourChunksAtGamma22(properties.pngColourChunks);
+    QByteArray upright = orientationOnlyExif(properties.orientation);
+    try {
+        bytes = userfiles::read(m_pngquant.compress(input, quantised, range.lower, range.upper));
+    } catch (const CompressionError& error) {
+        // pngquant fails a cut file without saying why; the file's structure tells.
+        if (error.kind() == CompressionError::Case::PngquantFailed && images::fileEndsEarly(input))
+            throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::dataEndsEarlyReason());
+        if (!dynamic_cast<const PngquantReadingRefused*>(&error))
+            throw;
+        // Its reader stops at what ours passes over (a damaged checksum, an empty text chunk): it is given the
+        // pixels ours reads, in a clean file. They come upright, and their values untouched by any gamma, so the
+        // input's own statement of their colours goes back.
+        const QString clean = folder.filePath(QStringLiteral("clean.png"));
+        writeCleanPng(input, clean);
+        bytes = userfiles::read(m_pngquant.compress(clean, quantised, range.lower, range.upper));
+        colourChunks = properties.pngColourChunks;
+        upright.clear();
+    }
+    const QByteArray& icc = properties.iccProfile;
+    if (!icc.isEmpty() || !colourChunks.isEmpty() || !upright.isEmpty()) {
+        const auto tagged = png::withMetadata(bytes, upright, icc, colourChunks);
         if (!tagged)
             throw CompressionError(CompressionError::Case::FailedToFinalize);
         bytes = *tagged;
     }
-    return placeSmaller(input, bytes, output, settings);
+    return placeSmaller({input, types::png, properties.orientation}, bytes, output, settings);
 }
 
-ProcessingResult ImageCompressionService::placeSmallerFile(const QString& input, const QString& compressed,
+ProcessingResult ImageCompressionService::placeSmallerFile(const Original& input, const QString& compressed,
                                                            const QString& output,
                                                            const CompressionSettings& settings) const {
     const std::optional<qint64> size = userfiles::regularFileSize(compressed);
@@ -184,37 +226,64 @@ ProcessingResult ImageCompressionService::placeSmallerFile(const QString& input,
     return placeIfSmaller(input, *size, output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputFile(m_writer, compressed, output, settings.previousOutput);
-        m_writer.commitReplacing(compressed, input);
-        return input;
+        m_writer.commitReplacing(compressed, input.path);
+        return input.path;
     });
 }
 
-ProcessingResult ImageCompressionService::placeSmaller(const QString& input, const QByteArray& compressed,
+ProcessingResult ImageCompressionService::placeSmaller(const Original& input, const QByteArray& compressed,
                                                        const QString& output,
                                                        const CompressionSettings& settings) const {
     return placeIfSmaller(input, compressed.size(), output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
-        m_writer.writeReplacing(input, compressed);
-        return input;
+        m_writer.writeReplacing(input.path, compressed);
+        return input.path;
     });
 }
 
 ProcessingResult ImageCompressionService::placeIfSmaller(
-    const QString& input, qint64 compressedSize, const QString& output, const CompressionSettings& settings,
+    const Original& input, qint64 compressedSize, const QString& output, const CompressionSettings& settings,
     const std::function<QString()>& placeCompressed) const {
     // By the name's bytes, as the result's size is: Qt's file classes cannot reach a name that is not UTF-8.
-    const qint64 inputSize = userfiles::regularFileSize(input).value_or(0);
-    const bool smaller = inputSize <= 0 || compressedSize < inputSize;
-    if (!smaller && settings.replaceOriginal) {
-        ProcessingResult result = ProcessingResult::forWrittenFile(input);
-        result.keptOriginal = true;
+    const qint64 inputSize = userfiles::regularFileSize(input.path).value_or(0);
+    // The compressed file is measured against the original as it would be kept, which may be smaller still.
+    std::optional<userfiles::OpenFile> file;
+    std::optional<FilePieces> stripped;
+    std::exception_ptr whyNotKept; // counts only when the original is to be kept
+    if (inputSize > 0) {
+        try {
+            file.emplace(input.path);
+            stripped = strippedOriginal(*file, input.type, input.orientation);
+        } catch (const Error&) {
+            whyNotKept = std::current_exception();
+        }
+    }
+    if (inputSize <= 0 || compressedSize < (stripped ? stripped->size() : inputSize)) {
+        ProcessingResult result = ProcessingResult::forWrittenFile(placeCompressed());
+        result.keptOriginal = false;
         return result;
     }
-    const QString written =
-        smaller ? placeCompressed() : placeOutputFile(m_writer, input, output, settings.previousOutput);
+    if (whyNotKept)
+        std::rethrow_exception(whyNotKept);
+    QString written;
+    if (!stripped) {
+        written = settings.replaceOriginal ? input.path
+                                           : placeOutputFile(m_writer, input.path, output, settings.previousOutput);
+    } else {
+        // Complete in the job's folder before it takes any place, the original's above all.
+        const JobTemporaryFolder folder(QStringLiteral("compress"));
+        const QString kept = folder.filePath(QStringLiteral("kept"));
+        stripped->writeTo(kept, *file, input.path);
+        if (settings.replaceOriginal) {
+            m_writer.commitReplacing(kept, input.path);
+            written = input.path;
+        } else {
+            written = placeOutputFile(m_writer, kept, output, settings.previousOutput);
+        }
+    }
     ProcessingResult result = ProcessingResult::forWrittenFile(written);
-    result.keptOriginal = !smaller;
+    result.keptOriginal = true;
     return result;
 }
 
@@ -228,10 +297,14 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage, source.whyNotDecoded());
     EncodeOptions options;
+    // A compressed file never loses transparency: a BMP keeps it in a 32-bit layout.
+    options.keepTransparency = true;
     if (typeIdentifier == types::tiff || typeIdentifier == QLatin1String("image/tiff")) {
-        // Full quality keeps TIFF lossless (LZW); anything less trades it for JPEG inside the TIFF.
-        options.tiffCompression = settings.quality >= 100 ? TiffCompression::Lzw : TiffCompression::Jpeg;
-        if (settings.quality < 100)
+        // Full quality keeps TIFF lossless (LZW); anything less trades it for JPEG inside the TIFF, which holds
+        // no alpha: a picture with transparent pixels stays lossless.
+        const bool lossless = settings.quality >= 100 || hasTransparentPixels(*image);
+        options.tiffCompression = lossless ? TiffCompression::Lzw : TiffCompression::Jpeg;
+        if (!lossless)
             options.lossyQuality = unitQuality(settings.quality);
     } else {
         options.lossyQuality = unitQuality(settings.quality);
@@ -240,7 +313,7 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
     const auto encoded = encodeImage(std::move(*image), typeIdentifier, options);
     if (!encoded)
         throw CompressionError(CompressionError::Case::FailedToFinalize);
-    return placeSmaller(input, *encoded, output, settings);
+    return placeSmaller({input, typeIdentifier, source.properties().orientation}, *encoded, output, settings);
 }
 
 } // namespace kv

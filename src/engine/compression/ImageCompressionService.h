@@ -17,8 +17,9 @@ class WebPCoder;
 // through the shared WebP coder, PNG through pngquant, JPEG through the in-process recompression, anything
 // else through the image encoder in the same type. Every route works in a private temporary folder and
 // commits the finished file atomically, so an input being replaced is never lost, whatever fails. A result
-// that is not smaller than the input is not kept: the input's bytes are. Colour profiles travel, no other
-// metadata; pixels are written upright.
+// that is not smaller than the input is not kept: the input's picture data is, without the metadata a
+// compressed file leaves out (StrippedOriginal.h). Colour profiles travel, no other metadata; pixels are
+// written upright. Transparency is never lost.
 // Immutable after construction; any number of threads may call it at once.
 class ImageCompressionService : public CompressionService {
 public:
@@ -45,20 +46,29 @@ public:
                                                  const QString& typeIdentifier, const QString& output,
                                                  const CompressionSettings& settings) const;
 
-    // Puts a compressed file in place. When it is not smaller than the input the input's own bytes are kept:
-    // replacing, nothing changes on disk; otherwise the output is a copy of the input. Outputs take a free name
-    // unless the planned one is free or this entry's previous output (see OutputNames.h).
-    ProcessingResult placeSmaller(const QString& input, const QByteArray& compressed, const QString& output,
+    // The input as it is kept when nothing smaller comes out of it: its path, its content type and the EXIF
+    // orientation the image reader applies to it.
+    struct Original {
+        QString path;
+        QString type;
+        int orientation = 1;
+    };
+
+    // Puts a compressed file in place. When it is not smaller than the input's picture data stripped of its
+    // metadata (StrippedOriginal.h), that is kept instead: replacing, the input is replaced by it (left as it is
+    // when nothing was to go); otherwise the output is that copy of the input. Outputs take a free name unless
+    // the planned one is free or this entry's previous output (see OutputNames.h).
+    ProcessingResult placeSmaller(const Original& input, const QByteArray& compressed, const QString& output,
                                   const CompressionSettings& settings) const;
 
     // The same for a compressed result in the finished file `compressed`, which is copied, never read whole.
-    ProcessingResult placeSmallerFile(const QString& input, const QString& compressed, const QString& output,
+    ProcessingResult placeSmallerFile(const Original& input, const QString& compressed, const QString& output,
                                       const CompressionSettings& settings) const;
 
     // What both place: the compressed result when it is smaller, through `placeCompressed` (which writes it over
     // the input when replacing, to the output's place otherwise, and returns the path written); otherwise the
-    // input's bytes as described above.
-    ProcessingResult placeIfSmaller(const QString& input, qint64 compressedSize, const QString& output,
+    // input as described above.
+    ProcessingResult placeIfSmaller(const Original& input, qint64 compressedSize, const QString& output,
                                     const CompressionSettings& settings,
                                     const std::function<QString()>& placeCompressed) const;
 

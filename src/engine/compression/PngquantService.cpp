@@ -4,6 +4,7 @@
 #include "engine/ChildTimeLimits.h"
 #include "engine/Errors.h"
 #include "platform/ChildProcess.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PathBytes.h"
 #include "platform/SafeWrite.h"
@@ -35,6 +36,25 @@ bool isCompletePng(const QString& path) {
 bool hasNoSpaceLeft(const QString& folder) {
     struct statvfs info {};
     return ::statvfs(pathBytes(folder).constData(), &info) == 0 && (info.f_bavail == 0 || info.f_favail == 0);
+}
+
+// pngquant's exit statuses for failures, by what they mean to the person whose picture it was.
+enum class Failure { ReadingRefused, Writing, Memory, Other };
+
+Failure failureOf(int status) {
+    switch (status) {
+    case 2:  // a read error
+    case 25: // libpng gave up on the file
+    case 26: // a colour type it does not take
+        return Failure::ReadingRefused;
+    case 15: // would not overwrite
+    case 16: // could not write
+        return Failure::Writing;
+    case 17: // out of memory
+    case 24: // libpng out of memory
+        return Failure::Memory;
+    default: return Failure::Other;
+    }
 }
 
 } // namespace
@@ -93,20 +113,35 @@ QString PngquantService::compress(const QString& input, const QString& output, i
             throw CompressionError(CompressionError::Case::PngquantQualityTooLow);
         if (result.exitCode == 98)
             throw CompressionError(CompressionError::Case::PngquantFileTooLarge);
-        if (result.exitCode == 0) {
-            if (isCompletePng(absoluteOutput))
-                return output;
-            if (hasNoSpaceLeft(QFileInfo(absoluteOutput).absolutePath()))
-                throw CompressionError(CompressionError::Case::PngquantFailed, whyNotWritten(absoluteOutput, ENOSPC));
-            throw CompressionError(CompressionError::Case::PngquantFailed);
-        }
+        if (result.exitCode == 0 && isCompletePng(absoluteOutput))
+            return output;
         break;
     case ChildProcess::Outcome::Crashed:
         break;
     }
-    if (const auto text = result.errorOutputText())
-        log::line(QStringLiteral("pngquant error: ") + *text);
-    throw CompressionError(CompressionError::Case::PngquantFailed, result.whyFailed(QStringLiteral("pngquant")));
+    const bool crashed = result.outcome == ChildProcess::Outcome::Crashed;
+    if (crashed || result.exitCode != 0) {
+        if (const auto text = result.errorOutputText())
+            log::line(QStringLiteral("pngquant error: ") + *text);
+    }
+    if (crashed)
+        throw CompressionError(CompressionError::Case::PngquantFailed, result.whyFailed(QStringLiteral("pngquant")));
+    // A status number tells a person nothing: it is said in words, and the log keeps pngquant's own.
+    const Failure failure = result.exitCode == 0 ? Failure::Writing : failureOf(result.exitCode);
+    if (failure == Failure::Writing && hasNoSpaceLeft(QFileInfo(absoluteOutput).absolutePath()))
+        throw CompressionError(CompressionError::Case::PngquantFailed, whyNotWritten(absoluteOutput, ENOSPC));
+    switch (failure) {
+    case Failure::ReadingRefused:
+        throw PngquantReadingRefused(CompressionError::Case::PngquantFailed, L("reason_pngquant_reading_refused"));
+    case Failure::Writing:
+        throw CompressionError(CompressionError::Case::PngquantFailed,
+                               result.exitCode == 0 ? QString() : L("reason_pngquant_not_written"));
+    case Failure::Memory:
+        throw CompressionError(CompressionError::Case::PngquantFailed, L("reason_pngquant_out_of_memory"));
+    case Failure::Other:
+        break;
+    }
+    throw CompressionError(CompressionError::Case::PngquantFailed, L("reason_pngquant_own_error"));
 }
 
 } // namespace kv

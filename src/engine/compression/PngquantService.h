@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/Errors.h"
 #include "platform/Resources.h"
 
 #include <QString>
@@ -8,6 +9,13 @@
 #include <chrono>
 
 namespace kv {
+
+// pngquant's PNG reader refused its input (a damaged checksum, a chunk it does not accept, a colour type it does
+// not take), where another reader may still read the picture. A PngquantFailed CompressionError like any other.
+class PngquantReadingRefused : public CompressionError {
+public:
+    using CompressionError::CompressionError;
+};
 
 // Runs the pngquant program that travels in the application's resources ("Tools/pngquant") on one file.
 // Stateless apart from where it looks and how long it waits: any number of threads may call it at once.
@@ -33,7 +41,8 @@ public:
     // Quantises `input` into `output` (its folder is created). The program's error output is drained while
     // it runs; a run that uses more processor time than the time limit allows for the picture's size is
     // killed, and so is one still running when this process quits. Throws CompressionError (PngquantNotFound,
-    // PngquantFailed, PngquantQualityTooLow, PngquantFileTooLarge) or PlatformError for the folder.
+    // PngquantFailed, PngquantQualityTooLow, PngquantFileTooLarge), its PngquantReadingRefused, or PlatformError
+    // for the folder. A failure's reason is said in words, never as pngquant's status number.
     virtual QString compress(const QString& input, const QString& output, int lower, int upper) const;
 
 private:

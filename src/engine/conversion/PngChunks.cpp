@@ -11,6 +11,8 @@ namespace {
 
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 
+} // namespace
+
 QByteArray chunk(const char *type, const QByteArray &data) {
     QByteArray typeAndData = QByteArray(type, 4) + data;
     QByteArray out;
@@ -24,8 +26,6 @@ QByteArray chunk(const char *type, const QByteArray &data) {
     out.append(crc);
     return out;
 }
-
-} // namespace
 
 std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray &exifBlock,
                                        const QByteArray &iccProfile, const QByteArray &colourChunks) {

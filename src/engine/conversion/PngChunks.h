@@ -7,6 +7,9 @@
 
 namespace kv::png {
 
+// A whole chunk: length, type (four letters), data and checksum.
+QByteArray chunk(const char *type, const QByteArray &data);
+
 // Adds metadata to a finished PNG file right after its header chunk: an "eXIf" chunk with `exifBlock` (TIFF
 // structure) and an "iCCP" chunk with `iccProfile`, each when not empty. Without a profile, `colourChunks`
 // (whole gAMA and cHRM chunks, another PNG's way of stating its colours) go in when not empty. Chunks they

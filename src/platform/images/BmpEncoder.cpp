@@ -11,13 +11,22 @@
 namespace kv::images {
 namespace {
 
-constexpr int headerBytes = 14 + 40;
+constexpr int fileHeaderBytes = 14;
+constexpr int infoHeaderBytes = 40;
+// The version 4 header: the 40-byte one, then the channel masks, the colour space and its unused fields.
+constexpr int v4HeaderBytes = 108;
+constexpr quint32 bitfields = 3;
+constexpr quint32 srgbSpace = 0x73524742; // "sRGB"
+
+enum class Pixels { Rgb, Gray, Rgba };
 
 struct Shape {
     QSize size;
-    bool gray = false;
-    qint64 rowBytes() const { return (qint64(size.width()) * (gray ? 1 : 3) + 3) / 4 * 4; }
-    qint64 pixelOffset() const { return headerBytes + (gray ? 256 * 4 : 0); }
+    Pixels pixels = Pixels::Rgb;
+    int bytesPerPixel() const { return pixels == Pixels::Gray ? 1 : pixels == Pixels::Rgb ? 3 : 4; }
+    qint64 rowBytes() const { return (qint64(size.width()) * bytesPerPixel() + 3) / 4 * 4; }
+    int infoBytes() const { return pixels == Pixels::Rgba ? v4HeaderBytes : infoHeaderBytes; }
+    qint64 pixelOffset() const { return fileHeaderBytes + infoBytes() + (pixels == Pixels::Gray ? 256 * 4 : 0); }
     qint64 fileBytes() const { return pixelOffset() + rowBytes() * size.height(); }
 };
 
@@ -29,31 +38,46 @@ QByteArray head(const Shape& shape, QSize dotsPerMeter) {
     p[1] = 'M';
     qToLittleEndian(quint32(shape.fileBytes()), p + 2);
     qToLittleEndian(quint32(shape.pixelOffset()), p + 10);
-    qToLittleEndian(quint32(40), p + 14);
+    qToLittleEndian(quint32(shape.infoBytes()), p + 14);
     qToLittleEndian(qint32(shape.size.width()), p + 18);
     qToLittleEndian(qint32(shape.size.height()), p + 22); // positive: bottom-up, as every reader takes
     qToLittleEndian(quint16(1), p + 26);
-    qToLittleEndian(quint16(shape.gray ? 8 : 24), p + 28);
+    qToLittleEndian(quint16(shape.bytesPerPixel() * 8), p + 28);
+    if (shape.pixels == Pixels::Rgba) {
+        // Each pixel a little-endian word 0xAARRGGBB (blue, green, red, alpha in memory); alpha not premultiplied.
+        qToLittleEndian(bitfields, p + 30);
+        qToLittleEndian(quint32(0x00FF0000), p + 54);
+        qToLittleEndian(quint32(0x0000FF00), p + 58);
+        qToLittleEndian(quint32(0x000000FF), p + 62);
+        qToLittleEndian(quint32(0xFF000000), p + 66);
+        qToLittleEndian(srgbSpace, p + 70);
+    }
     qToLittleEndian(quint32(shape.rowBytes() * shape.size.height()), p + 34);
     qToLittleEndian(qint32(dotsPerMeter.width()), p + 38);
     qToLittleEndian(qint32(dotsPerMeter.height()), p + 42);
-    if (shape.gray) {
+    if (shape.pixels == Pixels::Gray) {
         qToLittleEndian(quint32(256), p + 46);
         qToLittleEndian(quint32(256), p + 50);
         for (int i = 0; i < 256; ++i) {
-            uchar* entry = p + headerBytes + i * 4;
+            uchar* entry = p + fileHeaderBytes + infoHeaderBytes + i * 4;
             entry[0] = entry[1] = entry[2] = uchar(i);
         }
     }
     return bytes;
 }
 
-// One row as stored: blue, green, red, padded.
+// One row as stored: blue, green, red (and alpha), padded.
 void storeRow(const uchar* row, uchar* out, const Shape& shape) {
     const int width = shape.size.width();
-    if (shape.gray) {
+    if (shape.pixels == Pixels::Gray) {
         std::copy_n(row, width, out);
         std::fill(out + width, out + shape.rowBytes(), uchar(0));
+        return;
+    }
+    if (shape.pixels == Pixels::Rgba) { // rows of QRgb words: 0xAARRGGBB
+        const auto* words = reinterpret_cast<const QRgb*>(row);
+        for (int x = 0; x < width; ++x)
+            qToLittleEndian(quint32(words[x]), out + 4 * x);
         return;
     }
     for (int x = 0; x < width; ++x, row += 3, out += 3) {
@@ -64,8 +88,8 @@ void storeRow(const uchar* row, uchar* out, const Shape& shape) {
     std::fill(out, out + (shape.rowBytes() - qint64(width) * 3), uchar(0));
 }
 
-bool fits(QSize size) {
-    return size.width() > 0 && size.height() > 0 && Shape{size, false}.fileBytes() <= 0xffffffffLL;
+bool fits(const Shape& shape) {
+    return shape.size.width() > 0 && shape.size.height() > 0 && shape.fileBytes() <= 0xffffffffLL;
 }
 
 bool writeAt(int fd, const char* data, qint64 length, qint64 offset) {
@@ -85,10 +109,15 @@ bool writeAt(int fd, const char* data, qint64 length, qint64 offset) {
 } // namespace
 
 std::optional<QByteArray> encodeBmp(const QImage& image) {
-    const bool gray = image.format() == QImage::Format_Grayscale8;
-    if ((!gray && image.format() != QImage::Format_RGB888) || !fits(image.size()))
+    Shape shape{image.size()};
+    switch (image.format()) {
+    case QImage::Format_RGB888: shape.pixels = Pixels::Rgb; break;
+    case QImage::Format_Grayscale8: shape.pixels = Pixels::Gray; break;
+    case QImage::Format_ARGB32: shape.pixels = Pixels::Rgba; break;
+    default: return std::nullopt;
+    }
+    if (!fits(shape))
         return std::nullopt;
-    const Shape shape{image.size(), gray};
     QByteArray bytes = head(shape, QSize(image.dotsPerMeterX(), image.dotsPerMeterY()));
     bytes.resize(qsizetype(shape.fileBytes()));
     uchar* pixels = reinterpret_cast<uchar*>(bytes.data()) + shape.pixelOffset();
@@ -109,12 +138,13 @@ BmpRowWriter::BmpRowWriter() : m_state(std::make_unique<State>()) {}
 BmpRowWriter::~BmpRowWriter() = default;
 
 std::unique_ptr<BmpRowWriter> BmpRowWriter::start(int fd, QSize size, bool gray, QSize dotsPerMeter) {
-    if (fd < 0 || !fits(size))
+    const Shape shape{size, gray ? Pixels::Gray : Pixels::Rgb};
+    if (fd < 0 || !fits(shape))
         return nullptr;
     std::unique_ptr<BmpRowWriter> writer(new BmpRowWriter);
     State& s = *writer->m_state;
     s.fd = fd;
-    s.shape = Shape{size, gray};
+    s.shape = shape;
     s.row.resize(std::size_t(s.shape.rowBytes()));
     const QByteArray bytes = head(s.shape, dotsPerMeter);
     if (!writeAt(fd, bytes.constData(), bytes.size(), 0))

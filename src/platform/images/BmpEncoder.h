@@ -10,9 +10,10 @@
 
 namespace kv::images {
 
-// An uncompressed BMP of opaque 8-bit pixels: 24-bit colour, or 8-bit gray through a palette of the 256 grays;
-// rows stored bottom-up, each padded to four bytes, the resolution in dots per metre. Takes Format_RGB888 or
-// Format_Grayscale8; nothing for other layouts.
+// An uncompressed BMP of 8-bit samples: 24-bit colour, 8-bit gray through a palette of the 256 grays, or 32-bit
+// colour with straight alpha (a version 4 header with channel masks, the alpha mask among them, in sRGB); rows
+// stored bottom-up, each padded to four bytes, the resolution in dots per metre. Takes Format_RGB888,
+// Format_Grayscale8 or Format_ARGB32; nothing for other layouts.
 std::optional<QByteArray> encodeBmp(const QImage& image);
 
 // The same file written a row at a time, top row first, into a regular file open for writing at `fd` (the

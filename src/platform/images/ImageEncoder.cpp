@@ -118,8 +118,12 @@ std::optional<QByteArray> encodeTiff(const QImage& image, const EncodeOptions& o
 }
 
 std::optional<QByteArray> encodeBmp(const QImage& image, const EncodeOptions& options) {
-    // BMP holds neither alpha nor a profile: the pixels are flattened and turned into sRGB.
-    const QImage flat = flattened(inSrgb(image, options), options);
+    // BMP holds no profile: the pixels are turned into sRGB. Alpha only the 32-bit layout holds, which not every
+    // reader takes: transparent pixels are flattened unless they are to be kept.
+    const QImage srgb = inSrgb(image, options);
+    if (options.keepTransparency && hasTransparentPixels(srgb))
+        return images::encodeBmp(srgb.convertToFormat(QImage::Format_ARGB32));
+    const QImage flat = flattened(srgb, options);
     return images::encodeBmp(flat.convertToFormat(isGray(flat) ? QImage::Format_Grayscale8 : QImage::Format_RGB888));
 }
 
@@ -141,6 +145,29 @@ QImage inSrgbUnlessProfiled(QImage image, const QByteArray& iccProfile) {
     if (iccProfile.isEmpty() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
     return image;
+}
+
+bool hasTransparentPixels(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return false;
+    // Four bytes a pixel, alpha one of them, read where it lies; other layouts a row at a time in such a one.
+    int alpha = -1;
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: alpha = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0; break;
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied: alpha = 3; break;
+    default: break;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const QImage row = alpha >= 0 ? QImage() : image.copy(0, y, image.width(), 1).convertToFormat(QImage::Format_RGBA8888);
+        const uchar* bytes = alpha >= 0 ? image.constScanLine(y) + alpha : row.constBits() + 3;
+        for (int x = 0; x < image.width(); ++x) {
+            if (bytes[std::size_t(x) * 4] != 255)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool canEncode(const QString& typeIdentifier) {

@@ -25,6 +25,8 @@ struct EncodeOptions {
     QByteArray iccProfile;
     // Formats without alpha (JPEG, BMP) composite transparent pixels onto this colour; white when absent.
     std::optional<QColor> background;
+    // A BMP of a picture with transparent pixels keeps them, in a 32-bit layout with an alpha mask, instead.
+    bool keepTransparency = false;
 };
 
 // Encodes one image into the bytes of a complete file of the given content type ("public.png",
@@ -36,6 +38,9 @@ std::optional<QByteArray> encodeImage(QImage image, const QString& typeIdentifie
 
 // Whether encodeImage can write this content type.
 bool canEncode(const QString& typeIdentifier);
+
+// Whether any pixel of the image is less than opaque (a format with an alpha channel may still have none).
+bool hasTransparentPixels(const QImage& image);
 
 // The ICC profile an encoder embeds for gray or colour pixels in `space`: `iccProfile` when given, else the
 // space's own unless it is plain sRGB; empty when neither describes such pixels.

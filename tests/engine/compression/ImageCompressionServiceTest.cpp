@@ -2,6 +2,7 @@
 #include "../jpeg/JpegFixtures.h"
 #include "engine/Errors.h"
 #include "engine/compression/ImageCompressionService.h"
+#include "engine/conversion/PngChunks.h"
 #include "platform/ChildProcess.h"
 #include "platform/Localization.h"
 #include "platform/PlatformError.h"
@@ -15,11 +16,13 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +467,105 @@ TEST_F(ImageCompressionServiceTest, MultiFrameInputsAreRefusedAndKept) {
         }
         EXPECT_EQ(readFile(inPath(name)), before);
     }
+}
+
+} // namespace
+
+namespace {
+
+// PNGs that the image reader reads but pngquant's reader refuses are compressed from a clean copy of their
+// pixels: in the same look (colour statement, transparency), with nothing of the rest of the file.
+TEST_F(ImageCompressionServiceTest, PngsPngquantCannotReadAreCompressedFromTheirPixels) {
+    QImage seeThrough = flatPicture().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            seeThrough.setPixel(x, y, qRgba(0, 0, 0, 0));
+    QImage adobe = flatPicture();
+    adobe.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    const auto damagedChecksum = [](QByteArray png) {
+        const qsizetype idat = png.indexOf("IDAT");
+        const qsizetype crc = idat + 4 + qFromBigEndian<quint32>(png.constData() + idat - 4);
+        png[crc] = char(png[crc] ^ 0x5A);
+        return png;
+    };
+    const auto withChunkBeforePixels = [](QByteArray png, const char* type, const QByteArray& data) {
+        png.insert(png.indexOf("IDAT") - 4, kv::png::chunk(type, data));
+        return png;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"damaged checksum", damagedChecksum(pngBytes(flatPicture()))},
+        {"empty text chunk", withChunkBeforePixels(pngBytes(flatPicture()), "tEXt", {})},
+        {"empty international text chunk", withChunkBeforePixels(pngBytes(flatPicture()), "iTXt", {})},
+        {"transparent, damaged checksum", damagedChecksum(pngByLibpng(seeThrough, false))},
+        {"profiled, damaged checksum", damagedChecksum(pngBytes(adobe))},
+        {"gamma 1.8, with text, empty text chunk",
+         withChunkBeforePixels(withChunkBeforePixels(pngWithChunks(flatPicture(), {{"gAMA", gammaChunk(1 / 1.8)}}),
+                                                     "tEXt", "Author" + QByteArray(1, '\0') + "Someone"),
+                               "iTXt", {})},
+    };
+    const ImageCompressionService service{kv::PngquantService(realResources())};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write("shot.png", c.bytes);
+        const auto source = kv::ImageSource::open(input);
+        ASSERT_TRUE(source);
+        const auto premultiplied = [](const std::optional<QImage>& image) {
+            return image.value_or(QImage()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage expected = premultiplied(source->decodeFirstImage());
+        const auto result = service.compress(input, toFolder(90));
+        const QByteArray written = readFile(*result.outputPath);
+        EXPECT_FALSE(written.contains("Someone"));
+        const auto output = kv::ImageSource::open(*result.outputPath);
+        ASSERT_TRUE(output);
+        EXPECT_EQ(output->properties().iccProfile, source->properties().iccProfile);
+        EXPECT_EQ(output->properties().pngColourChunks, source->properties().pngColourChunks);
+        // Few colours: quantised, every pixel keeps its colour and alpha.
+        EXPECT_EQ(premultiplied(output->decodeFirstImage()), expected);
+        EXPECT_EQ(readFile(input), c.bytes);
+    }
+}
+
+// pngquant refusing even the clean copy is told in words, never by its status, nor by the copy's name.
+TEST_F(ImageCompressionServiceTest, APngNobodyCanCompressIsToldInWords) {
+    installFakePngquant("echo \"error: cannot decode image $7\" >&2\nexit 25\n");
+    const ImageCompressionService service{kv::PngquantService(fakeResources())};
+    const QByteArray png = pngBytes();
+    const QString input = write("shot.png", png);
+    for (const CompressionSettings& settings : {toFolder(), replacing()}) {
+        try {
+            service.compress(input, settings);
+            ADD_FAILURE() << "compressed";
+        } catch (const CompressionError& error) {
+            EXPECT_EQ(error.message(),
+                      kv::L("error_pngquant_failed") + ' ' + kv::L("reason_pngquant_reading_refused"));
+        }
+        EXPECT_EQ(readFile(input), png);
+    }
+    // The second run was on the clean copy, not on the user's file.
+    EXPECT_NE(tools.recordedArguments().value(6), input);
+}
+
+} // namespace
+
+namespace {
+
+// pngquant drops an eXIf chunk with the rest: the orientation goes back, or the picture would show turned.
+TEST_F(ImageCompressionServiceTest, ATurnedPngStaysUpright) {
+    const QByteArray turned = *kv::png::withMetadata(pngBytes(flatPicture()), exifWithOrientation(6), {});
+    const QString input = write("turned.png", turned);
+    const auto source = kv::ImageSource::open(input);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->properties().orientation, 6);
+    const auto result = ImageCompressionService{kv::PngquantService(realResources())}.compress(input, toFolder(90));
+    ASSERT_FALSE(result.keptOriginal);
+    const auto output = kv::ImageSource::open(*result.outputPath);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->decodeFirstImage().value_or(QImage()).convertToFormat(QImage::Format_RGB32),
+              source->decodeFirstImage().value_or(QImage()).convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

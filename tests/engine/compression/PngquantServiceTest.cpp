@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Errors.h"
 #include "engine/compression/PngquantService.h"
+#include "platform/Localization.h"
 #include "support/FakeTools.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
@@ -127,6 +128,37 @@ TEST_F(PngquantServiceTest, ExitStatusesBecomeResultsOrErrors) {
     }
     // The output folder is made before the program runs, even when the run fails.
     EXPECT_TRUE(QFileInfo(output).absoluteDir().exists());
+}
+
+// A person is told what went wrong, never pngquant's status number; refusals of its reader are told apart, for
+// callers that can give it the picture another way.
+TEST_F(PngquantServiceTest, FailuresAreToldInWordsNeverByStatus) {
+    const struct {
+        int status;
+        const char* reason; // the text's key
+        bool readingRefused;
+    } cases[] = {
+        {2, "reason_pngquant_reading_refused", true},   {25, "reason_pngquant_reading_refused", true},
+        {26, "reason_pngquant_reading_refused", true},  {15, "reason_pngquant_not_written", false},
+        {16, "reason_pngquant_not_written", false},     {17, "reason_pngquant_out_of_memory", false},
+        {24, "reason_pngquant_out_of_memory", false},   {1, "reason_pngquant_own_error", false},
+        {4, "reason_pngquant_own_error", false},        {18, "reason_pngquant_own_error", false},
+        {35, "reason_pngquant_own_error", false},       {3, "reason_pngquant_own_error", false},
+        {127, "reason_pngquant_own_error", false},
+    };
+    for (const auto& c : cases) {
+        installTool("exit " + QByteArray::number(c.status) + "\n");
+        try {
+            service().compress(input, output, 70, 90);
+            ADD_FAILURE() << c.status;
+        } catch (const CompressionError& error) {
+            EXPECT_EQ(error.kind(), CompressionError::Case::PngquantFailed) << c.status;
+            EXPECT_EQ(error.reason(), kv::L(c.reason)) << c.status;
+            EXPECT_FALSE(error.message().contains(QString::number(c.status))) << error.message().toStdString();
+            EXPECT_EQ(dynamic_cast<const kv::PngquantReadingRefused*>(&error) != nullptr, c.readingRefused)
+                << c.status;
+        }
+    }
 }
 
 TEST_F(PngquantServiceTest, ProgramThatCannotRunFails) {

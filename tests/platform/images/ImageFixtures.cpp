@@ -8,9 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-
-#include <libheif/heif.h>
 
 namespace kv::test {
 
@@ -119,45 +116,6 @@ int runProgram(const QString& program, const QStringList& arguments, QByteArray*
     if (output)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-QByteArray heicOf(const QImage& picture, int orientation, const QByteArray& exif, int thumbnailBox) {
-    const QImage stored = picture.convertToFormat(QImage::Format_RGB888);
-    heif_context* context = heif_context_alloc();
-    heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 90);
-    heif_image* image = nullptr;
-    heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, stored.width(), stored.height(), 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < stored.height(); ++y)
-        std::memcpy(plane + y * stride, stored.constScanLine(y), size_t(stored.width()) * 3);
-    heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = heif_orientation(orientation);
-    heif_image_handle* handle = nullptr;
-    heif_context_encode_image(context, image, encoder, options, &handle);
-    if (!exif.isEmpty())
-        heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size()));
-    if (thumbnailBox > 0) {
-        heif_image_handle* thumbnail = nullptr;
-        heif_context_encode_thumbnail(context, image, handle, encoder, options, thumbnailBox, &thumbnail);
-        if (thumbnail)
-            heif_image_handle_release(thumbnail);
-    }
-    QByteArray file;
-    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
-                           static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-                       }};
-    heif_context_write(context, &writer, &file);
-    heif_image_handle_release(handle);
-    heif_encoding_options_free(options);
-    heif_image_release(image);
-    heif_encoder_release(encoder);
-    heif_context_free(context);
-    return file;
 }
 
 } // namespace kv::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/images/ImageSource.h"
+#include "support/RareImages.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,10 +37,6 @@ ImageRead readImage(const QByteArray& bytes);
 
 // A small ICC profile (sRGB primaries with a gamma-2.2 curve, as Qt writes it).
 QByteArray testIccProfile();
-
-// An 8-bit HEIC of `stored` written with libheif: turned by `orientation` through its rotation and mirroring
-// boxes, with `exif` attached when given, and a thumbnail fitting `thumbnailBox` pixels when that is above 0.
-QByteArray heicOf(const QImage& stored, int orientation = 1, const QByteArray& exif = {}, int thumbnailBox = 0);
 
 // Runs a program with arguments; its exit code, or -1 when it cannot start. Output goes to `output`.
 int runProgram(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
