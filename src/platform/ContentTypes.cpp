@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace kv {
 namespace {
@@ -156,6 +157,26 @@ bool looksLikeSvg(const QByteArray& head) {
     return false;
 }
 
+// The first bytes a gzip stream inflates to, at most as many as `head` holds: enough to look for an SVG root as
+// in a plain file, and never more memory than that whatever the stream expands to.
+QByteArray inflatedHead(const QByteArray& head) {
+    z_stream stream{};
+    // 16 over the window bits: a gzip header and trailer.
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return {};
+    QByteArray inflated(head.size(), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(head.constData()));
+    stream.avail_in = uInt(head.size());
+    stream.next_out = reinterpret_cast<Bytef*>(inflated.data());
+    stream.avail_out = uInt(inflated.size());
+    int status = Z_OK;
+    while (status == Z_OK && stream.avail_out > 0 && stream.avail_in > 0)
+        status = inflate(&stream, Z_SYNC_FLUSH);
+    inflated.truncate(qsizetype(stream.total_out));
+    inflateEnd(&stream);
+    return inflated;
+}
+
 } // namespace
 
 QString contentTypeForFileName(const QString& fileName) {
@@ -210,6 +231,9 @@ QString imageTypeOfData(const QByteArray& head) {
             return heif;
     }
     if (looksLikeSvg(head))
+        return types::svg;
+    // A gzip-compressed SVG, as an .svgz file holds it, whatever its name.
+    if (startsWith(head, "\x1F\x8B\x08", 3) && looksLikeSvg(inflatedHead(head)))
         return types::svg;
     return {};
 }
