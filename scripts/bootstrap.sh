@@ -18,15 +18,15 @@ packages=(
   nlohmann-json3-dev libicu-dev
   # programs the application runs
   pngquant
-  # tests and benchmarks
+  # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against)
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils dbus-daemon
-  libheif-examples libtiff-tools webp libjpeg-turbo-progs
+  libheif-examples libtiff-tools webp libjpeg-turbo-progs librsvg2-bin
 )
 
 # Only for the comparisons with other programs under bench/: `scripts/bootstrap.sh --bench`.
 bench_packages=(
   libimage-exiftool-perl
-  libvips-tools imagemagick librsvg2-bin
+  libvips-tools imagemagick
   potrace
   time
 )

@@ -615,9 +615,17 @@
             <source>reason_data_ends_early</source>
             <translation>The file ends before its image does: it is incomplete, as a download or a copy cut short leaves it.</translation>
         </message>
+        <message id="reason_drawing_ended_from_outside">
+            <source>reason_drawing_ended_from_outside</source>
+            <translation>It was not drawn: svgrender, the program that draws SVG files, was ended from outside %2 times (%1).</translation>
+        </message>
         <message id="reason_drawing_needs_more_memory">
             <source>reason_drawing_needs_more_memory</source>
             <translation>Drawing it needs more memory than Kestrovane may use for pictures (%1).</translation>
+        </message>
+        <message id="reason_drawing_over_data_limit">
+            <source>reason_drawing_over_data_limit</source>
+            <translation>Drawing it needs more memory than Kestrovane may use here: the system limits its data size to %1 (ulimit -d).</translation>
         </message>
         <message id="reason_drawing_stopped">
             <source>reason_drawing_stopped</source>
@@ -670,6 +678,10 @@
         <message id="reason_not_a_drawing">
             <source>reason_not_a_drawing</source>
             <translation>Its content is not an SVG drawing that can be read.</translation>
+        </message>
+        <message id="reason_not_a_drawing_librsvg_says">
+            <source>reason_not_a_drawing_librsvg_says</source>
+            <translation>Its content is not an SVG drawing that can be read. librsvg, which reads SVG files, says: %1.</translation>
         </message>
         <message id="reason_not_an_image">
             <source>reason_not_an_image</source>

@@ -25,7 +25,8 @@ QString contentTypeForFileName(const QString& fileName);
 std::optional<QString> contentTypeOfFile(const QString& path);
 
 // The image type identifier of content by its first bytes (4 KiB are plenty); empty when the bytes are no
-// image format this system knows. A PNG named x.jpg is "public.png".
+// image format this system knows. A PNG named x.jpg is "public.png"; a gzip stream whose first inflated bytes
+// open an SVG document is an SVG (an .svgz file under any name).
 QString imageTypeOfData(const QByteArray& head);
 // The same for a file's content; empty when the file cannot be read or is no known image.
 QString imageTypeOfFileContent(const QString& path);

@@ -3,13 +3,20 @@
 // as the session's end does, and a lost display ends it too; neither is recorded as a crash, so neither counts
 // against the files that were at work.
 #include "LaunchHome.h"
+#include "app/SelectionMemory.h"
 #include "platform/CrashRecord.h"
 #include "platform/Preferences.h"
 #include "support/Patience.h"
+#include "support/ProcessTree.h"
+#include "support/SvgFixtures.h"
+#include "support/TestFiles.h"
 #include "workflows/FileItem.h"
 #include "workflows/FileListStore.h"
 #include "workflows/ImageCompressViewModel.h"
+#include "workflows/ImageConverterViewModel.h"
+#include "workflows/StoredFileList.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -37,10 +44,11 @@ protected:
         }
     }
     QString listsFolder() const { return home.filePath(QStringLiteral("config/Kestrovane/lists")); }
+    QString settingsFile() const { return home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")); }
 
     // A compress list of a few pending pictures, for the app to be at work on when it is told to end.
     void storePendingList() {
-        kv::SettingsPreferences preferences(home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")));
+        kv::SettingsPreferences preferences(settingsFile());
         kv::FileListStore list(preferences, QString::fromLatin1(kv::ImageCompressViewModel::filesListKey),
                                kv::FileListStore::Diagnostics::Quiet);
         for (int i = 0; i < 8; ++i) {
@@ -60,6 +68,25 @@ protected:
         return kv::test::eventually([this] {
             return output.contains("restoreFiles") || app.state() == QProcess::NotRunning;
         }) && app.state() == QProcess::Running;
+    }
+    // The converter, open on a list whose only entry is a drawing that takes ages to draw.
+    QString storePendingDrawing() {
+        const QString path = home.filePath(QStringLiteral("Pictures/slow.svg"));
+        kv::test::writeFile(path, kv::test::drawingTakingAges());
+        kv::SettingsPreferences preferences(settingsFile());
+        kv::FileListStore list(preferences, QString::fromLatin1(kv::ImageConverterViewModel::filesListKey),
+                               kv::FileListStore::Diagnostics::Quiet);
+        list.append(kv::FileItem::forFile(path, QFileInfo(path).size()));
+        list.save();
+        preferences.setString(QLatin1String(kv::SelectionMemory::kItemKey), QStringLiteral("image_converter"));
+        preferences.setDouble(QLatin1String(kv::SelectionMemory::kTimestampKey),
+                              double(QDateTime::currentSecsSinceEpoch()));
+        preferences.sync();
+        return path;
+    }
+    QList<kv::FileItem> storedConverterList() {
+        kv::SettingsPreferences preferences(settingsFile());
+        return kv::StoredFileList(preferences, QString::fromLatin1(kv::ImageConverterViewModel::filesListKey)).read().items;
     }
     bool ended() {
         return kv::test::eventually([this] { return app.state() == QProcess::NotRunning; });
@@ -87,6 +114,26 @@ TEST_F(AppEnds, AClosedTerminalEndsTheAppAsTheSessionsEndDoes) {
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(crashRecord(), QByteArray());
     }
+}
+
+// A session's end signals the whole process group: the drawing's process may end before the app has begun to
+// quit. The drawing is no fault of librsvg's: its entry stays pending, to run again at the next start.
+TEST_F(AppEnds, ASessionsEndWhileADrawingIsDrawnLeavesItPending) {
+    const QString drawing = storePendingDrawing();
+    // A group of its own, as a session's programs have.
+    app.setChildProcessModifier([] { ::setpgid(0, 0); });
+    ASSERT_TRUE(launch()) << output.constData();
+    const pid_t group = pid_t(app.processId());
+    ASSERT_TRUE(kv::test::eventually([&] { return !kv::test::childrenNamed(group, "svgrender").isEmpty(); }))
+        << "the converter draws its pending drawing";
+    ::kill(-group, SIGTERM);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(crashRecord(), QByteArray());
+    const QList<kv::FileItem> stored = storedConverterList();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].path, drawing);
+    EXPECT_EQ(stored[0].status.kind(), kv::ProcessingStatus::Kind::Pending) << stored[0].status.errorMessage().toStdString();
 }
 
 // Qt ends the application when its display's server goes away (it exits, it does not crash): no crash is recorded,

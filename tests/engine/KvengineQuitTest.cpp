@@ -3,6 +3,8 @@
 // still accounts for every file it was given.
 #include "platform/Localization.h"
 #include "support/Patience.h"
+#include "support/ProcessTree.h"
+#include "support/SvgFixtures.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,36 @@ TEST(KvengineQuit, ASignalInTheMiddleOfAGigabyteLeavesNoTemporary) {
         EXPECT_TRUE(kv::test::folderEntries(dir.filePath(QStringLiteral("data/Kestrovane/temporaries"))).isEmpty())
             << "a clean end leaves no record";
     }
+}
+
+// A session's end (or timeout) signals the whole process group: the drawing's process ends with the command. The
+// command says the drawing was stopped, as every other file cut short, and blames no library.
+TEST(KvengineQuit, ASignalToTheGroupWhileADrawingIsDrawnSaysItWasStopped) {
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath(QStringLiteral("slow.svg"));
+    kv::test::writeFile(drawing, kv::test::drawingTakingAges());
+    QProcess engine;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    engine.setProcessEnvironment(environment);
+    // A group of its own, as a terminal gives a command it runs.
+    engine.setChildProcessModifier([] { ::setpgid(0, 0); });
+    engine.start(QStringLiteral(KV_BUILD_DIR "/bench/kvengine"),
+                 {QStringLiteral("convert"), drawing, QStringLiteral("--to"), QStringLiteral("PNG"), QStringLiteral("--out"),
+                  dir.filePath(QStringLiteral("out"))});
+    ASSERT_TRUE(engine.waitForStarted(kv::test::patienceMs));
+    const pid_t group = pid_t(engine.processId());
+    ASSERT_TRUE(kv::test::eventually([&] { return !kv::test::childrenNamed(group, "svgrender").isEmpty(); }));
+    ::kill(-group, SIGTERM);
+    ASSERT_TRUE(engine.waitForFinished(kv::test::patienceMs));
+    EXPECT_EQ(engine.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(engine.exitCode(), 128 + SIGTERM);
+    const QByteArray line = engine.readAllStandardOutput().trimmed();
+    EXPECT_TRUE(line.contains("\"ok\":false")) << line.toStdString();
+    EXPECT_TRUE(line.contains(kv::L("reason_program_stopped_quitting").arg(QStringLiteral("svgrender")).toUtf8())
+                || line.contains(kv::L("reason_stopped_quitting").toUtf8()))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains("librsvg")) << line.toStdString();
 }
 
 } // namespace

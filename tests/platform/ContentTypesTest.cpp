@@ -65,6 +65,13 @@ TEST(ContentTypes, ImageTypeByContent) {
         {"public.svg-image", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"},
         {"public.svg-image", "\xEF\xBB\xBF  <?xml version=\"1.0\"?>\n<!-- c -->\n<svg width=\"1\">"},
         {"public.svg-image", "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x\">\n<svg>"},
+        {"public.svg-image", test::gzipped(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg"/>)")},
+        // The head of a gzip stream that inflates far past what is looked at.
+        {"public.svg-image", test::gzippedDrawingWithSpaces(1 << 20).left(4096)},
+        {"", test::gzipped("<html><body><svg></svg></body></html>")},
+        {"", test::gzipped("plain text")},
+        {"", test::gzipped(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)").left(10)}, // its header alone
+        {"", QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03<svg not deflated", 27)},
         {"", "<html><body><svg></svg></body></html>"},
         {"", "<?xml version=\"1.0\"?><svgfoo/>"},
         {"", "BM this is text that starts like a bitmap"},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/SvgFixtures.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QString>
 
@@ -26,6 +27,12 @@ QByteArray drawingLibrsvgStopsOn() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray drawingTakingAges() {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><filter id="t">)"
+           R"(<feTurbulence baseFrequency="0.05" numOctaves="100000"/></filter>)"
+           R"svg(<rect width="64" height="64" filter="url(#t)"/></svg>)svg";
+}
+
 QByteArray entityExpandingDrawing() {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY a \"" + QByteArray("<g/>").repeated(10)
            + "\">\n<!ENTITY b \"" + QByteArray("&a;").repeated(100)
@@ -35,26 +42,30 @@ QByteArray entityExpandingDrawing() {
 
 namespace {
 
-// Bytes fed in pieces, compressed as an .svgz file is: a gzip header, the deflated bytes and a trailer.
-class GzipWriter {
+// A deflate stream made a piece at a time: gzip's (a header and a trailer, as in an .svgz file), or zlib's.
+class Deflate {
 public:
-    GzipWriter() { m_ok = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~GzipWriter() {
-        if (m_ok)
+    enum class Wrapper { Gzip, Zlib };
+    Deflate(Wrapper wrapper, int level) {
+        // 16 over the window bits: a gzip header and trailer.
+        const int windowBits = wrapper == Wrapper::Gzip ? 15 + 16 : 15;
+        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflate() {
+        if (m_ready)
             deflateEnd(&m_stream);
     }
-    GzipWriter(const GzipWriter&) = delete;
-    GzipWriter& operator=(const GzipWriter&) = delete;
-
-    void feed(const QByteArray& bytes) { deflateSome(bytes, Z_NO_FLUSH); }
-    QByteArray finish() {
-        deflateSome({}, Z_FINISH);
-        return m_ok ? m_compressed : QByteArray();
+    Deflate(const Deflate&) = delete;
+    Deflate& operator=(const Deflate&) = delete;
+    void feed(const QByteArray& bytes) { pass(bytes, Z_NO_FLUSH); }
+    QByteArray finish(const QByteArray& last) {
+        pass(last, Z_FINISH);
+        return m_ready ? m_compressed : QByteArray();
     }
 
 private:
-    void deflateSome(const QByteArray& bytes, int flush) {
-        if (!m_ok)
+    void pass(const QByteArray& bytes, int flush) {
+        if (!m_ready)
             return;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
         m_stream.avail_in = uInt(bytes.size());
@@ -68,27 +79,50 @@ private:
     }
 
     z_stream m_stream{};
-    bool m_ok = false;
+    bool m_ready = false;
     QByteArray m_compressed;
 };
 
 } // namespace
 
+QByteArray gzipped(const QByteArray& bytes) {
+    return Deflate(Deflate::Wrapper::Gzip, Z_BEST_SPEED).finish(bytes);
+}
+
 QByteArray gzippedDrawingWithSpaces(qint64 spaces) {
-    GzipWriter gzip;
-    gzip.feed(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/>)");
+    Deflate gzip(Deflate::Wrapper::Gzip, Z_BEST_SPEED);
+    gzip.feed(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="red"/>)");
     const QByteArray blank(1 << 20, ' ');
     for (qint64 left = spaces; left > 0; left -= blank.size())
         gzip.feed(blank.left(qsizetype(std::min<qint64>(left, blank.size()))));
-    gzip.feed("</svg>");
-    return gzip.finish();
+    return gzip.finish("</svg>");
 }
 
-QByteArray gzipped(const QByteArray& bytes) {
-    GzipWriter gzip;
-    gzip.feed(bytes);
-    return gzip.finish();
+QByteArray drawingWithAnImageTooLargeToDecode() {
+    // A transparent 12000 x 12000 PNG (half a megabyte compressed, 576 MB decoded).
+    constexpr quint32 side = 12000;
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint32(data.size());
+        const QByteArray typed = QByteArray(type) + data;
+        out.writeRawData(typed.constData(), int(typed.size()));
+        out << quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())));
+        return bytes;
+    };
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << side << side << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    const QByteArray row(1 + qsizetype(side) * 4, '\0'); // filter byte, then transparent black
+    Deflate rows(Deflate::Wrapper::Zlib, Z_BEST_COMPRESSION);
+    for (quint32 y = 1; y < side; ++y)
+        rows.feed(row);
+    const QByteArray idat = rows.finish(row);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", idat)
+                           + chunk("IEND", {});
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="10" height="10">)"
+           R"(<rect width="10" height="10" fill="#00f"/><image width="10" height="10" xlink:href="data:image/png;base64,)"
+           + png.toBase64() + R"("/></svg>)";
 }
 
 int seeThroughPixels(const QImage& image) {

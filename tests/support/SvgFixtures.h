@@ -15,6 +15,11 @@ QByteArray drawingLibrsvgRefuses();
 // tiled): the process that draws it ends with SIGABRT.
 QByteArray drawingLibrsvgStopsOn();
 
+// A 64 x 64 drawing whose filter (turbulence of a hundred thousand octaves) takes librsvg some twenty seconds at
+// its own size and as many times longer as a bitmap has more pixels: drawn at 512 x 512 or more, it is still being
+// drawn whenever a test ends its process.
+QByteArray drawingTakingAges();
+
 // A drawing of a kilobyte whose two entities expand to a million empty groups as it is parsed (over a gigabyte
 // of librsvg's memory).
 QByteArray entityExpandingDrawing();
@@ -23,6 +28,10 @@ QByteArray entityExpandingDrawing();
 QByteArray gzippedDrawingWithSpaces(qint64 spaces);
 // The bytes gzip-compressed, as in an .svgz file.
 QByteArray gzipped(const QByteArray& bytes);
+
+// A blue 10 x 10 drawing under an embedded PNG of 12000 x 12000 pixels: decoding the PNG takes 576 MB, which a
+// drawing's process held to a small share fails to get. librsvg then draws the drawing without it.
+QByteArray drawingWithAnImageTooLargeToDecode();
 
 // How many pixels of the image are below full opacity.
 int seeThroughPixels(const QImage& image);

@@ -72,6 +72,26 @@ Size Drawing::naturalSize() const {
     return {};
 }
 
+Size Drawing::box(int width, int height) const {
+    const Size natural = naturalSize();
+    if (natural.width > 0 && natural.height > 0)
+        return natural;
+    // A drawing of no size of its own reaches as far as it draws, from its origin: laid out in the bitmap, where
+    // lengths in percent find their base.
+    auto* handle = static_cast<RsvgHandle*>(m_handle.get());
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    RsvgRectangle ink{};
+    RsvgRectangle logical{};
+    GError* error = nullptr;
+    if (!rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, &error)) {
+        takeMessage(error);
+        return {};
+    }
+    if (ink.width <= 0 || ink.height <= 0)
+        return {};
+    return {ink.x + ink.width, ink.y + ink.height};
+}
+
 Render Drawing::render(int width, int height) const {
     Render render;
     // Cairo's image surfaces stop at 32767 pixels on a side.
@@ -87,13 +107,14 @@ Render Drawing::render(int width, int height) const {
     {
         const std::unique_ptr<cairo_t, ContextRelease> cairo(cairo_create(surface.get()));
         // librsvg fits a drawing into its viewport with the aspect ratio kept, which leaves bands across a bitmap
-        // of rounded sides: the drawing gets a viewport of its own size, stretched by cairo onto the whole bitmap.
-        const Size natural = naturalSize();
+        // of rounded sides: the drawing gets a viewport of its own box, stretched by cairo onto the whole bitmap,
+        // as librsvg's own converter draws at a size it is given.
+        const Size box = this->box(width, height);
         RsvgRectangle viewport{0, 0, double(width), double(height)};
-        if (natural.width > 0 && natural.height > 0) {
-            cairo_scale(cairo.get(), width / natural.width, height / natural.height);
-            viewport.width = natural.width;
-            viewport.height = natural.height;
+        if (box.width > 0 && box.height > 0) {
+            cairo_scale(cairo.get(), width / box.width, height / box.height);
+            viewport.width = box.width;
+            viewport.height = box.height;
         }
         // A size cairo cannot take (a scale out of its range) fails that size alone, before librsvg is asked.
         cairo_status_t status = cairo_status(cairo.get());

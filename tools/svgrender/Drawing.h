@@ -37,12 +37,16 @@ public:
     // Its absolute width and height in CSS pixels, else its viewBox, else 0 x 0.
     Size naturalSize() const;
 
-    // The whole drawing scaled into exactly width x height pixels on a transparent background: its natural box
-    // is stretched over the bitmap's (callers that keep the aspect ratio ask for a bitmap of its proportions). A
-    // drawing without a natural size is laid out in a viewport of the bitmap's size.
+    // The whole drawing scaled into exactly width x height pixels on a transparent background: its box is
+    // stretched over the bitmap's (callers that keep the aspect ratio ask for a bitmap of its proportions). Its
+    // box is its natural size; for a drawing without one, what it draws, from its origin to its far edges.
     Render render(int width, int height) const;
 
 private:
+    // The user-space box drawn over a bitmap of width x height pixels; 0 x 0 when the drawing has none (it draws
+    // nothing), and then it is laid out in a viewport of the bitmap's size.
+    Size box(int width, int height) const;
+
     struct Release {
         void operator()(void* handle) const;
     };

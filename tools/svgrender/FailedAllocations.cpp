@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FailedAllocations.h"
+#include "Sanitizers.h"
 
 #include <cerrno>
 #include <csignal>
@@ -8,18 +9,15 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KV_ALLOCATOR_IS_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define KV_ALLOCATOR_IS_SANITIZERS 1
-#endif
-#endif
-
 namespace {
 
 volatile std::sig_atomic_t failed = 0;
 int faultStatus = 0;
+
+} // namespace
+
+#ifndef KV_SANITIZER_ALLOCATOR
+namespace {
 
 void* noted(void* block) {
     if (!block)
@@ -29,7 +27,6 @@ void* noted(void* block) {
 
 } // namespace
 
-#ifndef KV_ALLOCATOR_IS_SANITIZERS
 // glibc's allocator under its exported names: every allocation of this process, its libraries' included, passes
 // through these wrappers (free and malloc_usable_size stay glibc's own, which own the blocks).
 extern "C" {
@@ -73,6 +70,8 @@ void onFault(int signal) {
 } // namespace
 
 bool anyAllocationFailed() { return failed != 0; }
+
+void forgetFailedAllocations() { failed = 0; }
 
 void endFaultsAfterFailedAllocationWith(int status) {
     faultStatus = status;

@@ -7,9 +7,11 @@ namespace kv::svgrender {
 // and Rust abort, libxml2 may go on with what it lacks and fault later. This process notes every allocation that
 // failed, so that whichever way the work then ends, it is told as "out of memory".
 
-// Whether any allocation of this process has failed. (Always false in a sanitized build, whose allocator is the
-// sanitizer's own and is not watched.)
+// Whether any allocation of this process has failed since the last forgetFailedAllocations(). (Always false in a
+// sanitized build, whose allocator is the sanitizer's own and is not watched.)
 bool anyAllocationFailed();
+// Starts a new piece of work: what failed before it tells nothing of how it ends.
+void forgetFailedAllocations();
 
 // From now on, a fatal signal after a failed allocation ends the process with `status`; any other fault still
 // ends it as it would have.

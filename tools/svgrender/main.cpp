@@ -5,6 +5,7 @@
 #include "Drawing.h"
 #include "FailedAllocations.h"
 #include "Pipe.h"
+#include "Sanitizers.h"
 
 #include "platform/images/SvgRenderProtocol.h"
 
@@ -29,12 +30,18 @@ namespace {
 // (some 30 MB, measured with one line of text) and a thread for each core, each with its stack and its arena.
 std::uint64_t runtimeAllowance() {
     const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    return (std::uint64_t(64) << 20) + std::uint64_t(cores) * (std::uint64_t(4) << 20);
+    std::uint64_t allowance = (std::uint64_t(64) << 20) + std::uint64_t(cores) * (std::uint64_t(4) << 20);
+#ifdef KV_SANITIZER_ALLOCATOR
+    // A sanitizer's allocator keeps freed blocks aside before it reuses them (AddressSanitizer's quarantine: 256 MB)
+    // and pads every block: a drawing that follows many references takes some 300 MB more than it would.
+    allowance += std::uint64_t(1) << 30;
+#endif
+    return allowance;
 }
 
 // The data memory (private, writable) this process has mapped so far: its libraries' data and their start-up
-// allocations. In a build with AddressSanitizer it holds the sanitizer's shadow, terabytes, so that the limit
-// holds nothing back there.
+// allocations. In a build with AddressSanitizer it holds the sanitizer's shadow memory too, terabytes reserved
+// at its start.
 std::uint64_t dataHeld() {
     std::FILE* status = std::fopen("/proc/self/status", "re");
     if (!status)
@@ -50,9 +57,16 @@ std::uint64_t dataHeld() {
 }
 
 // Holds the process to `work` bytes beyond what it holds now: allocations past it fail, and the process ends
-// saying so, instead of taking memory the application was not granted.
-bool limitMemory(std::uint64_t work) {
-    const rlim_t limit = rlim_t(dataHeld() + runtimeAllowance() + work);
+// saying so, instead of taking memory the application was not granted. Never past the hard limit it inherited,
+// which it may not raise: `capped` tells whether that limit held it under what it was given.
+bool limitMemory(std::uint64_t work, bool& capped) {
+    rlimit inherited{};
+    if (::getrlimit(RLIMIT_DATA, &inherited) != 0)
+        return false;
+    rlim_t limit = rlim_t(dataHeld() + runtimeAllowance() + work);
+    capped = inherited.rlim_max != RLIM_INFINITY && limit > inherited.rlim_max;
+    if (capped)
+        limit = inherited.rlim_max;
     const rlimit data{limit, limit};
     return ::setrlimit(RLIMIT_DATA, &data) == 0;
 }
@@ -62,8 +76,9 @@ int usage() {
     return 2;
 }
 
-// Reads the document, answers with its size, then draws each size asked for until the pipe closes.
-int serve() {
+// Reads the document, answers with its size, then draws each size asked for until the pipe closes. Runs out of
+// memory with `outOfMemory`.
+int serve(int outOfMemory) {
     Pipe pipe;
     std::uint64_t length = 0;
     if (!pipe.read(&length, sizeof length))
@@ -73,11 +88,11 @@ int serve() {
     if (!pipe.read(document.data(), document.size()))
         return 1;
     std::string whyNot;
-    bool outOfMemory = false;
-    std::optional<Drawing> drawing = Drawing::parse(document, whyNot, outOfMemory);
+    bool parseRanOut = false;
+    std::optional<Drawing> drawing = Drawing::parse(document, whyNot, parseRanOut);
     std::vector<unsigned char>().swap(document);
-    if (outOfMemory || (!drawing && anyAllocationFailed()))
-        return outOfMemoryStatus;
+    if (parseRanOut || (!drawing && anyAllocationFailed()))
+        return outOfMemory;
     if (!drawing)
         return pipe.writeReply(Reply::Unreadable) && pipe.writeText(whyNot) ? 0 : 1;
     const Size natural = drawing->naturalSize();
@@ -87,10 +102,12 @@ int serve() {
 
     std::uint32_t pixels[2];
     while (pipe.read(pixels, sizeof pixels)) {
+        // Each render is judged by its own allocations: one that failed and was got over before says nothing.
+        forgetFailedAllocations();
         const Render render = drawing->render(int(pixels[0]), int(pixels[1]));
         // A drawing that failed once memory ran short failed for want of it, whatever librsvg made of that.
         if (render.outcome != Render::Outcome::Drawn && anyAllocationFailed())
-            return outOfMemoryStatus;
+            return outOfMemory;
         bool written = false;
         switch (render.outcome) {
         case Render::Outcome::Drawn:
@@ -105,7 +122,7 @@ int serve() {
             written = pipe.writeReply(Reply::NotDrawn);
             break;
         case Render::Outcome::OutOfMemory:
-            return outOfMemoryStatus;
+            return outOfMemory;
         }
         if (!written)
             return 1;
@@ -128,16 +145,18 @@ int main(int argc, char* argv[]) {
     ::setrlimit(RLIMIT_CORE, &noCore);
     // An application that went away ends this process at its next write, quietly.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!limitMemory(work)) {
+    bool capped = false;
+    if (!limitMemory(work, capped)) {
         std::perror("svgrender: cannot limit its memory");
         return 1;
     }
-    endFaultsAfterFailedAllocationWith(outOfMemoryStatus);
+    const int outOfMemory = capped ? outOfMemoryAtDataLimitStatus : outOfMemoryStatus;
+    endFaultsAfterFailedAllocationWith(outOfMemory);
     int status = 0;
     try {
-        status = serve();
+        status = serve(outOfMemory);
     } catch (const std::bad_alloc&) {
-        status = outOfMemoryStatus;
+        status = outOfMemory;
     }
     // Nothing to tidy up: what librsvg and its libraries set up goes with the process.
     std::fflush(stderr);

@@ -10,9 +10,13 @@
 #include "platform/images/SvgRenderChild.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <sys/resource.h>
 
 namespace kv {
 namespace images {
@@ -60,6 +64,31 @@ QString program() {
 }
 
 const QString programName = QStringLiteral("svgrender");
+
+// A drawing whose process something outside ends this many times fails: a session's end or a kill ends it once
+// (and this process with it), so only a watcher that ends it again and again gets that far.
+constexpr int endsFromOutsideTolerated = 3;
+
+// librsvg's words for a document libxml2 refused ("XML parse error: Error domain 1 code 89 on line 3 column 44 of
+// data: Detected an entity reference loop") as a person reads them: "Detected an entity reference loop (line 3,
+// column 44)". Other words are kept as they are.
+QString readableParseError(const QString& words) {
+    static const QRegularExpression libxml(QStringLiteral(
+        R"(^XML parse error: Error domain \d+ code \d+ on line (\d+) column (\d+) of data: (.*)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = libxml.match(words.trimmed());
+    if (!match.hasMatch())
+        return words.trimmed();
+    return QStringLiteral("%1 (line %2, column %3)").arg(match.captured(3).trimmed(), match.captured(1), match.captured(2));
+}
+
+// The data-size limit this process inherited, which its programs inherit in turn.
+qint64 dataLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_max == RLIM_INFINITY)
+        return -1;
+    return qint64(std::min<rlim_t>(limit.rlim_max, rlim_t(std::numeric_limits<qint64>::max())));
+}
 
 } // namespace
 
@@ -123,9 +152,24 @@ bool SvgRasterizer::start(QString& whyNot) {
             m_naturalSize = m_child->naturalSize();
             return true;
         }
-        if (m_child->state() == images::SvgRenderChild::State::OutOfMemory && growShare())
+        if (startsAgain())
             continue;
         whyNot = whyEnded();
+        return false;
+    }
+}
+
+bool SvgRasterizer::startsAgain() {
+    using State = images::SvgRenderChild::State;
+    switch (m_child->state()) {
+    case State::OutOfMemory:
+        return growShare();
+    case State::EndedFromOutside:
+        // No fault of the drawing: a quit meanwhile stops the next process before it starts.
+        ++m_endsFromOutside;
+        log::line(QStringLiteral("svgrender drawing %1 was ended from outside (%2)").arg(m_label, m_child->reason()));
+        return m_endsFromOutside < endsFromOutsideTolerated;
+    default:
         return false;
     }
 }
@@ -151,8 +195,14 @@ QString SvgRasterizer::whyEnded() const {
     switch (m_child->state()) {
     case State::OutOfMemory:
         return L("reason_drawing_needs_more_memory").arg(formatByteCount(m_budget ? m_budget->capacity() : m_share));
+    case State::OverDataLimit:
+        return L("reason_drawing_over_data_limit").arg(formatByteCount(std::max<qint64>(dataLimit(), 0)));
+    case State::EndedFromOutside:
+        return L("reason_drawing_ended_from_outside").arg(m_child->reason()).arg(m_endsFromOutside);
     case State::Unreadable:
-        return L("reason_not_a_drawing");
+        if (m_child->reason().isEmpty())
+            return L("reason_not_a_drawing");
+        return L("reason_not_a_drawing_librsvg_says").arg(readableParseError(m_child->reason()));
     case State::Stopped:
         log::line(QStringLiteral("svgrender stopped on %1: %2").arg(m_label, m_child->reason()));
         return L("reason_drawing_stopped");
@@ -180,9 +230,10 @@ std::optional<QImage> SvgRasterizer::render(QSize pixels) {
         }
         if (image || m_child->state() == images::SvgRenderChild::State::Serving)
             return image; // drawn, or not at this size
-        // The process ended: out of memory, the same size again in a larger share, else the drawing fails.
+        // The process ended: out of memory, the same size again in a larger share; ended from outside, again in a
+        // new process; else the drawing fails.
         QString whyNot;
-        const bool retry = m_child->state() == images::SvgRenderChild::State::OutOfMemory && growShare();
+        const bool retry = startsAgain();
         if (retry && start(whyNot))
             continue;
         m_refusal = retry ? whyNot : whyEnded();

@@ -36,8 +36,12 @@ qint64 svgDocumentBytes(const QByteArray& document);
 // caller's largest render will hold beside, in one admission, and holds that share while it lives: however many
 // large drawings are dropped at once, they wait for each other as large photos do. One that needs more than its
 // share gives it back and asks for four times as much, then for the whole budget (running alone); one that needs
-// more than the whole budget is refused with that reason. Small drawings stay under the budget's small limit and
-// never wait.
+// more than the whole budget is refused with that reason, and one that needs more than the data-size limit this
+// process inherited (ulimit -d) with that one. Small drawings stay under the budget's small limit and never wait.
+//
+// Only what the drawing's process does to itself (a panic, an abort, a fault) fails the drawing as librsvg's:
+// a process ended from outside (a session's end, a closed terminal, a kill) is started again, a few times at
+// most, and once this process quits, the drawing stops as cut short.
 //
 // Not for two threads at once: one job's renders run one after another.
 class SvgRasterizer {
@@ -84,6 +88,9 @@ private:
     // Starts a process for the drawing under the current share; on running out of memory, under larger shares
     // while there are any. False when it cannot go on: then `whyNot` says why.
     bool start(QString& whyNot);
+    // After the process ended, whether a new one is to try again: in a larger share after it ran out of memory,
+    // or as it was after something outside ended it (a few times at most).
+    bool startsAgain();
     // Gives back the share and asks for the next larger one; false when there is none (or none may be asked for).
     bool growShare();
     // Why the process ended, as a sentence for people.
@@ -94,6 +101,7 @@ private:
     DecodeBudget* m_budget = nullptr; // none: the caller holds the share
     qint64 m_share = 0;
     bool m_grown = false;
+    int m_endsFromOutside = 0;
     DecodeBudget::Ticket m_memory; // declared before the process: given back only once the process is gone
     std::unique_ptr<images::SvgRenderChild> m_child;
     QSizeF m_naturalSize;

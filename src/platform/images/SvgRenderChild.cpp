@@ -45,6 +45,12 @@ bool endedOutOfMemory(const QByteArray& errorTail) {
            || errorTail.contains("Memory allocation failed");
 }
 
+// The signals a process gets from outside, none of which it sends itself: a session's end, a closed terminal,
+// Ctrl+C, a kill.
+bool endsFromOutside(int signal) {
+    return signal == SIGTERM || signal == SIGHUP || signal == SIGINT || signal == SIGKILL;
+}
+
 QString lastLine(const QByteArray& errorTail) {
     const QList<QByteArray> lines = errorTail.trimmed().split('\n');
     // A panic's message is on its "panicked at" line, before the backtrace and the runtime's last words.
@@ -90,6 +96,11 @@ SvgRenderChild::~SvgRenderChild() {
 }
 
 void SvgRenderChild::start(const QString& program, qint64 memory) {
+    if (quitting::writingStopped()) {
+        quitting::noteRefused();
+        m_state = State::Quitting;
+        return;
+    }
     if (program.isEmpty()) {
         m_reason = QString::fromLocal8Bit(std::strerror(ENOENT));
         return;
@@ -296,10 +307,20 @@ void SvgRenderChild::ended() {
     } while (waited < 0 && errno == EINTR);
     m_pid = -1;
     closeChannels();
-    const bool outOfMemory = (WIFEXITED(status) && WEXITSTATUS(status) == svgrender::outOfMemoryStatus)
-                             || (WIFSIGNALED(status) && endedOutOfMemory(m_errorTail));
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     m_reason = lastLine(m_errorTail);
-    m_state = outOfMemory ? State::OutOfMemory : State::Stopped;
+    if (exitCode == svgrender::outOfMemoryAtDataLimitStatus) {
+        m_state = State::OverDataLimit;
+    } else if (exitCode == svgrender::outOfMemoryStatus || (signal != 0 && endedOutOfMemory(m_errorTail))) {
+        m_state = State::OutOfMemory;
+    } else if (endsFromOutside(signal)) {
+        const char* name = ::sigabbrev_np(signal);
+        m_reason = name ? QStringLiteral("SIG") + QString::fromLatin1(name) : QString::number(signal);
+        m_state = State::EndedFromOutside;
+    } else {
+        m_state = State::Stopped;
+    }
 }
 
 void SvgRenderChild::stop(State state) {

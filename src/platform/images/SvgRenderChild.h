@@ -15,16 +15,19 @@ namespace kv::images {
 
 // One svgrender process (SvgRenderProtocol.h) holding one parsed drawing, driven from the calling thread. A
 // fault or a panic of librsvg, or a drawing that needs more memory than the process was given, ends that
-// process alone. It dies with this process, and is stopped once this process stops writing (quitting).
+// process alone. It dies with this process, and is stopped once this process stops writing (quitting); one that
+// would start after that never starts.
 class SvgRenderChild {
 public:
     enum class State {
-        Serving,     // the drawing is parsed: renders may be asked for
-        Unreadable,  // the document is no SVG librsvg reads (reason(): librsvg's words)
-        OutOfMemory, // it needed more memory than it was given
-        Stopped,     // it ended otherwise: a fault of librsvg, a signal (reason(): the last line it printed)
-        NotStarted,  // the program could not be started (reason(): the system's words)
-        Quitting,    // this process is quitting, and stopped it
+        Serving,          // the drawing is parsed: renders may be asked for
+        Unreadable,       // the document is no SVG librsvg reads (reason(): librsvg's words)
+        OutOfMemory,      // it needed more memory than it was given
+        OverDataLimit,    // it needed more memory than the data-size limit this process inherited lets it have
+        EndedFromOutside, // something outside ended it, as a session's end does (reason(): the signal's name)
+        Stopped,          // it ended otherwise: a fault or a panic of librsvg (reason(): the last line it printed)
+        NotStarted,       // the program could not be started (reason(): the system's words)
+        Quitting,         // this process is quitting, and stopped it
     };
 
     // Starts `program`, allowing its work `memory` bytes beyond what it holds at its start, hands it `document`

@@ -25,5 +25,8 @@ inline constexpr const char* memoryOption = "--memory";
 // The exit status of an svgrender that ran out of the memory it was given, where it sees it itself (cairo);
 // librsvg and GLib end the process instead, saying so on the error output.
 inline constexpr int outOfMemoryStatus = 86;
+// The same, when the data-size limit it inherited (its hard limit, which only a privileged process may raise) kept
+// it under what it was given: a larger share cannot help.
+inline constexpr int outOfMemoryAtDataLimitStatus = 87;
 
 } // namespace kv::svgrender

@@ -256,6 +256,12 @@ TEST_F(ConversionTest, SvgToPngKeepsAspectAndTransparency) {
     const QString tall = input(QStringLiteral("tall.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                                                            "height=\"40\"><rect width=\"10\" height=\"40\"/></svg>");
     EXPECT_EQ(QImage(*service().convert(tall, settings(ImageFormat::Png)).outputPath).size(), QSize(256, 1024));
+
+    // Compressed, as an .svgz file holds it, under a name without an extension: read by its content.
+    const QString packed = input(QStringLiteral("packed"), test::gzipped(wideSvg()));
+    const QImage unpacked(*service().convert(packed, settings(ImageFormat::Png)).outputPath);
+    EXPECT_EQ(unpacked.size(), QSize(1024, 512));
+    EXPECT_EQ(unpacked.pixelColor(512, 256), middle);
 }
 
 TEST_F(ConversionTest, AGifConvertsAsAViewerShowsItsFirstImage) {

@@ -32,6 +32,7 @@ TEST_F(SvgSourceTest, RecognisedByExtensionOrContentType) {
     EXPECT_TRUE(isSVGFile(folder.filePath(QStringLiteral("missing.svg"))));
     EXPECT_TRUE(isSVGFile(write(QStringLiteral("packed.svgz"), "")));
     EXPECT_TRUE(isSVGFile(write(QStringLiteral("drawing"), svg)));
+    EXPECT_TRUE(isSVGFile(write(QStringLiteral("packed"), test::gzipped(svg)))); // an .svgz without its extension
     EXPECT_FALSE(isSVGFile(write(QStringLiteral("photo.png"), svg))); // a known extension decides
     EXPECT_FALSE(isSVGFile(write(QStringLiteral("notes.txt"), "words")));
     EXPECT_FALSE(isSVGFile(folder.filePath(QStringLiteral("missing"))));
@@ -61,6 +62,17 @@ TEST_F(SvgSourceTest, FitsTheBoxKeepingTheAspectRatioAndCoversIt) {
         EXPECT_EQ(image.size(), c.pixels);
         EXPECT_EQ(test::seeThroughPixels(image), 0);
         EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(0, 255, 0));
+    }
+}
+
+// A gzip-compressed drawing is drawn whatever its name: .svgz, .svg or none.
+TEST_F(SvgSourceTest, ACompressedDrawingIsDrawnUnderAnyName) {
+    const QByteArray packed = test::gzipped(drawing(R"(width="20" height="10")"));
+    for (const char* name : {"d.svgz", "d.svg", "d"}) {
+        SCOPED_TRACE(name);
+        const QImage image = renderSVG(write(QString::fromLatin1(name), packed), 1024, 1024);
+        EXPECT_EQ(image.size(), QSize(1024, 512));
+        EXPECT_EQ(test::seeThroughPixels(image), 0);
     }
 }
 

@@ -8,12 +8,20 @@
 #include "platform/Quitting.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/SvgRasterizer.h"
+#include "platform/images/SvgRenderChild.h"
+#include "support/Patience.h"
+#include "support/ProcessTree.h"
 #include "support/SvgFixtures.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -25,6 +33,8 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
+
+const QString realProgram = QStringLiteral(KV_BUILD_DIR "/Resources/Tools/svgrender");
 
 const QByteArray plainDrawing =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#1e3cdc"/></svg>)";
@@ -136,12 +146,149 @@ TEST(SvgProcess, AMissingProgramFailsWithItsReason) {
     SvgRasterizer::setProgram(folder.filePath(QStringLiteral("svgrender")));
     DecodeBudget budget(qint64(1) << 30, 0);
     const Outcome outcome = draw(plainDrawing, QSize(40, 20), budget);
-    SvgRasterizer::setProgram(QStringLiteral(KV_BUILD_DIR "/Resources/Tools/svgrender"));
+    SvgRasterizer::setProgram(realProgram);
     EXPECT_FALSE(outcome.image);
     EXPECT_TRUE(outcome.whyNot.startsWith(L("reason_program_not_started").arg(QStringLiteral("svgrender"), QString())
                                               .chopped(1)))
         << outcome.whyNot.toStdString();
     EXPECT_EQ(budget.largeInFlight(), 0);
+}
+
+// The drawing's process ended by a signal, before it read the drawing, the first `ends` times it starts (the
+// drawing stays in the rest of the test's folder); then svgrender itself.
+class EndingProgram {
+public:
+    EndingProgram(int signal, int ends) {
+        const QString count = folder.filePath(QStringLiteral("starts"));
+        // perl sets the signal's action back to its default, which a shell may not do for one it found ignored.
+        test::writeFile(path, QStringLiteral("#!/bin/sh\nulimit -c 0\nn=$(cat '%1' 2>/dev/null || echo 0)\n"
+                                             "echo $((n + 1)) > '%1'\n"
+                                             "if [ \"$n\" -lt %2 ]; then exec perl -e '$SIG{%3} = \"DEFAULT\"; kill \"%3\", $$; exit 3'; fi\n"
+                                             "exec '%4' \"$@\"\n")
+                                  .arg(count)
+                                  .arg(ends)
+                                  .arg(QString::fromLatin1(::sigabbrev_np(signal)), realProgram)
+                                  .toUtf8());
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        SvgRasterizer::setProgram(path);
+    }
+    ~EndingProgram() { SvgRasterizer::setProgram(realProgram); }
+    EndingProgram(const EndingProgram&) = delete;
+    EndingProgram& operator=(const EndingProgram&) = delete;
+    int starts() const { return test::readFile(folder.filePath(QStringLiteral("starts"))).trimmed().toInt(); }
+
+private:
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("svgrender"));
+};
+
+// Only what the drawing's process does to itself is librsvg's fault. Ended from outside (a session's end, a closed
+// terminal, Ctrl+C, a kill), it is started again; a watcher that ends it every time fails the drawing with that
+// reason, never librsvg's.
+TEST(SvgProcess, AProcessEndedFromOutsideIsStartedAgain) {
+    const struct Case {
+        int signal;
+        int ends;
+        int starts;
+        QString whyNot; // empty: drawn
+    } cases[] = {
+        {SIGTERM, 1, 2, {}},
+        {SIGHUP, 1, 2, {}},
+        {SIGINT, 2, 3, {}},
+        {SIGKILL, 1, 2, {}},
+        {SIGTERM, 1000, 3, L("reason_drawing_ended_from_outside").arg(QStringLiteral("SIGTERM")).arg(3)},
+        {SIGABRT, 1, 1, L("reason_drawing_stopped")},
+        {SIGSEGV, 1, 1, L("reason_drawing_stopped")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << ::sigabbrev_np(c.signal) << " " << c.ends << " times");
+        const EndingProgram program(c.signal, c.ends);
+        DecodeBudget budget(qint64(1) << 30, 0);
+        const Outcome outcome = draw(plainDrawing, QSize(40, 20), budget);
+        EXPECT_EQ(program.starts(), c.starts);
+        EXPECT_EQ(outcome.whyNot.toStdString(), c.whyNot.toStdString());
+        ASSERT_EQ(bool(outcome.image), c.whyNot.isEmpty());
+        if (outcome.image) {
+            EXPECT_EQ(outcome.image->pixelColor(20, 10), QColor(0x1e, 0x3c, 0xdc));
+        }
+        EXPECT_EQ(budget.largeInFlight(), 0);
+    }
+}
+
+// A session's end signals the whole process group: the drawing's process may be gone before this process has
+// begun to quit. It is started again, and the quit then stops it: the job counts as cut short, to run again.
+TEST(SvgProcess, AProcessEndedAsThisProcessQuitsLeavesTheJobCutShort) {
+    DecodeBudget budget(qint64(1) << 30, 0);
+    std::optional<SvgRasterizer> drawing =
+        SvgRasterizer::fromDocument(test::drawingTakingAges(), QStringLiteral("slow.svg"), 0, budget);
+    ASSERT_TRUE(drawing);
+    struct Drawn {
+        std::optional<QImage> image;
+        bool cutShort;
+    };
+    QFuture<Drawn> drawn = QtConcurrent::run([&drawing] {
+        const quitting::RefusalWatch watch;
+        std::optional<QImage> image = drawing->render(QSize(512, 512));
+        return Drawn{std::move(image), watch.refused()};
+    });
+    const auto drawingProcesses = [] { return test::childrenNamed(::getpid(), "svgrender"); };
+    ASSERT_TRUE(test::eventually([&] { return drawingProcesses().size() == 1; }));
+    const pid_t first = drawingProcesses().constFirst();
+    ::kill(first, SIGTERM);
+    ASSERT_TRUE(test::eventually([&] {
+        const QList<pid_t> running = drawingProcesses();
+        return running.size() == 1 && running.constFirst() != first;
+    })) << "started again";
+    QThreadPool idle;
+    quitting::stopNow(idle, std::chrono::milliseconds(0));
+    ASSERT_TRUE(test::eventually([&] { return drawn.isFinished(); }));
+    quitting::resetForTests();
+    EXPECT_FALSE(drawn.result().image);
+    EXPECT_TRUE(drawn.result().cutShort);
+    EXPECT_EQ(drawing->refusal(), L("reason_program_stopped_quitting").arg(QStringLiteral("svgrender")));
+    EXPECT_TRUE(drawingProcesses().isEmpty());
+}
+
+// An allocation that failed in one render and was got over (librsvg draws the drawing without the image it could
+// not decode) tells nothing of how the next render ends.
+TEST(SvgProcess, AFailedAllocationGotOverTellsNothingOfTheNextRender) {
+    if (sanitized)
+        GTEST_SKIP() << "memory limits are checked in the build without AddressSanitizer";
+    images::SvgRenderChild child(realProgram, test::drawingWithAnImageTooLargeToDecode(), qint64(16) << 20);
+    ASSERT_EQ(child.state(), images::SvgRenderChild::State::Serving);
+    std::optional<QString> refusal;
+    const std::optional<QImage> first = child.render(QSize(10, 10), refusal);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelColor(5, 5), QColor(0, 0, 255));
+    // Wider than cairo draws: not drawn at that size, and nothing more.
+    EXPECT_FALSE(child.render(QSize(40000, 10), refusal));
+    EXPECT_EQ(child.state(), images::SvgRenderChild::State::Serving);
+    EXPECT_FALSE(refusal);
+    EXPECT_TRUE(child.render(QSize(10, 10), refusal));
+}
+
+// A document librsvg cannot read is refused with its reason, as a person reads it.
+TEST(SvgProcess, AnUnreadableDocumentIsRefusedWithLibrsvgsReason) {
+    const struct Case {
+        const char* name;
+        QByteArray document;
+        QString reason;
+    } cases[] = {
+        {"an entity that refers to itself",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">&a;</svg>\n",
+         QStringLiteral("Detected an entity reference loop (line 3, column 44)")},
+        {"an entity never declared", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n&missing;</svg>",
+         QStringLiteral("Entity 'missing' not defined (line 2, column 10)")},
+        {"another root", "<html/>", QStringLiteral("XML does not have <svg> root")},
+    };
+    DecodeBudget budget(qint64(1) << 30, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = draw(c.document, QSize(10, 10), budget);
+        EXPECT_FALSE(outcome.image);
+        EXPECT_EQ(outcome.whyNot.toStdString(), L("reason_not_a_drawing_librsvg_says").arg(c.reason).toStdString());
+    }
 }
 
 } // namespace

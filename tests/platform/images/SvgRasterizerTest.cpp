@@ -3,6 +3,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
+#include "support/ExternalTool.h"
 #include "support/Patience.h"
 #include "support/SvgFixtures.h"
 
@@ -95,12 +96,71 @@ TEST_F(SvgRasterizerTest, LeavesWhatTheDrawingDoesNotCoverTransparent) {
     EXPECT_EQ(image->pixelColor(19, 19), QColor(255, 0, 0));
     EXPECT_EQ(image->pixelColor(20, 0).alpha(), 0);
     EXPECT_EQ(image->pixelColor(39, 19).alpha(), 0);
-    // A drawing without a natural size is laid out in a viewport of the bitmap's size, at its own scale.
+    // A drawing without a natural size reaches from its origin as far as it draws: that box is stretched over the
+    // bitmap, as librsvg's own converter draws it.
     const auto unsized = render(write(QStringLiteral("unsized.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg">
-        <rect width="10" height="10" fill="#ff0000"/></svg>)"), QSize(40, 20));
+        <rect width="10" height="10" fill="#ff0000"/><rect x="10" y="10" width="10" height="10" fill="#0000ff"/></svg>)"),
+                                QSize(40, 20));
     ASSERT_TRUE(unsized);
     EXPECT_EQ(unsized->pixelColor(5, 5), QColor(255, 0, 0));
-    EXPECT_EQ(unsized->pixelColor(15, 15).alpha(), 0);
+    EXPECT_EQ(unsized->pixelColor(19, 9), QColor(255, 0, 0));
+    EXPECT_EQ(unsized->pixelColor(20, 10), QColor(0, 0, 255));
+    EXPECT_EQ(unsized->pixelColor(39, 19), QColor(0, 0, 255));
+    EXPECT_EQ(unsized->pixelColor(30, 5).alpha(), 0);
+    EXPECT_EQ(unsized->pixelColor(5, 15).alpha(), 0);
+    // One that draws nothing is drawn as nothing.
+    const auto empty = render(write(QStringLiteral("empty.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"),
+                              QSize(40, 20));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(test::seeThroughPixels(*empty), 40 * 20);
+}
+
+// Drawn as librsvg's own converter (rsvg-convert) draws the same drawing at the same size: filters that draw other
+// elements of the drawing, drawings with a view box only, and drawings without any size.
+TEST_F(SvgRasterizerTest, DrawsAsLibrsvgsOwnConverter) {
+    const QByteArray open = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
+    const QByteArray feImage = R"(<defs><circle id="r" cx="32" cy="32" r="20" fill="#f00"/></defs>)"
+                               R"(<filter id="f" x="0" y="0" width="1" height="1"><feImage xlink:href="#r"/>)"
+                               R"svg(<feOffset dx="8" dy="4"/></filter><rect width="64" height="64" filter="url(#f)"/>)svg";
+    const QByteArray shapes = R"(<circle cx="50" cy="50" r="50" fill="#f0f"/><rect y="90" width="200" height="10" fill="#0f0"/>)";
+    const struct {
+        const char* name;
+        QByteArray svg;
+        QSize pixels;
+    } cases[] = {
+        {"an element drawn by a filter", open + R"(width="64" height="64">)" + feImage + "</svg>", {256, 256}},
+        {"the same in a view box", open + R"(viewBox="0 0 64 64">)" + feImage + "</svg>", {300, 300}},
+        {"the same without a size", open + ">" + feImage + "</svg>", {1024, 1024}},
+        {"shapes without a size", open + ">" + shapes + "</svg>", {1024, 1024}},
+        {"stretched", open + R"(width="30" height="10">)" + shapes + "</svg>", {90, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("drawing.svg"), c.svg);
+        const QString reference = folder.filePath(QStringLiteral("reference.png"));
+        const test::ToolRun converted = test::runTool(
+            QStringLiteral("rsvg-convert"),
+            {QStringLiteral("-w"), QString::number(c.pixels.width()), QStringLiteral("-h"),
+             QString::number(c.pixels.height()), QStringLiteral("-o"), reference, path});
+        ASSERT_EQ(converted.exitCode, 0) << "rsvg-convert is part of the test tools: " << converted.output.toStdString();
+        const QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const std::optional<QImage> image = render(path, c.pixels);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(expected.size(), c.pixels);
+        int drawn = 0;
+        int differing = 0;
+        for (int y = 0; y < c.pixels.height(); ++y) {
+            for (int x = 0; x < c.pixels.width(); ++x) {
+                const QRgb ours = image->pixel(x, y);
+                const QRgb theirs = expected.pixel(x, y);
+                drawn += qAlpha(theirs) > 0;
+                differing += std::abs(qRed(ours) - qRed(theirs)) > 2 || std::abs(qGreen(ours) - qGreen(theirs)) > 2
+                             || std::abs(qBlue(ours) - qBlue(theirs)) > 2 || std::abs(qAlpha(ours) - qAlpha(theirs)) > 2;
+            }
+        }
+        EXPECT_GT(drawn, c.pixels.width() * c.pixels.height() / 10); // the reference draws the drawing
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(SvgRasterizerTest, SizesItCannotDrawFailAlone) {
