@@ -112,7 +112,8 @@ void FileTableView::makeActionViewsInSight() {
     // The rows on screen and a few either side: a list of many thousand entries opens as fast as a short one,
     // rows get their views as they scroll into sight, and the table moves only a screenful of views whenever
     // rows come or go. The rows on screen are those the viewport's edges fall on, whatever their heights: a
-    // tool's rows may be shorter or taller than the default (Batch Rename's wrapped names), and vary from row to row.
+    // tool's rows may be shorter or taller than the default (Batch Rename's wrapped names), and vary from row to
+    // row.
     constexpr int kMargin = 3;
     const int top = std::max(0, rowAt(0));
     const int bottom = rowAt(std::max(0, viewport()->height() - 1));

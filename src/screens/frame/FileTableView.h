@@ -115,7 +115,8 @@ private:
     void updateRow(int row);
     // The name column takes the room the others leave. In a narrow window the other columns give way down to
     // their minimum widths while the name keeps a readable width; then the name gives way too, down to a few
-    // letters either side of its ellipsis; only below that does the table scroll sideways. Columns the user resized keep their width.
+    // letters either side of its ellipsis; only below that does the table scroll sideways. Columns the user
+    // resized keep their width.
     void fitColumns();
 
     FileTableModel& m_model;

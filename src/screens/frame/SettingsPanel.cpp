@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kPartSpacing = 20;
 constexpr int kPadding = 20;
+// Room between a switch's track and the edge of the control: a 2-pixel focus ring and a 1-pixel gap.
+constexpr int kSwitchRingRoom = 3;
 
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent, bool wrap = false) {
     auto* label = new QLabel(text, parent);
@@ -163,7 +165,8 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize SwitchButton::sizeHint() const { return {38, 22}; }
+// The track, 38 x 22, with room around it for the focus ring.
+QSize SwitchButton::sizeHint() const { return {38 + 2 * kSwitchRingRoom, 22 + 2 * kSwitchRingRoom}; }
 
 void SwitchButton::enterEvent(QEnterEvent* event) {
     m_hovered = true;
@@ -180,7 +183,7 @@ void SwitchButton::leaveEvent(QEvent* event) {
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF track = QRectF(rect()).adjusted(kSwitchRingRoom, kSwitchRingRoom, -kSwitchRingRoom, -kSwitchRingRoom);
     const qreal radius = track.height() / 2;
     QColor fill = isChecked() ? colors::accent() : colors::withOpacity(palette().color(QPalette::WindowText), 0.18);
     if (!isEnabled())
@@ -198,10 +201,12 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     painter.drawEllipse(knobRect.translated(0, 0.8));
     painter.setBrush(Qt::white);
     painter.drawEllipse(knobRect);
+    // Around the track with a gap, so that it stands out from an "on" track filled with the same colour.
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(colors::withOpacity(colors::accent(), 0.5), 2));
-        painter.drawRoundedRect(track, radius, radius);
+        painter.setPen(QPen(colors::accent(), 2));
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 }
 
