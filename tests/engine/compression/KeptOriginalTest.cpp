@@ -304,7 +304,7 @@ TEST(StrippedOriginal, PartsPastTheEndAreAnError) {
     } cases[] = {
         {"PNG chunk", QByteArray("\x89PNG\r\n\x1a\n\0\0\x10\0IHDR", 16), types::png},
         {"JPEG segment", QByteArray("\xFF\xD8\xFF\xE1\x40\0Exif\0\0", 12), types::jpeg},
-        {"WebP chunk", QByteArray("RIFF\x1c\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0EXIF\xff\0\0\0", 36), types::webp},
+        {"WebP chunk", QByteArray("RIFF\x1e\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0EXIF\xff\0\0\0", 38), types::webp},
         {"TIFF directory", QByteArray("II*\0\0\x10\0\0", 8), types::tiff},
         {"HEIF box", QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\x10\0meta", 24), types::heic},
     };
