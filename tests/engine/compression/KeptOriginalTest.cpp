@@ -294,9 +294,46 @@ TEST_F(KeptOriginalTest, AKeptBmpIsTheOriginalItself) {
 
 namespace {
 
-// A file whose parts run past its end cannot be kept without its metadata: that is an error, never a copy with
-// the metadata left in.
-TEST(StrippedOriginal, PartsPastTheEndAreAnError) {
+// A classic TIFF whose first directory lists `directories` sub-directories that all give one list of `values`
+// strips as both their offsets and their lengths: a few kilobytes of structure that points at the same long list
+// over and over.
+QByteArray tiffOfSubDirectoriesSharingOneList(quint32 directories, quint32 values) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto number = [&tiff](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            tiff.append(char(value >> (8 * i)));
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        number(tag, 2);
+        number(type, 2);
+        number(count, 4);
+        number(value, 4);
+    };
+    constexpr quint32 firstBytes = 2 + 5 * 12 + 4, subBytes = 2 + 2 * 12 + 4;
+    const quint32 offsets = 8 + firstBytes;
+    const quint32 subDirectories = offsets + 4 * directories;
+    const quint32 list = subDirectories + subBytes * directories;
+    number(5, 2);
+    entry(256, 3, 1, 1); // one pixel wide and high
+    entry(257, 3, 1, 1);
+    entry(273, 4, 1, 0);
+    entry(279, 4, 1, 0);
+    entry(330, 4, directories, offsets); // the sub-directories
+    number(0, 4);
+    for (quint32 i = 0; i < directories; ++i)
+        number(subDirectories + subBytes * i, 4);
+    for (quint32 i = 0; i < directories; ++i) {
+        number(2, 2);
+        entry(273, 4, values, list);
+        entry(279, 4, values, list);
+        number(0, 4);
+    }
+    return tiff + QByteArray(qsizetype(values) * 4, '\0');
+}
+
+// A file whose parts run past its end, or whose parts point at the same bytes over and over, cannot be kept
+// without its metadata: that is an error, never a copy with the metadata left in (nor a walk of hours).
+TEST(StrippedOriginal, PartsPastTheEndOrReadOverAndOverAreAnError) {
     const struct {
         const char* name;
         QByteArray bytes;
@@ -307,6 +344,7 @@ TEST(StrippedOriginal, PartsPastTheEndAreAnError) {
         {"WebP chunk", QByteArray("RIFF\x1e\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0EXIF\xff\0\0\0", 38), types::webp},
         {"TIFF directory", QByteArray("II*\0\0\x10\0\0", 8), types::tiff},
         {"HEIF box", QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\x10\0meta", 24), types::heic},
+        {"TIFF sub-directories sharing one list", tiffOfSubDirectoriesSharingOneList(2000, 65536), types::tiff},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
