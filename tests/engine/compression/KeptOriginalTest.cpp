@@ -75,14 +75,14 @@ QByteArray withXmpAndText(const QByteArray& file) {
 
 // A photo made at quality 40 and turned (orientation 6), with a colour profile, a GPS position, an artist, XMP
 // and a comment; progressive, with another comment between its scans and a picture appended after its end.
-QByteArray privateJpeg() {
+QByteArray privateJpeg(int width = 96, int height = 64) {
     JpegFixture fixture;
-    fixture.width = 96;
-    fixture.height = 64;
+    fixture.width = width;
+    fixture.height = height;
     fixture.quality = 40;
     fixture.progressive = true;
     fixture.icc = adobeProfile();
-    const QImage picture = detailedPicture();
+    const QImage picture = detailedPicture(width, height);
     fixture.sample = [picture](int x, int y, int c) {
         const QRgb pixel = picture.pixel(x, y);
         return c == 0 ? qRed(pixel) : c == 1 ? qGreen(pixel) : qBlue(pixel);
@@ -240,23 +240,28 @@ TEST_F(KeptOriginalTest, TheKeptOriginalLosesItsMetadataButNotItsPictureOrientat
     }
 }
 
-// A JPEG's coded picture is the original's, byte for byte: from its first scan to its end marker.
+// A JPEG's coded picture is the original's, byte for byte: from its first scan to its end marker. The larger
+// photo's scans run across the pieces the file is read in.
 TEST_F(KeptOriginalTest, AKeptJpegKeepsItsCodedPictureByteForByte) {
-    const QByteArray jpeg = privateJpeg();
-    const QString input = write("photo.jpg", jpeg);
-    const auto result = service().compress(input, settings(90, false));
-    ASSERT_TRUE(result.keptOriginal);
-    const QByteArray kept = readFile(*result.outputPath);
-    const auto coded = [](const QByteArray& file) {
-        const qsizetype start = file.indexOf("\xFF\xDA");
-        QByteArray scans = file.mid(start, file.indexOf("\xFF\xD9", start) + 2 - start);
-        const qsizetype comment = scans.indexOf("\xFF\xFE");
-        if (comment >= 0)
-            scans.remove(comment, 2 + qFromBigEndian<quint16>(scans.constData() + comment + 2));
-        return scans;
-    };
-    EXPECT_EQ(coded(kept), coded(jpeg));
-    EXPECT_TRUE(kept.endsWith("\xFF\xD9")) << "nothing follows the end marker";
+    for (const QSize size : {QSize(96, 64), QSize(1280, 1024)}) {
+        SCOPED_TRACE(size.width());
+        const QByteArray jpeg = privateJpeg(size.width(), size.height());
+        const QString input = write("photo.jpg", jpeg);
+        const auto result = service().compress(input, settings(90, false));
+        ASSERT_TRUE(result.keptOriginal);
+        const QByteArray kept = readFile(*result.outputPath);
+        const auto coded = [](const QByteArray& file) {
+            const qsizetype start = file.indexOf("\xFF\xDA");
+            QByteArray scans = file.mid(start, file.indexOf("\xFF\xD9", start) + 2 - start);
+            const qsizetype comment = scans.indexOf("\xFF\xFE");
+            if (comment >= 0)
+                scans.remove(comment, 2 + qFromBigEndian<quint16>(scans.constData() + comment + 2));
+            return scans;
+        };
+        EXPECT_EQ(coded(kept), coded(jpeg));
+        EXPECT_TRUE(kept.endsWith("\xFF\xD9")) << "nothing follows the end marker";
+        EXPECT_FALSE(kept.contains(secret));
+    }
 }
 
 // The original as it would be kept is what a compressed file must beat: one smaller than the original but
