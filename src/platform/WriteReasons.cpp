@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,18 +24,36 @@ QString whyNotWritten(const QString& path, int error) {
     return L("reason_system").arg(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), system);
 }
 
-void writeIntermediateFile(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(pathBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, SafeWrite::newFileMode());
-    if (fd < 0)
+IntermediateFile::IntermediateFile(const QString& path)
+    : m_path(path),
+      m_fd(::open(pathBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, SafeWrite::newFileMode())) {
+    if (m_fd < 0)
         throw PlatformError(whyNotWritten(path, errno), errno);
+}
+
+IntermediateFile::~IntermediateFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void IntermediateFile::write(const char* data, qint64 length) {
     try {
-        SafeWrite::writeAll(SafeWrite::WriteFunction(&::write), fd, bytes.constData(), bytes.size(), path);
+        SafeWrite::writeAll(SafeWrite::WriteFunction(&::write), m_fd, data, length, m_path);
     } catch (const PlatformError& error) {
-        ::close(fd);
-        throw PlatformError(whyNotWritten(path, error.code()), error.code());
+        throw PlatformError(whyNotWritten(m_path, error.code()), error.code());
     }
+}
+
+void IntermediateFile::close() {
+    const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0)
-        throw PlatformError(whyNotWritten(path, errno), errno);
+        throw PlatformError(whyNotWritten(m_path, errno), errno);
+}
+
+void writeIntermediateFile(const QString& path, const QByteArray& bytes) {
+    IntermediateFile file(path);
+    file.write(bytes.constData(), bytes.size());
+    file.close();
 }
 
 } // namespace kv

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "engine/compression/FilePieces.h"
 
-#include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
-#include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
 #include "platform/WriteReasons.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -70,26 +64,16 @@ bool FilePieces::isWholeOf(qint64 sourceSize) const {
 }
 
 void FilePieces::writeTo(const QString& path, userfiles::OpenFile& source, const QString& sourcePath) const {
-    const int fd = ::open(pathBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, SafeWrite::newFileMode());
-    if (fd < 0)
-        throw PlatformError(whyNotWritten(path, errno), errno);
-    const auto closeOutput = qScopeGuard([fd] { ::close(fd); });
-    const auto write = [&](const char* data, qint64 length) {
-        try {
-            SafeWrite::writeAll(SafeWrite::WriteFunction(&::write), fd, data, length, path);
-        } catch (const PlatformError& error) {
-            throw PlatformError(whyNotWritten(path, error.code()), error.code());
-        }
-    };
+    IntermediateFile out(path);
     for (const Piece& piece : m_pieces) {
         switch (piece.kind) {
         case Piece::Kind::Bytes:
-            write(piece.bytes.constData(), piece.bytes.size());
+            out.write(piece.bytes.constData(), piece.bytes.size());
             break;
         case Piece::Kind::Fill: {
             const QByteArray run(qsizetype(std::min(piece.length, blockBytes)), piece.bytes.at(0));
             for (qint64 done = 0; done < piece.length; done += run.size())
-                write(run.constData(), std::min<qint64>(run.size(), piece.length - done));
+                out.write(run.constData(), std::min<qint64>(run.size(), piece.length - done));
             break;
         }
         case Piece::Kind::Source:
@@ -97,12 +81,13 @@ void FilePieces::writeTo(const QString& path, userfiles::OpenFile& source, const
                 const QByteArray block = source.readAt(piece.offset + done, std::min(blockBytes, piece.length - done));
                 if (block.isEmpty()) // the source shrank since it was planned
                     throw PlatformError(userfiles::whyUnreadable(sourcePath, EIO), EIO);
-                write(block.constData(), block.size());
+                out.write(block.constData(), block.size());
                 done += block.size();
             }
             break;
         }
     }
+    out.close();
 }
 
 } // namespace kv

@@ -32,9 +32,9 @@ public:
     // Whether these pieces are the source of `sourceSize` bytes itself, unchanged.
     bool isWholeOf(qint64 sourceSize) const;
 
-    // Writes the pieces into a new file at `path` (a job's intermediate), the stretches read from `source` (the
-    // file at `sourcePath`). Throws PlatformError, naming the source when it cannot be read (or has shrunk since
-    // it was planned) and the temporary folder when `path` cannot be written.
+    // Writes the pieces into the file at `path` (a job's intermediate: see IntermediateFile), the stretches read
+    // from `source` (the file at `sourcePath`). Throws PlatformError, naming the source when it cannot be read (or
+    // has shrunk since it was planned) and the temporary folder when `path` cannot be written whole.
     void writeTo(const QString& path, userfiles::OpenFile& source, const QString& sourcePath) const;
 
 private:

@@ -259,11 +259,8 @@ ProcessingResult ImageCompressionService::placeIfSmaller(
             whyNotKept = std::current_exception();
         }
     }
-    if (inputSize <= 0 || compressedSize < (stripped ? stripped->size() : inputSize)) {
-        ProcessingResult result = ProcessingResult::forWrittenFile(placeCompressed());
-        result.keptOriginal = false;
-        return result;
-    }
+    if (inputSize <= 0 || compressedSize < (stripped ? stripped->size() : inputSize))
+        return ProcessingResult::forWrittenFile(placeCompressed());
     if (whyNotKept)
         std::rethrow_exception(whyNotKept);
     QString written;

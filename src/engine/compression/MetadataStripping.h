@@ -8,6 +8,7 @@
 #include "engine/compression/StrippedOriginal.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace kv {
 
@@ -35,13 +36,16 @@ private:
 };
 
 // The file read a window at a time, for walks from part to part: a file of countless small parts costs a read
-// per window, not several per part.
+// per window, not several per part, and a walk forward reads each byte once.
 class Window {
 public:
     explicit Window(const Reader& file) : m_file(file) {}
-    uchar byteAt(qint64 at) { return uchar(bytes(at, 1).at(0)); }
+    uchar byteAt(qint64 at) { return uchar(from(at, 1).front()); }
     // `length` bytes at `at` (as many as Reader::at gives); NotFollowed past the end of the file.
-    QByteArray bytes(qint64 at, qint64 length);
+    QByteArray bytes(qint64 at, qint64 length) { return from(at, length).first(length).toByteArray(); }
+    // The bytes from `at` to the end of the window, at least `length` of them; valid until the next call.
+    // NotFollowed when fewer than `length` are left in the file.
+    QByteArrayView from(qint64 at, qint64 length);
 
 private:
     const Reader& m_file;

@@ -57,6 +57,11 @@ Failure failureOf(int status) {
     }
 }
 
+void logErrorOutput(const ChildProcess::Result& result) {
+    if (const auto text = result.errorOutputText())
+        log::line(QStringLiteral("pngquant error: ") + *text);
+}
+
 } // namespace
 
 PngquantService::PngquantService(Resources resources, std::chrono::milliseconds timeLimit)
@@ -117,16 +122,13 @@ QString PngquantService::compress(const QString& input, const QString& output, i
             return output;
         break;
     case ChildProcess::Outcome::Crashed:
-        break;
-    }
-    const bool crashed = result.outcome == ChildProcess::Outcome::Crashed;
-    if (crashed || result.exitCode != 0) {
-        if (const auto text = result.errorOutputText())
-            log::line(QStringLiteral("pngquant error: ") + *text);
-    }
-    if (crashed)
+        logErrorOutput(result);
         throw CompressionError(CompressionError::Case::PngquantFailed, result.whyFailed(QStringLiteral("pngquant")));
-    // A status number tells a person nothing: it is said in words, and the log keeps pngquant's own.
+    }
+    // It exited with a failure, or said it succeeded without writing a whole file. A status number tells a person
+    // nothing: it is said in words, and the log keeps pngquant's own.
+    if (result.exitCode != 0)
+        logErrorOutput(result);
     const Failure failure = result.exitCode == 0 ? Failure::Writing : failureOf(result.exitCode);
     if (failure == Failure::Writing && hasNoSpaceLeft(QFileInfo(absoluteOutput).absolutePath()))
         throw CompressionError(CompressionError::Case::PngquantFailed, whyNotWritten(absoluteOutput, ENOSPC));

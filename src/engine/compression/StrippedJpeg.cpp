@@ -10,7 +10,6 @@
 namespace kv::stripping {
 namespace {
 
-constexpr qint64 scanBlockBytes = qint64(1) << 20;
 const QByteArray exifHeader("Exif\0\0", 6);
 
 bool isApplication(uchar marker) { return marker >= 0xE0 && marker <= 0xEF; }
@@ -24,20 +23,22 @@ bool keptApplication(uchar marker, const QByteArray& start) {
 }
 
 // Where the coded data that starts at `from` ends: at the first marker that is neither a stuffed 0xFF nor a
-// restart marker (a fill byte before a marker belongs to it). The file's size when none follows.
-qint64 endOfCodedData(const Reader& file, qint64 from) {
-    for (qint64 at = from; at < file.size();) {
-        const QByteArray block = file.at(at, std::min(scanBlockBytes, file.size() - at));
-        // Looked at up to the last byte but one, so that the byte after any 0xFF is in hand.
-        const qsizetype end = at + block.size() < file.size() ? block.size() - 1 : block.size();
+// restart marker (a fill byte before a marker belongs to it). The file's size when none follows. Read through the
+// walk's window, which then holds what follows: however many scans, each byte is read once.
+qint64 endOfCodedData(Window& window, qint64 size, qint64 from) {
+    for (qint64 at = from; at < size;) {
+        // Two bytes at least until the file's last, so that the byte after any 0xFF is in hand.
+        const QByteArrayView block = window.from(at, std::min<qint64>(2, size - at));
+        // Looked at up to the last byte but one, unless the file ends with the block.
+        const qsizetype end = at + block.size() < size ? block.size() - 1 : block.size();
         qsizetype i = 0;
         while (i < end) {
-            const void* found = std::memchr(block.constData() + i, 0xFF, size_t(end - i));
+            const void* found = std::memchr(block.data() + i, 0xFF, size_t(end - i));
             if (!found) {
                 i = end;
                 break;
             }
-            i = static_cast<const char*>(found) - block.constData();
+            i = static_cast<const char*>(found) - block.data();
             if (i + 1 >= block.size())
                 break;
             const uchar next = uchar(block.at(i + 1));
@@ -51,7 +52,7 @@ qint64 endOfCodedData(const Reader& file, qint64 from) {
         }
         at += std::max<qsizetype>(i, 1);
     }
-    return file.size();
+    return size;
 }
 
 } // namespace
@@ -96,7 +97,7 @@ FilePieces strippedJpeg(const Reader& file) {
             throw NotFollowed{};
         if (code == 0xDA) { // a scan: its header, then its coded data up to the next marker
             out.copy(marker, end - marker);
-            at = endOfCodedData(file, end);
+            at = endOfCodedData(window, file.size(), end);
             out.copy(end, at - end);
             continue;
         }

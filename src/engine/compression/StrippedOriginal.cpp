@@ -28,13 +28,13 @@ QByteArray Reader::at(qint64 offset, qint64 length) const {
     return bytes;
 }
 
-QByteArray Window::bytes(qint64 at, qint64 length) {
+QByteArrayView Window::from(qint64 at, qint64 length) {
     constexpr qint64 windowBytes = qint64(1) << 17;
     if (at < m_start || length > m_start + m_bytes.size() - at) {
         m_start = at;
         m_bytes = m_file.at(at, std::max(length, std::min(windowBytes, m_file.size() - at)));
     }
-    return m_bytes.mid(at - m_start, length);
+    return QByteArrayView(m_bytes).sliced(at - m_start);
 }
 
 } // namespace stripping

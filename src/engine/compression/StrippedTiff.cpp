@@ -150,10 +150,10 @@ public:
         const int entryBytes = m_big ? 20 : 12;
         if (offset > quint64(m_file.size()))
             throw NotFollowed{};
-        const quint64 count = number(m_file.at(d.offset, countBytes), 0, countBytes);
+        const quint64 count = number(read(d.offset, countBytes), 0, countBytes);
         if (count > quint64(m_file.size()) / quint64(entryBytes))
             throw NotFollowed{};
-        const QByteArray entries = m_file.at(d.offset + countBytes, qint64(count) * entryBytes);
+        const QByteArray entries = read(d.offset + countBytes, qint64(count) * entryBytes);
         for (quint64 i = 0; i < count; ++i) {
             Entry e;
             e.raw = entries.mid(qsizetype(i) * entryBytes, entryBytes);
@@ -163,7 +163,7 @@ public:
             d.entries.push_back(std::move(e));
         }
         const qint64 nextAt = d.offset + countBytes + qint64(count) * entryBytes;
-        d.next = number(m_file.at(nextAt, fieldBytes()), 0, fieldBytes());
+        d.next = number(read(nextAt, fieldBytes()), 0, fieldBytes());
         d.bytes = nextAt + fieldBytes() - d.offset;
         return d;
     }
@@ -198,7 +198,7 @@ public:
         const int size = typeBytes(e.type);
         const bool inside = qint64(e.count) * size <= fieldBytes();
         const QByteArray bytes = inside ? e.raw.mid((m_big ? 12 : 8) + qsizetype(first) * size, qsizetype(count) * size)
-                                        : m_file.at(valueStretch(e).first + qint64(first) * size, qint64(count) * size);
+                                        : read(valueStretch(e).first + qint64(first) * size, qint64(count) * size);
         std::vector<quint64> numbers(static_cast<std::size_t>(count));
         for (std::size_t i = 0; i < numbers.size(); ++i)
             numbers[i] = number(bytes, qsizetype(i) * size, size);
@@ -268,7 +268,18 @@ public:
     }
 
 private:
+    // Every read of the walk after the header. A file's directories and lists are each read once, the kept ones
+    // twice at most: a file whose directories point at the same bytes over and over (sub-directories by the
+    // thousand sharing one long list, say) would be read for hours, and is not followed past that.
+    QByteArray read(qint64 offset, qint64 length) const {
+        m_readLeft -= length;
+        if (m_readLeft < 0)
+            throw NotFollowed{};
+        return m_file.at(offset, length);
+    }
+
     const Reader& m_file;
+    mutable qint64 m_readLeft = 4 * m_file.size() + (qint64(1) << 20);
     bool m_little = true;
     bool m_big = false;
     qint64 m_headerBytes = 8;

@@ -47,20 +47,9 @@ int alphaByte(QImage::Format format) {
     }
 }
 
+// Opaque in a layout that opaqueView shows without its alpha; another layout with alpha counts as see-through.
 bool isOpaque(const QImage& image) {
-    if (!image.hasAlphaChannel())
-        return true;
-    const int alpha = alphaByte(image.format());
-    if (alpha < 0)
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* line = image.constScanLine(y) + alpha;
-        for (int x = 0; x < image.width(); ++x) {
-            if (line[std::size_t(x) * 4] != 255)
-                return false;
-        }
-    }
-    return true;
+    return !image.hasAlphaChannel() || (alphaByte(image.format()) >= 0 && !hasTransparentPixels(image));
 }
 
 // An opaque image seen without its alpha channel: the same bytes (alpha is 255, so premultiplied or not

@@ -75,14 +75,14 @@ QByteArray withXmpAndText(const QByteArray& file) {
 
 // A photo made at quality 40 and turned (orientation 6), with a colour profile, a GPS position, an artist, XMP
 // and a comment; progressive, with another comment between its scans and a picture appended after its end.
-QByteArray privateJpeg() {
+QByteArray privateJpeg(int width = 96, int height = 64) {
     JpegFixture fixture;
-    fixture.width = 96;
-    fixture.height = 64;
+    fixture.width = width;
+    fixture.height = height;
     fixture.quality = 40;
     fixture.progressive = true;
     fixture.icc = adobeProfile();
-    const QImage picture = detailedPicture();
+    const QImage picture = detailedPicture(width, height);
     fixture.sample = [picture](int x, int y, int c) {
         const QRgb pixel = picture.pixel(x, y);
         return c == 0 ? qRed(pixel) : c == 1 ? qGreen(pixel) : qBlue(pixel);
@@ -240,23 +240,28 @@ TEST_F(KeptOriginalTest, TheKeptOriginalLosesItsMetadataButNotItsPictureOrientat
     }
 }
 
-// A JPEG's coded picture is the original's, byte for byte: from its first scan to its end marker.
+// A JPEG's coded picture is the original's, byte for byte: from its first scan to its end marker. The larger
+// photo's scans run across the pieces the file is read in.
 TEST_F(KeptOriginalTest, AKeptJpegKeepsItsCodedPictureByteForByte) {
-    const QByteArray jpeg = privateJpeg();
-    const QString input = write("photo.jpg", jpeg);
-    const auto result = service().compress(input, settings(90, false));
-    ASSERT_TRUE(result.keptOriginal);
-    const QByteArray kept = readFile(*result.outputPath);
-    const auto coded = [](const QByteArray& file) {
-        const qsizetype start = file.indexOf("\xFF\xDA");
-        QByteArray scans = file.mid(start, file.indexOf("\xFF\xD9", start) + 2 - start);
-        const qsizetype comment = scans.indexOf("\xFF\xFE");
-        if (comment >= 0)
-            scans.remove(comment, 2 + qFromBigEndian<quint16>(scans.constData() + comment + 2));
-        return scans;
-    };
-    EXPECT_EQ(coded(kept), coded(jpeg));
-    EXPECT_TRUE(kept.endsWith("\xFF\xD9")) << "nothing follows the end marker";
+    for (const QSize size : {QSize(96, 64), QSize(1280, 1024)}) {
+        SCOPED_TRACE(size.width());
+        const QByteArray jpeg = privateJpeg(size.width(), size.height());
+        const QString input = write("photo.jpg", jpeg);
+        const auto result = service().compress(input, settings(90, false));
+        ASSERT_TRUE(result.keptOriginal);
+        const QByteArray kept = readFile(*result.outputPath);
+        const auto coded = [](const QByteArray& file) {
+            const qsizetype start = file.indexOf("\xFF\xDA");
+            QByteArray scans = file.mid(start, file.indexOf("\xFF\xD9", start) + 2 - start);
+            const qsizetype comment = scans.indexOf("\xFF\xFE");
+            if (comment >= 0)
+                scans.remove(comment, 2 + qFromBigEndian<quint16>(scans.constData() + comment + 2));
+            return scans;
+        };
+        EXPECT_EQ(coded(kept), coded(jpeg));
+        EXPECT_TRUE(kept.endsWith("\xFF\xD9")) << "nothing follows the end marker";
+        EXPECT_FALSE(kept.contains(secret));
+    }
 }
 
 // The original as it would be kept is what a compressed file must beat: one smaller than the original but
@@ -294,9 +299,46 @@ TEST_F(KeptOriginalTest, AKeptBmpIsTheOriginalItself) {
 
 namespace {
 
-// A file whose parts run past its end cannot be kept without its metadata: that is an error, never a copy with
-// the metadata left in.
-TEST(StrippedOriginal, PartsPastTheEndAreAnError) {
+// A classic TIFF whose first directory lists `directories` sub-directories that all give one list of `values`
+// strips as both their offsets and their lengths: a few kilobytes of structure that points at the same long list
+// over and over.
+QByteArray tiffOfSubDirectoriesSharingOneList(quint32 directories, quint32 values) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    const auto number = [&tiff](quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            tiff.append(char(value >> (8 * i)));
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        number(tag, 2);
+        number(type, 2);
+        number(count, 4);
+        number(value, 4);
+    };
+    constexpr quint32 firstBytes = 2 + 5 * 12 + 4, subBytes = 2 + 2 * 12 + 4;
+    const quint32 offsets = 8 + firstBytes;
+    const quint32 subDirectories = offsets + 4 * directories;
+    const quint32 list = subDirectories + subBytes * directories;
+    number(5, 2);
+    entry(256, 3, 1, 1); // one pixel wide and high
+    entry(257, 3, 1, 1);
+    entry(273, 4, 1, 0);
+    entry(279, 4, 1, 0);
+    entry(330, 4, directories, offsets); // the sub-directories
+    number(0, 4);
+    for (quint32 i = 0; i < directories; ++i)
+        number(subDirectories + subBytes * i, 4);
+    for (quint32 i = 0; i < directories; ++i) {
+        number(2, 2);
+        entry(273, 4, values, list);
+        entry(279, 4, values, list);
+        number(0, 4);
+    }
+    return tiff + QByteArray(qsizetype(values) * 4, '\0');
+}
+
+// A file whose parts run past its end, or whose parts point at the same bytes over and over, cannot be kept
+// without its metadata: that is an error, never a copy with the metadata left in (nor a walk of hours).
+TEST(StrippedOriginal, PartsPastTheEndOrReadOverAndOverAreAnError) {
     const struct {
         const char* name;
         QByteArray bytes;
@@ -304,9 +346,10 @@ TEST(StrippedOriginal, PartsPastTheEndAreAnError) {
     } cases[] = {
         {"PNG chunk", QByteArray("\x89PNG\r\n\x1a\n\0\0\x10\0IHDR", 16), types::png},
         {"JPEG segment", QByteArray("\xFF\xD8\xFF\xE1\x40\0Exif\0\0", 12), types::jpeg},
-        {"WebP chunk", QByteArray("RIFF\x1c\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0EXIF\xff\0\0\0", 36), types::webp},
+        {"WebP chunk", QByteArray("RIFF\x1e\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0EXIF\xff\0\0\0", 38), types::webp},
         {"TIFF directory", QByteArray("II*\0\0\x10\0\0", 8), types::tiff},
         {"HEIF box", QByteArray("\0\0\0\x10" "ftypheic\0\0\0\0\0\0\x10\0meta", 24), types::heic},
+        {"TIFF sub-directories sharing one list", tiffOfSubDirectoriesSharingOneList(2000, 65536), types::tiff},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
