@@ -65,13 +65,6 @@ TEST(ContentTypes, ImageTypeByContent) {
         {"public.svg-image", R"(<svg xmlns="http://www.w3.org/2000/svg"/>)"},
         {"public.svg-image", "\xEF\xBB\xBF  <?xml version=\"1.0\"?>\n<!-- c -->\n<svg width=\"1\">"},
         {"public.svg-image", "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x\">\n<svg>"},
-        {"public.svg-image", test::gzipped(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg"/>)")},
-        // The head of a gzip stream that inflates far past what is looked at.
-        {"public.svg-image", test::gzippedDrawingWithSpaces(1 << 20).left(4096)},
-        {"", test::gzipped("<html><body><svg></svg></body></html>")},
-        {"", test::gzipped("plain text")},
-        {"", test::gzipped(R"(<svg xmlns="http://www.w3.org/2000/svg"/>)").left(10)}, // its header alone
-        {"", QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03<svg not deflated", 27)},
         {"", "<html><body><svg></svg></body></html>"},
         {"", "<?xml version=\"1.0\"?><svgfoo/>"},
         {"", "BM this is text that starts like a bitmap"},
@@ -85,8 +78,9 @@ TEST(ContentTypes, ImageTypeByContent) {
 }
 
 // A gzip-compressed drawing is told by what the start of the stream inflates to, judged as a plain drawing's
-// head is: other compressed content, a stream cut before the drawing's root or a root past the first 4 KiB
-// inflated is no image.
+// head is: other compressed content, a stream cut or damaged before the drawing's root, one whose data is not
+// deflated, or a root past the first 4 KiB inflated is no image; a stream that inflates far further is judged by
+// its head alone.
 TEST(ContentTypes, GzipCompressedDrawingByContent) {
     const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"/>)";
     const QByteArray declared = "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n" + svg;
@@ -104,13 +98,20 @@ TEST(ContentTypes, GzipCompressedDrawingByContent) {
         const char* type;
     } cases[] = {
         {"drawing", whole, "public.svg-image"},
+        {"drawing after a declaration", test::gzipped(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg"/>)"),
+         "public.svg-image"},
         {"drawing after a declaration and a comment", test::gzipped(declared), "public.svg-image"},
         {"drawing cut after its root", longCompressed.left(longCompressed.size() / 2), "public.svg-image"},
+        {"the head of a stream that inflates far past what is looked at",
+         test::gzippedDrawingWithSpaces(1 << 20).left(4096), "public.svg-image"},
         {"text", test::gzipped("just some words, no drawing"), ""},
+        {"a short text", test::gzipped("plain text"), ""},
         {"a page holding a drawing", test::gzipped("<html><body>" + svg + "</body></html>"), ""},
+        {"a page holding an empty drawing", test::gzipped("<html><body><svg></svg></body></html>"), ""},
         {"cut inside its header", whole.left(6), ""},
         {"cut after its header", whole.left(10), ""},
         {"damaged after its header", whole.left(10) + QByteArray(64, '\xFF'), ""},
+        {"a drawing's text stored, not deflated", QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03<svg not deflated", 27), ""},
         {"root past the first 4 KiB inflated", test::gzipped(afterLongComment), ""},
     };
     for (const auto& c : cases)

@@ -72,24 +72,25 @@ Size Drawing::naturalSize() const {
     return {};
 }
 
-Size Drawing::box(int width, int height) const {
+Size Drawing::box() const {
+    if (m_box)
+        return *m_box;
     const Size natural = naturalSize();
     if (natural.width > 0 && natural.height > 0)
-        return natural;
-    // A drawing of no size of its own reaches as far as it draws, from its origin: laid out in the bitmap, where
-    // lengths in percent find their base.
+        return *(m_box = natural);
+    // A drawing of no size of its own reaches as far as it draws, from its origin. It is measured once, the same
+    // for every bitmap, in a viewport of one unit: there lengths in percent find the base librsvg's own geometry
+    // of an element gives them.
     auto* handle = static_cast<RsvgHandle*>(m_handle.get());
-    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    const RsvgRectangle unit{0, 0, 1, 1};
     RsvgRectangle ink{};
     RsvgRectangle logical{};
     GError* error = nullptr;
-    if (!rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, &error)) {
+    if (!rsvg_handle_get_geometry_for_layer(handle, nullptr, &unit, &ink, &logical, &error)) {
         takeMessage(error);
-        return {};
+        return {}; // measured again at the next render
     }
-    if (ink.width <= 0 || ink.height <= 0)
-        return {};
-    return {ink.x + ink.width, ink.y + ink.height};
+    return *(m_box = ink.width > 0 && ink.height > 0 ? Size{ink.x + ink.width, ink.y + ink.height} : Size{});
 }
 
 Render Drawing::render(int width, int height) const {
@@ -109,7 +110,7 @@ Render Drawing::render(int width, int height) const {
         // librsvg fits a drawing into its viewport with the aspect ratio kept, which leaves bands across a bitmap
         // of rounded sides: the drawing gets a viewport of its own box, stretched by cairo onto the whole bitmap,
         // as librsvg's own converter draws at a size it is given.
-        const Size box = this->box(width, height);
+        const Size box = this->box();
         RsvgRectangle viewport{0, 0, double(width), double(height)};
         if (box.width > 0 && box.height > 0) {
             cairo_scale(cairo.get(), width / box.width, height / box.height);

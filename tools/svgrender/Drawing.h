@@ -43,15 +43,16 @@ public:
     Render render(int width, int height) const;
 
 private:
-    // The user-space box drawn over a bitmap of width x height pixels; 0 x 0 when the drawing has none (it draws
-    // nothing), and then it is laid out in a viewport of the bitmap's size.
-    Size box(int width, int height) const;
+    // The user-space box drawn over every bitmap, measured once; 0 x 0 when the drawing has none (it draws
+    // nothing, or cannot be measured), and then it is laid out in a viewport of the bitmap's size.
+    Size box() const;
 
     struct Release {
         void operator()(void* handle) const;
     };
     explicit Drawing(void* handle) : m_handle(handle) {}
     std::unique_ptr<void, Release> m_handle; // librsvg's RsvgHandle
+    mutable std::optional<Size> m_box; // box(), once measured
 };
 
 } // namespace kv::svgrender

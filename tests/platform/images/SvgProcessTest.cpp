@@ -161,15 +161,14 @@ public:
     EndingProgram(int signal, int ends) {
         const QString count = folder.filePath(QStringLiteral("starts"));
         // perl sets the signal's action back to its default, which a shell may not do for one it found ignored.
-        test::writeFile(path, QStringLiteral("#!/bin/sh\nulimit -c 0\nn=$(cat '%1' 2>/dev/null || echo 0)\n"
-                                             "echo $((n + 1)) > '%1'\n"
-                                             "if [ \"$n\" -lt %2 ]; then exec perl -e '$SIG{%3} = \"DEFAULT\"; kill \"%3\", $$; exit 3'; fi\n"
-                                             "exec '%4' \"$@\"\n")
-                                  .arg(count)
-                                  .arg(ends)
-                                  .arg(QString::fromLatin1(::sigabbrev_np(signal)), realProgram)
-                                  .toUtf8());
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        test::writeScript(path, QStringLiteral("ulimit -c 0\nn=$(cat '%1' 2>/dev/null || echo 0)\n"
+                                               "echo $((n + 1)) > '%1'\n"
+                                               "if [ \"$n\" -lt %2 ]; then exec perl -e '$SIG{%3} = \"DEFAULT\"; kill \"%3\", $$; exit 3'; fi\n"
+                                               "exec '%4' \"$@\"\n")
+                                    .arg(count)
+                                    .arg(ends)
+                                    .arg(QString::fromLatin1(::sigabbrev_np(signal)), realProgram)
+                                    .toUtf8());
         SvgRasterizer::setProgram(path);
     }
     ~EndingProgram() { SvgRasterizer::setProgram(realProgram); }

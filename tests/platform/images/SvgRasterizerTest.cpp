@@ -116,13 +116,16 @@ TEST_F(SvgRasterizerTest, LeavesWhatTheDrawingDoesNotCoverTransparent) {
 }
 
 // Drawn as librsvg's own converter (rsvg-convert) draws the same drawing at the same size: filters that draw other
-// elements of the drawing, drawings with a view box only, and drawings without any size.
+// elements of the drawing, drawings with a view box only, and drawings without any size, measured alike at every
+// bitmap size.
 TEST_F(SvgRasterizerTest, DrawsAsLibrsvgsOwnConverter) {
     const QByteArray open = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
     const QByteArray feImage = R"(<defs><circle id="r" cx="32" cy="32" r="20" fill="#f00"/></defs>)"
                                R"(<filter id="f" x="0" y="0" width="1" height="1"><feImage xlink:href="#r"/>)"
                                R"svg(<feOffset dx="8" dy="4"/></filter><rect width="64" height="64" filter="url(#f)"/>)svg";
     const QByteArray shapes = R"(<circle cx="50" cy="50" r="50" fill="#f0f"/><rect y="90" width="200" height="10" fill="#0f0"/>)";
+    // Half the viewport's width and height, and a square beyond it: one picture, only scaled, at every size.
+    const QByteArray percent = R"(<rect width="50%" height="50%" fill="#f00"/><rect x="10" y="10" width="10" height="10" fill="#00f"/>)";
     const struct {
         const char* name;
         QByteArray svg;
@@ -132,6 +135,8 @@ TEST_F(SvgRasterizerTest, DrawsAsLibrsvgsOwnConverter) {
         {"the same in a view box", open + R"(viewBox="0 0 64 64">)" + feImage + "</svg>", {300, 300}},
         {"the same without a size", open + ">" + feImage + "</svg>", {1024, 1024}},
         {"shapes without a size", open + ">" + shapes + "</svg>", {1024, 1024}},
+        {"lengths in percent without a size", open + ">" + percent + "</svg>", {100, 100}},
+        {"the same at other proportions", open + ">" + percent + "</svg>", {1000, 400}},
         {"stretched", open + R"(width="30" height="10">)" + shapes + "</svg>", {90, 40}},
     };
     for (const auto& c : cases) {
