@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
 #include "engine/OutputNames.h"
+#include "engine/compression/SamePicture.h"
 #include "engine/compression/StrippedOriginal.h"
 #include "engine/conversion/PngChunks.h"
 #include "platform/ContentTypes.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace kv {
 namespace {
@@ -247,31 +247,40 @@ ProcessingResult ImageCompressionService::placeIfSmaller(
     const std::function<QString()>& placeCompressed) const {
     // By the name's bytes, as the result's size is: Qt's file classes cannot reach a name that is not UTF-8.
     const qint64 inputSize = userfiles::regularFileSize(input.path).value_or(0);
-    // The compressed file is measured against the original as it would be kept, which may be smaller still.
+    // The compressed file is measured against the original as it would be kept, which may be smaller still. A
+    // copy that cannot be made, or does not read back as the original's picture, is never used: the compressed
+    // file is, whatever its size.
     std::optional<userfiles::OpenFile> file;
     std::optional<FilePieces> stripped;
-    std::exception_ptr whyNotKept; // counts only when the original is to be kept
-    if (inputSize > 0) {
+    bool copyable = inputSize > 0;
+    if (copyable) {
         try {
             file.emplace(input.path);
             stripped = strippedOriginal(*file, input.type, input.orientation);
         } catch (const Error&) {
-            whyNotKept = std::current_exception();
+            copyable = false;
         }
     }
-    if (inputSize <= 0 || compressedSize < (stripped ? stripped->size() : inputSize))
+    if (!copyable || compressedSize < (stripped ? stripped->size() : inputSize))
         return ProcessingResult::forWrittenFile(placeCompressed());
-    if (whyNotKept)
-        std::rethrow_exception(whyNotKept);
     QString written;
     if (!stripped) {
+        // Nothing was to go: the original's own bytes are kept.
         written = settings.replaceOriginal ? input.path
                                            : placeOutputFile(m_writer, input.path, output, settings.previousOutput);
     } else {
-        // Complete in the job's folder before it takes any place, the original's above all.
+        // Complete in the job's folder, and read back, before it takes any place, the original's above all.
         const JobTemporaryFolder folder(QStringLiteral("compress"));
         const QString kept = folder.filePath(QStringLiteral("kept"));
-        stripped->writeTo(kept, *file, input.path);
+        bool made = true;
+        try {
+            stripped->writeTo(kept, *file, input.path);
+        } catch (const Error&) {
+            made = false;
+        }
+        file.reset();
+        if (!made || !readsAsSamePicture(input.path, kept))
+            return ProcessingResult::forWrittenFile(placeCompressed());
         if (settings.replaceOriginal) {
             m_writer.commitReplacing(kept, input.path);
             written = input.path;

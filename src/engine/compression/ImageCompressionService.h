@@ -56,8 +56,10 @@ public:
 
     // Puts a compressed file in place. When it is not smaller than the input's picture data stripped of its
     // metadata (StrippedOriginal.h), that is kept instead: replacing, the input is replaced by it (left as it is
-    // when nothing was to go); otherwise the output is that copy of the input. Outputs take a free name unless
-    // the planned one is free or this entry's previous output (see OutputNames.h).
+    // when nothing was to go); otherwise the output is that copy of the input. The copy is used only once it reads
+    // back as the input's very picture (SamePicture.h); one that cannot be made, or does not, gives way to the
+    // compressed file, whatever its size. Outputs take a free name unless the planned one is free or this entry's
+    // previous output (see OutputNames.h).
     ProcessingResult placeSmaller(const Original& input, const QByteArray& compressed, const QString& output,
                                   const CompressionSettings& settings) const;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kv::stripping {
@@ -127,6 +128,24 @@ void appendBlank(FilePieces& out, const Blank& blank, qint64 itemLength, qint64 
     }
 }
 
+// The top-level boxes of the given type: where the file's coded data lies.
+std::vector<Box> topLevelBoxes(const Reader& file, const char* type) {
+    std::vector<Box> found;
+    for (qint64 at = 0; at + 8 <= file.size();) {
+        const Box box = boxAt(file, at, file.size());
+        if (box.type == type)
+            found.push_back(box);
+        at = box.end;
+    }
+    return found;
+}
+
+// Whether [at, at + length) lies inside the content of one of `boxes`.
+bool insideContentOf(const std::vector<Box>& boxes, qint64 at, qint64 length) {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const Box& box) { return at >= box.content && length <= box.end - at; });
+}
+
 } // namespace
 
 FilePieces strippedHeif(const Reader& file) {
@@ -141,11 +160,15 @@ FilePieces strippedHeif(const Reader& file) {
     const std::optional<Box> iinf = childBox(file, *meta, children, "iinf");
     const std::optional<Box> iloc = childBox(file, *meta, children, "iloc");
     const std::optional<Box> idat = childBox(file, *meta, children, "idat");
+    const std::optional<Box> pitm = childBox(file, *meta, children, "pitm");
 
-    // The items that hold metadata: EXIF, and XMP (stored as XML of its own content type).
+    // The items that hold metadata: EXIF, and XMP (stored as XML of its own content type). An item told of
+    // twice, once as something else, or that is the picture itself, is not laid out as any writer lays one out.
     static const Blank exif = emptyExif();
     static const Blank xmp = emptyXmp();
     std::map<quint64, const Blank*> blanks;
+    std::set<quint64> described;
+    std::set<quint64> otherItems;
     if (iinf) {
         Cursor info(file.at(iinf->content, iinf->end - iinf->content));
         const int version = int(info.number(1));
@@ -164,18 +187,32 @@ FilePieces strippedHeif(const Reader& file) {
             const QByteArray type = entryVersion >= 2 ? entry.fourcc() : QByteArray("mime");
             entry.text(); // name
             const QByteArray contentType = type == "mime" ? entry.text() : QByteArray();
+            if (!described.insert(id).second)
+                throw NotFollowed{};
             if (type == "Exif")
                 blanks[id] = &exif;
             else if (contentType.startsWith("application/rdf+xml"))
                 blanks[id] = &xmp;
         }
     }
+    if (pitm) {
+        Cursor primary(file.at(pitm->content, pitm->end - pitm->content));
+        const int version = int(primary.number(1));
+        primary.number(3);
+        if (blanks.count(primary.number(version == 0 ? 2 : 4)))
+            throw NotFollowed{};
+    }
     if (blanks.empty() || !iloc) {
         out.copy(0, file.size());
         return out;
     }
 
+    // Blanked data lies in the file's media data, or the meta box's own data box, and nothing else's data lies
+    // on it: never over the boxes that lay the file out, nor over the picture.
+    const std::vector<Box> mediaData = topLevelBoxes(file, "mdat");
     std::vector<Extent> extents;
+    std::vector<std::pair<qint64, qint64>> keptData;
+    std::set<quint64> located;
     Cursor locations(file.at(iloc->content, iloc->end - iloc->content));
     const int version = int(locations.number(1));
     locations.number(3);
@@ -192,26 +229,37 @@ FilePieces strippedHeif(const Reader& file) {
         const quint64 base = locations.number(baseOffsetSize);
         const quint64 count = locations.number(2);
         extentsSeen += count;
-        if (extentsSeen > FilePieces::largestCount)
+        if (extentsSeen > FilePieces::largestCount || !located.insert(id).second)
             throw NotFollowed{};
         const auto blank = blanks.find(id);
+        // Data made of other items' data might be made of what is blanked.
+        if (method > 1 && blank == blanks.end())
+            throw NotFollowed{};
         qint64 within = 0;
         std::vector<Extent> mine;
         for (quint64 e = 0; e < count; ++e) {
             locations.number(indexSize);
             const quint64 offset = locations.number(offsetSize);
             quint64 length = locations.number(lengthSize);
-            // Data in another file, or made of other items, holds nothing of this file's to blank.
-            if (blank == blanks.end() || reference != 0 || method > 1)
+            // Data in another file, or made of other items, holds nothing of this file's.
+            if (reference != 0 || method > 1)
                 continue;
             const qint64 start = method == 1 ? (idat ? idat->content : -1) : 0;
             const qint64 limit = method == 1 ? (idat ? idat->end : -1) : file.size();
             if (start < 0 || base > quint64(limit - start) || offset > quint64(limit - start) - base)
                 throw NotFollowed{};
             const qint64 at = start + qint64(base + offset);
-            if (length == 0)
+            if (length == 0) // to the end of the data
                 length = quint64(limit - at);
             if (length > quint64(limit - at))
+                throw NotFollowed{};
+            if (blank == blanks.end()) {
+                keptData.emplace_back(at, at + qint64(length));
+                continue;
+            }
+            const bool inData = method == 1 ? insideContentOf({*idat}, at, qint64(length))
+                                            : insideContentOf(mediaData, at, qint64(length));
+            if (!inData)
                 throw NotFollowed{};
             mine.push_back({at, qint64(length), within, blank->second, 0});
             within += qint64(length);
@@ -223,9 +271,16 @@ FilePieces strippedHeif(const Reader& file) {
     }
 
     std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.at < b.at; });
+    std::sort(keptData.begin(), keptData.end());
+    auto keptAt = keptData.begin();
+    qint64 keptEnd = 0; // the furthest end of the kept data that starts before the extent in hand
     qint64 at = 0;
     for (const Extent& extent : extents) {
         if (extent.at < at) // two items' data overlapping: no file is laid out so
+            throw NotFollowed{};
+        for (; keptAt != keptData.end() && keptAt->first < extent.at + extent.length; ++keptAt)
+            keptEnd = std::max(keptEnd, keptAt->second);
+        if (keptEnd > extent.at)
             throw NotFollowed{};
         out.copy(at, extent.at - at);
         appendBlank(out, *extent.blank, extent.itemLength, extent.within, extent.length);

@@ -66,18 +66,26 @@ FilePieces strippedJpeg(const Reader& file) {
     bool exifSeen = false;
     qint64 at = 2;
     while (at < file.size()) {
-        // Bytes between segments other than fill bytes are damage decoders pass over; they stay as they are.
+        // Bytes between segments are damage that decoders pass over on their way to the next marker, a 0xFF 0x00
+        // pair among them: they go. Kept, they would stand where they never were (right after the start marker,
+        // once a segment before them goes), and no reader knows a JPEG by that start.
         qint64 marker = at;
-        while (marker < file.size() && window.byteAt(marker) != 0xFF)
-            ++marker;
-        while (marker + 1 < file.size() && window.byteAt(marker + 1) == 0xFF)
-            ++marker;
+        uchar code = 0;
+        for (;; marker += 2) {
+            while (marker < file.size() && window.byteAt(marker) != 0xFF)
+                ++marker;
+            while (marker + 1 < file.size() && window.byteAt(marker + 1) == 0xFF)
+                ++marker;
+            if (marker + 1 >= file.size())
+                break;
+            code = window.byteAt(marker + 1);
+            if (code != 0x00)
+                break;
+        }
         if (marker + 1 >= file.size()) { // no end marker: the file ends as it did
             out.copy(at, file.size() - at);
             break;
         }
-        out.copy(at, marker - at);
-        const uchar code = window.byteAt(marker + 1);
         if (code == 0xD9) { // the end: anything after it (another picture, a program's trailer) goes
             out.copy(marker, 2);
             break;
@@ -87,7 +95,7 @@ FilePieces strippedJpeg(const Reader& file) {
             at = marker + 2;
             continue;
         }
-        if (code == 0xD8 || code == 0x00)
+        if (code == 0xD8)
             throw NotFollowed{};
         const qint64 length = qFromBigEndian<quint16>(window.bytes(marker + 2, 2).constData());
         if (length < 2)

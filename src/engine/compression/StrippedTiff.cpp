@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -61,6 +62,14 @@ struct Directory {
     quint64 next = 0;
 };
 
+const Entry* entryOf(const std::vector<Entry>& entries, quint16 tag) {
+    for (const Entry& e : entries) {
+        if (e.tag == tag)
+            return &e;
+    }
+    return nullptr;
+}
+
 // Stretches of the file, sorted and apart.
 class Stretches {
 public:
@@ -81,31 +90,38 @@ public:
     void settle() {
         std::sort(m_added.begin(), m_added.end());
         for (const auto& [from, to] : m_added) {
-            if (!m_settled.empty() && from <= m_settled.back().second)
-                m_settled.back().second = std::max(m_settled.back().second, to);
+            if (!m_settled.empty() && from <= std::prev(m_settled.end())->second)
+                std::prev(m_settled.end())->second = std::max(std::prev(m_settled.end())->second, to);
             else
-                m_settled.emplace_back(from, to);
+                m_settled.emplace_hint(m_settled.end(), from, to);
         }
         m_added.clear();
     }
+    // Takes [from, from + length) out, in steps of the count's logarithm however the removals are ordered: a
+    // file's strips may be listed backwards.
     void remove(qint64 from, qint64 length) {
+        if (length <= 0)
+            return;
         const qint64 to = from + length;
-        auto it = std::lower_bound(m_settled.begin(), m_settled.end(), std::pair(from, from),
-                                   [](const auto& a, const auto& b) { return a.second <= b.first; });
+        auto it = m_settled.upper_bound(from);
+        if (it != m_settled.begin() && std::prev(it)->second > from)
+            --it;
         while (it != m_settled.end() && it->first < to) {
             const auto [start, end] = *it;
             it = m_settled.erase(it);
-            if (end > to)
-                it = m_settled.insert(it, {to, end});
             if (start < from)
-                it = std::next(m_settled.insert(it, {start, from}));
+                m_settled.emplace_hint(it, start, from);
+            if (end > to) {
+                m_settled.emplace_hint(it, to, end);
+                break;
+            }
         }
     }
-    const std::vector<std::pair<qint64, qint64>>& settled() const { return m_settled; }
+    const std::map<qint64, qint64>& settled() const { return m_settled; }
 
 private:
     std::vector<std::pair<qint64, qint64>> m_added;
-    std::vector<std::pair<qint64, qint64>> m_settled;
+    std::map<qint64, qint64> m_settled; // from -> to
 };
 
 class Tiff {
@@ -225,22 +241,30 @@ public:
     // The stretches of picture data a directory's entries give.
     template <typename Visit>
     void forEachDataStretch(const std::vector<Entry>& entries, Visit visit) const {
-        const auto find = [&](quint16 tag) -> const Entry* {
-            for (const Entry& e : entries) {
-                if (e.tag == tag)
-                    return &e;
-            }
-            return nullptr;
-        };
         for (const auto& [offsetsTag, lengthsTag] : dataTags) {
-            const Entry* offsets = find(offsetsTag);
-            const Entry* lengths = find(lengthsTag);
+            const Entry* offsets = entryOf(entries, offsetsTag);
+            const Entry* lengths = entryOf(entries, lengthsTag);
             if (!offsets || !lengths)
                 continue;
             forEachPair(*offsets, *lengths, [&](quint64 at, quint64 length) {
                 if (at < quint64(m_file.size()))
                     visit(qint64(at), qint64(std::min(length, quint64(m_file.size()) - at)));
             });
+        }
+    }
+
+    // The picture's data must be known to the byte to be kept whole: its pieces' offsets come with as many
+    // lengths, all in the file. A reader works missing lengths out (an uncompressed picture's, from its size),
+    // and metadata that goes may lie on what it then reads.
+    void requireWholeDataLists(const std::vector<Entry>& entries) const {
+        for (const auto& [offsetsTag, lengthsTag] : dataTags) {
+            const Entry* offsets = entryOf(entries, offsetsTag);
+            if (!offsets)
+                continue;
+            const Entry* lengths = entryOf(entries, lengthsTag);
+            if (!lengths || offsets->count == 0 || valueCount(*offsets) != offsets->count
+                || valueCount(*lengths) != lengths->count || lengths->count != offsets->count)
+                throw NotFollowed{};
         }
     }
 
@@ -330,6 +354,7 @@ FilePieces strippedTiff(const Reader& file) {
     std::vector<Entry> keptEntries;
     for (const Entry* e : kept)
         keptEntries.push_back(*e);
+    tiff.requireWholeDataLists(keptEntries);
     tiff.forEachDataStretch(keptEntries, [&](qint64 at, qint64 length) { gone.remove(at, length); });
 
     qint64 at = 0;

@@ -15,6 +15,7 @@
 #include "platform/images/WebPCoder.h"
 #include "support/ExifFixtures.h"
 #include "support/FakeTools.h"
+#include "support/HandMadeTiff.h"
 #include "support/ImageBytes.h"
 #include "support/RareImages.h"
 #include "support/TestFiles.h"
@@ -303,37 +304,28 @@ namespace {
 // strips as both their offsets and their lengths: a few kilobytes of structure that points at the same long list
 // over and over.
 QByteArray tiffOfSubDirectoriesSharingOneList(quint32 directories, quint32 values) {
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    const auto number = [&tiff](quint32 value, int size) {
-        for (int i = 0; i < size; ++i)
-            tiff.append(char(value >> (8 * i)));
-    };
-    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
-        number(tag, 2);
-        number(type, 2);
-        number(count, 4);
-        number(value, 4);
-    };
+    HandMadeTiff tiff;
     constexpr quint32 firstBytes = 2 + 5 * 12 + 4, subBytes = 2 + 2 * 12 + 4;
     const quint32 offsets = 8 + firstBytes;
     const quint32 subDirectories = offsets + 4 * directories;
     const quint32 list = subDirectories + subBytes * directories;
-    number(5, 2);
-    entry(256, 3, 1, 1); // one pixel wide and high
-    entry(257, 3, 1, 1);
-    entry(273, 4, 1, 0);
-    entry(279, 4, 1, 0);
-    entry(330, 4, directories, offsets); // the sub-directories
-    number(0, 4);
+    tiff.number(5, 2);
+    tiff.entry(256, 3, 1, 1); // one pixel wide and high
+    tiff.entry(257, 3, 1, 1);
+    tiff.entry(273, 4, 1, 0);
+    tiff.entry(279, 4, 1, 0);
+    tiff.entry(330, 4, directories, offsets); // the sub-directories
+    tiff.number(0, 4);
     for (quint32 i = 0; i < directories; ++i)
-        number(subDirectories + subBytes * i, 4);
+        tiff.number(subDirectories + subBytes * i, 4);
     for (quint32 i = 0; i < directories; ++i) {
-        number(2, 2);
-        entry(273, 4, values, list);
-        entry(279, 4, values, list);
-        number(0, 4);
+        tiff.number(2, 2);
+        tiff.entry(273, 4, values, list);
+        tiff.entry(279, 4, values, list);
+        tiff.number(0, 4);
     }
-    return tiff + QByteArray(qsizetype(values) * 4, '\0');
+    tiff.append(QByteArray(qsizetype(values) * 4, '\0'));
+    return tiff.bytes();
 }
 
 // A file whose parts run past its end, or whose parts point at the same bytes over and over, cannot be kept

@@ -346,8 +346,9 @@ TEST_F(ImageCompressViewTest, SizeCellShowsTheSavingOnceThereIsAnOutput) {
         EXPECT_EQ(size.data(kv::FileTableModel::DetailRole).toString(), QString::fromLatin1(cases[row].detail))
             << cases[row].input << " -> " << cases[row].output.value_or(-1);
         EXPECT_FALSE(size.data().toString().isEmpty());
-        // A completed result no smaller than its input says why the original's bytes were kept.
-        const bool kept = cases[row].output && *cases[row].output >= cases[row].input && cases[row].input > 0;
+        // A completed result of its input's very size says why the original's bytes were kept; a larger one is a
+        // compressed file written because the original could not be kept.
+        const bool kept = cases[row].output && *cases[row].output == cases[row].input && cases[row].input > 0;
         EXPECT_EQ(size.data(Qt::ToolTipRole).toString(), kept ? kv::L("compress_kept_original") : QString())
             << cases[row].input << " -> " << cases[row].output.value_or(-1);
     }

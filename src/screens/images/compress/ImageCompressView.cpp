@@ -53,8 +53,10 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
         return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
     };
     size.texts.toolTip = [](const FileItem& item) {
+        // A copy of the original is never larger than it, and a compressed file as large is as good as never: a
+        // larger result is a compressed file written because the original could not be kept as it reads.
         const bool keptOriginal =
-            item.currentOutput() && item.size > 0 && item.outputSize && *item.outputSize >= item.size;
+            item.currentOutput() && item.size > 0 && item.outputSize && *item.outputSize == item.size;
         return keptOriginal ? L("compress_kept_original") : QString();
     };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
