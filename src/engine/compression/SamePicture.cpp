@@ -3,9 +3,11 @@
 
 #include "platform/images/ImageSource.h"
 
-#include <QCryptographicHash>
+#include <QHash>
 #include <QImage>
+#include <QRandomGenerator>
 
+#include <array>
 #include <optional>
 
 namespace kv {
@@ -41,17 +43,21 @@ Reading header(const ImageSource& source) {
                    properties.iccProfile, properties.pngColourChunks, QImage::Format_Invalid, {}, {}};
 }
 
-// The digest of the rows' pixels: only the bytes of the pixels, never a row's padding.
-QByteArray pixelDigest(const QImage& image) {
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+// The digest of the rows' pixels (only the bytes of the pixels, never a row's padding), under seeds drawn afresh
+// for each comparison: no file can be made to meet another's digest ahead of time, and the hashing runs at the
+// speed of memory, a small part of decoding.
+QByteArray pixelDigest(const QImage& image, const std::array<size_t, 2>& seeds) {
     const qsizetype rowBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
-    for (int y = 0; y < image.height(); ++y)
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes));
-    return hash.result();
+    std::array<size_t, 2> digest = seeds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (size_t& value : digest)
+            value = qHashBits(image.constScanLine(y), size_t(rowBytes), value);
+    }
+    return QByteArray(reinterpret_cast<const char*>(digest.data()), qsizetype(sizeof digest));
 }
 
 // The reading of the file at `path`, its pixels decoded only when its header is `expected`'s (when one is given).
-std::optional<Reading> read(const QString& path, const Reading* expected) {
+std::optional<Reading> read(const QString& path, const Reading* expected, const std::array<size_t, 2>& seeds) {
     std::optional<ImageSource> source = ImageSource::open(path);
     if (!source)
         return std::nullopt;
@@ -63,17 +69,19 @@ std::optional<Reading> read(const QString& path, const Reading* expected) {
         return std::nullopt;
     reading->format = image->format();
     reading->uprightSize = image->size();
-    reading->pixels = pixelDigest(*image);
+    reading->pixels = pixelDigest(*image, seeds);
     return reading;
 }
 
 } // namespace
 
 bool readsAsSamePicture(const QString& original, const QString& copy) {
-    const std::optional<Reading> before = read(original, nullptr);
+    std::array<size_t, 2> seeds{};
+    QRandomGenerator::system()->fillRange(seeds.data(), seeds.size());
+    const std::optional<Reading> before = read(original, nullptr, seeds);
     if (!before)
         return false;
-    const std::optional<Reading> after = read(copy, &*before);
+    const std::optional<Reading> after = read(copy, &*before, seeds);
     return after && *after == *before;
 }
 
