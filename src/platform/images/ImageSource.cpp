@@ -19,6 +19,7 @@
 #include "platform/images/JpegDecoder.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/Orientation.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/SvgRasterizer.h"
 #include "platform/images/TiffCmyk.h"
@@ -142,17 +143,19 @@ bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
-// The metadata reader gets the chunks the reader kept, not the whole file: what was passed over stays unread.
-bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& metadataBytes) {
-    std::optional<images::PngFacts> facts = images::pngFacts(bytes);
+// The metadata comes from the chunks the reader kept, not the whole file: what was passed over stays unread.
+bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optional<images::MetadataReading>& metadata) {
+    const std::optional<images::PngFacts> facts = images::pngFacts(bytes);
     if (!facts)
         return false;
     properties.pixelSize = facts->size;
     properties.hasAlpha = facts->hasAlpha;
     properties.passedOver = facts->passedOver;
     properties.pngColourChunks = facts->colourChunks;
-    metadataBytes = std::move(facts->withoutPixels);
-    return images::withinDecodeLimits(properties.pixelSize);
+    if (!images::withinDecodeLimits(properties.pixelSize))
+        return false;
+    metadata = images::readPngMetadata(*facts);
+    return true;
 }
 
 bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& whyNot) {
@@ -170,11 +173,11 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& why
 }
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
-// `metadataBytes` gets what the metadata reader is to read instead of the whole file, when that is less: a HEIF
-// file's EXIF block, a PNG's kept chunks. `whyNot` gets a reason where the reader gives one of its own (a
-// drawing, a BMP's sides past an int).
-bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes,
-           QString& whyNot) {
+// `metadata` gets the metadata where the format's reader finds it in parts of the file (a HEIF file's EXIF
+// block, a PNG's chunks) rather than the metadata library in the whole file. `whyNot` gets a reason where the
+// reader gives one of its own (a drawing, a BMP's sides past an int).
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties,
+           std::optional<images::MetadataReading>& metadata, QString& whyNot) {
     if (type == types::svg)
         return probeSvg(bytes, properties, whyNot);
     if (isHeifFamily(type)) {
@@ -187,13 +190,13 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         properties.hasAlpha = heif->hasAlpha;
         properties.frameCount = heif->imageCount;
         properties.iccProfile = heif->iccProfile;
-        metadataBytes = heif->exifBlock;
+        metadata = images::readExifBlock(heif->exifBlock);
         return true;
     }
     if (type == types::webp)
         return probeWebP(bytes, properties);
     if (type == types::png)
-        return probePng(bytes, properties, metadataBytes);
+        return probePng(bytes, properties, metadata);
     if (type == types::bmp)
         return probeBmp(bytes, properties, whyNot);
     if (type == types::gif)
@@ -354,9 +357,9 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     auto data = std::make_unique<Data>();
     data->type = type;
     data->bytes = std::move(bytes);
-    QByteArray metadataBytes;
+    std::optional<images::MetadataReading> metadata;
     QString whyRefused;
-    if (!probe(data->bytes, type, data->properties, metadataBytes, whyRefused)) {
+    if (!probe(data->bytes, type, data->properties, metadata, whyRefused)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
         if (whyRefused.isEmpty())
@@ -376,9 +379,7 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
         return std::nullopt;
     }
     if (type != types::svg) {
-        images::MetadataReading reading = isHeifFamily(type) ? images::readExifBlock(metadataBytes)
-                                          : type == types::png ? images::readMetadata(metadataBytes)
-                                                               : images::readMetadata(data->bytes);
+        images::MetadataReading reading = metadata ? std::move(*metadata) : images::readMetadata(data->bytes);
         data->properties.metadata = std::move(reading.metadata);
         if (data->properties.iccProfile.isEmpty())
             data->properties.iccProfile = reading.iccProfile;
