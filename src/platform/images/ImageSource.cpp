@@ -23,6 +23,7 @@
 #include "platform/images/PngReader.h"
 #include "platform/images/SvgRasterizer.h"
 #include "platform/images/TiffCmyk.h"
+#include "platform/images/TiffSupport.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QBuffer>
@@ -73,11 +74,22 @@ void raiseQtAllocationLimit() {
     std::call_once(once, [] { QImageReader::setAllocationLimit(int(images::maxPixelCount * 8 / (1024 * 1024)) + 1); });
 }
 
+// The file's bytes for Qt's readers. A damaged file can point a reader past its end; such a seek fails here as
+// it fails in QBuffer, without the warning QBuffer writes on standard error.
+class ReadBytes : public QBuffer {
+public:
+    bool seek(qint64 position) override { return position >= 0 && position <= size() && QBuffer::seek(position); }
+};
+
 struct QtReader {
-    QBuffer buffer;
+    ReadBytes buffer;
     QImageReader reader;
     QtReader(const QByteArray& bytes, const QByteArray& format) {
         raiseQtAllocationLimit();
+        // Qt's TIFF reader calls the libtiff this process opens for its own TIFF work, whose default handlers
+        // write what it finds wrong in a file on standard error: they are silenced before Qt's reader runs.
+        if (format == "tiff")
+            images::initialiseTiff();
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
