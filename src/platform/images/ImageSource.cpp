@@ -375,9 +375,10 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
         if (whyRefused.isEmpty())
-            whyRefused = overLimits                             ? overLimitsReason(size)
-                            : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
-                            : codingNotDecoded(data->bytes, type).value_or(L("reason_damaged_header"));
+            whyRefused = overLimits                                                  ? overLimitsReason(size)
+                         : images::endsEarly(data->bytes, type)                      ? dataEndsEarlyReason()
+                         : type == types::gif && images::gifHoldsNoImage(data->bytes) ? L("reason_gif_no_image")
+                         : codingNotDecoded(data->bytes, type).value_or(L("reason_damaged_header"));
         tell(whyNot, whyRefused);
         return std::nullopt;
     }
