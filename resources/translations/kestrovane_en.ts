@@ -639,6 +639,10 @@
             <source>reason_format_not_compressed</source>
             <translation>Its content is in the %1 format; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
         </message>
+        <message id="reason_gif_no_image">
+            <source>reason_gif_no_image</source>
+            <translation>It holds no image: the GIF ends after its header without any picture in it.</translation>
+        </message>
         <message id="reason_heif_coding_not_decoded">
             <source>reason_heif_coding_not_decoded</source>
             <translation>Its image is coded as “%1”, a coding this app cannot decode.</translation>

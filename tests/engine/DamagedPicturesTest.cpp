@@ -21,6 +21,7 @@
 #include "support/TestFiles.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QDirIterator>
 #include <QImageWriter>
@@ -274,6 +275,47 @@ TEST_F(DamagedPictures, WholePicturesOfEveryKindStillPass) {
         const Outcome resized = resize(path);
         EXPECT_TRUE(resized.failure.isEmpty()) << resized.failure.toStdString();
         EXPECT_EQ(resized.written.size(), 2);
+    }
+}
+
+// A PNG's orientation and profile hold whatever chunks come before them (ones other readers stop at, more than
+// a thousand): converted, it comes out upright in its colours; compressed, it still shows upright, in its colours.
+TEST_F(DamagedPictures, ATurnedPngStaysUprightWhateverComesBeforeItsOrientation) {
+    const QImage stored = picture(64, 32);
+    const QImage upright = stored.transformed(QTransform().rotate(90)); // what orientation 6 shows
+    const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    using Chunks = QList<std::pair<QByteArray, QByteArray>>;
+    const Chunks after{{"iCCP", QByteArray("P3\0\0", 4) + qCompress(icc).mid(4)},
+                       {"eXIf", test::exifBlockWith({{"Exif.Image.Orientation", "6"}})}};
+    Chunks thousandAndOne;
+    for (int i = 0; i < 1001; ++i)
+        thousandAndOne.append({"tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i)});
+    const struct {
+        const char *name;
+        Chunks before;
+    } cases[] = {
+        {"an empty text chunk", {{"tEXt", {}}}},
+        {"a text chunk without its keyword", {{"tEXt", "no keyword"}}},
+        {"1,001 text chunks", thousandAndOne},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("turned.png"), test::pngWithChunks(stored, c.before + after));
+        const Outcome converted = convert(path, ImageFormat::Jpeg);
+        ASSERT_TRUE(converted.failure.isEmpty()) << converted.failure.toStdString();
+        const Outcome compressed = compress(path, 30);
+        ASSERT_TRUE(compressed.failure.isEmpty()) << compressed.failure.toStdString();
+        for (const QString &output : {converted.written.first(), compressed.written.first()}) {
+            SCOPED_TRACE(output.toStdString());
+            const std::optional<ImageSource> source = ImageSource::open(output);
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->properties().iccProfile, icc);
+            const QImage shown = source->decodeFirstImage().value_or(QImage());
+            EXPECT_EQ(shown.size(), QSize(32, 64));
+            // The JPEG rings at the picture's sharp edges, by well under half the range; a picture turned the other
+            // way differs by nearly all of it.
+            EXPECT_LE(largestDifference(shown, upright), 100);
+        }
     }
 }
 

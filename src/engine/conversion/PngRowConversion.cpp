@@ -9,7 +9,7 @@
 #include "platform/images/BmpEncoder.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
-#include "platform/images/MetadataIo.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/TiffEncoder.h"
 
@@ -58,7 +58,7 @@ std::optional<PngRowConversion> PngRowConversion::open(const QString& path, Imag
         return std::nullopt;
     const images::PngFacts& facts = reader->facts();
     // What the general reader would make of the file's metadata, from the chunks alone.
-    const images::MetadataReading metadata = images::readMetadata(facts.withoutPixels);
+    const images::MetadataReading metadata = images::readPngMetadata(facts);
     if (metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
     const QColorSpace space =

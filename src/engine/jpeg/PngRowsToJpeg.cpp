@@ -6,6 +6,7 @@
 #include "platform/CrashRecord.h"
 #include "platform/DecodeBudget.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
 
 #include <QColorSpace>
@@ -28,7 +29,7 @@ std::optional<Opened> openLargeUprightPng(const QString& path) {
     if (!opened.reader || !worksRowByRow(opened.reader->size()))
         return std::nullopt;
     // What the general reader would make of the file's metadata, from the chunks alone.
-    opened.metadata = images::readMetadata(opened.reader->facts().withoutPixels);
+    opened.metadata = images::readPngMetadata(opened.reader->facts());
     if (opened.metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
     // Colours stated by a gamma alone are turned into sRGB, which needs the whole picture's route; a profile

@@ -13,8 +13,8 @@
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegDecoder.h"
 #include "platform/images/JpegEncoder.h"
-#include "platform/images/MetadataIo.h"
 #include "platform/images/PngEncoder.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
 
 #include <QColorSpace>
@@ -89,7 +89,7 @@ std::unique_ptr<StreamedSource::Rows> pngRows(const QString& path, const std::fu
         return nullptr;
     const images::PngFacts& facts = reader->facts();
     // What the general reader would make of the file: its orientation and profile, from the chunks alone.
-    const images::MetadataReading metadata = images::readMetadata(facts.withoutPixels);
+    const images::MetadataReading metadata = images::readPngMetadata(facts);
     if (metadata.orientation != 1 || !describesSRgb(facts.colourSpace)
         || (!metadata.iccProfile.isEmpty() && !describesSRgb(QColorSpace::fromIccProfile(metadata.iccProfile))))
         return nullptr;

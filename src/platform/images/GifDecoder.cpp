@@ -18,6 +18,15 @@ std::optional<GifFacts> probeGif(const QByteArray &fileBytes) {
     return facts;
 }
 
+bool gifHoldsNoImage(const QByteArray &fileBytes) {
+    constexpr uchar trailer = 0x3B;
+    gif::Bytes bytes(fileBytes);
+    gif::readScreen(bytes);
+    gif::ImageBlock block;
+    return !bytes.ranOut() && gif::nextImageBlock(bytes, block) == gif::Next::End && bytes.at() > 0
+           && bytes.data()[bytes.at() - 1] == trailer;
+}
+
 std::optional<QImage> decodeGif(const QByteArray &fileBytes) {
     const gif::Sequence sequence = gif::readSequence(fileBytes);
     if (sequence.blocks == 0 || !withinDecodeLimits(sequence.canvas))

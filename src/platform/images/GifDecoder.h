@@ -17,6 +17,10 @@ struct GifFacts {
 };
 std::optional<GifFacts> probeGif(const QByteArray &fileBytes);
 
+// Whether a GIF is whole yet holds no image: a whole header, perhaps a colour table and extensions, then the
+// trailer. A file that ends before its trailer is not: it may have been cut short.
+bool gifHoldsNoImage(const QByteArray &fileBytes);
+
 // The first image as a viewer shows it, on a transparent screen: an animation's first block alone, or the blocks of
 // a picture up to the first that carries a delay, drawn in turn with their transparency and disposal (see
 // gif::readSequence), as Format_ARGB32 (Format_RGB32 when every pixel is opaque). Nothing when a block's data is

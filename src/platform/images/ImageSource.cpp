@@ -19,9 +19,11 @@
 #include "platform/images/JpegDecoder.h"
 #include "platform/images/MetadataIo.h"
 #include "platform/images/Orientation.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
 #include "platform/images/SvgRasterizer.h"
 #include "platform/images/TiffCmyk.h"
+#include "platform/images/TiffSupport.h"
 #include "platform/images/WebPCoder.h"
 
 #include <QBuffer>
@@ -72,11 +74,22 @@ void raiseQtAllocationLimit() {
     std::call_once(once, [] { QImageReader::setAllocationLimit(int(images::maxPixelCount * 8 / (1024 * 1024)) + 1); });
 }
 
+// The file's bytes for Qt's readers. A damaged file can point a reader past its end; such a seek fails here as
+// it fails in QBuffer, without the warning QBuffer writes on standard error.
+class ReadBytes : public QBuffer {
+public:
+    bool seek(qint64 position) override { return position >= 0 && position <= size() && QBuffer::seek(position); }
+};
+
 struct QtReader {
-    QBuffer buffer;
+    ReadBytes buffer;
     QImageReader reader;
     QtReader(const QByteArray& bytes, const QByteArray& format) {
         raiseQtAllocationLimit();
+        // Qt's TIFF reader calls the libtiff this process opens for its own TIFF work, whose default handlers
+        // write what it finds wrong in a file on standard error: they are silenced before Qt's reader runs.
+        if (format == "tiff")
+            images::initialiseTiff();
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
@@ -142,17 +155,19 @@ bool probeWebP(const QByteArray& bytes, ImageProperties& properties) {
     return images::withinDecodeLimits(properties.pixelSize);
 }
 
-// The metadata reader gets the chunks the reader kept, not the whole file: what was passed over stays unread.
-bool probePng(const QByteArray& bytes, ImageProperties& properties, QByteArray& metadataBytes) {
-    std::optional<images::PngFacts> facts = images::pngFacts(bytes);
+// The metadata comes from the chunks the reader kept, not the whole file: what was passed over stays unread.
+bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optional<images::MetadataReading>& metadata) {
+    const std::optional<images::PngFacts> facts = images::pngFacts(bytes);
     if (!facts)
         return false;
     properties.pixelSize = facts->size;
     properties.hasAlpha = facts->hasAlpha;
     properties.passedOver = facts->passedOver;
     properties.pngColourChunks = facts->colourChunks;
-    metadataBytes = std::move(facts->withoutPixels);
-    return images::withinDecodeLimits(properties.pixelSize);
+    if (!images::withinDecodeLimits(properties.pixelSize))
+        return false;
+    metadata = images::readPngMetadata(*facts);
+    return true;
 }
 
 bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& whyNot) {
@@ -170,11 +185,11 @@ bool probeSvg(const QByteArray& bytes, ImageProperties& properties, QString& why
 }
 
 // Reads what the file says about itself without decoding its pixels; false when its header is unreadable.
-// `metadataBytes` gets what the metadata reader is to read instead of the whole file, when that is less: a HEIF
-// file's EXIF block, a PNG's kept chunks. `whyNot` gets a reason where the reader gives one of its own (a
-// drawing, a BMP's sides past an int).
-bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties, QByteArray& metadataBytes,
-           QString& whyNot) {
+// `metadata` gets the metadata where the format's reader finds it in parts of the file (a HEIF file's EXIF
+// block, a PNG's chunks) rather than the metadata library in the whole file. `whyNot` gets a reason where the
+// reader gives one of its own (a drawing, a BMP's sides past an int).
+bool probe(const QByteArray& bytes, const QString& type, ImageProperties& properties,
+           std::optional<images::MetadataReading>& metadata, QString& whyNot) {
     if (type == types::svg)
         return probeSvg(bytes, properties, whyNot);
     if (isHeifFamily(type)) {
@@ -187,13 +202,13 @@ bool probe(const QByteArray& bytes, const QString& type, ImageProperties& proper
         properties.hasAlpha = heif->hasAlpha;
         properties.frameCount = heif->imageCount;
         properties.iccProfile = heif->iccProfile;
-        metadataBytes = heif->exifBlock;
+        metadata = images::readExifBlock(heif->exifBlock);
         return true;
     }
     if (type == types::webp)
         return probeWebP(bytes, properties);
     if (type == types::png)
-        return probePng(bytes, properties, metadataBytes);
+        return probePng(bytes, properties, metadata);
     if (type == types::bmp)
         return probeBmp(bytes, properties, whyNot);
     if (type == types::gif)
@@ -354,15 +369,16 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     auto data = std::make_unique<Data>();
     data->type = type;
     data->bytes = std::move(bytes);
-    QByteArray metadataBytes;
+    std::optional<images::MetadataReading> metadata;
     QString whyRefused;
-    if (!probe(data->bytes, type, data->properties, metadataBytes, whyRefused)) {
+    if (!probe(data->bytes, type, data->properties, metadata, whyRefused)) {
         const QSize size = data->properties.pixelSize;
         const bool overLimits = size.width() > 0 && size.height() > 0 && !images::withinDecodeLimits(size);
         if (whyRefused.isEmpty())
-            whyRefused = overLimits                             ? overLimitsReason(size)
-                            : images::endsEarly(data->bytes, type) ? dataEndsEarlyReason()
-                            : codingNotDecoded(data->bytes, type).value_or(L("reason_damaged_header"));
+            whyRefused = overLimits                                                  ? overLimitsReason(size)
+                         : images::endsEarly(data->bytes, type)                      ? dataEndsEarlyReason()
+                         : type == types::gif && images::gifHoldsNoImage(data->bytes) ? L("reason_gif_no_image")
+                         : codingNotDecoded(data->bytes, type).value_or(L("reason_damaged_header"));
         tell(whyNot, whyRefused);
         return std::nullopt;
     }
@@ -376,9 +392,7 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
         return std::nullopt;
     }
     if (type != types::svg) {
-        images::MetadataReading reading = isHeifFamily(type) ? images::readExifBlock(metadataBytes)
-                                          : type == types::png ? images::readMetadata(metadataBytes)
-                                                               : images::readMetadata(data->bytes);
+        images::MetadataReading reading = metadata ? std::move(*metadata) : images::readMetadata(data->bytes);
         data->properties.metadata = std::move(reading.metadata);
         if (data->properties.iccProfile.isEmpty())
             data->properties.iccProfile = reading.iccProfile;

@@ -74,8 +74,8 @@ bool near(quint32 value, quint32 wanted) {
     return std::abs(qint64(value) - qint64(wanted)) <= 100; // 0.001 in chromaticity
 }
 
-QColorSpace declaredColourSpace(const ColourChunks& chunks) {
-    if (const QByteArray icc = inflatedProfile(chunks.compressedProfile); !icc.isEmpty()) {
+QColorSpace declaredColourSpace(const ColourChunks& chunks, const QByteArray& icc) {
+    if (!icc.isEmpty()) {
         const QColorSpace space = QColorSpace::fromIccProfile(icc);
         if (space.isValid())
             return space;
@@ -185,8 +185,9 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         if (type == "IEND")
             break;
         if (type != "IDAT" && (type == "IHDR" || ancillary)) {
-            const bool colourChunk = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
-                                     || type == "pHYs" || type == "iCCP";
+            // Read whatever came before them: the chunks that say how the picture is shown.
+            const bool shapesPicture = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
+                                       || type == "pHYs" || type == "iCCP" || type == "eXIf";
             if (length > maxChunk) {
                 facts.passedOverRanges.emplace_back(offset, whole);
                 ++oversized;
@@ -197,7 +198,7 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 offset += whole;
                 continue;
             }
-            if (!colourChunk && (keptChunks >= maxKeptChunks || kept.size() + whole > maxKept)) {
+            if (!shapesPicture && (keptChunks >= maxKeptChunks || kept.size() + whole > maxKept)) {
                 facts.passedOverRanges.emplace_back(offset, whole);
                 ++pastCount;
                 offset += whole;
@@ -224,17 +225,19 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
                 if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
                     facts.dotsPerMeter = QSize(int(x), int(y));
+            } else if (type == "eXIf" && facts.exifChunk.isEmpty()) {
+                facts.exifChunk = data;
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
                 colour.hasProfile = true;
                 const qsizetype name = data.indexOf('\0');
                 if (name > 0 && name + 2 <= data.size())
                     colour.compressedProfile = data.mid(name + 2);
             }
-            // A colour chunk is read whatever came before it, but kept for the metadata reader only while
-            // there is room.
+            // Such a chunk is read whatever came before it, but kept for the metadata reader only while there
+            // is room.
             if (kept.size() + whole <= maxKept) {
                 kept.append(chunk);
-                keptChunks += colourChunk || type == "IHDR" ? 0 : 1;
+                keptChunks += shapesPicture || type == "IHDR" ? 0 : 1;
             } else {
                 ++pastCount;
             }
@@ -245,7 +248,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         return std::nullopt; // a header without pixels, like a file cut short before them
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
-    facts.colourSpace = declaredColourSpace(colour);
+    facts.iccProfile = inflatedProfile(colour.compressedProfile);
+    facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
     if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
         facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
     facts.passedOver = passedOverText(oversized, largestType, largest, pastCount);

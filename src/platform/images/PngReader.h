@@ -24,6 +24,10 @@ struct PngFacts {
     bool hasAlpha = false;  // an alpha channel, or a transparency chunk
     // The file with its image data left out: every other chunk, for the metadata reader.
     QByteArray withoutPixels;
+    // The first eXIf chunk's contents and the first iCCP chunk's profile, inflated, found whatever comes before
+    // them (chunks past the first thousand, ones the metadata library stops at); empty without them.
+    QByteArray exifChunk;
+    QByteArray iccProfile;
     // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;

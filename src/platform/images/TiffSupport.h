@@ -25,9 +25,9 @@ namespace kv::images {
     F(TIFFWriteDirectory)                                                                                              \
     F(TIFFWriteScanline)
 
-// libtiff, opened with the first TIFF file a run writes: most runs write none, and libtiff with the codecs it
-// links would otherwise cost every run's start. Its messages are silenced as it is opened: failures are
-// reported through return values.
+// libtiff, opened with the first TIFF file a run writes or reads: most runs touch none, and libtiff with the
+// codecs it links would otherwise cost every run's start. Its messages are silenced as it is opened, for Qt's
+// TIFF reader too, which calls the same library: failures are reported through return values.
 struct TiffLibrary {
 #define KV_TIFF_FUNCTION(name) decltype(&::name) name = nullptr;
     KV_TIFF_FUNCTIONS(KV_TIFF_FUNCTION)

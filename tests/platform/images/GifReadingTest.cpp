@@ -316,6 +316,38 @@ TEST(GifReading, DamagedAndCutCodesFailWithTheirReasons) {
     }
 }
 
+// A GIF can be whole and hold no image at all: its header, perhaps extensions, and its trailer. It says so; one
+// that ends before its trailer may have been cut short, and one whose header is cut or followed by bytes that
+// begin no block keeps its own reason.
+TEST(GifReading, AWholeGifWithoutAnImageSaysItHoldsNone) {
+    const QByteArray header = gifOfBlocks(QSize(2, 2), {}, false); // the screen and its global colour table
+    const QByteArray comment("\x21\xFE\x05hello\x00", 9);
+    const QByteArray looping("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const QByteArray control("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+    const QString noImage = L("reason_gif_no_image");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        {"header and trailer", header + ';', noImage},
+        {"a GIF87a screen without colours, then the trailer", QByteArray("GIF87a\x02\x00\x02\x00\x00\x00\x00;", 14),
+         noImage},
+        {"header, colours, extensions and trailer", header + comment + looping + control + ';', noImage},
+        {"header, then the end of the file", header, ImageSource::dataEndsEarlyReason()},
+        {"an extension cut short", header + comment.left(5), ImageSource::dataEndsEarlyReason()},
+        {"a header cut short", header.left(10), ImageSource::dataEndsEarlyReason()},
+        {"a byte that begins no block", header + 'x', L("reason_damaged_header")},
+    };
+    EXPECT_NE(noImage, QLatin1String("reason_gif_no_image")) << "a text of its own";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ImageRead read = readGif(c.bytes);
+        EXPECT_FALSE(read.source);
+        EXPECT_EQ(read.whyNot, c.reason);
+    }
+}
+
 TEST(GifReading, CodesEndingEarlyByTheirOwnMarkLeaveTheRestAsItWas) {
     // Two pixels of four, then the end code: the rest of the block shows what was beneath it. (The block declares a
     // transparent index it does not use: one covering the screen opaquely after a zero delay would be an

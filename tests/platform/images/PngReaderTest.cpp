@@ -3,7 +3,9 @@
 
 #include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
+#include "platform/images/PngMetadata.h"
 #include "platform/images/PngReader.h"
+#include "support/ExifFixtures.h"
 #include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
@@ -206,6 +208,72 @@ TEST_F(PngReaderTest, OversizedAndCountlessChunksArePassedOver) {
     ASSERT_TRUE(flooded);
     EXPECT_EQ(flooded->dotsPerMeter, QSize(3780, 3780));
     EXPECT_EQ(flooded->colourSpace, QColorSpace(QColorSpace::SRgb));
+}
+
+// The orientation in an eXIf chunk and the profile in an iCCP chunk are found whatever comes before them: chunks
+// the metadata library stops at (empty or damaged text, an empty profile) and chunks past the first thousand.
+// The picture reads upright and in its colours, whole and through the facts the row reader works by.
+TEST_F(PngReaderTest, OrientationAndProfileAreFoundWhateverComesBeforeThem) {
+    const QImage stored = test::makePicture(64, 32);
+    const QImage upright = stored.transformed(QTransform().rotate(90)); // what orientation 6 shows
+    const QByteArray turned = test::exifBlockWith({{"Exif.Image.Orientation", "6"}});
+    const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    // Its name, the compression method, and a zlib stream (Qt's length before it left out).
+    const QByteArray profileChunk = QByteArray("P3\0\0", 4) + qCompress(icc).mid(4);
+    using Chunks = QList<std::pair<QByteArray, QByteArray>>;
+    Chunks thousandAndOne;
+    for (int i = 0; i < 1001; ++i)
+        thousandAndOne.append({"tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i)});
+    const Chunks emptyText{{"tEXt", {}}};
+    const Chunks textWithoutKeyword{{"tEXt", "no keyword"}};
+    const Chunks emptyProfile{{"iCCP", {}}};
+    const struct {
+        const char* name;
+        Chunks before;
+        bool profile; // the iCCP chunk comes after them, else the eXIf chunk
+    } cases[] = {
+        {"empty text before eXIf", emptyText, false},
+        {"text without a keyword before eXIf", textWithoutKeyword, false},
+        {"empty profile before eXIf", emptyProfile, false},
+        {"1,001 text chunks before eXIf", thousandAndOne, false},
+        {"empty text before iCCP", emptyText, true},
+        {"1,001 text chunks before iCCP", thousandAndOne, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::pair<QByteArray, QByteArray> found =
+            c.profile ? std::pair{QByteArray("iCCP"), profileChunk} : std::pair{QByteArray("eXIf"), turned};
+        const QByteArray png = test::pngWithChunks(stored, c.before + Chunks{found});
+        const QString path = write(png);
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        const std::unique_ptr<PngRowReader> rows = PngRowReader::open(path, PngRowReader::Rows::Rgba8);
+        ASSERT_TRUE(rows);
+        const images::MetadataReading streamed = images::readPngMetadata(rows->facts());
+        const std::optional<QImage> image = source->decodeFirstImage();
+        ASSERT_TRUE(image);
+        if (c.profile) {
+            EXPECT_EQ(source->properties().iccProfile, icc);
+            EXPECT_EQ(streamed.iccProfile, icc);
+            EXPECT_EQ(image->colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+            EXPECT_EQ(test::maxChannelDifference(*image, stored), 0);
+        } else {
+            EXPECT_EQ(source->properties().orientation, 6);
+            EXPECT_EQ(streamed.orientation, 6);
+            EXPECT_EQ(source->properties().metadata.tiff.value("Orientation"), 6);
+            EXPECT_EQ(test::maxChannelDifference(*image, upright), 0);
+        }
+    }
+}
+
+// An eXIf chunk written with the header of a JPEG's EXIF segment before its block still turns the picture.
+TEST_F(PngReaderTest, AnExifChunkWithASegmentHeaderIsRead) {
+    const QByteArray block = test::exifBlockWith({{"Exif.Image.Orientation", "8"}});
+    const QByteArray png = test::pngWithChunks(test::makePicture(6, 4), {{"eXIf", QByteArray("Exif\0\0", 6) + block}});
+    const std::optional<ImageSource> source = ImageSource::fromData(png);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->properties().orientation, 8);
+    EXPECT_EQ(source->decodeFirstImage().value_or(QImage()).size(), QSize(4, 6));
 }
 
 // A damaged file's chunk type can be any four bytes: the line that says what was passed over shows each byte

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/images/MetadataIo.h"
+#include "platform/images/PngReader.h"
+
+namespace kv::images {
+
+// What the metadata of a PNG says, from its chunks alone: the EXIF of its eXIf chunk and the profile of its
+// iCCP chunk wherever they are, and otherwise whatever the metadata library finds in the chunks kept for it
+// (EXIF some programs store in text chunks). Every reader of PNG files (whole, or a row at a time) turns and
+// colours the picture by this.
+MetadataReading readPngMetadata(const PngFacts& facts);
+
+} // namespace kv::images
