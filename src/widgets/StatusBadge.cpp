@@ -19,8 +19,9 @@ constexpr int kHorizontalPadding = 10;
 constexpr int kVerticalPadding = 6;
 constexpr int kSpacing = 6;
 constexpr qreal kCornerRadius = 8;
-// Vertical room a table gives the badge above and below.
+// Room a table gives the badge above and below, and either side.
 constexpr int kCellPadding = 4;
+constexpr int kCellHorizontalPadding = 6;
 
 QFont labelFont() {
     QFont font = textStyles::caption();
@@ -128,14 +129,21 @@ void StatusBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
     if (const std::optional<ProcessingStatus> status = m_statusOf(index))
-        StatusBadgePainter::paint(painter, option.rect.adjusted(6, kCellPadding, -6, -kCellPadding), *status);
+        StatusBadgePainter::paint(painter,
+                                  option.rect.adjusted(kCellHorizontalPadding, kCellPadding, -kCellHorizontalPadding,
+                                                       -kCellPadding),
+                                  *status);
+}
+
+int StatusBadgeDelegate::widthFor(const ProcessingStatus& status) {
+    return StatusBadgePainter::sizeHint(status).width() + 2 * kCellHorizontalPadding;
 }
 
 QSize StatusBadgeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const std::optional<ProcessingStatus> status = m_statusOf(index);
     if (!status)
         return QStyledItemDelegate::sizeHint(option, index);
-    return StatusBadgePainter::sizeHint(*status) + QSize(12, 2 * kCellPadding);
+    return {widthFor(*status), StatusBadgePainter::sizeHint(*status).height() + 2 * kCellPadding};
 }
 
 bool StatusBadgeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

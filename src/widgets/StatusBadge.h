@@ -59,6 +59,8 @@ public:
     using StatusOf = std::function<std::optional<ProcessingStatus>(const QModelIndex&)>;
 
     explicit StatusBadgeDelegate(StatusOf statusOf, QObject* parent = nullptr);
+    // The cell width, padding included, that shows this state's badge whole.
+    static int widthFor(const ProcessingStatus& status);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

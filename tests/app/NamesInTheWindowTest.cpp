@@ -7,10 +7,12 @@
 #include "app/SelectionMemory.h"
 #include "app/WorkflowModels.h"
 #include "dummy/DummyFileViewModel.h"
+#include "engine/ImageFormat.h"
 #include "platform/ByteCountFormat.h"
 #include "platform/JobPool.h"
 #include "RecordingPreferences.h"
 #include "rename/BatchRenameViewModel.h"
+#include "screens/frame/FileListScreen.h"
 #include "screens/frame/FileTableView.h"
 #include "support/Patience.h"
 #include "support/RecordingRevealer.h"
@@ -20,21 +22,27 @@
 #include "workflows/ImageResizeViewModel.h"
 #include "workflows/ModelRegistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,11 +61,12 @@ struct TextRun {
     qreal right() const { return at.x() + QFontMetricsF(font).horizontalAdvance(text); }
 };
 
-// A paint engine that draws nothing and keeps the text it is given.
+// A paint engine that draws nothing and keeps the text it is given, and where everything else it is given went.
 class TextRecordingEngine final : public QPaintEngine {
 public:
     TextRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     std::vector<TextRun> runs;
+    std::vector<QRectF> marks; // pixmaps, images and shapes, in the painted widget's coordinates
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -68,15 +77,21 @@ public:
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
         runs.push_back({m_transform.map(at), item.text(), item.font()});
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { mark(rect); }
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { mark(rect); }
+    void drawTiledPixmap(const QRectF& rect, const QPixmap&, const QPointF&) override { mark(rect); }
+    void drawPath(const QPainterPath& path) override { mark(path.boundingRect()); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        mark(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override {
+        mark(QPolygon(QList<QPoint>(points, points + count)).boundingRect().toRectF());
+    }
     Type type() const override { return QPaintEngine::User; }
 
 private:
+    void mark(const QRectF& rect) { marks.push_back(m_transform.mapRect(rect)); }
+
     QTransform m_transform;
 };
 
@@ -87,6 +102,7 @@ public:
         : m_size(like.size()), m_dpiX(like.logicalDpiX()), m_dpiY(like.logicalDpiY()) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     const std::vector<TextRun>& runs() const { return m_engine.runs; }
+    const std::vector<QRectF>& marks() const { return m_engine.marks; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -165,7 +181,69 @@ bool isShortened(const QString& shown, const QString& name) {
     return name.startsWith(shown.left(mark)) && name.endsWith(shown.mid(mark + 1));
 }
 
+// How far left and right what is painted in a cell reaches, in the painted widget's coordinates.
+struct Reach {
+    qreal left;
+    qreal right;
+};
+
+// What `widget` shows inside `cell`: the text and the symbols and badges it paints, and its buttons (whose frames
+// show under the pointer); backgrounds that span the cell (rows, sections) are left out. Nothing when the cell
+// shows nothing.
+std::optional<Reach> reachIn(QWidget& widget, const QRect& cell) {
+    TextRecorder recorder(widget);
+    widget.render(&recorder);
+    std::optional<Reach> reach;
+    const auto add = [&reach](qreal left, qreal right) {
+        reach = reach ? Reach{std::min(reach->left, left), std::max(reach->right, right)} : Reach{left, right};
+    };
+    for (const TextRun& run : recorder.runs()) {
+        if (cell.contains(run.at.toPoint()))
+            add(run.at.x(), run.right());
+    }
+    for (const QRectF& mark : recorder.marks()) {
+        if (cell.contains(mark.center().toPoint()) && mark.width() < cell.width() - 1)
+            add(mark.left(), mark.right());
+    }
+    for (const QAbstractButton* button : widget.findChildren<QAbstractButton*>()) {
+        const QRect shown(button->mapTo(&widget, QPoint(0, 0)), button->size());
+        if (button->isVisible() && cell.contains(shown.center()))
+            add(shown.left(), shown.left() + shown.width());
+    }
+    return reach;
+}
+
+// The room a column's content needs: from its cell's leading edge to the furthest it reaches, and as much again
+// as the nearest it starts after that edge (the cell's margin, on its other side too).
+class Need {
+public:
+    // Takes in what one cell painted; false when it runs out of the cell.
+    bool take(const std::optional<Reach>& reach, const QRect& cell) {
+        if (!reach)
+            return true;
+        m_margin = std::min(m_margin, reach->left - cell.left());
+        m_furthest = std::max(m_furthest, reach->right - cell.left());
+        return reach->left >= cell.left() - 0.5 && reach->right <= cell.left() + cell.width() + 0.5;
+    }
+    qreal width() const { return m_furthest < 0 ? 0 : m_furthest + std::max<qreal>(m_margin, 0); }
+
+private:
+    qreal m_margin = std::numeric_limits<qreal>::max();
+    qreal m_furthest = -1;
+};
+
+// The default size, a smaller one and the smallest the window allows.
+const QSize kSizes[] = {QSize(1100, 720), QSize(1000, 600), QSize(1000, 560)};
+
+// A tool at a window size, for traces.
+std::string toolAt(SidebarItem tool, QSize size) {
+    return kv::rawValue(tool).toStdString() + " at " + std::to_string(size.width()) + "x"
+           + std::to_string(size.height());
+}
+
 const QString kLongName = QStringLiteral("screenshot_2024-03-18_at_14.52.07_edited_final_0001.png");
+// A name whose number and extension are too long to keep whole beside its start in a narrow window.
+const QString kNumberedName = QStringLiteral("a_very_long_png_file_name_with_many_words_and_digits_1234567.png");
 const QString kShortName = QStringLiteral("pic_1.png");
 constexpr int kBytes = 783;
 
@@ -232,11 +310,10 @@ TEST_F(NamesInTheWindow, EveryNameOnOneLineAndEverySizeWhole) {
         {SidebarItem::ImageResize, false, 1},        {SidebarItem::DummyFileGenerator, false, 1},
         {SidebarItem::BatchRename, true, -1},
     };
-    for (const QSize size : {QSize(1100, 720), QSize(1000, 600), QSize(1000, 560)}) {
+    for (const QSize size : kSizes) {
         window->resize(size);
         for (const auto& tool : tools) {
-            SCOPED_TRACE(kv::rawValue(tool.tool).toStdString() + " at " + std::to_string(size.width()) + "x"
-                         + std::to_string(size.height()));
+            SCOPED_TRACE(toolAt(tool.tool, size));
             window->select(tool.tool);
             auto* table = window->currentScreen()->findChild<kv::FileTableView*>();
             ASSERT_NE(table, nullptr);
@@ -274,6 +351,114 @@ TEST_F(NamesInTheWindow, EveryNameOnOneLineAndEverySizeWhole) {
                 for (const TextRun& run : runs)
                     EXPECT_LE(run.right(), cell.right() + 1) << run.text.toStdString() << " runs out of its cell";
             }
+        }
+    }
+}
+
+// With the settings panel shown, at the default size and at the smallest width the window allows, every column
+// of the compress, converter, resize and dummy tables but the name is as wide as its widest content or its title
+// needs, with the cell's margin either side, and no wider; the name takes the rest. The rows show each column's
+// widest values: every state, 999 bytes, every pair of formats. A long name shortened in the middle keeps more
+// than a handful of characters of its start.
+TEST_F(NamesInTheWindow, TheNameTakesWhatTheOtherColumnsLeave) {
+    QList<kv::FileItem> rows;
+    const kv::ProcessingStatus states[] = {kv::ProcessingStatus::completed(), kv::ProcessingStatus::pending(),
+                                           kv::ProcessingStatus::processing(),
+                                           kv::ProcessingStatus::failed(QStringLiteral("The disk is full."))};
+    // More rows than the window shows, so that a scroll bar takes its share of the width too.
+    for (std::size_t i = 0; i < 2 * kv::allImageFormats.size(); ++i) {
+        const QString name = i == 0 ? kNumberedName : QStringLiteral("pic_%1.png").arg(i);
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(999, 'x')), 999);
+        file.close();
+        kv::FileItem item = kv::FileItem::forFile(path, 999);
+        item.status = states[i % std::size(states)];
+        if (item.status.kind() == kv::ProcessingStatus::Kind::Completed) {
+            item.outputPath = path;
+            item.outputSize = 10;
+        }
+        item.originalFormat = kv::rawValue(kv::allImageFormats[i % kv::allImageFormats.size()]);
+        item.targetFormat = item.originalFormat;
+        rows << item;
+    }
+    const struct {
+        SidebarItem tool;
+        kv::FileListStore& list;
+        int formatColumn; // -1: none
+    } tools[] = {
+        {SidebarItem::ImageCompress, models.model<kv::ImageCompressViewModel>()->fileList(), -1},
+        {SidebarItem::ImageConverter, models.model<kv::ImageConverterViewModel>()->fileList(), 1},
+        {SidebarItem::ImageResize, models.model<kv::ImageResizeViewModel>()->fileList(), -1},
+        {SidebarItem::DummyFileGenerator, models.model<kv::DummyFileViewModel>()->fileList(), -1},
+    };
+    for (const auto& tool : tools)
+        tool.list.replaceAll(rows);
+
+    for (const QSize size : kSizes) {
+        window->resize(size);
+        for (const auto& tool : tools) {
+            SCOPED_TRACE(toolAt(tool.tool, size));
+            window->select(tool.tool);
+            auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(screen->isPanelShown());
+            kv::FileTableView* table = screen->table();
+            ASSERT_TRUE(kv::test::eventually([&] {
+                return window->size() == size && table->isVisible() && table->model()->rowCount() == rows.size()
+                       && table->verticalScrollBar()->isVisible();
+            }));
+            QApplication::processEvents();
+            QHeaderView* header = table->horizontalHeader();
+
+            int others = 0;
+            for (int column = 1; column < header->count(); ++column)
+                others += header->sectionSize(column);
+            EXPECT_EQ(header->sectionSize(0), table->viewport()->width() - others) << "the name takes the rest";
+            EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+
+            for (int column = 1; column < header->count(); ++column) {
+                SCOPED_TRACE("column " + header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+                Need title;
+                const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                    header->viewport()->height());
+                EXPECT_TRUE(title.take(reachIn(*header->viewport(), section), section)) << "the title runs out";
+                Need need;
+                // Every pair of formats, each target in turn over rows of every source.
+                const int passes = column == tool.formatColumn ? int(kv::allImageFormats.size()) : 1;
+                for (int pass = 0; pass < passes; ++pass) {
+                    if (column == tool.formatColumn) {
+                        QList<kv::FileItem> converting = rows;
+                        for (kv::FileItem& item : converting)
+                            item.targetFormat = kv::rawValue(kv::allImageFormats[std::size_t(pass)]);
+                        tool.list.replaceAll(converting);
+                        QApplication::processEvents();
+                    }
+                    for (int row = 0; row < rows.size(); ++row) {
+                        const QModelIndex index = table->model()->index(row, column);
+                        table->scrollTo(index);
+                        QApplication::processEvents();
+                        const QRect cell = table->visualRect(index);
+                        EXPECT_TRUE(need.take(reachIn(*table->viewport(), cell), cell)) << "row " << row << " runs out";
+                    }
+                }
+                if (column == tool.formatColumn)
+                    tool.list.replaceAll(rows);
+                EXPECT_GT(need.width(), 0);
+                const qreal needed = std::max(title.width(), need.width());
+                // A pixel or two more for rounding, and for the margins the style gives a title beside its padding.
+                EXPECT_LE(header->sectionSize(column), std::ceil(needed) + 3)
+                    << "wider than its title (" << title.width() << ") or its content (" << need.width() << ") needs";
+            }
+
+            const QModelIndex first = table->model()->index(0, 0);
+            table->scrollTo(first);
+            QApplication::processEvents();
+            const QString shown = joined(textIn(*table, 0, 0));
+            ASSERT_TRUE(shown == kNumberedName || isShortened(shown, kNumberedName)) << shown.toStdString();
+            EXPECT_GT(shown.indexOf(kEllipsis) < 0 ? shown.size() : shown.indexOf(kEllipsis), 5)
+                << shown.toStdString() << " keeps too little of its start";
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace kv {
@@ -28,6 +29,10 @@ QColor textColour(const QStyleOptionViewItem& option) {
 }
 
 constexpr int kHorizontalPadding = 8;
+// How many characters of its start a shortened name keeps before its end gets any room.
+constexpr qsizetype kStartKept = 6;
+// Between a detail line's symbol and its text.
+constexpr int kDetailSymbolSpacing = 4;
 
 // Where a name's last part begins: what follows the last "_", "-", "." or space before its extension (the number
 // of a generated file, say, with the extension); 0 when nothing separates it.
@@ -66,13 +71,24 @@ QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& met
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
     for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary())
         cuts.append(at);
-    // The end first, in two thirds of the room, or more to keep the number and the extension whole beside at
-    // least the first character of the start; then the start, in what is left.
-    auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(), [&](qsizetype at) {
-        return metrics.horizontalAdvance(name.mid(at)) > 2 * room / 3;
-    });
+    // A few characters of the start say what a file is; its number and extension tell it from its neighbours.
+    const qsizetype fewCharacters = cuts[std::min<qsizetype>(kStartKept, cuts.size() - 1)];
+    const auto inTwoThirds = [&](qsizetype at) { return metrics.horizontalAdvance(name.mid(at)) <= 2 * room / 3; };
+    const auto fitsBesideFew = [&](qsizetype at) {
+        return metrics.horizontalAdvance(name.left(fewCharacters) + ellipsis + name.mid(at)) <= width;
+    };
+    // The end first: two thirds of the room at most, and no more than leaves the start a few characters (in a
+    // narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few
+    // characters of the start. Then the start, in what is left.
+    auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(),
+                                      [&](qsizetype at) { return !(inTwoThirds(at) && fitsBesideFew(at)); });
+    // A piece of the extension says nothing the start could not say better: the end shows the extension whole,
+    // or nothing.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (endAt == cuts.cend() || (dot > 0 && *endAt > dot))
+        endAt = std::prev(cuts.cend());
     const auto number = std::lower_bound(cuts.cbegin(), cuts.cend(), numberAndExtension(name));
-    if (number < endAt && metrics.horizontalAdvance(name.left(cuts[1]) + ellipsis + name.mid(*number)) <= width)
+    if (number < endAt && *number >= fewCharacters && fitsBesideFew(*number))
         endAt = number;
     const QString end = name.mid(*endAt);
     const auto afterStart = std::partition_point(cuts.cbegin(), endAt, [&](qsizetype at) {
@@ -148,7 +164,7 @@ void TwoLineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             const int side = QFontMetrics(textStyles::caption2()).height();
             SymbolIcons::icon(m_detail.symbol, colour)
                 .paint(painter, QRect(x, y + (detailMetrics.height() - side) / 2, side, side));
-            x += side + 4;
+            x += side + kDetailSymbolSpacing;
         }
         painter->setFont(detailFont);
         painter->setPen(colour);
@@ -158,17 +174,29 @@ void TwoLineCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-int TwoLineCellDelegate::widthFor(const QString& text) {
-    return QFontMetrics(monospaced(textStyles::body())).horizontalAdvance(text) + 2 * kHorizontalPadding + 2;
+int TwoLineCellDelegate::widthFor(const QStringList& texts, const QStringList& details, const DetailLook& detail) {
+    const QFontMetricsF primary(monospaced(textStyles::body()));
+    const QFontMetricsF secondary(detail.monospacedDigits ? monospaced(textStyles::caption()) : textStyles::caption());
+    const qreal symbol =
+        detail.symbol.isEmpty() ? 0 : QFontMetrics(textStyles::caption2()).height() + kDetailSymbolSpacing;
+    qreal widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, primary.horizontalAdvance(text));
+    for (const QString& text : details)
+        widest = std::max(widest, symbol + secondary.horizontalAdvance(text));
+    return int(std::ceil(widest)) + 2 * kHorizontalPadding;
 }
+
+int TwoLineCellDelegate::widthFor(const QStringList& texts) { return widthFor(texts, {}, DetailLook{}); }
 
 QSize TwoLineCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     static_cast<void>(option);
+    const QString detail = index.data(FileTableModel::DetailRole).toString();
+    const int width = widthFor({index.data(Qt::DisplayRole).toString()},
+                               detail.isEmpty() ? QStringList() : QStringList{detail}, m_detail);
     const QFontMetrics primary(monospaced(textStyles::body()));
-    const QFontMetrics detail(textStyles::caption());
-    const int width = std::max(primary.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
-                               detail.horizontalAdvance(index.data(FileTableModel::DetailRole).toString()) + 20);
-    return {width + 2 * kHorizontalPadding, primary.height() + 4 + detail.height() + 2 * kCellVerticalPadding};
+    const QFontMetrics secondary(textStyles::caption());
+    return {width, primary.height() + 4 + secondary.height() + 2 * kCellVerticalPadding};
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -34,8 +35,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The name as the cell shows it in `width`: whole when it fits, otherwise its start, an ellipsis and its end.
-    // The end gets the larger share, and its number and extension stay whole while there is room for them beside
-    // a letter of the start: they are what tells generated files apart. Characters are never split.
+    // The start keeps a few characters first; the end gets up to two thirds of the room beside them, and more to
+    // keep its number and extension whole (what tells generated files apart) where they fit beside those few
+    // characters. In a narrow cell the end gets less: never a piece of the extension, rather nothing. Characters
+    // are never split.
     static QString shortened(const QString& name, const QFontMetrics& metrics, int width);
 
 private:
@@ -54,10 +57,10 @@ public:
         bool monospacedDigits = false;
     };
     TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
-    // The column width that shows this display text whole.
-    static int widthFor(const QString& text);
-    // The column width that shows any byte count whole ("999 bytes" is the widest).
-    static int byteCountWidth() { return widthFor(QStringLiteral("999 bytes")); }
+    // The column width, padding included, that shows each of these display texts whole and, under them, each
+    // of these details in `detail`'s look.
+    static int widthFor(const QStringList& texts, const QStringList& details, const DetailLook& detail);
+    static int widthFor(const QStringList& texts);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

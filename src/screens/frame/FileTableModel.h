@@ -25,6 +25,10 @@ struct FileColumnTexts {
     // How far the column gives way in a narrow window (what its widest content needs); 0: never below its ideal
     // width. The table asks the window for the room its columns need at their narrowest.
     int minimumWidth = 0;
+    // The width the column's widest value takes, its cell's padding included. When given, the column is that
+    // wide, or as wide as its title where that is wider, at every window size (idealWidth and minimumWidth are
+    // not used), and the name column takes all the room such columns leave.
+    std::function<int()> contentWidth = nullptr;
 };
 
 // A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own

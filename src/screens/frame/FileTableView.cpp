@@ -75,11 +75,15 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     QFont headerFont = textStyles::caption();
     headerFont.setWeight(QFont::Medium);
     header->setFont(headerFont);
-    const auto& columns = m_model.columns();
-    for (int column = 0; column < int(columns.size()); ++column) {
-        header->resizeSection(column, columns[std::size_t(column)].idealWidth);
+    for (const FileColumnTexts& texts : m_model.columns()) {
+        const int column = int(m_roomyWidths.size());
+        // A column sized to its content is as wide as its widest value or its title, and no wider.
+        const int width = texts.contentWidth ? std::max(texts.contentWidth(), header->sectionSizeHint(column))
+                                             : texts.idealWidth;
+        header->resizeSection(column, width);
         header->setSectionResizeMode(column, QHeaderView::Interactive);
-        m_roomyWidths.push_back(columns[std::size_t(column)].idealWidth);
+        m_roomyWidths.push_back(width);
+        m_narrowestWidths.push_back(texts.contentWidth ? width : texts.minimumWidth);
     }
     header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
@@ -448,10 +452,9 @@ void FileTableView::fitColumns() {
     const int count = std::min(header->count(), int(m_roomyWidths.size()));
     if (count == 0)
         return;
-    const auto& columns = m_model.columns();
     std::vector<int> widths(m_roomyWidths.begin(), m_roomyWidths.begin() + count);
     const auto narrowest = [&](int column) {
-        const int minimum = columns[std::size_t(column)].minimumWidth;
+        const int minimum = m_narrowestWidths[std::size_t(column)];
         return minimum > 0 ? std::min(minimum, widths[std::size_t(column)]) : widths[std::size_t(column)];
     };
     int others = 0;
@@ -484,11 +487,10 @@ QSize FileTableView::minimumSizeHint() const {
     // Room for every column at its narrowest beside a scroll bar, so that a narrow window gives up other room
     // (the sidebar's) before the list scrolls sideways.
     const QHeaderView* header = horizontalHeader();
-    const auto& columns = m_model.columns();
-    const int count = std::min(header->count(), int(columns.size()));
+    const int count = std::min(header->count(), int(m_narrowestWidths.size()));
     int width = 0;
     for (int column = 0; column < count; ++column) {
-        const int minimum = columns[std::size_t(column)].minimumWidth;
+        const int minimum = m_narrowestWidths[std::size_t(column)];
         if (header->sectionResizeMode(column) == QHeaderView::Stretch)
             width += kReadableNameWidth; // a name that shares the room with another
         else if (column == 0)

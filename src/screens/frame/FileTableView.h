@@ -113,10 +113,10 @@ private:
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos, bool fromKeyboard = false);
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
-    // The name column takes the room the others leave. In a narrow window the other columns give way down to
-    // their minimum widths while the name keeps a readable width; then the name gives way too, down to a few
-    // letters either side of its ellipsis; only below that does the table scroll sideways. Columns the user
-    // resized keep their width.
+    // The name column takes the room the others leave. Columns sized to their content keep that width; in a
+    // narrow window the others give way down to their minimum widths while the name keeps a readable width;
+    // then the name gives way too, down to a few letters either side of its ellipsis; only below that does the
+    // table scroll sideways. Columns the user resized keep their width.
     void fitColumns();
 
     FileTableModel& m_model;
@@ -126,8 +126,10 @@ private:
     // The cells that hold a row's buttons now; rows that leave sight give theirs up, so that the table keeps a
     // few screenfuls of buttons however long the list grows.
     QList<QPersistentModelIndex> m_actionCells;
-    // Each column's width when there is room: its ideal width, or what the user dragged it to.
+    // Each column's width when there is room: its ideal width or its content's, or what the user dragged it to.
     std::vector<int> m_roomyWidths;
+    // How far each column gives way in a narrow window; 0: not below its roomy width.
+    std::vector<int> m_narrowestWidths;
     bool m_fitting = false;
     mutable Work m_work;
 };

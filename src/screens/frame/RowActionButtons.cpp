@@ -11,17 +11,31 @@
 #include <QToolButton>
 
 namespace kv {
+namespace {
+
+constexpr int kSideMargin = 6;
+constexpr int kSpacing = 8;
+
+int symbolSide() { return QFontMetrics(textStyles::body()).height(); }
+
+// A symbol-only button as every row shows it.
+void shapeButton(QToolButton& button) {
+    button.setAutoRaise(true);
+    button.setIconSize(QSize(symbolSide(), symbolSide()));
+}
+
+} // namespace
 
 RowActionButtons::RowActionButtons(const FileItem& file, std::vector<Button> buttons, QWidget* parent)
     : RowActionsView(parent), m_file(file), m_buttons(std::move(buttons)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(8);
-    const int side = QFontMetrics(textStyles::body()).height();
+    row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    row->setSpacing(kSpacing);
+    const int side = symbolSide();
     for (const Button& spec : m_buttons) {
         auto* button = new QToolButton(this);
         button->setObjectName(spec.objectName);
-        button->setAutoRaise(true);
+        shapeButton(*button);
         // The table is one Tab stop, however long the list: the keyboard reaches these actions through the
         // current row's menu, and a click leaves the keyboard on the table.
         button->setFocusPolicy(Qt::NoFocus);
@@ -34,7 +48,6 @@ RowActionButtons::RowActionButtons(const FileItem& file, std::vector<Button> but
         icon.addPixmap(SymbolIcons::icon(spec.symbol, disabled).pixmap(QSize(side, side), devicePixelRatioF()),
                        QIcon::Disabled);
         button->setIcon(icon);
-        button->setIconSize(QSize(side, side));
         if (spec.helpKey) {
             button->setToolTip(L(spec.helpKey));
             button->setAccessibleName(L(spec.helpKey));
@@ -79,6 +92,14 @@ void RowActionButtons::addActionsTo(QMenu& menu) const {
                 run(file);
         });
     }
+}
+
+int RowActionButtons::widthFor(int buttons) {
+    if (buttons <= 0)
+        return 2 * kSideMargin;
+    QToolButton sample;
+    shapeButton(sample);
+    return 2 * kSideMargin + buttons * sample.sizeHint().width() + (buttons - 1) * kSpacing;
 }
 
 QToolButton* RowActionButtons::button(const QString& objectName) const {

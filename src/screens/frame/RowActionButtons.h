@@ -30,6 +30,8 @@ public:
     const FileItem& file() const override { return m_file; }
     void addActionsTo(QMenu& menu) const override;
     QToolButton* button(const QString& objectName) const;
+    // How wide a row of this many buttons is, margins included: what a column of them needs.
+    static int widthFor(int buttons);
 
 private:
     void apply();

@@ -156,21 +156,13 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    // Any size whole, "999 bytes" the widest.
-    size.texts.idealWidth = TwoLineCellDelegate::byteCountWidth();
-    size.texts.minimumWidth = size.texts.idealWidth;
+    size.texts.contentWidth = [] { return TwoLineCellDelegate::widthFor(widestByteCounts()); };
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
     };
 
-    Column actions;
-    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = kTwoButtonColumnWidth;
-    actions.texts.minimumWidth = kTwoButtonColumnWidth;
-
-    // Snug columns, so that at the smallest window the name keeps room to be read.
-    config.columns = {name, size, statusColumn(112), actions};
+    config.columns = {name, size, statusColumn(), actionsColumn(2)};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         auto* view = new RowActionButtons(

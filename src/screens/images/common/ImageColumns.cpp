@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/common/ImageColumns.h"
 
+#include "platform/ByteCountFormat.h"
 #include "platform/Localization.h"
 #include "screens/frame/FileCells.h"
+#include "screens/frame/RowActionButtons.h"
+#include "widgets/Appearance.h"
 #include "widgets/StatusBadge.h"
 
 #include <algorithm>
@@ -24,11 +27,33 @@ FileListScreen::Column imageNameColumn(const char* dragHintKey) {
     return name;
 }
 
-FileListScreen::Column statusColumn(int idealWidth) {
+FileListScreen::Column inputAndOutputSizeColumn() {
+    const TwoLineCellDelegate::DetailLook output{QString(), [] { return colors::secondary(); }, true};
+    FileListScreen::Column size;
+    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
+    size.texts.contentWidth = [output] {
+        return TwoLineCellDelegate::widthFor(widestByteCounts(), widestByteCounts(), output);
+    };
+    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
+    size.texts.detail = [](const FileItem& item) {
+        return item.outputSize ? formatByteCount(*item.outputSize) : QString();
+    };
+    size.delegate = [output](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate(output, parent);
+    };
+    return size;
+}
+
+FileListScreen::Column statusColumn() {
     FileListScreen::Column status;
     status.texts.headerKey = QT_TRID_NOOP("table_column_status");
-    status.texts.idealWidth = idealWidth;
-    status.texts.minimumWidth = std::min(idealWidth, statusColumnMinimumWidth());
+    status.texts.contentWidth = [] {
+        int widest = 0;
+        for (const ProcessingStatus& state : {ProcessingStatus::pending(), ProcessingStatus::processing(),
+                                              ProcessingStatus::completed(), ProcessingStatus::failed(QString())})
+            widest = std::max(widest, StatusBadgeDelegate::widthFor(state));
+        return widest;
+    };
     status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
     status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new StatusBadgeDelegate(
@@ -42,12 +67,11 @@ FileListScreen::Column statusColumn(int idealWidth) {
     return status;
 }
 
-int statusColumnMinimumWidth() {
-    int widest = 0;
-    for (const ProcessingStatus& status : {ProcessingStatus::pending(), ProcessingStatus::processing(),
-                                           ProcessingStatus::completed(), ProcessingStatus::failed(QString())})
-        widest = std::max(widest, StatusBadgePainter::sizeHint(status).width());
-    return widest + 12; // the badge delegate's 6 pixels on either side
+FileListScreen::Column actionsColumn(int buttons) {
+    FileListScreen::Column actions;
+    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
+    actions.texts.contentWidth = [buttons] { return RowActionButtons::widthFor(buttons); };
+    return actions;
 }
 
 } // namespace kv

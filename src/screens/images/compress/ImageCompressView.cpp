@@ -44,10 +44,17 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
     config.titleKey = QT_TRID_NOOP("image_compress");
     config.files = [&model] { return model.files(); };
 
+    // The input's size over what the output saves.
+    const TwoLineCellDelegate::DetailLook savings{QStringLiteral("arrow.down.circle.fill"),
+                                                  [] { return colors::green(); }};
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 120;
-    size.texts.minimumWidth = TwoLineCellDelegate::byteCountWidth();
+    size.texts.contentWidth = [savings] {
+        QStringList percentages;
+        for (int output = 1; output <= 100; ++output)
+            percentages.append(ImageCompressViewModel::savingsText(100, output));
+        return TwoLineCellDelegate::widthFor(widestByteCounts(), percentages, savings);
+    };
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
@@ -59,16 +66,11 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
             item.currentOutput() && item.size > 0 && item.outputSize && *item.outputSize == item.size;
         return keptOriginal ? L("compress_kept_original") : QString();
     };
-    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
-        return new TwoLineCellDelegate({QStringLiteral("arrow.down.circle.fill"), [] { return colors::green(); }}, parent);
+    size.delegate = [savings](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
+        return new TwoLineCellDelegate(savings, parent);
     };
 
-    Column actions;
-    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 90;
-    actions.texts.minimumWidth = kTwoButtonColumnWidth;
-
-    config.columns = {imageNameColumn(QT_TRID_NOOP("action_drag_to_export")), size, statusColumn(130), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("action_drag_to_export")), size, statusColumn(), actionsColumn(2)};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new CompressActionsView(

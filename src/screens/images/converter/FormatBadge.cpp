@@ -123,6 +123,8 @@ void FormatBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                        FormatBadge::parts(item->originalFormat, item->targetFormat), colors::secondary());
 }
 
+int FormatBadgeDelegate::widestWidth() { return FormatBadge::widestWidth() + 2 * kCellHorizontalPadding; }
+
 QSize FormatBadgeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const FileItem* item = m_entryOf(index);
     if (!item)

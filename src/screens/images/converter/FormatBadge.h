@@ -48,6 +48,8 @@ class FormatBadgeDelegate : public QStyledItemDelegate {
 public:
     using EntryOf = std::function<const FileItem*(const QModelIndex&)>;
     explicit FormatBadgeDelegate(EntryOf entryOf, QObject* parent = nullptr);
+    // The cell width, padding included, that shows the widest badge whole.
+    static int widestWidth();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

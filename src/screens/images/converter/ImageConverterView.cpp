@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/converter/ImageConverterView.h"
 
-#include "platform/ByteCountFormat.h"
 #include "platform/ContentTypes.h"
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
@@ -13,7 +12,6 @@
 #include "screens/frame/FileIntake.h"
 #include "screens/images/common/ImageColumns.h"
 #include "screens/images/common/ImageToolWiring.h"
-#include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
 #include "workflows/ImageConverterViewModel.h"
 #include "workflows/ModelRegistry.h"
@@ -56,32 +54,14 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
     format.texts.headerKey = QT_TRID_NOOP("table_column_format");
     // As wide as the widest badge ("HEIC → WEBP") and the cell's padding either side, so no badge runs into
     // the size column and the name keeps what is left.
-    format.texts.idealWidth = FormatBadge::widestWidth() + 16;
-    format.texts.minimumWidth = format.texts.idealWidth;
+    format.texts.contentWidth = [] { return FormatBadgeDelegate::widestWidth(); };
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
     };
 
-    FileListScreen::Column size;
-    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    // Wide enough for the widest size ("999 bytes", wider than "999.9 MB"); narrower cuts the figures off.
-    size.texts.idealWidth = TwoLineCellDelegate::byteCountWidth();
-    size.texts.minimumWidth = size.texts.idealWidth;
-    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
-    size.texts.detail = [](const FileItem& item) {
-        return item.outputSize ? formatByteCount(*item.outputSize) : QString();
-    };
-    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
-        return new TwoLineCellDelegate({QString(), [] { return colors::secondary(); }, true}, parent);
-    };
-
-    FileListScreen::Column actions;
-    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = kTwoButtonColumnWidth; // the widest table of the tools leaves the name little room
-    actions.texts.minimumWidth = kTwoButtonColumnWidth;
-
-    config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, size, statusColumn(100), actions};
+    config.columns = {imageNameColumn(QT_TRID_NOOP("converter_drag_to_export")), format, inputAndOutputSizeColumn(),
+                      statusColumn(), actionsColumn(2)};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new ConverterActionsView(

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/resize/ImageResizeView.h"
 
-#include "platform/ByteCountFormat.h"
 #include "platform/Localization.h"
 #include "platform/images/ImageTypes.h"
 #include "screens/frame/FileCells.h"
@@ -11,7 +10,6 @@
 #include "screens/images/resize/ResizeActionsView.h"
 #include "screens/images/resize/ResizeSettingsPanelView.h"
 #include "widgets/FileRevealer.h"
-#include "widgets/StatusBadge.h"
 #include "workflows/ImageResizeViewModel.h"
 #include "workflows/ModelRegistry.h"
 
@@ -56,39 +54,7 @@ FileListScreen::Config ImageResizeView::makeConfig(ImageResizeViewModel& model, 
     Column name = imageNameColumn(nullptr);
 
     // The input's size over the total of everything the job wrote; no savings figure.
-    Column size;
-    size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.idealWidth = 110;
-    size.texts.minimumWidth = TwoLineCellDelegate::byteCountWidth();
-    size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
-    size.texts.detail = [](const FileItem& item) {
-        return item.outputSize ? formatByteCount(*item.outputSize) : QString();
-    };
-    size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
-        return new TwoLineCellDelegate({QString(), {}, true}, parent);
-    };
-
-    Column status;
-    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
-    status.texts.idealWidth = 130;
-    status.texts.minimumWidth = statusColumnMinimumWidth();
-    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
-    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new StatusBadgeDelegate(
-            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
-                if (const FileItem* item = table.entry(index))
-                    return item->status;
-                return std::nullopt;
-            },
-            parent);
-    };
-
-    Column actions;
-    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 70;
-    actions.texts.minimumWidth = kOneButtonColumnWidth;
-
-    config.columns = {name, size, status, actions};
+    config.columns = {name, inputAndOutputSizeColumn(), statusColumn(), actionsColumn(1)};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         return new ResizeActionsView(item, [screen](const FileItem& file) { screen->revealInFinder(file); }, parent);
