@@ -29,8 +29,10 @@ QColor textColour(const QStyleOptionViewItem& option) {
 }
 
 constexpr int kHorizontalPadding = 8;
-// How many characters of its start a shortened name keeps before its end gets any room.
+// How many characters of its start a shortened name keeps before its end gets any room; and the fewer it keeps
+// beside its number and extension kept whole, which tell generated files apart ("dumm…17.png").
 constexpr qsizetype kStartKept = 6;
+constexpr qsizetype kStartBesideNumber = 4;
 // Between a detail line's symbol and its text.
 constexpr int kDetailSymbolSpacing = 4;
 
@@ -72,14 +74,16 @@ QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& met
     for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary())
         cuts.append(at);
     // A few characters of the start say what a file is; its number and extension tell it from its neighbours.
-    const qsizetype fewCharacters = cuts[std::min<qsizetype>(kStartKept, cuts.size() - 1)];
+    const auto startOf = [&](qsizetype characters) { return cuts[std::min<qsizetype>(characters, cuts.size() - 1)]; };
+    const qsizetype fewCharacters = startOf(kStartKept);
     const auto inTwoThirds = [&](qsizetype at) { return metrics.horizontalAdvance(name.mid(at)) <= 2 * room / 3; };
-    const auto fitsBesideFew = [&](qsizetype at) {
-        return metrics.horizontalAdvance(name.left(fewCharacters) + ellipsis + name.mid(at)) <= width;
+    const auto fitsBeside = [&](qsizetype start, qsizetype at) {
+        return metrics.horizontalAdvance(name.left(start) + ellipsis + name.mid(at)) <= width;
     };
+    const auto fitsBesideFew = [&](qsizetype at) { return fitsBeside(fewCharacters, at); };
     // The end first: two thirds of the room at most, and no more than leaves the start a few characters (in a
-    // narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few
-    // characters of the start. Then the start, in what is left.
+    // narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few (if
+    // fewer) characters of the start. Then the start, in what is left.
     auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(),
                                       [&](qsizetype at) { return !(inTwoThirds(at) && fitsBesideFew(at)); });
     // A piece of the extension says nothing the start could not say better: the end shows the extension whole,
@@ -88,7 +92,8 @@ QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& met
     if (endAt == cuts.cend() || (dot > 0 && *endAt > dot))
         endAt = std::prev(cuts.cend());
     const auto number = std::lower_bound(cuts.cbegin(), cuts.cend(), numberAndExtension(name));
-    if (number < endAt && *number >= fewCharacters && fitsBesideFew(*number))
+    const qsizetype besideNumber = startOf(kStartBesideNumber);
+    if (number < endAt && *number >= besideNumber && fitsBeside(besideNumber, *number))
         endAt = number;
     const QString end = name.mid(*endAt);
     const auto afterStart = std::partition_point(cuts.cbegin(), endAt, [&](qsizetype at) {

@@ -13,8 +13,8 @@ using kv::NameCellDelegate;
 const QChar kEllipsis(0x2026);
 
 // A name that does not fit its cell loses its middle, never its end first. Its number and extension stay whole
-// while the start keeps a few characters beside them; where they would leave the start less, the start keeps
-// more and the end gives way, and in a cell too narrow for a few characters either side the start has the larger
+// while the start keeps a few characters beside them (four at least); where they would leave the start less, the
+// start keeps more and the end gives way, and in a cell too narrow for a few characters either side the start has the larger
 // share, or all of it: the end shows the whole extension or nothing. What is shown always fits, on one line, and
 // never splits a character.
 TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
@@ -34,7 +34,7 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         {"dummy_800x600_1.png", width("dummy_800x600_1.png"), "dummy_800x600_1.png"},
         // A pixel or two more than the text needs: widths of parts and of their sum round apart.
         {"dummy_800x600_17.png", width("dummy_…17.png") + 2, "17.png", "dummy"},
-        {"dummy_800x600_17.png", width("dummy_800x60"), "", "dummy"},
+        {"dummy_800x600_17.png", width("dummy_800x60"), "17.png", "dumm"},
         {"dummy_800x600_1.png", width("dummy_8"), "", "du", true},
         {longName, width("a_very_long_png_…1234567.png"), "_1234567.png", "a_very"},
         {longName, width("a_very_…1234567.png") + 2, "1234567.png", "a_very"},
