@@ -627,6 +627,10 @@
             <source>reason_drawing_over_data_limit</source>
             <translation>Drawing it needs more memory than Kestrovane may use here: the system limits its data size to %1 (ulimit -d).</translation>
         </message>
+        <message id="reason_drawing_refused_librsvg_says">
+            <source>reason_drawing_refused_librsvg_says</source>
+            <translation>It could not be drawn: librsvg, which draws SVG files, says: %1.</translation>
+        </message>
         <message id="reason_drawing_stopped">
             <source>reason_drawing_stopped</source>
             <translation>It could not be drawn: librsvg, which draws SVG files, stopped on it.</translation>

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "support/SvgFixtures.h"
+#include "support/ExternalTool.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include <zlib.h>
 
@@ -125,13 +130,61 @@ QByteArray drawingWithAnImageTooLargeToDecode() {
            + png.toBase64() + R"("/></svg>)";
 }
 
-int seeThroughPixels(const QImage& image) {
+QByteArray drawingWithAFilterDrawingAnElement() {
+    return R"(<svg width="200" height="200" xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)"
+           R"(<defs><filter id="f"><feImage xlink:href="#r"/></filter><rect id="r" x="36" y="36" width="120")"
+           R"( height="120" fill="green" opacity="0.5"/></defs>)"
+           R"svg(<rect x="20" y="20" width="160" height="160" fill="red" filter="url(#f)"/></svg>)svg";
+}
+
+namespace {
+
+// How many pixels of the image pass `counted`.
+template <typename Counted> int pixelsWhere(const QImage& image, Counted counted) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) < 255;
+            count += counted(image.pixel(x, y));
     }
     return count;
+}
+
+} // namespace
+
+int seeThroughPixels(const QImage& image) {
+    return pixelsWhere(image, [](QRgb pixel) { return qAlpha(pixel) < 255; });
+}
+
+int visiblePixels(const QImage& image) {
+    return pixelsWhere(image, [](QRgb pixel) { return qAlpha(pixel) > 0; });
+}
+
+QImage drawnByRsvgConvert(const QString& path, QSize pixels) {
+    const QTemporaryDir folder;
+    const QString drawn = folder.filePath(QStringLiteral("drawn.png"));
+    const ToolRun converted = runTool(QStringLiteral("rsvg-convert"),
+                                      {QStringLiteral("-w"), QString::number(pixels.width()), QStringLiteral("-h"),
+                                       QString::number(pixels.height()), QStringLiteral("-o"), drawn, path});
+    if (converted.exitCode != 0) {
+        ADD_FAILURE() << "rsvg-convert is part of the test tools: " << converted.output.toStdString();
+        return {};
+    }
+    return QImage(drawn).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+int pixelsDiffering(const QImage& image, const QImage& other) {
+    if (image.size() != other.size())
+        return std::max(image.width() * image.height(), other.width() * other.height());
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb one = image.pixel(x, y);
+            const QRgb two = other.pixel(x, y);
+            differing += std::abs(qRed(one) - qRed(two)) > 2 || std::abs(qGreen(one) - qGreen(two)) > 2
+                         || std::abs(qBlue(one) - qBlue(two)) > 2 || std::abs(qAlpha(one) - qAlpha(two)) > 2;
+        }
+    }
+    return differing;
 }
 
 } // namespace kv::test

@@ -33,7 +33,21 @@ QByteArray gzipped(const QByteArray& bytes);
 // drawing's process held to a small share fails to get. librsvg then draws the drawing without it.
 QByteArray drawingWithAnImageTooLargeToDecode();
 
+// A 200 x 200 drawing whose filter draws another of its elements (feImage), a half-transparent green square.
+// librsvg draws that element into an image of 200 x s x s pixels a side when it draws the drawing s times its size:
+// 110 MB at 1024 x 1024, 1.76 GB at 2048 x 2048. At its own size it takes a few kilobytes.
+QByteArray drawingWithAFilterDrawingAnElement();
+
 // How many pixels of the image are below full opacity.
 int seeThroughPixels(const QImage& image);
+// How many pixels of the image are not wholly transparent.
+int visiblePixels(const QImage& image);
+
+// The drawing in the file as librsvg's own converter (rsvg-convert, a test tool) draws it at `pixels`, as
+// Format_ARGB32_Premultiplied; a null image, and a test failure saying why, when it does not.
+QImage drawnByRsvgConvert(const QString& path, QSize pixels);
+// How many pixels of two images of the same size differ by more than 2 in a channel (all of them when the sizes
+// differ).
+int pixelsDiffering(const QImage& image, const QImage& other);
 
 } // namespace kv::test

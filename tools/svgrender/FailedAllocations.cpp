@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <initializer_list>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,17 @@ void* noted(void* block) {
     if (!block)
         failed = 1;
     return block;
+}
+
+// The C library's function of that name, past the wrapper of it here.
+template <typename Function> Function* following(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+void* notedMapping(void* mapped) {
+    if (mapped == MAP_FAILED && errno == ENOMEM)
+        failed = 1;
+    return mapped;
 }
 
 } // namespace
@@ -54,6 +68,37 @@ int posix_memalign(void** block, std::size_t alignment, std::size_t size) noexce
     *block = made;
     return 0;
 }
+
+// Memory the libraries map for themselves, past the allocator: Rust's signal stack for each of its threads, libffi's
+// and PCRE2's code, a font HarfBuzz makes writable. (The allocator's own mappings are inside glibc: what fails
+// there the wrappers above see as a null.)
+void* mmap(void* at, std::size_t length, int protection, int flags, int file, off_t offset) noexcept {
+    static const auto real = following<decltype(::mmap)>("mmap");
+    return notedMapping(real(at, length, protection, flags, file, offset));
+}
+void* mmap64(void* at, std::size_t length, int protection, int flags, int file, off64_t offset) noexcept {
+    static const auto real = following<decltype(::mmap64)>("mmap64");
+    return notedMapping(real(at, length, protection, flags, file, offset));
+}
+int mprotect(void* at, std::size_t length, int protection) noexcept {
+    static const auto real = following<decltype(::mprotect)>("mprotect");
+    const int result = real(at, length, protection);
+    if (result != 0 && errno == ENOMEM)
+        failed = 1;
+    return result;
+}
+
+// A thread's stack is mapped inside glibc, out of the wrappers' sight. A thread that could not get one (glib's and
+// pango's workers, Rust's thread pool) fails with EAGAIN and leaves ENOMEM behind, where a limit on the number of
+// threads leaves EAGAIN.
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) noexcept {
+    static const auto real = following<decltype(::pthread_create)>("pthread_create");
+    errno = 0;
+    const int made = real(thread, attributes, start, argument);
+    if (made == EAGAIN && errno == ENOMEM)
+        failed = 1;
+    return made;
+}
 }
 #endif
 
@@ -70,8 +115,6 @@ void onFault(int signal) {
 } // namespace
 
 bool anyAllocationFailed() { return failed != 0; }
-
-void forgetFailedAllocations() { failed = 0; }
 
 void endFaultsAfterFailedAllocationWith(int status) {
     faultStatus = status;

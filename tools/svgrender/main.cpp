@@ -91,7 +91,8 @@ int serve(int outOfMemory) {
     bool parseRanOut = false;
     std::optional<Drawing> drawing = Drawing::parse(document, whyNot, parseRanOut);
     std::vector<unsigned char>().swap(document);
-    if (parseRanOut || (!drawing && anyAllocationFailed()))
+    // Read while memory ran short, a document may lack what libxml2 could not keep: read or not, it ran out.
+    if (parseRanOut || anyAllocationFailed())
         return outOfMemory;
     if (!drawing)
         return pipe.writeReply(Reply::Unreadable) && pipe.writeText(whyNot) ? 0 : 1;
@@ -102,11 +103,11 @@ int serve(int outOfMemory) {
 
     std::uint32_t pixels[2];
     while (pipe.read(pixels, sizeof pixels)) {
-        // Each render is judged by its own allocations: one that failed and was got over before says nothing.
-        forgetFailedAllocations();
         const Render render = drawing->render(int(pixels[0]), int(pixels[1]));
-        // A drawing that failed once memory ran short failed for want of it, whatever librsvg made of that.
-        if (render.outcome != Render::Outcome::Drawn && anyAllocationFailed())
+        // A render during which memory ran short is no drawing, whatever librsvg made of it: drawn, it lacks what
+        // librsvg could not get memory for (a filter's image, a picture it could not decode), and librsvg still
+        // calls it a success. A larger share draws all of it.
+        if (anyAllocationFailed())
             return outOfMemory;
         bool written = false;
         switch (render.outcome) {

@@ -224,8 +224,8 @@ std::optional<QImage> SvgRasterizer::render(QSize pixels) {
         std::optional<QString> refused;
         std::optional<QImage> image = m_child->render(pixels, refused);
         if (refused) {
-            m_refusal = *refused;
-            log::line(QStringLiteral("librsvg refused to draw %1: %2").arg(m_label, *m_refusal));
+            log::line(QStringLiteral("librsvg refused to draw %1: %2").arg(m_label, *refused));
+            m_refusal = L("reason_drawing_refused_librsvg_says").arg(refused->trimmed());
             return std::nullopt;
         }
         if (image || m_child->state() == images::SvgRenderChild::State::Serving)

@@ -70,7 +70,8 @@ public:
     // The whole drawing scaled into exactly `pixels` (callers keep the aspect ratio where they want it), on a
     // transparent background, as QImage::Format_ARGB32_Premultiplied; nothing when it cannot be rendered at that
     // size. Once librsvg has refused the drawing, stopped on it or needed more than the whole budget, every
-    // further render fails at once, and refusal() says why.
+    // further render fails at once, and refusal() says why as a sentence for people, quoting librsvg's own words
+    // when it refused.
     std::optional<QImage> render(QSize pixels);
     const std::optional<QString>& refusal() const { return m_refusal; }
 

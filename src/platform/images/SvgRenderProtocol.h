@@ -22,8 +22,8 @@ enum class Reply : std::uint32_t { Parsed = 1, Unreadable = 2, Drawn = 3, Refuse
 
 // svgrender's only option: the bytes of memory its work may take beyond what the program holds when it starts.
 inline constexpr const char* memoryOption = "--memory";
-// The exit status of an svgrender that ran out of the memory it was given, where it sees it itself (cairo);
-// librsvg and GLib end the process instead, saying so on the error output.
+// The exit status of an svgrender that ran out of the memory it was given: an allocation failed while it read the
+// document or drew a size, whether librsvg then gave up, went on without what it lacked, or ended the process.
 inline constexpr int outOfMemoryStatus = 86;
 // The same, when the data-size limit it inherited (its hard limit, which only a privileged process may raise) kept
 // it under what it was given: a larger share cannot help.

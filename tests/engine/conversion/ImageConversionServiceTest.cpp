@@ -264,6 +264,32 @@ TEST_F(ConversionTest, SvgToPngKeepsAspectAndTransparency) {
     EXPECT_EQ(unpacked.pixelColor(512, 256), middle);
 }
 
+// A drawing librsvg reads but refuses to draw (a use whose transform cannot be inverted) fails on every route that
+// draws it, with librsvg's words framed as its own, never bare.
+TEST_F(ConversionTest, ADrawingLibrsvgRefusesToDrawSaysSoInLibrsvgsWords) {
+    const QString path = input(QStringLiteral("flat.svg"),
+                               R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                               R"( width="20" height="20"><defs><rect id="r" width="10" height="10"/></defs>)"
+                               R"svg(<use xlink:href="#r" transform="scale(0)"/></svg>)svg");
+    const QString message = L("error_cannot_render_svg") + QLatin1Char(' ')
+                            + L("reason_drawing_refused_librsvg_says").arg(QStringLiteral("rendering error: InvalidMatrix"));
+    EXPECT_EQ(message.toStdString(), "The SVG file could not be rendered. It could not be drawn: librsvg, which draws SVG "
+                                     "files, says: rendering error: InvalidMatrix.");
+    for (const ImageFormat target : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Svg}) {
+        SCOPED_TRACE(int(target));
+        try {
+            service().convert(path, settings(target));
+            ADD_FAILURE() << "converted";
+        } catch (const ConversionError &error) {
+            EXPECT_EQ(error.kind(), ConversionError::Case::CannotRenderSvg);
+            EXPECT_EQ(error.message().toStdString(), message.toStdString());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(tools.filePath(QStringLiteral("Tools/input-path")))); // never traced
+    EXPECT_EQ(folderEntries(work.filePath(QStringLiteral("out"))), QStringList()); // nothing written
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(ConversionTest, AGifConvertsAsAViewerShowsItsFirstImage) {
     const QRect topLeft(0, 0, 16, 16), topRight(16, 0, 16, 16), bottomLeft(0, 16, 16, 16), bottomRight(16, 16, 16, 16);
     const QString placed =

@@ -86,6 +86,18 @@ TEST_F(SvgSourceTest, LeavesUncoveredPixelsTransparent) {
     EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0));
 }
 
+// A drawing of 200 points is drawn at five times its size, where librsvg needs over a hundred megabytes for the
+// element its filter draws: more than the drawing's first share of memory lets it have on a machine of a few
+// cores. Given more, it is drawn whole, as librsvg's own converter draws it, never without what it lacked.
+TEST_F(SvgSourceTest, ADrawingThatNeedsMoreMemoryThanGuessedIsDrawnWhole) {
+    const QString path = write(QStringLiteral("filter.svg"), test::drawingWithAFilterDrawingAnElement());
+    const QImage image = renderSVG(path, 1024, 1024);
+    const QImage expected = test::drawnByRsvgConvert(path, QSize(1024, 1024));
+    ASSERT_EQ(image.size(), QSize(1024, 1024));
+    EXPECT_GT(test::visiblePixels(expected), 1024 * 1024 / 4); // the element is there to be drawn
+    EXPECT_EQ(test::pixelsDiffering(image, expected), 0);
+}
+
 TEST_F(SvgSourceTest, FailuresAreConversionErrors) {
     const auto failure = [](const QString &path, double w, double h) -> std::optional<ConversionError::Case> {
         try {

@@ -86,15 +86,18 @@ TEST(SvgProcess, DrawingsOverTheWholeBudgetAreRefused) {
     struct Case {
         const char* name;
         QByteArray document;
+        QSize pixels;
     };
     const Case cases[] = {
-        {"entities expanding to a million elements", test::entityExpandingDrawing()},
-        {"a gigabyte of gzip-compressed spaces", test::gzippedDrawingWithSpaces(qint64(1) << 30)},
+        {"entities expanding to a million elements", test::entityExpandingDrawing(), {100, 100}},
+        {"a gigabyte of gzip-compressed spaces", test::gzippedDrawingWithSpaces(qint64(1) << 30), {100, 100}},
+        // Which librsvg would draw without that element, calling it a success.
+        {"an element a filter draws on 1.76 GB", test::drawingWithAFilterDrawingAnElement(), {2048, 2048}},
     };
     DecodeBudget budget(qint64(16) << 20, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = draw(c.document, QSize(100, 100), budget);
+        const Outcome outcome = draw(c.document, c.pixels, budget);
         EXPECT_FALSE(outcome.image);
         EXPECT_EQ(outcome.whyNot, needsMoreThan(budget));
         EXPECT_EQ(budget.largeInFlight(), 0);
@@ -248,22 +251,52 @@ TEST(SvgProcess, AProcessEndedAsThisProcessQuitsLeavesTheJobCutShort) {
     EXPECT_TRUE(drawingProcesses().isEmpty());
 }
 
-// An allocation that failed in one render and was got over (librsvg draws the drawing without the image it could
-// not decode) tells nothing of how the next render ends.
-TEST(SvgProcess, AFailedAllocationGotOverTellsNothingOfTheNextRender) {
+// svgrender under a data-size limit it inherited (ulimit -d), which no share of the budget lets it pass.
+class DataLimitedProgram {
+public:
+    explicit DataLimitedProgram(qint64 kibibytes) {
+        test::writeScript(path, QStringLiteral("ulimit -d %1\nexec '%2' \"$@\"\n").arg(kibibytes).arg(realProgram).toUtf8());
+    }
+    const QString& program() const { return path; }
+
+private:
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("svgrender"));
+};
+
+// A render during which an allocation failed is no drawing, though librsvg calls it one: it leaves out what it
+// could not get memory for (the element a filter draws, a picture it could not decode). Held under a limit far
+// below what they need, whatever the machine's cores add to it, such drawings end for want of memory; one that
+// fits under the same limit is drawn.
+TEST(SvgProcess, ARenderDuringWhichMemoryRanShortIsNoDrawing) {
     if (sanitized)
         GTEST_SKIP() << "memory limits are checked in the build without AddressSanitizer";
-    images::SvgRenderChild child(realProgram, test::drawingWithAnImageTooLargeToDecode(), qint64(16) << 20);
-    ASSERT_EQ(child.state(), images::SvgRenderChild::State::Serving);
-    std::optional<QString> refusal;
-    const std::optional<QImage> first = child.render(QSize(10, 10), refusal);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->pixelColor(5, 5), QColor(0, 0, 255));
-    // Wider than cairo draws: not drawn at that size, and nothing more.
-    EXPECT_FALSE(child.render(QSize(40000, 10), refusal));
-    EXPECT_EQ(child.state(), images::SvgRenderChild::State::Serving);
-    EXPECT_FALSE(refusal);
-    EXPECT_TRUE(child.render(QSize(10, 10), refusal));
+    using State = images::SvgRenderChild::State;
+    const struct Case {
+        const char* name;
+        QByteArray document;
+        QSize pixels;
+        State state;
+    } cases[] = {
+        {"a plain drawing", plainDrawing, {1024, 1024}, State::Serving},
+        {"an element a filter draws, at five times its size", test::drawingWithAFilterDrawingAnElement(), {1024, 1024},
+         State::OverDataLimit},
+        {"a picture too large to decode", test::drawingWithAnImageTooLargeToDecode(), {10, 10}, State::OverDataLimit},
+    };
+    const DataLimitedProgram program(64 * 1024);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        images::SvgRenderChild child(program.program(), c.document, 0);
+        ASSERT_EQ(child.state(), State::Serving);
+        std::optional<QString> refusal;
+        const std::optional<QImage> image = child.render(c.pixels, refusal);
+        EXPECT_EQ(child.state(), c.state);
+        ASSERT_EQ(bool(image), c.state == State::Serving);
+        if (image) {
+            EXPECT_EQ(image->pixelColor(512, 512), QColor(0x1e, 0x3c, 0xdc));
+        }
+        EXPECT_FALSE(refusal);
+    }
 }
 
 // A document librsvg cannot read is refused with its reason, as a person reads it.

@@ -3,7 +3,6 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/SvgRasterizer.h"
-#include "support/ExternalTool.h"
 #include "support/Patience.h"
 #include "support/SvgFixtures.h"
 
@@ -142,29 +141,12 @@ TEST_F(SvgRasterizerTest, DrawsAsLibrsvgsOwnConverter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write(QStringLiteral("drawing.svg"), c.svg);
-        const QString reference = folder.filePath(QStringLiteral("reference.png"));
-        const test::ToolRun converted = test::runTool(
-            QStringLiteral("rsvg-convert"),
-            {QStringLiteral("-w"), QString::number(c.pixels.width()), QStringLiteral("-h"),
-             QString::number(c.pixels.height()), QStringLiteral("-o"), reference, path});
-        ASSERT_EQ(converted.exitCode, 0) << "rsvg-convert is part of the test tools: " << converted.output.toStdString();
-        const QImage expected = QImage(reference).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = test::drawnByRsvgConvert(path, c.pixels);
+        ASSERT_EQ(expected.size(), c.pixels);
         const std::optional<QImage> image = render(path, c.pixels);
         ASSERT_TRUE(image);
-        ASSERT_EQ(expected.size(), c.pixels);
-        int drawn = 0;
-        int differing = 0;
-        for (int y = 0; y < c.pixels.height(); ++y) {
-            for (int x = 0; x < c.pixels.width(); ++x) {
-                const QRgb ours = image->pixel(x, y);
-                const QRgb theirs = expected.pixel(x, y);
-                drawn += qAlpha(theirs) > 0;
-                differing += std::abs(qRed(ours) - qRed(theirs)) > 2 || std::abs(qGreen(ours) - qGreen(theirs)) > 2
-                             || std::abs(qBlue(ours) - qBlue(theirs)) > 2 || std::abs(qAlpha(ours) - qAlpha(theirs)) > 2;
-            }
-        }
-        EXPECT_GT(drawn, c.pixels.width() * c.pixels.height() / 10); // the reference draws the drawing
-        EXPECT_EQ(differing, 0);
+        EXPECT_GT(test::visiblePixels(expected), c.pixels.width() * c.pixels.height() / 10); // it draws the drawing
+        EXPECT_EQ(test::pixelsDiffering(*image, expected), 0);
     }
 }
 
