@@ -25,14 +25,4 @@ QString formatByteCount(std::int64_t bytes) {
     return sign + locale.toString(magnitude / 1e12, 'f', 2) + QStringLiteral(" TB");
 }
 
-QStringList widestByteCounts() {
-    // The largest count each unit shows before the next one takes over, up to hundreds of terabytes.
-    QStringList texts;
-    for (const std::int64_t bytes : {std::int64_t(0), std::int64_t(999), std::int64_t(999'499),
-                                     std::int64_t(999'949'999), std::int64_t(999'994'999'999),
-                                     std::int64_t(999'994'999'999'999)})
-        texts.append(formatByteCount(bytes));
-    return texts;
-}
-
 } // namespace kv

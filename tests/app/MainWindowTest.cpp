@@ -259,19 +259,13 @@ TEST(MainWindowSize, TheSmallestWindowFitsEveryRenameColumn) {
 }
 
 // At the default, a smaller and the smallest window every tool's table shows all its columns without
-// scrolling sideways, names keep a readable width, the settings panel its own width, and the converter's sizes
-// are not cut ("999 bytes").
+// scrolling sideways, names keep a readable width, the settings panel its own width, and no column's title is
+// cut.
 TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
     Fixture f;
     f.screens = kv::ScreenFactory::standard();
     auto window = f.open();
     window->show();
-    const QFont digits = [] {
-        QFont font = kv::textStyles::body();
-        font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"), QStringLiteral("monospace")});
-        font.setStyleHint(QFont::Monospace);
-        return font;
-    }();
     for (const QSize size : {QSize(1100, 720), QSize(1000, 600), QSize(960, 560)}) {
         window->resize(size);
         for (SidebarItem item : kv::sidebarOrder()) {
@@ -294,9 +288,8 @@ TEST(MainWindowSize, EveryToolsTableFitsEveryWindowSize) {
             EXPECT_GE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), panel->width())
                 << "the panel lies inside the window";
             EXPECT_LE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), window->width());
-            if (item == SidebarItem::ImageConverter) {
-                EXPECT_GE(table->columnWidth(2) - 16, QFontMetrics(digits).horizontalAdvance(kv::formatByteCount(999)));
-            }
+            for (int column = 1; column < table->horizontalHeader()->count(); ++column)
+                EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
         }
     }
 }

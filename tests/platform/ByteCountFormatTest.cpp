@@ -3,8 +3,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 TEST(FormatByteCount, FileCountStyle) {
@@ -19,23 +17,4 @@ TEST(FormatByteCount, FileCountStyle) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(kv::formatByteCount(c.bytes).toStdString(), c.text) << c.bytes;
-}
-
-// A column sized to the widest texts fits every count up to hundreds of terabytes: in a monospaced font no text
-// is longer than the longest of them, the edges of each unit included.
-TEST(FormatByteCount, NoCountIsLongerThanTheWidest) {
-    qsizetype longest = 0;
-    for (const QString& text : kv::widestByteCounts())
-        longest = std::max(longest, text.size());
-    std::int64_t step = 1;
-    for (std::int64_t bytes = 0; bytes < 999'995'000'000'000; bytes += step) {
-        ASSERT_LE(kv::formatByteCount(bytes).size(), longest) << bytes;
-        // Every count below a thousand, then the last of each unit and a spread of counts between.
-        if (bytes >= 1000 && step < bytes / 97)
-            step = bytes / 97;
-    }
-    for (std::int64_t edge = 1000; edge <= 1'000'000'000'000; edge *= 1000) {
-        for (const std::int64_t bytes : {edge - edge / 2000 - 1, edge - edge / 2000, edge - 1})
-            EXPECT_LE(kv::formatByteCount(bytes).size(), longest) << bytes;
-    }
 }

@@ -30,9 +30,9 @@ QColor textColour(const QStyleOptionViewItem& option) {
 
 constexpr int kHorizontalPadding = 8;
 // How many characters of its start a shortened name keeps before its end gets any room; and the fewer it keeps
-// beside its number and extension kept whole, which tell generated files apart ("dumm…17.png").
+// beside its number and extension kept whole, which tell generated files apart ("dum…17.png").
 constexpr qsizetype kStartKept = 6;
-constexpr qsizetype kStartBesideNumber = 4;
+constexpr qsizetype kStartBesideNumber = 3;
 // Between a detail line's symbol and its text.
 constexpr int kDetailSymbolSpacing = 4;
 
@@ -95,6 +95,9 @@ QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& met
     const qsizetype besideNumber = startOf(kStartBesideNumber);
     if (number < endAt && *number >= besideNumber && fitsBeside(besideNumber, *number))
         endAt = number;
+    // Nor a piece of the number: "…7.png" of "…_1234567.png" would tell another number.
+    if (dot > 0 && *number > 0 && number < endAt && *endAt < dot)
+        endAt = std::prev(cuts.cend());
     const QString end = name.mid(*endAt);
     const auto afterStart = std::partition_point(cuts.cbegin(), endAt, [&](qsizetype at) {
         return metrics.horizontalAdvance(name.left(at) + ellipsis + end) <= width;
@@ -187,8 +190,10 @@ int TwoLineCellDelegate::widthFor(const QStringList& texts, const QStringList& d
     qreal widest = 0;
     for (const QString& text : texts)
         widest = std::max(widest, primary.horizontalAdvance(text));
-    for (const QString& text : details)
-        widest = std::max(widest, symbol + secondary.horizontalAdvance(text));
+    for (const QString& text : details) {
+        if (!text.isEmpty()) // no second line
+            widest = std::max(widest, symbol + secondary.horizontalAdvance(text));
+    }
     return int(std::ceil(widest)) + 2 * kHorizontalPadding;
 }
 

@@ -29,6 +29,10 @@ struct FileColumnTexts {
     // wide, or as wide as its title where that is wider, at every window size (idealWidth and minimumWidth are
     // not used), and the name column takes all the room such columns leave.
     std::function<int()> contentWidth = nullptr;
+    // The width this entry's cell takes, its padding included. When given, the column is as wide as the widest
+    // cell its rows have shown, or as its title where that is wider, at every window size: it grows as wider
+    // values come and narrows only when the list is emptied or read anew, and the name takes the rest.
+    std::function<int(const FileItem&)> cellWidth = nullptr;
 };
 
 // A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own

@@ -77,23 +77,43 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     header->setFont(headerFont);
     for (const FileColumnTexts& texts : m_model.columns()) {
         const int column = int(m_roomyWidths.size());
-        // A column sized to its content is as wide as its widest value or its title, and no wider.
+        // A column sized to its content is as wide as its widest value (or cell) or its title, and no wider.
+        const bool sizedByContent = texts.contentWidth || texts.cellWidth;
         const int width = texts.contentWidth ? std::max(texts.contentWidth(), header->sectionSizeHint(column))
+                          : texts.cellWidth  ? header->sectionSizeHint(column)
                                              : texts.idealWidth;
         header->resizeSection(column, width);
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         m_roomyWidths.push_back(width);
-        m_narrowestWidths.push_back(texts.contentWidth ? width : texts.minimumWidth);
+        m_narrowestWidths.push_back(sizedByContent ? width : texts.minimumWidth);
+        m_userSized.push_back(false);
     }
     header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (m_fitting || column == 0)
             return;
         // The user widened or narrowed a column: that is its width from now on.
-        if (column < int(m_roomyWidths.size()))
+        if (column < int(m_roomyWidths.size())) {
             m_roomyWidths[std::size_t(column)] = size;
+            m_userSized[std::size_t(column)] = true;
+        }
         fitColumns();
     });
+    // Rows that arrive or change may hold wider values; a list emptied or read anew is measured anew. Rows that
+    // leave do not narrow a column: it stays as it was rather than jump while the user works on the list.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { measureCells(first, last); });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                measureCells(topLeft.row(), bottomRight.row());
+            });
+    connect(&m_model, &QAbstractItemModel::modelReset, this,
+            [this] { measureCells(0, m_model.rowCount() - 1, true); });
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_model.rowCount() == 0)
+            measureCells(0, -1, true);
+    });
+    measureCells(0, m_model.rowCount() - 1);
 
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
@@ -481,6 +501,33 @@ void FileTableView::fitColumns() {
             header->resizeSection(column, widths[std::size_t(column)]);
     }
     m_fitting = false;
+}
+
+void FileTableView::measureCells(int first, int last, bool afresh) {
+    const auto& columns = m_model.columns();
+    const int count = std::min(int(columns.size()), int(m_roomyWidths.size()));
+    bool changed = false;
+    for (int column = 1; column < count; ++column) {
+        const auto& cellWidth = columns[std::size_t(column)].cellWidth;
+        if (!cellWidth || m_userSized[std::size_t(column)])
+            continue;
+        int widest = afresh ? horizontalHeader()->sectionSizeHint(column) : m_roomyWidths[std::size_t(column)];
+        for (int row = std::max(first, 0); row <= last; ++row) {
+            if (const FileItem* item = m_model.entry(row)) {
+                ++m_work.sizeHints;
+                widest = std::max(widest, cellWidth(*item));
+            }
+        }
+        if (widest != m_roomyWidths[std::size_t(column)]) {
+            m_roomyWidths[std::size_t(column)] = widest;
+            m_narrowestWidths[std::size_t(column)] = widest;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    fitColumns();
+    updateGeometry();
 }
 
 QSize FileTableView::minimumSizeHint() const {

@@ -118,6 +118,9 @@ private:
     // then the name gives way too, down to a few letters either side of its ellipsis; only below that does the
     // table scroll sideways. Columns the user resized keep their width.
     void fitColumns();
+    // Columns sized to their cells grow to the widest cell of rows `first` to `last`; with `afresh`, they are
+    // measured anew from their titles.
+    void measureCells(int first, int last, bool afresh = false);
 
     FileTableModel& m_model;
     Behaviour m_behaviour;
@@ -130,6 +133,8 @@ private:
     std::vector<int> m_roomyWidths;
     // How far each column gives way in a narrow window; 0: not below its roomy width.
     std::vector<int> m_narrowestWidths;
+    // Columns the user dragged to a width of their own: their content no longer sizes them.
+    std::vector<bool> m_userSized;
     bool m_fitting = false;
     mutable Work m_work;
 };

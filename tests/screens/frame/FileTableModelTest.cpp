@@ -250,3 +250,53 @@ TEST(FileTableView, EveryRowInSightHasItsActionViewWhateverTheRowHeights) {
         EXPECT_LT(view.work().actionViewsAlive, 100);
     }
 }
+
+// A column sized to its cells is as wide as the widest cell its rows have shown, or its title: it grows as wider
+// values arrive or rows change, stays as it is when rows leave, and is measured anew when the list empties. The
+// name takes the rest; a column the user dragged keeps the user's width.
+TEST(FileTableView, AColumnSizedToItsCellsFollowsWhatItsRowsShow) {
+    QList<FileItem> list{entry(QStringLiteral("a.png"))};
+    kv::FileColumnTexts value{"table_column_size", 50, [](const FileItem& i) { return QString::number(i.size); }, {}, {}};
+    // Ten pixels a digit.
+    value.cellWidth = [](const FileItem& i) { return 10 * int(QString::number(i.size).size()); };
+    kv::FileTableModel model{[&list] { return list; },
+                             {{"table_column_name", 200, [](const FileItem& i) { return i.name; }, {}, {}}, value}};
+    kv::FileTableView view{model, {}};
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
+    QHeaderView* header = view.horizontalHeader();
+    const int title = header->sectionSizeHint(1);
+    const auto expect = [&](int sized, const char* when) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(1), sized) << when;
+        EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), view.viewport()->width())
+            << when << ": the name takes the rest";
+    };
+    ASSERT_LT(title, 150) << "the digits below must outgrow the title";
+    expect(std::max(title, 40), "one row of four digits");
+
+    list.append(entry(QStringLiteral("b.png")));
+    list.last().size = 123456789012345;
+    model.refreshAppended();
+    expect(150, "a row of fifteen digits arrives");
+
+    list[0].size = 12345678901234567;
+    model.refreshRow(0);
+    expect(170, "a row changes to seventeen digits");
+
+    list.removeFirst();
+    model.refresh();
+    expect(170, "the widest row leaves: the column stays");
+
+    list.clear();
+    model.refresh();
+    expect(title, "the list empties: the title alone");
+
+    list.append(entry(QStringLiteral("c.png")));
+    model.refreshAppended();
+    header->resizeSection(1, 90); // the user drags the column
+    list.last().size = 123456789012345;
+    model.refreshRow(0);
+    expect(90, "a column the user sized keeps its width");
+}

@@ -3,6 +3,7 @@
 #include "widgets/Appearance.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using kv::NameCellDelegate;
 const QChar kEllipsis(0x2026);
 
 // A name that does not fit its cell loses its middle, never its end first. Its number and extension stay whole
-// while the start keeps a few characters beside them (four at least); where they would leave the start less, the
+// while the start keeps a few characters beside them (three at least); where they would leave the start less, the
 // start keeps more and the end gives way, and in a cell too narrow for a few characters either side the start has the larger
 // share, or all of it: the end shows the whole extension or nothing. What is shown always fits, on one line, and
 // never splits a character.
@@ -41,6 +42,9 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         {longName, width("a_very_long_png"), "", "a_ver"},
         {longName, width("a_very_…ng") + 2, "", "a_very"},
         {longName, width("a_very_l"), "", "a_v", true},
+        // Room for a piece of the number beside the start, not for all of it.
+        {longName, width("a_very…7.png") + 2, "", "a_ver"},
+        {"screenshot_2024-03-18_at_14.52.07_edited_final_0001.png", width("screen…1.png") + 2, "0001.png", "scr"},
         {"screenshot_2024-03-18_at_14.52.07_edited_final_0001.png", width("screenshot_2024-03-18"), "_0001.png",
          "screen"},
         {"a_rather_long_name_of_a_document.txt", width(QString(kEllipsis)) + 1, ""},
@@ -70,6 +74,12 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         // The end is the whole extension and more, or nothing: a piece of the extension would tell nothing.
         if (const qsizetype dot = c.name.lastIndexOf(QLatin1Char('.')); dot > 0 && !end.isEmpty()) {
             EXPECT_GE(end.size(), c.name.size() - dot) << shown.toStdString();
+        }
+        // The number before the extension is shown whole or not at all: a piece of it would tell another.
+        static const QRegularExpression numbered(QStringLiteral("_(\\d+)\\.[a-z]+$"));
+        if (const QRegularExpressionMatch match = numbered.match(c.name); match.hasMatch()) {
+            const qsizetype digits = end.size() - (c.name.size() - match.capturedEnd(1));
+            EXPECT_TRUE(digits <= 0 || digits >= match.capturedLength(1)) << shown.toStdString();
         }
         if (c.startWins) {
             EXPECT_GT(width(start), width(end)) << shown.toStdString();

@@ -11,6 +11,7 @@
 #include "screens/images/converter/ConverterSettingsPanelView.h"
 #include "screens/images/converter/FormatBadge.h"
 #include "screens/images/converter/ImageConverterView.h"
+#include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableModel.h"
 #include "screens/frame/FileTableView.h"
 #include "screens/frame/RowActionButtons.h"
@@ -483,11 +484,32 @@ TEST_F(ImageConverterViewTest, RowsAreReachedAndPreviewedWithTheKeyboard) {
 }
 
 TEST_F(ImageConverterViewTest, TheFormatColumnIsWideEnoughForItsWidestBadge) {
+    // Restored rows: the format and size columns are as wide as the widest badge and size the list shows.
+    const struct {
+        const char* name;
+        const char* source;
+        const char* target;
+        std::int64_t size;
+    } rows[] = {{"a.png", "PNG", "PNG", 5000}, {"b.heic", "HEIC", "WebP", 999}};
+    QList<FileItem> stored;
+    for (const auto& row : rows) {
+        FileItem item = FileItem::forFile(file(QString::fromLatin1(row.name)), row.size);
+        item.originalFormat = QString::fromLatin1(row.source);
+        item.targetFormat = QString::fromLatin1(row.target);
+        item.status = kv::ProcessingStatus::failed(QStringLiteral("no"));
+        stored.append(item);
+    }
+    world->preferences.setBytes(ImageConverterViewModel::filesListKey, kv::encodeFileList(stored));
     auto screen = makeScreen();
+    ASSERT_EQ(screen->tableModel().rowCount(), 2);
     const int column = 1;
     const int width = screen->table()->horizontalHeader()->sectionSize(column);
     const FormatBadge::Parts widest = FormatBadge::parts(QStringLiteral("HEIC"), QStringLiteral("WebP"));
+    const FormatBadge::Parts narrow = FormatBadge::parts(QStringLiteral("PNG"), QStringLiteral("PNG"));
     EXPECT_GE(width, FormatBadge::sizeHint(widest).width() + 16);
+    EXPECT_LT(FormatBadge::sizeHint(narrow).width() + 16, width) << "the widest badge shown sizes the column";
+    EXPECT_GE(screen->table()->horizontalHeader()->sectionSize(2),
+              kv::TwoLineCellDelegate::widthFor({kv::formatByteCount(999)}));
 
     // However narrow the window, names stay readable: the converter's other columns cannot give way, so its names
     // are shortened in a narrow window, down to 96 pixels; the screen asks for no less room than that.

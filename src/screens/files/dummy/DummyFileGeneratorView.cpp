@@ -156,8 +156,10 @@ FileListScreen::Config DummyFileGeneratorView::makeConfig(DummyFileViewModel& mo
 
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.contentWidth = [] { return TwoLineCellDelegate::widthFor(widestByteCounts()); };
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.outputSize.value_or(item.size)); };
+    size.texts.cellWidth = [text = size.texts.text](const FileItem& item) {
+        return TwoLineCellDelegate::widthFor({text(item)});
+    };
     size.delegate = [](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate({}, parent);
     };

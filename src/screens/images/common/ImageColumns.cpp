@@ -31,12 +31,12 @@ FileListScreen::Column inputAndOutputSizeColumn() {
     const TwoLineCellDelegate::DetailLook output{QString(), [] { return colors::secondary(); }, true};
     FileListScreen::Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.contentWidth = [output] {
-        return TwoLineCellDelegate::widthFor(widestByteCounts(), widestByteCounts(), output);
-    };
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? formatByteCount(*item.outputSize) : QString();
+    };
+    size.texts.cellWidth = [output, texts = size.texts](const FileItem& item) {
+        return TwoLineCellDelegate::widthFor({texts.text(item)}, {texts.detail(item)}, output);
     };
     size.delegate = [output](const FileTableModel&, QObject* parent) -> QAbstractItemDelegate* {
         return new TwoLineCellDelegate(output, parent);

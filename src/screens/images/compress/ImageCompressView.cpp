@@ -49,15 +49,12 @@ FileListScreen::Config ImageCompressView::makeConfig(ImageCompressViewModel& mod
                                                   [] { return colors::green(); }};
     Column size;
     size.texts.headerKey = QT_TRID_NOOP("table_column_size");
-    size.texts.contentWidth = [savings] {
-        QStringList percentages;
-        for (int output = 1; output <= 100; ++output)
-            percentages.append(ImageCompressViewModel::savingsText(100, output));
-        return TwoLineCellDelegate::widthFor(widestByteCounts(), percentages, savings);
-    };
     size.texts.text = [](const FileItem& item) { return formatByteCount(item.size); };
     size.texts.detail = [](const FileItem& item) {
         return item.outputSize ? ImageCompressViewModel::savingsText(item.size, *item.outputSize) : QString();
+    };
+    size.texts.cellWidth = [savings, texts = size.texts](const FileItem& item) {
+        return TwoLineCellDelegate::widthFor({texts.text(item)}, {texts.detail(item)}, savings);
     };
     size.texts.toolTip = [](const FileItem& item) {
         // A copy of the original is never larger than it, and a compressed file as large is as good as never: a

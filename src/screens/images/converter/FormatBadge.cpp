@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "screens/images/converter/FormatBadge.h"
 
-#include "engine/ImageFormat.h"
 #include "screens/frame/FileCells.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
@@ -104,15 +103,6 @@ void FormatBadge::paint(QPainter* painter, const QRect& rect, const Parts& parts
 FormatBadgeDelegate::FormatBadgeDelegate(EntryOf entryOf, QObject* parent)
     : QStyledItemDelegate(parent), m_entryOf(std::move(entryOf)) {}
 
-int FormatBadge::widestWidth() {
-    int widest = 0;
-    for (const ImageFormat source : allImageFormats) {
-        for (const ImageFormat target : allImageFormats)
-            widest = std::max(widest, sizeHint(parts(rawValue(source), rawValue(target))).width());
-    }
-    return widest;
-}
-
 void FormatBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     paintCellBackground(painter, option, index);
@@ -123,7 +113,10 @@ void FormatBadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                        FormatBadge::parts(item->originalFormat, item->targetFormat), colors::secondary());
 }
 
-int FormatBadgeDelegate::widestWidth() { return FormatBadge::widestWidth() + 2 * kCellHorizontalPadding; }
+int FormatBadgeDelegate::widthFor(const FileItem& item) {
+    return FormatBadge::sizeHint(FormatBadge::parts(item.originalFormat, item.targetFormat)).width()
+           + 2 * kCellHorizontalPadding;
+}
 
 QSize FormatBadgeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const FileItem* item = m_entryOf(index);

@@ -36,8 +36,6 @@ public:
     static QString text(const std::optional<QString>& originalFormat, const std::optional<QString>& targetFormat);
 
     static QSize sizeHint(const Parts& parts);
-    // The width of the widest badge any pair of formats makes, so a column sized to it never cuts one.
-    static int widestWidth();
     // Draws the badge at its natural size, leading-aligned and vertically centred in the rectangle.
     static void paint(QPainter* painter, const QRect& rect, const Parts& parts, const QColor& arrowColour);
 };
@@ -48,8 +46,8 @@ class FormatBadgeDelegate : public QStyledItemDelegate {
 public:
     using EntryOf = std::function<const FileItem*(const QModelIndex&)>;
     explicit FormatBadgeDelegate(EntryOf entryOf, QObject* parent = nullptr);
-    // The cell width, padding included, that shows the widest badge whole.
-    static int widestWidth();
+    // The cell width, padding included, that shows this entry's badge whole.
+    static int widthFor(const FileItem& item);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

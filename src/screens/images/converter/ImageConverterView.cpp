@@ -52,9 +52,9 @@ FileListScreen::Config ImageConverterView::makeConfig(ImageConverterViewModel& m
 
     FileListScreen::Column format;
     format.texts.headerKey = QT_TRID_NOOP("table_column_format");
-    // As wide as the widest badge ("HEIC → WEBP") and the cell's padding either side, so no badge runs into
-    // the size column and the name keeps what is left.
-    format.texts.contentWidth = [] { return FormatBadgeDelegate::widestWidth(); };
+    // As wide as the widest badge the list shows and the cell's padding either side, so no badge runs into the
+    // size column and the name keeps what is left.
+    format.texts.cellWidth = &FormatBadgeDelegate::widthFor;
     format.texts.text = [](const FileItem& item) { return FormatBadge::text(item.originalFormat, item.targetFormat); };
     format.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         return new FormatBadgeDelegate([&table](const QModelIndex& index) { return table.entry(index); }, parent);
