@@ -36,9 +36,9 @@ public:
 
     // The name as the cell shows it in `width`: whole when it fits, otherwise its start, an ellipsis and its end.
     // The start keeps a few characters first; the end gets up to two thirds of the room beside them, and more to
-    // keep its number and extension whole (what tells generated files apart) where they fit beside those few
-    // characters. In a narrow cell the end gets less: never a piece of the extension, rather nothing. Characters
-    // are never split.
+    // keep its number and extension whole (what tells generated files apart) where they fit beside three
+    // characters of the start. In a narrow cell the end gets less: never a piece of the number or of the
+    // extension, rather nothing. Characters are never split.
     static QString shortened(const QString& name, const QFontMetrics& metrics, int width);
 
 private:
@@ -58,7 +58,7 @@ public:
     };
     TwoLineCellDelegate(DetailLook detail, QObject* parent = nullptr);
     // The column width, padding included, that shows each of these display texts whole and, under them, each
-    // of these details in `detail`'s look.
+    // of these details in `detail`'s look (an empty detail is no second line).
     static int widthFor(const QStringList& texts, const QStringList& details, const DetailLook& detail);
     static int widthFor(const QStringList& texts);
 
