@@ -367,6 +367,14 @@
             <source>error_cannot_render_svg</source>
             <translation>The SVG file could not be rendered.</translation>
         </message>
+        <message id="error_changed_while_compressing">
+            <source>error_changed_while_compressing</source>
+            <translation>The file changed while it was being compressed.</translation>
+        </message>
+        <message id="error_changed_while_converting">
+            <source>error_changed_while_converting</source>
+            <translation>The file changed while it was being converted.</translation>
+        </message>
         <message id="error_dummy_cannot_create_image">
             <source>error_dummy_cannot_create_image</source>
             <translation>The image could not be created.</translation>
@@ -594,6 +602,10 @@
         <message id="reason_bmp_compression_not_read">
             <source>reason_bmp_compression_not_read</source>
             <translation>Its pixels are stored with a compression this app does not read (a JPEG or PNG inside the BMP, or an OS/2 coding).</translation>
+        </message>
+        <message id="reason_changed_file_left">
+            <source>reason_changed_file_left</source>
+            <translation>“%1” was left as it is now, and what was made of its earlier content was not kept.</translation>
         </message>
         <message id="reason_content_not_as_named">
             <source>reason_content_not_as_named</source>

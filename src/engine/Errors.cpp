@@ -19,6 +19,7 @@ const char* ConversionError::key(Case c) {
     case Case::InvalidInput: return QT_TRID_NOOP("error_invalid_input");
     case Case::CannotCreateOutput: return QT_TRID_NOOP("error_cannot_create_output");
     case Case::MultiframeNotSupported: return QT_TRID_NOOP("error_multiframe_not_supported");
+    case Case::ChangedWhileConverting: return QT_TRID_NOOP("error_changed_while_converting");
     }
     return "";
 }
@@ -38,6 +39,7 @@ const char* CompressionError::key(Case c) {
     case Case::MozjpegFailed: return QT_TRID_NOOP("error_mozjpeg_failed");
     case Case::MultiframeNotSupported: return QT_TRID_NOOP("error_multiframe_not_supported");
     case Case::FormatNotCompressed: return QT_TRID_NOOP("error_format_not_compressed");
+    case Case::ChangedWhileCompressing: return QT_TRID_NOOP("error_changed_while_compressing");
     }
     return "";
 }

@@ -20,6 +20,8 @@ enum class ConversionErrorCase {
     InvalidInput,
     CannotCreateOutput,
     MultiframeNotSupported,
+    // The input to be replaced changed while it was converted: it stays as it is.
+    ChangedWhileConverting,
 };
 
 // The conversion service's error.
@@ -46,6 +48,8 @@ enum class CompressionErrorCase {
     MultiframeNotSupported,
     // Nor this: a format that cannot be written again in its own type (GIF, ICO, SVG), refused before reading.
     FormatNotCompressed,
+    // Nor this: the input to be replaced changed while it was compressed, and stays as it is.
+    ChangedWhileCompressing,
 };
 
 // The compression service's error, also raised by the pngquant and JPEG runners.

@@ -3,6 +3,7 @@
 
 #include "engine/ImageFormat.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,8 @@ struct CompressionSettings {
     bool replaceOriginal = false;
     std::optional<QString> outputFolder; // absent: the default output folder
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
+    // Replacing: the input as the job found it (userfiles::fingerprint); compress() notes it when it is empty.
+    QByteArray originalAsRead;
 };
 
 // The settings of one conversion job, built by the converter workflow for each file.
@@ -26,6 +29,8 @@ struct ConversionSettings {
     std::optional<QString> outputFolder; // absent: the default output folder
     bool replaceOriginal = false; // the converted file takes the input's place (beside it, with its own extension)
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
+    // Replacing: the input as the job found it (userfiles::fingerprint); convert() notes it when it is empty.
+    QByteArray originalAsRead;
 };
 
 // What one compress or convert job returns. The engine throws on failure, so its results always have

@@ -89,8 +89,10 @@ int renameNoReplace(const char* from, const char* to) {
 }
 
 // The finished temporary takes the name `path`, replacing what is there, and leaves the ledger.
-void renameIntoPlace(const QString& temporary, const QString& path) {
+void renameIntoPlace(const QString& temporary, const QString& path, const SafeWrite::BeforeReplacing& check = {}) {
     TemporaryFile temp(-1, native(temporary)); // removed unless the rename takes it
+    if (check)
+        check();
     if (::rename(native(temporary).constData(), native(path).constData()) != 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
     TemporaryLedger::process().strikeOff(temporary);
@@ -151,16 +153,17 @@ QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteA
     return pathFromBytes(temp.release());
 }
 
-void SafeWrite::writeReplacing(const QString& path, const QByteArray& bytes) const {
-    renameIntoPlace(writeTemporaryBeside(path, &bytes, nullptr), path);
+void SafeWrite::writeReplacing(const QString& path, const QByteArray& bytes, const BeforeReplacing& check) const {
+    renameIntoPlace(writeTemporaryBeside(path, &bytes, nullptr), path, check);
 }
 
 void SafeWrite::writeNew(const QString& path, const QByteArray& bytes) const {
     placeWithoutReplacing(writeTemporaryBeside(path, &bytes, nullptr), path);
 }
 
-void SafeWrite::commitReplacing(const QString& source, const QString& destination) const {
-    renameIntoPlace(writeTemporaryBeside(destination, nullptr, &source), destination);
+void SafeWrite::commitReplacing(const QString& source, const QString& destination,
+                                const BeforeReplacing& check) const {
+    renameIntoPlace(writeTemporaryBeside(destination, nullptr, &source), destination, check);
 }
 
 // A prepared file takes its permissions from no file (writeTemporaryBeside finds none at an empty path).
@@ -196,24 +199,44 @@ bool SafeWrite::PreparedFile::placeUnlessTaken(const QString& path) {
     return true;
 }
 
-void SafeWrite::replaceInput(const QString& input, const QString& source, const QString& output) const {
+void SafeWrite::replaceInput(const QString& input, const QString& source, const QString& output,
+                             const BeforeReplacing& check) const {
     const QString in = QFileInfo(input).absoluteFilePath();
     const QString out = QFileInfo(output).absoluteFilePath();
     if (in == out) {
-        commitReplacing(source, out);
+        commitReplacing(source, out, check);
         return;
     }
     const QString temp = writeTemporaryBeside(out, nullptr, &source, &in);
+    {
+        TemporaryFile unplaced(-1, native(temp)); // removed when the check stops the placing
+        if (check)
+            check();
+        unplaced.release();
+    }
     struct stat placed {};
     ::stat(native(temp).constData(), &placed);
     placeWithoutReplacing(temp, out);
-    if (::unlink(native(in).constData()) != 0 && errno != ENOENT) {
-        // The input stays (another user's file in a sticky folder, say): the new file goes again, so the
-        // entry fails whole instead of leaving a second copy beside the original. Only the file placed here.
-        const int error = errno;
+    // Takes the new file away again, so that the entry fails whole instead of leaving a second copy beside the
+    // original. Only the file placed here.
+    const auto takeBackPlaced = [&] {
         struct stat now {};
         if (::lstat(native(out).constData(), &now) == 0 && now.st_dev == placed.st_dev && now.st_ino == placed.st_ino)
             ::unlink(native(out).constData());
+    };
+    // The input is looked at again right before it goes: placing took a moment.
+    if (check) {
+        try {
+            check();
+        } catch (...) {
+            takeBackPlaced();
+            throw;
+        }
+    }
+    if (::unlink(native(in).constData()) != 0 && errno != ENOENT) {
+        // The input stays (another user's file in a sticky folder, say).
+        const int error = errno;
+        takeBackPlaced();
         throw PlatformError::fromErrno(QStringLiteral("Cannot remove \"%1\"").arg(input), error);
     }
 }

@@ -16,18 +16,22 @@ class SafeWrite {
 public:
     // The write(2) used for file contents; tests substitute one that fails (a full disk, say).
     using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+    // Called once the new file is complete, just before it takes the place of the file at its destination or an
+    // input is removed; it throws to leave that file as it is (the caller's file changed meanwhile, say). The new
+    // file then goes.
+    using BeforeReplacing = std::function<void()>;
 
     SafeWrite();
     explicit SafeWrite(WriteFunction write);
 
     // Writes `bytes` to `path`, replacing whatever file is there in one step; the file keeps its permissions.
-    void writeReplacing(const QString& path, const QByteArray& bytes) const;
+    void writeReplacing(const QString& path, const QByteArray& bytes, const BeforeReplacing& check = {}) const;
     // Writes `bytes` to `path` only if no file of that name exists (EEXIST otherwise), atomically.
     void writeNew(const QString& path, const QByteArray& bytes) const;
 
     // Copies or moves the finished file `source` (any folder, any file system) to `destination`, which is
     // replaced in one step. `source` is left in place.
-    void commitReplacing(const QString& source, const QString& destination) const;
+    void commitReplacing(const QString& source, const QString& destination, const BeforeReplacing& check = {}) const;
 
     // A finished file written once beside its destinations and flushed, waiting for a free name; removed unless
     // placed. It takes the usual permissions of a new file, never those of a taken name it steps around.
@@ -52,8 +56,10 @@ public:
     // Replaces the input file `input` by the finished file `source`, placed at `output`:
     // same path: renamed over the input in one step; another path: placed without replacing any file,
     // and only then is the input removed. On any failure the input is untouched, and when the input cannot be
-    // removed the new file is taken away again. The new file keeps the input's permissions.
-    void replaceInput(const QString& input, const QString& source, const QString& output) const;
+    // removed, or `check` throws just before it is, the new file is taken away again. The new file keeps the
+    // input's permissions.
+    void replaceInput(const QString& input, const QString& source, const QString& output,
+                      const BeforeReplacing& check = {}) const;
 
     // Renames without replacing: renameat2(RENAME_NOREPLACE), or link + unlink where the file system
     // lacks it. EEXIST when the target name is taken. Same file system only.

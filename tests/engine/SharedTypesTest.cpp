@@ -54,12 +54,13 @@ TEST(Errors, EachCaseHasItsOwnKeyAndText) {
     expectDistinctKeysWithTexts<kv::ConversionError>(
         {CE::CannotReadImage, CE::CannotCreateDestinationData, CE::CannotCreateImageDestination, CE::FailedToFinalize,
          CE::UnsupportedFormat, CE::CannotConvertFormat, CE::CannotRenderSvg, CE::VtracerNotFound, CE::VtracerFailed,
-         CE::InvalidInput, CE::CannotCreateOutput});
+         CE::InvalidInput, CE::CannotCreateOutput, CE::MultiframeNotSupported, CE::ChangedWhileConverting});
     using PE = kv::CompressionError::Case;
     expectDistinctKeysWithTexts<kv::CompressionError>(
         {PE::CannotReadImage, PE::CannotCreateDestinationData, PE::CannotCreateImageDestination, PE::FailedToFinalize,
          PE::PngquantNotFound, PE::PngquantFailed, PE::PngquantQualityTooLow, PE::PngquantFileTooLarge,
-         PE::MozjpegNotFound, PE::MozjpegFailed, PE::MultiframeNotSupported});
+         PE::MozjpegNotFound, PE::MozjpegFailed, PE::MultiframeNotSupported, PE::FormatNotCompressed,
+         PE::ChangedWhileCompressing});
     using RE = kv::ResizeError::Case;
     expectDistinctKeysWithTexts<kv::ResizeError>({RE::CannotReadImage, RE::CannotCreateDestination, RE::FailedToResize,
                                                   RE::InvalidSize, RE::CannotCreateOutputFolder,

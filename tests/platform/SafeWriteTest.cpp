@@ -154,6 +154,44 @@ TEST_F(SafeWriteTest, AnOriginalThatCannotBeRemovedKeepsItsPlaceAlone) {
     expectNoStrayFiles({"photo.png", "new.tmp"});
 }
 
+// A check that refuses just before the input goes leaves it as it is, and nothing of the new file anywhere: not at
+// its name, not beside it. The check may stop the placing, or, replacing at another path, the removal once the new
+// file is placed.
+TEST_F(SafeWriteTest, ARefusedCheckLeavesTheInputAndNoNewFile) {
+    struct Refused {};
+    const struct {
+        const char* name;
+        int refusedCall; // the first call of the check that throws
+        std::function<void(const SafeWrite&, const SafeWrite::BeforeReplacing&)> replace;
+    } cases[] = {
+        {"bytes over it", 1, [&](const SafeWrite& w, const auto& check) { w.writeReplacing(input, "fresh", check); }},
+        {"a file over it", 1,
+         [&](const SafeWrite& w, const auto& check) { w.commitReplacing(dir.filePath("new.tmp"), input, check); }},
+        {"at its own path", 1,
+         [&](const SafeWrite& w, const auto& check) { w.replaceInput(input, dir.filePath("new.tmp"), input, check); }},
+        {"at another path, before placing", 1,
+         [&](const SafeWrite& w, const auto& check) {
+             w.replaceInput(input, dir.filePath("new.tmp"), dir.filePath("photo.webp"), check);
+         }},
+        {"at another path, placed, before the removal", 2,
+         [&](const SafeWrite& w, const auto& check) {
+             w.replaceInput(input, dir.filePath("new.tmp"), dir.filePath("photo.webp"), check);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        const auto check = [&] {
+            if (++calls >= c.refusedCall)
+                throw Refused{};
+        };
+        EXPECT_THROW(c.replace(SafeWrite(), check), Refused);
+        EXPECT_EQ(calls, c.refusedCall);
+        expectInputIntact();
+        expectNoStrayFiles({"photo.png", "new.tmp"});
+    }
+}
+
 TEST_F(SafeWriteTest, MissingSourceFailsWithoutTouchingAnything) {
     EXPECT_THROW(SafeWrite().replaceInput(input, dir.filePath("gone.tmp"), input), kv::PlatformError);
     expectInputIntact();

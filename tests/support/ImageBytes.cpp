@@ -123,6 +123,36 @@ QByteArray pngWithChunks(const QImage& image, const QList<std::pair<QByteArray, 
     return out + chunk("IEND", {});
 }
 
+QByteArray animatedPng(const QList<QImage>& frames, bool defaultImageIsFrame) {
+    // Each frame's pixels as the plain file above codes them, its image data taken out of that file.
+    const auto imageData = [](const QImage& image) {
+        const QByteArray file = pngWithChunks(image, {});
+        const qsizetype at = file.indexOf("IDAT") - 4;
+        const quint32 length = qFromBigEndian<quint32>(file.constData() + at);
+        return file.mid(at + 8, length);
+    };
+    const QImage& first = frames.first();
+    const QByteArray plain = pngWithChunks(first, {});
+    QByteArray out = plain.left(8 + 25); // the signature and the header
+    const qsizetype animated = defaultImageIsFrame ? frames.size() : frames.size() - 1;
+    out += chunk("acTL", bigEndian(quint32(animated)) + bigEndian(quint32(0)));
+    quint32 sequence = 0;
+    const auto control = [&](const QImage& frame) {
+        // Whole frame at the origin, shown 1/10 s, nothing disposed, drawn over nothing.
+        return chunk("fcTL", bigEndian(sequence++) + bigEndian(quint32(frame.width()))
+                                 + bigEndian(quint32(frame.height())) + bigEndian(quint32(0)) + bigEndian(quint32(0))
+                                 + QByteArray("\x00\x01\x00\x0a\x00\x00", 6));
+    };
+    if (defaultImageIsFrame)
+        out += control(first);
+    out += chunk("IDAT", imageData(first));
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        out += control(frames[i]);
+        out += chunk("fdAT", bigEndian(sequence++) + imageData(frames[i]));
+    }
+    return out + chunk("IEND", {});
+}
+
 QByteArray gammaChunk(double fileGamma) {
     return bigEndian(quint32(std::lround(fileGamma * 100000)));
 }

@@ -42,6 +42,10 @@ QByteArray chromaticitiesChunk(const std::array<double, 8>& points);
 // The points of sRGB (D65 white) as a cHRM chunk gives them.
 inline constexpr std::array<double, 8> srgbChromaticities{0.3127, 0.329, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 
+// An animated PNG of `frames` (one size, coded as pngWithChunks codes them), 1/10 s each. The first is the default
+// image the image data holds: a frame of the animation too, or shown only where the animation is not.
+QByteArray animatedPng(const QList<QImage>& frames, bool defaultImageIsFrame = true);
+
 // Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
 // `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
 // header;

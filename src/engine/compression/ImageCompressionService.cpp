@@ -3,6 +3,7 @@
 
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
+#include "engine/OriginalAsRead.h"
 #include "engine/OutputNames.h"
 #include "engine/compression/SamePicture.h"
 #include "engine/compression/StrippedOriginal.h"
@@ -81,6 +82,12 @@ ImageCompressionService::ImageCompressionService(PngquantService pngquant, Mozjp
     : m_pngquant(std::move(pngquant)), m_mozjpeg(std::move(mozjpeg)), m_webPCoder(webPCoder),
       m_writer(std::move(writer)) {}
 
+SafeWrite::BeforeReplacing ImageCompressionService::unchangedOriginal(const QString& input,
+                                                                   const CompressionSettings& settings) {
+    return unchangedSinceRead<CompressionError>(input, settings.originalAsRead,
+                                                CompressionError::Case::ChangedWhileCompressing);
+}
+
 int ImageCompressionService::jpegQuality(double quality) {
     return static_cast<int>(std::trunc(std::clamp(quality, 0.0, 100.0)));
 }
@@ -90,6 +97,9 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (!std::isfinite(settings.quality))
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    // Before anything is read: whatever is read is then of this file or found changed.
+    if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
+        settings.originalAsRead = userfiles::fingerprint(input);
 
     // A format that cannot be written again in its own type is refused from the file's first bytes, before it is
     // read whole, decoded or drawn: a large SVG would otherwise be rendered only to find no encoder.
@@ -226,7 +236,7 @@ ProcessingResult ImageCompressionService::placeSmallerFile(const Original& input
     return placeIfSmaller(input, *size, output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputFile(m_writer, compressed, output, settings.previousOutput);
-        m_writer.commitReplacing(compressed, input.path);
+        m_writer.commitReplacing(compressed, input.path, unchangedOriginal(input.path, settings));
         return input.path;
     });
 }
@@ -237,7 +247,7 @@ ProcessingResult ImageCompressionService::placeSmaller(const Original& input, co
     return placeIfSmaller(input, compressed.size(), output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
-        m_writer.writeReplacing(input.path, compressed);
+        m_writer.writeReplacing(input.path, compressed, unchangedOriginal(input.path, settings));
         return input.path;
     });
 }
@@ -265,7 +275,9 @@ ProcessingResult ImageCompressionService::placeIfSmaller(
         return ProcessingResult::forWrittenFile(placeCompressed());
     QString written;
     if (!stripped) {
-        // Nothing was to go: the original's own bytes are kept.
+        // Nothing was to go: the original's own bytes are kept, once they are still the ones compressed.
+        if (settings.replaceOriginal)
+            unchangedOriginal(input.path, settings)();
         written = settings.replaceOriginal ? input.path
                                            : placeOutputFile(m_writer, input.path, output, settings.previousOutput);
     } else {
@@ -282,7 +294,7 @@ ProcessingResult ImageCompressionService::placeIfSmaller(
         if (!made || !readsAsSamePicture(input.path, kept))
             return ProcessingResult::forWrittenFile(placeCompressed());
         if (settings.replaceOriginal) {
-            m_writer.commitReplacing(kept, input.path);
+            m_writer.commitReplacing(kept, input.path, unchangedOriginal(input.path, settings));
             written = input.path;
         } else {
             written = placeOutputFile(m_writer, kept, output, settings.previousOutput);

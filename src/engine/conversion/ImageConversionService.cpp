@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/FormatDetection.h"
 #include "engine/OutputLocations.h"
+#include "engine/OriginalAsRead.h"
 #include "engine/OutputNames.h"
 #include "engine/conversion/IcoWriter.h"
 #include "engine/conversion/PngChunks.h"
@@ -140,8 +141,12 @@ int ImageConversionService::jpegQuality(double quality) {
     return int(std::lround(std::clamp(quality, 0.0, 100.0)));
 }
 
-ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &settings) const {
+ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &given) const {
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    ConversionSettings settings = given;
+    // Before anything is read: whatever is read is then of this file or found changed.
+    if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
+        settings.originalAsRead = userfiles::fingerprint(input);
     // Only a regular file goes on: a FIFO would keep a reader waiting for a writer.
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage, userfiles::whyUnreadable(input, errno));
@@ -241,7 +246,9 @@ ProcessingResult ImageConversionService::place(const QString &input, const QStri
     if (!settings.replaceOriginal)
         return ProcessingResult::forWrittenFile(placeOutputFile(m_writer, finished, output, settings.previousOutput));
     try {
-        m_writer.replaceInput(input, finished, output);
+        m_writer.replaceInput(input, finished, output,
+                              unchangedSinceRead<ConversionError>(input, settings.originalAsRead,
+                                                                  ConversionError::Case::ChangedWhileConverting));
     } catch (const PlatformError &error) {
         // Another file already has the new name: it is not ours to replace, and the input stays.
         if (error.code() == EEXIST)

@@ -54,7 +54,8 @@ std::optional<PngRowConversion> PngRowConversion::open(const QString& path, Imag
     const bool tiff = target == ImageFormat::Tiff;
     std::unique_ptr<images::PngRowReader> reader = images::PngRowReader::open(
         path, tiff ? images::PngRowReader::Rows::Fewest : images::PngRowReader::Rows::FlatOnWhite);
-    if (!reader || !worksRowByRow(reader->size()) || reader->facts().bitDepth > 8)
+    // An animation goes the whole picture's way, which takes its default image or, replacing it, refuses it.
+    if (!reader || !worksRowByRow(reader->size()) || reader->facts().bitDepth > 8 || reader->facts().frameCount > 1)
         return std::nullopt;
     const images::PngFacts& facts = reader->facts();
     // What the general reader would make of the file's metadata, from the chunks alone.

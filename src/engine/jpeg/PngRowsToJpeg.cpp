@@ -26,7 +26,8 @@ struct Opened {
 std::optional<Opened> openLargeUprightPng(const QString& path) {
     Opened opened;
     opened.reader = images::PngRowReader::open(path, images::PngRowReader::Rows::FlatOnWhite);
-    if (!opened.reader || !worksRowByRow(opened.reader->size()))
+    // An animation goes the whole picture's way, which takes its default image or, replacing it, refuses it.
+    if (!opened.reader || !worksRowByRow(opened.reader->size()) || opened.reader->facts().frameCount > 1)
         return std::nullopt;
     // What the general reader would make of the file's metadata, from the chunks alone.
     opened.metadata = images::readPngMetadata(opened.reader->facts());

@@ -169,6 +169,9 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     decoderReadsAlso(0, signatureLength);
     qint64 offset = signatureLength;
     bool imageData = false;
+    // An animation is announced before the image data; its frame controls say whether that data is a frame.
+    quint32 animationFrames = 0;
+    bool defaultImageIsFrame = false;
     for (int chunks = 0; chunks < 4'000'000; ++chunks) {
         char header[8];
         if (!readAt(offset, header, 8))
@@ -179,6 +182,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
             return std::nullopt;
         const qint64 whole = 12 + qint64(length);
         const bool ancillary = (type.at(0) & 0x20) != 0;
+        if (type == "fcTL" && !imageData)
+            defaultImageIsFrame = true;
         imageData = imageData || type == "IDAT";
         if (decoderReads(type))
             decoderReadsAlso(offset, whole);
@@ -187,7 +192,7 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         if (type != "IDAT" && (type == "IHDR" || ancillary)) {
             // Read whatever came before them: the chunks that say how the picture is shown.
             const bool shapesPicture = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
-                                       || type == "pHYs" || type == "iCCP" || type == "eXIf";
+                                       || type == "pHYs" || type == "iCCP" || type == "eXIf" || type == "acTL";
             if (length > maxChunk) {
                 facts.passedOverRanges.emplace_back(offset, whole);
                 ++oversized;
@@ -225,6 +230,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
                 if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
                     facts.dotsPerMeter = QSize(int(x), int(y));
+            } else if (type == "acTL" && length == 8 && !imageData && animationFrames == 0) {
+                animationFrames = qFromBigEndian<quint32>(data.constData());
             } else if (type == "eXIf" && facts.exifChunk.isEmpty()) {
                 facts.exifChunk = data;
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
@@ -246,6 +253,10 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     }
     if (!imageData)
         return std::nullopt; // a header without pixels, like a file cut short before them
+    if (animationFrames > 0) {
+        const quint64 pictures = quint64(animationFrames) + (defaultImageIsFrame ? 0 : 1);
+        facts.frameCount = int(std::min<quint64>(pictures, std::numeric_limits<int>::max()));
+    }
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
     facts.iccProfile = inflatedProfile(colour.compressedProfile);

@@ -22,6 +22,9 @@ struct PngFacts {
     int colourType = 0;     // as stored: 0 gray, 2 RGB, 3 palette, 4 gray and alpha, 6 RGBA
     bool interlaced = false;
     bool hasAlpha = false;  // an alpha channel, or a transparency chunk
+    // The pictures the file holds: 1 for a still; for an animation the frames its acTL chunk counts, and the
+    // default image besides when that is not one of them. The image data decoded is the default image.
+    int frameCount = 1;
     // The file with its image data left out: every other chunk, for the metadata reader.
     QByteArray withoutPixels;
     // The first eXIf chunk's contents and the first iCCP chunk's profile, inflated, found whatever comes before

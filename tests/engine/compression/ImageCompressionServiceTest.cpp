@@ -393,8 +393,10 @@ TEST_F(ImageCompressionServiceTest, FailuresNeverTouchTheInput) {
         const ImageCompressionService service(kv::PngquantService(fakeResources()), kv::MozjpegService(),
                                               kv::WebPCoder::shared(), c.diskFull ? fullDisk() : kv::SafeWrite());
         CompressionSettings settings = replacing();
-        if (c.sameFolder)
-            settings = CompressionSettings{80, false, dir.filePath("in"), std::nullopt};
+        if (c.sameFolder) {
+            settings.replaceOriginal = false;
+            settings.outputFolder = dir.filePath("in");
+        }
         EXPECT_THROW(service.compress(input, settings), kv::Error) << c.name;
         EXPECT_EQ(readFile(input), c.bytes) << c.name;
         EXPECT_EQ(folderEntries(dir.filePath("in")), QStringList{c.file}) << c.name;
@@ -457,8 +459,12 @@ TEST_F(ImageCompressionServiceTest, MultiFrameInputsAreRefusedAndKept) {
     const auto img2webp = kv::ChildProcess::run(
         "/usr/bin/img2webp", {"-lossy", dir.filePath("f1.png"), dir.filePath("f2.png"), "-o", inPath("anim.webp")});
     ASSERT_TRUE(img2webp.succeeded()) << img2webp.standardError.toStdString();
+    // Animated PNGs: three frames; two frames behind a default image of their own.
+    const QList<QImage> frames{flatPicture(), flatPicture().mirrored(), flatPicture().mirrored(true, false)};
+    write("anim.png", animatedPng(frames));
+    write("anim-default-apart.png", animatedPng(frames.mid(0, 2), /*defaultImageIsFrame=*/false));
 
-    for (const QString name : {"pages.tiff", "anim.webp"}) {
+    for (const QString name : {"pages.tiff", "anim.webp", "anim.png", "anim-default-apart.png"}) {
         const QByteArray before = readFile(inPath(name));
         for (const CompressionSettings& settings : {replacing(), toFolder()}) {
             EXPECT_EQ(errorOf([&] { ImageCompressionService().compress(inPath(name), settings); }),

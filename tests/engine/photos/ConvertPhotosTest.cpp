@@ -133,18 +133,34 @@ TEST_F(ConvertPhotosTest, TiffLayoutTagsStayInTheTiff) {
     }
 }
 
+// Converted into a folder, an animation gives its first image: for an animated PNG, the default image.
 TEST_F(ConvertPhotosTest, MultiFrameSourcesAreNeverReplacedByOneFrame) {
-    const QByteArray animation = animatedWebP({4, 2});
-    const QString gif = write("anim.webp", animation);
-    ASSERT_GT(ImageSource::open(gif)->properties().frameCount, 1);
-    for (const ImageFormat target : {ImageFormat::Png, ImageFormat::WebP, ImageFormat::Svg}) {
-        SCOPED_TRACE(rawValue(target).toStdString());
-        EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(gif, settings(target, true)); }),
-                  ConversionError::Case::MultiframeNotSupported);
-        EXPECT_EQ(readFile(gif), animation);
+    const QImage still = quadrants(4, 2);
+    const struct {
+        const char* name;
+        QByteArray animation;
+    } cases[] = {
+        {"anim.webp", animatedWebP({4, 2})},
+        {"anim.png", animatedPng({still, still.mirrored(true, true), still.mirrored(true, false)}, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write(c.name, c.animation);
+        ASSERT_GT(ImageSource::open(input)->properties().frameCount, 1);
+        for (const ImageFormat target : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff,
+                                         ImageFormat::Svg}) {
+            SCOPED_TRACE(rawValue(target).toStdString());
+            EXPECT_EQ(errorOf<ConversionError>([&] { realService().convert(input, settings(target, true)); }),
+                      ConversionError::Case::MultiframeNotSupported);
+            EXPECT_EQ(readFile(input), c.animation);
+        }
+        const auto firstFrame = realService().convert(input, settings(ImageFormat::Tiff));
+        const QImage first = readUpright(*firstFrame.outputPath);
+        EXPECT_EQ(first.size(), QSize(4, 2));
+        if (QByteArray(c.name).endsWith(".png")) {
+            EXPECT_EQ(first.convertToFormat(QImage::Format_RGB32), still.convertToFormat(QImage::Format_RGB32));
+        }
     }
-    const auto firstFrame = realService().convert(gif, settings(ImageFormat::WebP));
-    EXPECT_EQ(readUpright(*firstFrame.outputPath).size(), QSize(4, 2));
 }
 
 TEST_F(ConvertPhotosTest, PhotosBecomePngAndIcoAtTheDefaultQuality) {

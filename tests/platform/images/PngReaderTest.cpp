@@ -362,5 +362,45 @@ TEST_F(PngReaderTest, FactsComeFromTheChunksAlone) {
     EXPECT_FALSE(images::pngFacts(png.left(40))) << "cut before its pixels";
 }
 
+// An animated PNG holds the frames its animation control counts, and its default image besides when that is not
+// one of them; the image data the readers decode is that default image.
+TEST_F(PngReaderTest, AnAnimationCountsItsFramesAndDecodesToItsDefaultImage) {
+    const QImage red = test::makePicture(12, 10).convertToFormat(QImage::Format_RGB888);
+    const QImage other = red.mirrored(true, true);
+    // Announced only after the image data: readers take the file for a still. (A one-frame animation's control
+    // chunks, 20 and 38 bytes after the header, with the animation control moved behind the image data.)
+    QByteArray lateControl = test::animatedPng({red});
+    const QByteArray control = lateControl.mid(33, 20);
+    ASSERT_EQ(control.mid(4, 4), "acTL");
+    lateControl.remove(33, 20 + 38);
+    lateControl.insert(lateControl.size() - 12, control);
+    const struct {
+        const char* name;
+        QByteArray file;
+        int frames;
+    } cases[] = {
+        {"a still", test::pngWithChunks(red, {}), 1},
+        {"three frames, the first the default image", test::animatedPng({red, other, red}), 3},
+        {"two frames behind a default image of its own", test::animatedPng({red, other, other}, false), 3},
+        {"one frame, the default image", test::animatedPng({red}), 1},
+        {"a default image and one frame", test::animatedPng({red, other}, false), 2},
+        {"an animation control after the image data", lateControl, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<images::PngFacts> facts = images::pngFacts(c.file);
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(facts->frameCount, c.frames);
+        const std::optional<ImageSource> source = ImageSource::fromData(c.file);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->properties().frameCount, c.frames);
+        EXPECT_EQ(source->decodeFirstImage().value_or(QImage()).convertToFormat(QImage::Format_RGB888), red);
+        std::unique_ptr<PngRowReader> rows = PngRowReader::open(write(c.file), PngRowReader::Rows::Fewest);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->facts().frameCount, c.frames);
+        EXPECT_EQ(readAll(*rows), red);
+    }
+}
+
 } // namespace
 } // namespace kv

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: MIT
+// A file saved anew while it is compressed or converted over itself: the save is newer work than the result made
+// from the old content. It stays as saved, nothing made from the old content takes its place, and the job fails
+// saying so.
+#include "jpeg/JpegFixtures.h"
+#include "engine/Errors.h"
+#include "engine/compression/ImageCompressionService.h"
+#include "engine/conversion/ImageConversionService.h"
+#include "platform/Localization.h"
+#include "platform/images/ImageEncoder.h"
+#include "platform/images/ImageTypes.h"
+#include "platform/images/WebPCoder.h"
+#include "support/FakeTools.h"
+#include "support/ImageBytes.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <unistd.h>
+
+using namespace kv::test;
+namespace types = kv::types;
+
+namespace {
+
+QImage picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 4) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    return image;
+}
+
+// Grainy, as a scan is: the TIFF kept lossless gains little on it, so the one with JPEG inside comes out smaller.
+QImage grainyPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 31 + y * 17) % 251, (x * x + y) % 253, (x ^ y) * 7 % 256));
+    return image;
+}
+
+// Few colours, as a screenshot has: pngquant makes it smaller at any quality.
+QImage flatPicture() {
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(qRgb(250, 250, 250));
+    for (int y = 45; y < 90; ++y)
+        for (int x = 0; x < 60; ++x)
+            image.setPixel(x, y, qRgb(30, 90, 200));
+    return image;
+}
+
+QByteArray jpegOf(int width, int height) {
+    JpegFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    return makeJpeg(fixture);
+}
+
+QByteArray encoded(const QString& type, const QImage& image) {
+    kv::EncodeOptions options;
+    options.lossyQuality = 0.9;
+    return kv::encodeImage(image, type, options).value_or(QByteArray());
+}
+
+// How an editor saves: a new file renamed over the name (a new inode), or the file written anew where it is.
+// The saved picture is of another size, so the file's size changes too.
+enum class Save { RenamedOver, WrittenInPlace };
+
+void saveOver(const QString& path, const QByteArray& saved, Save how) {
+    if (how == Save::RenamedOver) {
+        const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/.editor-save");
+        writeFile(beside, saved);
+        ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same inode
+    ASSERT_EQ(file.write(saved), saved.size());
+}
+
+// Writes as the system does, but the first write (the result, complete but not yet in place) comes while the
+// user saves over the file.
+kv::SafeWrite savingMeanwhile(const QString& path, const QByteArray& saved, Save how) {
+    auto due = std::make_shared<bool>(true);
+    return kv::SafeWrite([=](int fd, const void* data, size_t size) -> ssize_t {
+        if (*due) {
+            *due = false;
+            saveOver(path, saved, how);
+        }
+        return ::write(fd, data, size);
+    });
+}
+
+class ChangedOriginalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(tools.isValid());
+    }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        writeFile(dir.filePath(name), bytes);
+        return dir.filePath(name);
+    }
+    static kv::Resources realResources() { return kv::Resources({QStringLiteral(KV_BUILD_DIR "/Resources")}); }
+    // The input as the user saved it, nothing of ours beside it, and an error that says what happened.
+    template <typename Error>
+    void expectSaveKept(const QString& input, const QByteArray& saved, const std::function<void()>& run,
+                        typename Error::Case changed, const char* doneKey) const {
+        try {
+            run();
+            ADD_FAILURE() << "the job went on over the saved file";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.kind(), changed) << error.message().toStdString();
+            EXPECT_TRUE(error.message().startsWith(kv::L(doneKey))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QFileInfo(input).fileName())) << error.message().toStdString();
+        }
+        EXPECT_EQ(readFile(input), saved);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QFileInfo(input).fileName()});
+    }
+
+    QTemporaryDir dir;
+    FakeTools tools;
+};
+
+TEST_F(ChangedOriginalTest, CompressingOverAFileSavedMeanwhileLeavesTheSave) {
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray original;
+        QByteArray saved;
+    } cases[] = {
+        {"PNG", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20))},
+        {"JPEG", "photo.jpg", jpegOf(64, 48), jpegOf(40, 30)},
+        {"WebP", "photo.webp", kv::WebPCoder::shared().encode(picture(64, 48), 0.9).value_or(QByteArray()),
+         kv::WebPCoder::shared().encode(picture(40, 30), 0.9).value_or(QByteArray())},
+        {"HEIC", "photo.heic", encoded(types::heic, picture(64, 48)), encoded(types::heic, picture(40, 30))},
+        {"TIFF", "scan.tiff", encoded(types::tiff, grainyPicture(256, 192)), encoded(types::tiff, picture(40, 30))},
+    };
+    for (const Save how : {Save::RenamedOver, Save::WrittenInPlace}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (how == Save::RenamedOver ? ", renamed over" : ", written in place"));
+            ASSERT_FALSE(c.original.isEmpty());
+            const QString input = write(c.file, c.original);
+            const kv::ImageCompressionService service(kv::PngquantService(realResources()), kv::MozjpegService(),
+                                                      kv::WebPCoder::shared(), savingMeanwhile(input, c.saved, how));
+            kv::CompressionSettings settings;
+            settings.replaceOriginal = true;
+            expectSaveKept<kv::CompressionError>(
+                input, c.saved, [&] { service.compress(input, settings); },
+                kv::CompressionError::Case::ChangedWhileCompressing, "error_changed_while_compressing");
+            QFile::remove(input);
+        }
+    }
+}
+
+// The save lands while pngquant runs, whichever way the job then goes: a compressed file smaller than the
+// original; none smaller, so the original's picture is kept without its text; none smaller, and nothing to take
+// out of the original.
+TEST_F(ChangedOriginalTest, CompressingOverAPngSavedWhilePngquantRunsLeavesTheSave) {
+    const QByteArray saved = pngOf(picture(30, 20));
+    const QString savedFile = write("saved.bin", saved);
+    const QString input = dir.filePath("shot.png");
+    const QByteArray save = "cp '" + QFile::encodeName(savedFile) + "' '" + QFile::encodeName(input)
+                            + ".new' && mv '" + QFile::encodeName(input) + ".new' '" + QFile::encodeName(input)
+                            + "'\n";
+    const QByteArray smaller = "printf '\\211PNG\\r\\n\\032\\n\\0\\0\\0\\0IEND\\256B`\\202' > \"$3\"\n";
+    const QByteArray larger = "{ printf '\\211PNG\\r\\n\\032\\n'; head -c 100000 /dev/zero; "
+                              "printf '\\0\\0\\0\\0IEND\\256B`\\202'; } > \"$3\"\n";
+    const struct {
+        const char* name;
+        QByteArray original;
+        QByteArray pngquant;
+    } cases[] = {
+        {"smaller", pngOf(flatPicture()), smaller},
+        {"not smaller, text taken out", pngWithChunks(flatPicture(), {{"tEXt", QByteArray("Title\0Sunset", 12)}}),
+         larger},
+        {"not smaller, nothing to take out", pngWithChunks(flatPicture(), {}), larger},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.install("Tools/pngquant", save + c.pngquant);
+        write("shot.png", c.original);
+        const kv::ImageCompressionService service{kv::PngquantService(tools.resources())};
+        kv::CompressionSettings settings;
+        settings.replaceOriginal = true;
+        QFile::remove(savedFile); // not to be counted beside the input
+        writeFile(savedFile, saved);
+        try {
+            service.compress(input, settings);
+            ADD_FAILURE() << "the job went on over the saved file";
+        } catch (const kv::CompressionError& error) {
+            EXPECT_EQ(error.kind(), kv::CompressionError::Case::ChangedWhileCompressing) << error.message().toStdString();
+        }
+        EXPECT_EQ(readFile(input), saved);
+        EXPECT_EQ(folderEntries(dir.path()), (QStringList{"saved.bin", "shot.png"}));
+    }
+}
+
+TEST_F(ChangedOriginalTest, ConvertingOverAFileSavedMeanwhileLeavesTheSave) {
+    const struct {
+        const char* name;
+        QString file;
+        QByteArray original;
+        QByteArray saved;
+        kv::ImageFormat target;
+    } cases[] = {
+        {"JPEG to PNG, beside it", "photo.jpg", jpegOf(64, 48), jpegOf(40, 30), kv::ImageFormat::Png},
+        {"PNG to PNG, in its place", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Png},
+        {"JPEG to WebP", "photo.jpg", jpegOf(64, 48), jpegOf(40, 30), kv::ImageFormat::WebP},
+        {"JPEG to JPEG, in its place", "photo.jpeg", jpegOf(64, 48), jpegOf(40, 30), kv::ImageFormat::Jpeg},
+        {"PNG to TIFF", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Tiff},
+        {"PNG to ICO", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Ico},
+        {"PNG to SVG", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Svg},
+    };
+    for (const Save how : {Save::RenamedOver, Save::WrittenInPlace}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (how == Save::RenamedOver ? ", renamed over" : ", written in place"));
+            const QString input = write(c.file, c.original);
+            const kv::ImageConversionService service(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
+                                                     kv::MozjpegService(), kv::VtracerService(realResources()),
+                                                     savingMeanwhile(input, c.saved, how));
+            kv::ConversionSettings settings;
+            settings.targetFormat = c.target;
+            settings.replaceOriginal = true;
+            expectSaveKept<kv::ConversionError>(
+                input, c.saved, [&] { service.convert(input, settings); },
+                kv::ConversionError::Case::ChangedWhileConverting, "error_changed_while_converting");
+            QFile::remove(input);
+        }
+    }
+}
+
+// Without a save meanwhile, a job that reads the file it replaces goes on as ever.
+TEST_F(ChangedOriginalTest, AnUnchangedFileIsReplaced) {
+    const QString jpeg = write("photo.jpg", jpegOf(64, 48));
+    kv::CompressionSettings compress;
+    compress.replaceOriginal = true;
+    EXPECT_EQ(kv::ImageCompressionService().compress(jpeg, compress).outputPath, jpeg);
+    kv::ConversionSettings convert;
+    convert.replaceOriginal = true;
+    convert.targetFormat = kv::ImageFormat::WebP;
+    const kv::ImageConversionService converter(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
+                                               kv::MozjpegService(), kv::VtracerService(realResources()));
+    EXPECT_EQ(converter.convert(jpeg, convert).outputPath, dir.filePath("photo.webp"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"photo.webp"});
+}
+
+} // namespace
