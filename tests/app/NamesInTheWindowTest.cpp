@@ -12,10 +12,14 @@
 #include "platform/JobPool.h"
 #include "RecordingPreferences.h"
 #include "rename/BatchRenameViewModel.h"
+#include "rename/RenameTypes.h"
+#include "screens/frame/FileCells.h"
 #include "screens/frame/FileListScreen.h"
 #include "screens/frame/FileTableView.h"
 #include "support/Patience.h"
 #include "support/RecordingRevealer.h"
+#include "widgets/Appearance.h"
+#include "widgets/StatusBadge.h"
 #include "workflows/FileListStore.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -173,6 +177,54 @@ int linesOf(const std::vector<TextRun>& runs) {
     return int(baselines.size());
 }
 
+// The lines a cell shows, top to bottom: the text painted on each baseline.
+QStringList linesIn(const std::vector<TextRun>& runs) {
+    QStringList lines;
+    qreal baseline = 0;
+    for (const TextRun& run : runs) {
+        if (lines.isEmpty() || qAbs(run.at.y() - baseline) >= 1) {
+            lines.append(QString());
+            baseline = run.at.y();
+        }
+        lines.last() += run.text;
+    }
+    return lines;
+}
+
+// `lines` as pieces of `name`, each with the spaces it ends with in the name, painted or not; empty when they
+// are not the whole name in order.
+QStringList piecesOf(const QString& name, const QStringList& lines) {
+    QStringList pieces;
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        if (!QStringView(name).mid(at).startsWith(line))
+            return {};
+        qsizetype end = at + line.size();
+        while (end < name.size() && name[end].isSpace())
+            ++end;
+        pieces.append(name.mid(at, end - at));
+        at = end;
+    }
+    return at == name.size() ? pieces : QStringList();
+}
+
+// The places where `lines` break their name other than after a separator ("_", "-", ".", a space) or before the
+// extension's dot: inside a word, a number or the extension. Each is shown as the two sides of the break.
+QStringList breaksInsideParts(const QStringList& lines) {
+    const QString name = lines.join(QString());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QStringList wrong;
+    qsizetype at = 0;
+    for (qsizetype line = 0; line + 1 < lines.size(); ++line) {
+        at += lines[line].size();
+        const QChar before = name[at - 1];
+        const bool afterSeparator = QStringLiteral("_-. ").contains(before) && at - 1 != dot;
+        if (!afterSeparator && at != dot)
+            wrong.append(lines[line] + QLatin1Char('|') + lines[line + 1]);
+    }
+    return wrong;
+}
+
 // Whether `shown` is `name` with a stretch of it replaced by one ellipsis.
 bool isShortened(const QString& shown, const QString& name) {
     const qsizetype mark = shown.indexOf(kEllipsis);
@@ -260,14 +312,9 @@ protected:
             QDir().mkpath(dir.filePath(key));
             kv::FileListStore list(prefs, key, kv::FileListStore::Diagnostics::Quiet);
             for (const QString& name : {kLongName, kShortName}) {
-                const QString path = dir.filePath(key + QLatin1Char('/') + name);
-                QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                ASSERT_EQ(file.write(QByteArray(kBytes, 'x')), kBytes);
-                file.close();
-                kv::FileItem item = kv::FileItem::forFile(path, kBytes);
+                kv::FileItem item = listedFile(key, name);
                 item.status = kv::ProcessingStatus::completed();
-                item.outputPath = path;
+                item.outputPath = item.path;
                 item.outputSize = kBytes;
                 item.originalFormat = QStringLiteral("png");
                 item.targetFormat = QStringLiteral("webp");
@@ -281,6 +328,14 @@ protected:
         window = std::make_unique<kv::MainWindow>(context, screens, [] { return kNow; }, kv::MainWindow::Commands{});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kv::test::patienceMs));
+    }
+    // A file of kBytes bytes in the tool's folder (`key`), as the tool's list holds it.
+    kv::FileItem listedFile(const QString& key, const QString& name) {
+        const QString path = dir.filePath(key + QLatin1Char('/') + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        EXPECT_EQ(file.write(QByteArray(kBytes, 'x')), kBytes);
+        return kv::FileItem::forFile(path, kBytes);
     }
     void TearDown() override {
         window.reset();
@@ -460,6 +515,144 @@ TEST_F(NamesInTheWindow, TheNameTakesWhatTheOtherColumnsLeave) {
             EXPECT_GT(shown.indexOf(kEllipsis) < 0 ? shown.size() : shown.indexOf(kEllipsis), 5)
                 << shown.toStdString() << " keeps too little of its start";
         }
+    }
+}
+
+// Batch Rename with a list of camera and numbered names, at the default size, a smaller one and the smallest
+// window. A name and its new name break only after a separator or before the extension's dot, never inside a
+// number, a word or the extension; a row is as tall as its lines, a few at most, and more than four rows are in
+// sight. The status and actions columns are as wide as their badges and buttons (or titles) need, with the cell's
+// margin either side, and no wider; the two names share the rest.
+TEST_F(NamesInTheWindow, RenameNamesBreakBetweenTheirParts) {
+    const QStringList names{
+        QStringLiteral("scan_0001.png"),
+        QStringLiteral("IMG_20240517_143255.jpg"),
+        QStringLiteral("Urlaub_Sommer_2024_Strand_042.jpg"),
+        QStringLiteral("scan_0002.png"),
+        QStringLiteral("PXL_20231224_181512345.jpg"),
+        QStringLiteral("DSC01234.JPG"),
+        QStringLiteral("Screenshot 2024-03-18 at 14.52.07.png"),
+        QStringLiteral("IMG_20240517_143301.jpg"),
+        QStringLiteral("Rechnung-2024-000123.pdf"),
+        QStringLiteral("scan_0003.png"),
+        QStringLiteral("20240517_143255_HDR.heic"),
+        QStringLiteral("Urlaub_Sommer_2024_Berge_007.jpg"),
+    };
+    const kv::ProcessingStatus states[] = {kv::ProcessingStatus::pending(), kv::ProcessingStatus::completed(),
+                                           kv::ProcessingStatus::failed(QStringLiteral("The disk is full."))};
+    // The rename list as a run left it, read by the model when the tool first opens.
+    const QString key = kv::BatchRenameViewModel::filesListKey;
+    QList<kv::FileItem> rows;
+    for (const QString& name : names) {
+        kv::FileItem item = listedFile(key, name);
+        item.status = states[rows.size() % std::size(states)];
+        rows << item;
+    }
+    {
+        kv::FileListStore list(prefs, key, kv::FileListStore::Diagnostics::Quiet);
+        list.replaceAll(rows);
+        list.save();
+    }
+    window->select(SidebarItem::BatchRename);
+    auto* model = models.model<kv::BatchRenameViewModel>();
+    ASSERT_EQ(model->files().size(), names.size()) << "the list was read when the tool first opened";
+    model->setPattern(kv::RenamePattern::OriginalName);
+    model->setPrefix(QStringLiteral("Holiday"));
+    model->setSuffix(QStringLiteral("edited"));
+
+    // The widest badge, as the badge paints each state.
+    qreal widestBadge = 0;
+    for (const kv::ProcessingStatus& state :
+         {kv::ProcessingStatus::pending(), kv::ProcessingStatus::processing(), kv::ProcessingStatus::completed(),
+          kv::ProcessingStatus::failed(QString())}) {
+        // On a wider ground, so that its tinted background counts as the badge's own.
+        QWidget ground;
+        auto* badge = new kv::StatusBadge(state, &ground);
+        badge->setGeometry(QRect(QPoint(20, 10), badge->sizeHint()));
+        ground.resize(badge->width() + 40, badge->height() + 20);
+        const std::optional<Reach> reach = reachIn(ground, ground.rect());
+        ASSERT_TRUE(reach);
+        widestBadge = std::max(widestBadge, reach->right - reach->left);
+    }
+    const qreal lineHeight = QFontMetricsF(kv::textStyles::body()).lineSpacing();
+
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(toolAt(SidebarItem::BatchRename, size));
+        window->resize(size);
+        auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->isPanelShown());
+        kv::FileTableView* table = screen->table();
+        ASSERT_TRUE(kv::test::eventually([&] {
+            return window->size() == size && table->isVisible() && table->model()->rowCount() == names.size()
+                   && table->model()->index(0, 1).data().toString().startsWith(QStringLiteral("Holiday_"));
+        }));
+        QApplication::processEvents();
+        QHeaderView* header = table->horizontalHeader();
+        ASSERT_EQ(header->count(), 4);
+
+        EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3),
+                  table->viewport()->width());
+        EXPECT_LE(qAbs(header->sectionSize(0) - header->sectionSize(1)), 1) << "the names share the room";
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+
+        table->scrollToTop();
+        QApplication::processEvents();
+        int inSight = 0;
+        for (int row = 0; row < names.size(); ++row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 0));
+            if (cell.top() >= 0 && cell.bottom() < table->viewport()->height())
+                ++inSight;
+        }
+        EXPECT_GT(inSight, 4);
+
+        Need status;
+        Need actions;
+        qreal badgeMargin = std::numeric_limits<qreal>::max();
+        for (int row = 0; row < names.size(); ++row) {
+            table->scrollTo(table->model()->index(row, 0));
+            QApplication::processEvents();
+            qsizetype mostLines = 0;
+            for (int column : {0, 1}) {
+                const QString name = table->model()->index(row, column).data().toString();
+                SCOPED_TRACE(name.toStdString());
+                const QStringList painted = linesIn(textIn(*table, row, column));
+                const QStringList lines = piecesOf(name, painted);
+                EXPECT_FALSE(lines.isEmpty())
+                    << painted.join(QStringLiteral(" / ")).toStdString() << " is not the whole name";
+                EXPECT_EQ(breaksInsideParts(lines).join(QStringLiteral(", ")).toStdString(), "")
+                    << lines.join(QStringLiteral(" / ")).toStdString();
+                EXPECT_LE(lines.size(), 4) << lines.join(QStringLiteral(" / ")).toStdString();
+                mostLines = std::max(mostLines, lines.size());
+            }
+            // No taller than its longest name's lines need (or a line's worth for the badge and buttons).
+            EXPECT_LE(table->rowHeight(row),
+                      std::ceil(std::max<qsizetype>(mostLines, 2) * lineHeight) + 2 * kv::kCellVerticalPadding + 1)
+                << "row " << row;
+
+            const QRect statusCell = table->visualRect(table->model()->index(row, 2));
+            const std::optional<Reach> badge = reachIn(*table->viewport(), statusCell);
+            EXPECT_TRUE(status.take(badge, statusCell)) << "row " << row << "'s badge runs out";
+            if (badge)
+                badgeMargin = std::min(badgeMargin, badge->left - statusCell.left());
+            const QRect actionsCell = table->visualRect(table->model()->index(row, 3));
+            EXPECT_TRUE(actions.take(reachIn(*table->viewport(), actionsCell), actionsCell))
+                << "row " << row << "'s buttons run out";
+        }
+
+        for (int column : {2, 3}) {
+            SCOPED_TRACE("column " + header->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+            Need title;
+            const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                header->viewport()->height());
+            EXPECT_TRUE(title.take(reachIn(*header->viewport(), section), section)) << "the title runs out";
+            const qreal content = column == 2 ? widestBadge + 2 * badgeMargin : actions.width();
+            EXPECT_GT(content, 0);
+            // A pixel or two more for rounding, and for the margins the style gives a title beside its padding.
+            EXPECT_LE(header->sectionSize(column), std::ceil(std::max(title.width(), content)) + 3)
+                << "wider than its title (" << title.width() << ") or its content (" << content << ") needs";
+        }
+        EXPECT_GT(status.width(), 0);
     }
 }
 

@@ -33,6 +33,9 @@ struct FileColumnTexts {
     // cell its rows have shown, or as its title where that is wider, at every window size: it grows as wider
     // values come and narrows only when the list is emptied or read anew, and the name takes the rest.
     std::function<int(const FileItem&)> cellWidth = nullptr;
+    // The column shares the room the other columns leave with the name, in equal parts (a second name beside
+    // the first); idealWidth is not used. Dragged by the user, it keeps its width and the name takes the rest.
+    bool sharesNameRoom = false;
 };
 
 // A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own

@@ -28,6 +28,11 @@
 namespace kv {
 namespace {
 
+// A name keeps this much while other columns can give way: the icon and a dozen letters.
+constexpr int kReadableNameWidth = 120;
+// The narrowest a name gets when nothing else can give way: a few letters either side of its ellipsis.
+constexpr int kNarrowestNameWidth = 96;
+
 QString cssColour(const QColor& colour) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alpha());
 }
@@ -90,12 +95,19 @@ FileTableView::FileTableView(FileTableModel& model, Behaviour behaviour, QWidget
     }
     header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (m_fitting || column == 0)
+        // A lone name takes whatever room is left, however it is dragged.
+        if (m_fitting || column >= int(m_roomyWidths.size()) || (column == 0 && sharingColumns() == 1))
             return;
-        // The user widened or narrowed a column: that is its width from now on.
-        if (column < int(m_roomyWidths.size())) {
-            m_roomyWidths[std::size_t(column)] = size;
-            m_userSized[std::size_t(column)] = true;
+        // The user widened or narrowed a column: that is its width from now on. A name dragged so leaves the
+        // rest to the other names, and gives way in a narrow window down to a readable width.
+        m_roomyWidths[std::size_t(column)] = size;
+        m_userSized[std::size_t(column)] = true;
+        if (sharesNameRoom(column)) {
+            m_narrowestWidths[std::size_t(column)] = kReadableNameWidth;
+            for (int other = 0; other < int(m_userSized.size()); ++other) {
+                if (other != column && sharesNameRoom(other))
+                    m_userSized[std::size_t(other)] = false;
+            }
         }
         fitColumns();
     });
@@ -458,14 +470,17 @@ void FileTableView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-namespace {
+bool FileTableView::sharesNameRoom(int column) const {
+    const auto& columns = m_model.columns();
+    return column == 0 || (column < int(columns.size()) && columns[std::size_t(column)].sharesNameRoom);
+}
 
-// A name keeps this much while other columns can give way: the icon and a dozen letters.
-constexpr int kReadableNameWidth = 120;
-// The narrowest a name gets when nothing else can give way: a few letters either side of its ellipsis.
-constexpr int kNarrowestNameWidth = 96;
-
-} // namespace
+int FileTableView::sharingColumns() const {
+    int count = 0;
+    for (int column = 0; column < int(m_model.columns().size()); ++column)
+        count += sharesNameRoom(column) ? 1 : 0;
+    return count;
+}
 
 void FileTableView::fitColumns() {
     QHeaderView* header = horizontalHeader();
@@ -473,20 +488,36 @@ void FileTableView::fitColumns() {
     if (count == 0)
         return;
     std::vector<int> widths(m_roomyWidths.begin(), m_roomyWidths.begin() + count);
+    // The names that share the room left, in equal parts: every one the user has not sized (the name at least).
+    std::vector<int> sharers;
+    for (int column = 0; column < count; ++column) {
+        if (sharesNameRoom(column) && !m_userSized[std::size_t(column)])
+            sharers.push_back(column);
+    }
+    if (sharers.empty())
+        sharers.push_back(0);
+    const auto shares = [&sharers](int column) {
+        return std::find(sharers.begin(), sharers.end(), column) != sharers.end();
+    };
     const auto narrowest = [&](int column) {
         const int minimum = m_narrowestWidths[std::size_t(column)];
         return minimum > 0 ? std::min(minimum, widths[std::size_t(column)]) : widths[std::size_t(column)];
     };
     int others = 0;
     int slack = 0;
-    for (int column = 1; column < count; ++column) {
+    for (int column = 0; column < count; ++column) {
+        if (shares(column))
+            continue;
         others += widths[std::size_t(column)];
         slack += widths[std::size_t(column)] - narrowest(column);
     }
     const int room = viewport()->width();
-    // What the other columns give up so that the name keeps a readable width, shared by how much each can.
-    int deficit = std::clamp(kReadableNameWidth - (room - others), 0, slack);
-    for (int column = 1; column < count && deficit > 0 && slack > 0; ++column) {
+    const int names = int(sharers.size());
+    // What the other columns give up so that each name keeps a readable width, shared by how much each can.
+    int deficit = std::clamp(names * kReadableNameWidth - (room - others), 0, slack);
+    for (int column = 0; column < count && deficit > 0 && slack > 0; ++column) {
+        if (shares(column))
+            continue;
         const int canGive = widths[std::size_t(column)] - narrowest(column);
         const int gives = std::min(canGive, (deficit * canGive + slack - 1) / slack);
         widths[std::size_t(column)] -= gives;
@@ -494,7 +525,11 @@ void FileTableView::fitColumns() {
         deficit -= gives;
         slack -= canGive;
     }
-    widths[0] = std::max(kNarrowestNameWidth, room - others);
+    const int rest = room - others;
+    for (int i = 0; i < names; ++i) {
+        const int share = rest / names + (i < rest % names ? 1 : 0);
+        widths[std::size_t(sharers[std::size_t(i)])] = std::max(kNarrowestNameWidth, share);
+    }
     m_fitting = true;
     for (int column = 0; column < count; ++column) {
         if (header->sectionSize(column) != widths[std::size_t(column)])
@@ -535,10 +570,11 @@ QSize FileTableView::minimumSizeHint() const {
     // (the sidebar's) before the list scrolls sideways.
     const QHeaderView* header = horizontalHeader();
     const int count = std::min(header->count(), int(m_narrowestWidths.size()));
+    const bool namesShare = sharingColumns() > 1;
     int width = 0;
     for (int column = 0; column < count; ++column) {
         const int minimum = m_narrowestWidths[std::size_t(column)];
-        if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+        if (namesShare && sharesNameRoom(column))
             width += kReadableNameWidth; // a name that shares the room with another
         else if (column == 0)
             width += kNarrowestNameWidth;

@@ -113,11 +113,15 @@ private:
     void showContextMenu(const QModelIndex& index, const QPoint& globalPos, bool fromKeyboard = false);
     int rowOfActionsView(const QObject* view) const;
     void updateRow(int row);
-    // The name column takes the room the others leave. Columns sized to their content keep that width; in a
-    // narrow window the others give way down to their minimum widths while the name keeps a readable width;
-    // then the name gives way too, down to a few letters either side of its ellipsis; only below that does the
-    // table scroll sideways. Columns the user resized keep their width.
+    // The name column takes the room the others leave, in equal parts with the columns that share it. Columns
+    // sized to their content keep that width; in a narrow window the others give way down to their minimum
+    // widths while each name keeps a readable width; then the names give way too, down to a few letters either
+    // side of an ellipsis; only below that does the table scroll sideways. Columns the user resized keep their
+    // width.
     void fitColumns();
+    // Whether a column takes a share of the room the others leave: the name, and those that share it.
+    bool sharesNameRoom(int column) const;
+    int sharingColumns() const;
     // Columns sized to their cells grow to the widest cell of rows `first` to `last`; with `afresh`, they are
     // measured anew from their titles.
     void measureCells(int first, int last, bool afresh = false);

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using kv::FileItem;
 using kv::FileTableModel;
 using kv::ProcessingStatus;
@@ -299,4 +302,69 @@ TEST(FileTableView, AColumnSizedToItsCellsFollowsWhatItsRowsShow) {
     list.last().size = 123456789012345;
     model.refreshRow(0);
     expect(90, "a column the user sized keeps its width");
+}
+
+// Two names share the room the other columns leave, in equal parts, at every window width. A name the user
+// drags by its edge keeps that width while the other name takes the rest, whichever of the two was dragged; a
+// column sized to its content keeps its width throughout.
+TEST(FileTableView, NamesSharingTheRoomSplitItAndADraggedNameKeepsItsWidth) {
+    QList<FileItem> list{entry(QStringLiteral("a.png"))};
+    const auto text = [](const FileItem& i) { return i.name; };
+    kv::FileColumnTexts name{"table_column_name", 200, text, {}, {}};
+    kv::FileColumnTexts newName{"rename_preview_new_name", 200, text, {}, {}};
+    newName.sharesNameRoom = true;
+    kv::FileColumnTexts state{"table_column_status", 50, text, {}, {}};
+    state.contentWidth = [] { return 90; };
+    kv::FileTableModel model{[&list] { return list; }, {name, newName, state}};
+    kv::FileTableView view{model, {}};
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kv::test::patienceMs));
+    QHeaderView* header = view.horizontalHeader();
+    const int stateWidth = std::max(90, header->sectionSizeHint(2));
+    const auto expectWidths = [&](std::optional<int> nameWidth, std::optional<int> newNameWidth, const char* when) {
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(when);
+        EXPECT_EQ(header->sectionSize(2), stateWidth);
+        EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + stateWidth, view.viewport()->width())
+            << "the names take the rest";
+        if (!nameWidth && !newNameWidth) {
+            EXPECT_LE(qAbs(header->sectionSize(0) - header->sectionSize(1)), 1) << "in equal parts";
+        }
+        if (nameWidth) {
+            EXPECT_EQ(header->sectionSize(0), *nameWidth);
+        }
+        if (newNameWidth) {
+            EXPECT_EQ(header->sectionSize(1), *newNameWidth);
+        }
+    };
+    // Drags the right edge of a column by `by` pixels, as the pointer does.
+    const auto dragEdge = [&](int column, int by) {
+        const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + by / 2, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + by, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
+        QCoreApplication::processEvents();
+    };
+    expectWidths({}, {}, "at first");
+    view.resize(800, 300);
+    expectWidths({}, {}, "in a wider window");
+
+    const int before = header->sectionSize(0);
+    dragEdge(0, 60);
+    const int dragged = header->sectionSize(0);
+    EXPECT_NEAR(dragged, before + 60, 2);
+    expectWidths(dragged, {}, "the name dragged wider");
+    view.resize(700, 300);
+    expectWidths(dragged, {}, "the name dragged, in a narrower window");
+
+    const int newNameBefore = header->sectionSize(1);
+    dragEdge(1, 40);
+    const int newNameDragged = header->sectionSize(1);
+    EXPECT_NEAR(newNameDragged, newNameBefore + 40, 2);
+    expectWidths({}, newNameDragged, "then the new name dragged: the name takes the rest");
+    view.resize(900, 300);
+    expectWidths({}, newNameDragged, "the new name dragged, in a wider window");
 }

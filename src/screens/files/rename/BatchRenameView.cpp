@@ -12,9 +12,9 @@
 #include "screens/files/rename/RenameSettingsPanelView.h"
 #include "screens/frame/FileCells.h"
 #include "screens/frame/RowActionButtons.h"
+#include "screens/images/common/ImageColumns.h"
 #include "widgets/Appearance.h"
 #include "widgets/FileRevealer.h"
-#include "widgets/StatusBadge.h"
 #include "widgets/SymbolIcons.h"
 #include "workflows/ModelRegistry.h"
 
@@ -67,7 +67,6 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
 
     Column name;
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
-    name.texts.idealWidth = 220;
     name.texts.text = [](const FileItem& item) { return shownName(item.name); };
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         renameui::WrappedNameDelegate::Look look;
@@ -80,7 +79,7 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
 
     Column newName;
     newName.texts.headerKey = QT_TRID_NOOP("rename_preview_new_name");
-    newName.texts.idealWidth = 220;
+    newName.texts.sharesNameRoom = true;
     newName.texts.text = [&model](const FileItem& item) { return newNameFor(model, item); };
     newName.texts.toolTip = [&model](const FileItem& item) {
         if (QString problem = model.newNameProblem(item.id); !problem.isEmpty())
@@ -102,25 +101,8 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
         return new renameui::WrappedNameDelegate(headerOf(parent), look, parent);
     };
 
-    Column status;
-    status.texts.headerKey = QT_TRID_NOOP("table_column_status");
-    status.texts.idealWidth = 130;
-    status.texts.text = [](const FileItem& item) { return L(statusBadgeLook(item.status.kind()).labelKey); };
-    status.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
-        return new StatusBadgeDelegate(
-            [&table](const QModelIndex& index) -> std::optional<ProcessingStatus> {
-                if (const FileItem* item = table.entry(index))
-                    return item->status;
-                return std::nullopt;
-            },
-            parent);
-    };
-
-    Column actions;
-    actions.texts.headerKey = QT_TRID_NOOP("table_column_actions");
-    actions.texts.idealWidth = 90;
-
-    config.columns = {name, newName, status, actions};
+    // The state and the buttons as wide as they need: the names share the rest.
+    config.columns = {name, newName, statusColumn(), actionsColumn(2)};
     config.actionsColumn = ActionsColumn;
     config.makeActions = [screen](const FileItem& item, QWidget* parent) -> RowActionsView* {
         auto* view = new RowActionButtons(
@@ -203,17 +185,10 @@ void BatchRenameView::setUpTable() {
     connect(m_rowHeights, &QTimer::timeout, this, &BatchRenameView::updateRowHeights);
 
     FileTableView* view = table();
-    // Both names share the room the other columns leave; neither is squeezed to its icon.
-    QHeaderView* header = view->horizontalHeader();
-    header->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(NewNameColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(StatusColumn, QHeaderView::Fixed);
-    header->resizeSection(StatusColumn, kStatusColumnWidth);
-    header->setSectionResizeMode(ActionsColumn, QHeaderView::Fixed);
-    header->resizeSection(ActionsColumn, kActionsColumnWidth);
+    // Names wrap rather than run out of sight sideways; a column that changes width changes the rows' heights.
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    connect(header, &QHeaderView::sectionResized, this, &BatchRenameView::scheduleRowHeights);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, &BatchRenameView::scheduleRowHeights);
 
     // A click on the list takes the keyboard, as in the other tools: Ctrl+V then adds the files on the
     // clipboard instead of pasting their paths into the field edited before.

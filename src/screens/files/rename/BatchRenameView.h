@@ -35,9 +35,6 @@ public:
     void revealInFinder(const FileItem& file);
     void showPlaceholders();
 
-    static constexpr int kStatusColumnWidth = 120;
-    static constexpr int kActionsColumnWidth = 80;
-
 private:
     void setUpTable();
     // Rows as tall as their wrapped names, worked out once after a burst of changes.

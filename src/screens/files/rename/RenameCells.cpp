@@ -9,7 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace kv::renameui {
 namespace {
@@ -18,25 +22,58 @@ constexpr int kHorizontalPadding = 8;
 constexpr int kSymbolSpacing = 10;
 constexpr int kWarningSpacing = 6;
 
-// Lays `text` out in lines of `width`; returns the height used.
-qreal layOut(QTextLayout& layout, qreal width) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal height = 0;
-    const qreal leading = QFontMetricsF(layout.font()).leading();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(width, 1));
-        height += leading;
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.') || c.isSpace();
+}
+
+// Where the extension's dot stands: the last dot, with something before it and a suffix without separators after
+// it; -1 when the name has none.
+qsizetype extensionDot(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return -1;
+    for (qsizetype i = dot + 1; i < name.size(); ++i) {
+        if (isSeparator(name[i]))
+            return -1;
     }
-    layout.endLayout();
-    return height;
+    return dot;
+}
+
+// Where a line may end in a name, from the best places to the last resort: each list ascending, the name's end
+// last.
+struct LineEnds {
+    std::vector<qsizetype> separators; // after a separator, or before the extension's dot
+    std::vector<qsizetype> letters;    // between two characters, but not inside a number or the extension
+    std::vector<qsizetype> characters; // between two characters
+
+    explicit LineEnds(const QString& name) {
+        const qsizetype dot = extensionDot(name);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+        for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+            characters.push_back(at);
+            const bool end = at == name.size();
+            if (!end && ((name[at - 1].isDigit() && name[at].isDigit()) || (dot >= 0 && at > dot)))
+                continue;
+            letters.push_back(at);
+            if (end || at == dot || isSeparator(name[at - 1]))
+                separators.push_back(at);
+        }
+    }
+};
+
+// The lines' height: each line's leading above it.
+qreal heightOf(qsizetype lines, const QFontMetricsF& metrics) {
+    return qreal(std::max<qsizetype>(lines, 1)) * metrics.lineSpacing();
+}
+
+// Draws `lines` one under the other from `topLeft`.
+void drawLines(QPainter* painter, const QPointF& topLeft, const QStringList& lines, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    painter->setFont(font);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qreal top = topLeft.y() + qreal(i) * metrics.lineSpacing() + metrics.leading();
+        painter->drawText(QPointF(topLeft.x(), top + metrics.ascent()), lines[i]);
+    }
 }
 
 int symbolSide() { return QFontMetrics(textStyles::scaled(16)).height(); }
@@ -66,15 +103,55 @@ QWidget* warningRow(const QString& objectName, const QString& text, const QColor
     return row;
 }
 
+QStringList nameLines(const QString& name, const QFontMetricsF& metrics, qreal width) {
+    const LineEnds ends(name);
+    // How wide the name is from `from` to `to`, without the spaces a line ends with.
+    const auto span = [&](qsizetype from, qsizetype to) {
+        while (to > from && name[to - 1].isSpace())
+            --to;
+        return metrics.horizontalAdvance(name.mid(from, to - from));
+    };
+    // The furthest of `candidates` in (from, limit] that a line started at `from` holds; `from` when none.
+    const auto furthest = [&](const std::vector<qsizetype>& candidates, qsizetype from, qsizetype limit) {
+        const auto low = std::upper_bound(candidates.begin(), candidates.end(), from);
+        const auto high = std::upper_bound(low, candidates.end(), limit);
+        // The line grows with each candidate: the first that does not fit is found by halving.
+        const auto tooWide = std::partition_point(low, high, [&](qsizetype at) { return span(from, at) <= width; });
+        return tooWide == low ? from : *std::prev(tooWide);
+    };
+    const auto next = [](const std::vector<qsizetype>& candidates, qsizetype after) {
+        return *std::upper_bound(candidates.begin(), candidates.end(), after);
+    };
+
+    QStringList lines;
+    const qsizetype size = name.size();
+    for (qsizetype from = 0; from < size;) {
+        qsizetype to = furthest(ends.separators, from, size);
+        if (to > from) {
+            // The next piece is wider than any line and breaks anyway: it starts on this line.
+            const qsizetype piece = to < size ? next(ends.separators, to) : to;
+            if (piece > to && span(to, piece) > width)
+                to = furthest(ends.letters, from, piece);
+        } else {
+            // A piece wider than a line breaks between letters; a number or extension wider than a line on its
+            // own, between any two characters, one at least.
+            to = furthest(ends.letters, from, next(ends.separators, from));
+            if (to == from)
+                to = std::max(furthest(ends.characters, from, next(ends.letters, from)), next(ends.characters, from));
+        }
+        lines.append(name.mid(from, to - from));
+        from = to;
+    }
+    return lines;
+}
+
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width) {
-    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
-    return layOut(layout, width);
+    const QFontMetricsF metrics(font);
+    return heightOf(nameLines(text, metrics, width).size(), metrics);
 }
 
 void drawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const QFont& font) {
-    QTextLayout layout(text, font);
-    layOut(layout, rect.width());
-    layout.draw(painter, rect.topLeft());
+    drawLines(painter, rect.topLeft(), nameLines(text, QFontMetricsF(font), rect.width()), font);
 }
 
 WrappedNameLabel::WrappedNameLabel(const QString& text, QWidget* parent) : QWidget(parent), m_text(text) {
@@ -158,30 +235,29 @@ void WrappedNameDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         }
     }
     painter->setPen(colour);
-    const QFontMetrics metrics(font);
+    const QFontMetricsF metrics(font);
+    // Broken once: the same lines tell whether the name fits, are drawn, and place the warning.
+    const QStringList lines = nameLines(text, metrics, area.width());
     qreal lastLineWidth = 0;
     qreal lastLineTop = area.top();
-    qreal lastLineHeight = metrics.height();
-    // Laid out once: the same lines tell whether the name fits, are drawn, and place the warning.
-    QTextLayout layout(text, font);
-    if (layOut(layout, area.width()) > area.height() + 1) {
+    if (heightOf(lines.size(), metrics) > area.height() + 1) {
         // A row kept at one line (a very long list): the name shortened in the middle, extension in sight.
-        const QString shortened = metrics.elidedText(text, Qt::ElideMiddle, int(area.width()));
+        const QString shortened = metrics.elidedText(text, Qt::ElideMiddle, area.width());
         painter->setFont(font);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shortened);
         lastLineWidth = metrics.horizontalAdvance(shortened);
     } else {
-        layout.draw(painter, area.topLeft());
-        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-        lastLineWidth = last.naturalTextWidth();
-        lastLineTop = area.top() + last.y();
-        lastLineHeight = last.height();
+        drawLines(painter, area.topLeft(), lines, font);
+        if (!lines.isEmpty()) {
+            lastLineWidth = metrics.horizontalAdvance(lines.last());
+            lastLineTop = area.top() + qreal(lines.size() - 1) * metrics.lineSpacing();
+        }
     }
     if (m_look.warning && m_look.warning(index)) {
         // After the last line of the name, where the eye ends reading it.
         const int side = warningSide();
         const qreal x = area.left() + lastLineWidth + kWarningSpacing;
-        const qreal y = lastLineTop + (lastLineHeight - side) / 2;
+        const qreal y = lastLineTop + (metrics.lineSpacing() - side) / 2;
         SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill"), colors::red())
             .paint(painter, QRect(int(x), int(y), side, side));
     }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -16,8 +18,12 @@ class FileTableModel;
 
 namespace renameui {
 
-// A name laid out in a width: it wraps between words, and anywhere within a word too long for the line (a
-// camera name has no spaces), so every character stays visible.
+// A name broken into the lines it takes in `width`, each as full as it can be. A line ends after a separator
+// ("_", "-", ".", a space) or before the extension's dot, never inside a number or the extension; a word, number
+// or extension that no line could hold breaks where the line is full (a word between letters, beside a number
+// rather than inside it), so every character stays visible. Characters are never split.
+QStringList nameLines(const QString& name, const QFontMetricsF& metrics, qreal width);
+// The height of those lines, and the lines drawn from the rectangle's top left.
 qreal wrappedHeight(const QString& text, const QFont& font, qreal width);
 void drawWrapped(QPainter* painter, const QRectF& rect, const QString& text, const QFont& font);
 
