@@ -36,16 +36,31 @@ constexpr qsizetype kStartBesideNumber = 3;
 // Between a detail line's symbol and its text.
 constexpr int kDetailSymbolSpacing = 4;
 
+// Whether a digit begins at `at` (a pair of halves counts as the character it encodes).
+bool digitAt(const QString& name, qsizetype at) {
+    if (at < 0 || at >= name.size())
+        return false;
+    const QChar c = name.at(at);
+    if (c.isHighSurrogate() && at + 1 < name.size() && name.at(at + 1).isLowSurrogate())
+        return QChar::isDigit(QChar::surrogateToUcs4(c, name.at(at + 1)));
+    return c.isDigit();
+}
+
 // Where a name's last part begins: what follows the last "_", "-", "." or space before its extension (the number
-// of a generated file, say, with the extension); 0 when nothing separates it.
+// of a generated file, say, with the extension), or the digits that end the name before its extension
+// ("IMG20240517143255.png"), whichever is shorter; 0 when neither is there.
 qsizetype numberAndExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    for (qsizetype at = dot > 0 ? dot : name.size(); at > 0; --at) {
+    const qsizetype stemEnd = dot > 0 ? dot : name.size();
+    qsizetype digits = stemEnd;
+    while (digits > 0 && name.at(digits - 1).isDigit())
+        --digits;
+    for (qsizetype at = stemEnd; at > 0; --at) {
         const QChar c = name.at(at - 1);
         if (c == u'_' || c == u'-' || c == u'.' || c == u' ')
-            return at;
+            return digits < stemEnd ? std::max(at, digits) : at;
     }
-    return 0;
+    return digits < stemEnd ? digits : 0;
 }
 
 } // namespace
@@ -68,42 +83,68 @@ QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& met
     const int room = width - metrics.horizontalAdvance(ellipsis);
     if (room < 0)
         return {};
-    // Where a character (with its accents, or both halves of a pair) begins: the only places to cut.
-    QList<qsizetype> cuts;
+    // Where a character (with its accents, or both halves of a pair) begins, but for those within a run of
+    // digits: the only places to cut. A piece of a number ("IMG202…55.png") would read as another number.
+    QList<qsizetype> characterStarts;
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
     for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary())
-        cuts.append(at);
+        characterStarts.append(at);
+    QList<qsizetype> cuts;
+    for (qsizetype i = 0; i < characterStarts.size(); ++i) {
+        if (i == 0 || !digitAt(name, characterStarts[i - 1]) || !digitAt(name, characterStarts[i]))
+            cuts.append(characterStarts[i]);
+    }
     // A few characters of the start say what a file is; its number and extension tell it from its neighbours.
-    const auto startOf = [&](qsizetype characters) { return cuts[std::min<qsizetype>(characters, cuts.size() - 1)]; };
-    const qsizetype fewCharacters = startOf(kStartKept);
+    // The start is planned to keep the whole number those few characters reach into ("IMG20240517143255…"), or,
+    // where it cannot keep that much, the characters before the number ("IMG….png").
+    const auto startOf = [&](qsizetype count, bool wholeNumber) {
+        const qsizetype end = characterStarts[std::min<qsizetype>(count, characterStarts.size() - 1)];
+        return wholeNumber ? *std::lower_bound(cuts.cbegin(), cuts.cend(), end)
+                           : *std::prev(std::upper_bound(cuts.cbegin(), cuts.cend(), end));
+    };
     const auto inTwoThirds = [&](qsizetype at) { return metrics.horizontalAdvance(name.mid(at)) <= 2 * room / 3; };
     const auto fitsBeside = [&](qsizetype start, qsizetype at) {
         return metrics.horizontalAdvance(name.left(start) + ellipsis + name.mid(at)) <= width;
     };
-    const auto fitsBesideFew = [&](qsizetype at) { return fitsBeside(fewCharacters, at); };
-    // The end first: two thirds of the room at most, and no more than leaves the start a few characters (in a
-    // narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few (if
-    // fewer) characters of the start. Then the start, in what is left.
-    auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(),
-                                      [&](qsizetype at) { return !(inTwoThirds(at) && fitsBesideFew(at)); });
-    // A piece of the extension says nothing the start could not say better: the end shows the extension whole,
-    // or nothing.
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (endAt == cuts.cend() || (dot > 0 && *endAt > dot))
-        endAt = std::prev(cuts.cend());
     const auto number = std::lower_bound(cuts.cbegin(), cuts.cend(), numberAndExtension(name));
-    const qsizetype besideNumber = startOf(kStartBesideNumber);
-    if (number < endAt && *number >= besideNumber && fitsBeside(besideNumber, *number))
-        endAt = number;
-    // Nor a piece of the number: "…7.png" of "…_1234567.png" would tell another number.
-    if (dot > 0 && *number > 0 && number < endAt && *endAt < dot)
-        endAt = std::prev(cuts.cend());
-    const QString end = name.mid(*endAt);
-    const auto afterStart = std::partition_point(cuts.cbegin(), endAt, [&](qsizetype at) {
-        return metrics.horizontalAdvance(name.left(at) + ellipsis + end) <= width;
-    });
-    const qsizetype startLength = afterStart == cuts.cbegin() ? 0 : *std::prev(afterStart);
-    return name.left(startLength) + ellipsis + end;
+    struct Shown {
+        qsizetype startLength;
+        qsizetype endAt;
+    };
+    const auto plan = [&](qsizetype fewCharacters, qsizetype besideNumber) -> Shown {
+        // The end first: two thirds of the room at most, and no more than leaves the start a few characters (in
+        // a narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few
+        // (if fewer) characters of the start. Then the start, in what is left.
+        auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(), [&](qsizetype at) {
+            return !(inTwoThirds(at) && fitsBeside(fewCharacters, at));
+        });
+        // A piece of the extension says nothing the start could not say better: the end shows the extension
+        // whole, or nothing.
+        if (endAt == cuts.cend() || (dot > 0 && *endAt > dot))
+            endAt = std::prev(cuts.cend());
+        if (number < endAt && *number >= besideNumber && fitsBeside(besideNumber, *number))
+            endAt = number;
+        // Nor a piece of the last part, the word or number that tells the file from its neighbours.
+        if (dot > 0 && *number > 0 && number < endAt && *endAt < dot)
+            endAt = std::prev(cuts.cend());
+        const QString end = name.mid(*endAt);
+        // The start stops before the extension, which it would show a piece of at best.
+        const auto startEnd = dot > 0 ? std::min(endAt, std::upper_bound(cuts.cbegin(), cuts.cend(), dot)) : endAt;
+        const auto afterStart = std::partition_point(cuts.cbegin(), startEnd, [&](qsizetype at) {
+            return metrics.horizontalAdvance(name.left(at) + ellipsis + end) <= width;
+        });
+        const qsizetype startLength = afterStart == cuts.cbegin() ? 0 : *std::prev(afterStart);
+        // A start that stops before a number it has no room for leaves room the extension may take.
+        if (end.isEmpty() && dot > 0 && fitsBeside(startLength, dot))
+            return {startLength, dot};
+        return {startLength, *endAt};
+    };
+    const qsizetype fewWithNumber = startOf(kStartKept, true);
+    Shown shown = plan(fewWithNumber, startOf(kStartBesideNumber, true));
+    if (shown.startLength < fewWithNumber && fewWithNumber != startOf(kStartKept, false))
+        shown = plan(startOf(kStartKept, false), startOf(kStartBesideNumber, false));
+    return name.left(shown.startLength) + ellipsis + name.mid(shown.endAt);
 }
 
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)

@@ -37,8 +37,9 @@ public:
     // The name as the cell shows it in `width`: whole when it fits, otherwise its start, an ellipsis and its end.
     // The start keeps a few characters first; the end gets up to two thirds of the room beside them, and more to
     // keep its number and extension whole (what tells generated files apart) where they fit beside three
-    // characters of the start. In a narrow cell the end gets less: never a piece of the number or of the
-    // extension, rather nothing. Characters are never split.
+    // characters of the start. In a narrow cell the end gets less: never a piece of the last part or of the
+    // extension, rather nothing; nor does the start show a piece of the extension. A run of digits, in the start
+    // as in the end, is shown whole or not at all, and characters are never split.
     static QString shortened(const QString& name, const QFontMetrics& metrics, int width);
 
 private:

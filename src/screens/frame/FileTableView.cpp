@@ -7,6 +7,7 @@
 #include "screens/frame/FileTableModel.h"
 #include "widgets/Appearance.h"
 #include "widgets/SymbolIcons.h"
+#include "widgets/ToolTipWrapper.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -645,8 +646,10 @@ void FileTableView::tellFailureOfCurrentRow() {
         return;
     }
     const QRect cell = visualRect(m_model.index(currentIndex().row(), 0));
-    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)), item->status.errorMessage(),
-                       viewport());
+    // Given the row, so that it moves to the next row that failed for the same reason.
+    const QRect row(0, cell.top(), viewport()->width(), cell.height());
+    ToolTipWrapper::showText(viewport()->mapToGlobal(cell.bottomLeft() + QPoint(12, 0)),
+                             item->status.errorMessage(), viewport(), row);
 }
 
 void FileTableView::updateRow(int row) {

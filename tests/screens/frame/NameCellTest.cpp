@@ -3,9 +3,10 @@
 #include "widgets/Appearance.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -16,8 +17,9 @@ const QChar kEllipsis(0x2026);
 // A name that does not fit its cell loses its middle, never its end first. Its number and extension stay whole
 // while the start keeps a few characters beside them (three at least); where they would leave the start less, the
 // start keeps more and the end gives way, and in a cell too narrow for a few characters either side the start has the larger
-// share, or all of it: the end shows the whole extension or nothing. What is shown always fits, on one line, and
-// never splits a character.
+// share, or all of it: the end shows the whole extension or nothing. A run of digits anywhere, in the start as in
+// the end, is shown whole or not at all: a piece of it would read as another number. What is shown always fits,
+// on one line, and never splits a character.
 TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
     const QFontMetrics metrics(kv::textStyles::body());
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
@@ -30,7 +32,7 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         QString startsWith = {}; // the start that stays; empty: only the rules below
         bool startWins = false;  // the start is shown wider than the end (which may be gone)
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"pic_1.png", width("pic_1.png"), "pic_1.png"},
         {"dummy_800x600_1.png", width("dummy_800x600_1.png"), "dummy_800x600_1.png"},
         // A pixel or two more than the text needs: widths of parts and of their sum round apart.
@@ -51,7 +53,34 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         {"a_rather_long_name_of_a_document.txt", 0, ""},
         {accented, width(accented) / 2, ""},
         {accented, width(accented) / 3, ""},
+        // Numbers with no separator before them, and cuts that would land within a number at either side.
+        {"IMG20240517143255.png", width("IMG202…55.png"), ".png", "IMG"},
+        {"IMG20240517143255.png", width("IMG20240517143255…") + 1, "", "IMG20240517143255"},
+        {"x_1234567890123.png", width("x_1234….png"), ".png", "x_"},
+        {"banner-hero-v2-2048x1024-0099.png", width("ban…48x1024-0099.png"), "-0099.png", "ban"},
+        {"IMG_20240517_143255.jpg", width("IMG_2…43255.jpg") + 2, "143255.jpg", "IMG"},
+        {"Scan12345678 receipts and invoices.pdf", width("Scan1234…ces.pdf"), "", "Scan"},
+        // A start that stops before a number leaves the extension room.
+        {"Scan12345678 receipts and invoices.pdf", width("Scan12345…"), ".pdf", "Scan"},
     };
+    // Every width, from nothing to the whole name, for names with numbers where a cut would fall: at their start,
+    // after a few letters, in the middle, in other scripts' digits, and before an extension that has digits too.
+    const QString numbered[] = {
+        "IMG20240517143255.png",
+        "20240517143255.png",
+        "20240517_143255.jpg",
+        "x_1234567890123.png",
+        "banner-hero-v2-2048x1024-0099.png",
+        "Scan12345678 receipts and invoices.pdf",
+        "Screenshot from 2024-05-17 14-32-55.png",
+        "track 01 of 12 - 1999 remaster.mp3",
+        QStringLiteral("\u5199\u771f\uff12\uff10\uff12\uff14\uff10\uff15\uff11\uff17.jpg"),
+        QStringLiteral("\u0635\u0648\u0631\u0629_\u0662\u0660\u0662\u0664\u0660\u0665\u0661\u0667.png"),
+    };
+    for (const QString& name : numbered) {
+        for (int w = 0; w <= width(name); ++w)
+            cases.push_back({name, w, ""});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " in " + std::to_string(c.width));
         const QString shown = NameCellDelegate::shortened(c.name, metrics, c.width);
@@ -71,16 +100,18 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         const QString end = shown.mid(mark + 1);
         EXPECT_TRUE(c.name.startsWith(start) && c.name.endsWith(end)) << shown.toStdString();
         EXPECT_LT(start.size() + end.size(), c.name.size());
-        // The end is the whole extension and more, or nothing: a piece of the extension would tell nothing.
-        if (const qsizetype dot = c.name.lastIndexOf(QLatin1Char('.')); dot > 0 && !end.isEmpty()) {
-            EXPECT_GE(end.size(), c.name.size() - dot) << shown.toStdString();
+        // The end is the whole extension and more, or nothing, and the start stops before it: a piece of the
+        // extension would tell nothing.
+        if (const qsizetype dot = c.name.lastIndexOf(QLatin1Char('.')); dot > 0) {
+            EXPECT_TRUE(end.isEmpty() || end.size() >= c.name.size() - dot) << shown.toStdString();
+            EXPECT_LE(start.size(), dot) << shown.toStdString();
         }
-        // The number before the extension is shown whole or not at all: a piece of it would tell another.
-        static const QRegularExpression numbered(QStringLiteral("_(\\d+)\\.[a-z]+$"));
-        if (const QRegularExpressionMatch match = numbered.match(c.name); match.hasMatch()) {
-            const qsizetype digits = end.size() - (c.name.size() - match.capturedEnd(1));
-            EXPECT_TRUE(digits <= 0 || digits >= match.capturedLength(1)) << shown.toStdString();
-        }
+        // Neither side stops or starts within a run of digits.
+        const auto withinDigits = [&c](qsizetype at) {
+            return at > 0 && at < c.name.size() && c.name.at(at - 1).isDigit() && c.name.at(at).isDigit();
+        };
+        EXPECT_FALSE(withinDigits(start.size())) << shown.toStdString() << " ends within a number";
+        EXPECT_FALSE(withinDigits(c.name.size() - end.size())) << shown.toStdString() << " starts within a number";
         if (c.startWins) {
             EXPECT_GT(width(start), width(end)) << shown.toStdString();
         }
