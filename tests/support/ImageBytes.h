@@ -42,6 +42,12 @@ QByteArray chromaticitiesChunk(const std::array<double, 8>& points);
 // The points of sRGB (D65 white) as a cHRM chunk gives them.
 inline constexpr std::array<double, 8> srgbChromaticities{0.3127, 0.329, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
 
+// The contents of a text chunk of `type` ("tEXt", "zTXt" or "iTXt", the last compressed when `compressed`) that
+// keeps `bytes` under `keyword` ("Raw profile type exif", say) as some programs keep a PNG's EXIF: a line naming
+// the profile, one giving its length, then its bytes as hex digits, 72 to a line.
+QByteArray rawProfileChunk(const QByteArray& type, const QByteArray& keyword, const QByteArray& bytes,
+                           bool compressed = false);
+
 // Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
 // `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
 // header;

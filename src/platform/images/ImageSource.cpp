@@ -164,6 +164,7 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optiona
     properties.hasAlpha = facts->hasAlpha;
     properties.passedOver = facts->passedOver;
     properties.pngColourChunks = facts->colourChunks;
+    properties.pngCicp = facts->cicp;
     if (!images::withinDecodeLimits(properties.pixelSize))
         return false;
     metadata = images::readPngMetadata(*facts);
