@@ -655,6 +655,14 @@
             <source>reason_format_not_compressed</source>
             <translation>Its content is in the %1 format; this tool compresses PNG, JPEG, WebP, HEIC, HEIF, TIFF and BMP images, each in its own format.</translation>
         </message>
+        <message id="reason_format_too_large">
+            <source>reason_format_too_large</source>
+            <translation>%1 images can be at most %2 pixels on a side; this one is %3 × %4 pixels.</translation>
+        </message>
+        <message id="reason_format_too_long">
+            <source>reason_format_too_long</source>
+            <translation>%1 images less than %2 pixels on a side can be at most %3 pixels on the other; this one is %4 × %5 pixels.</translation>
+        </message>
         <message id="reason_gif_no_image">
             <source>reason_gif_no_image</source>
             <translation>It holds no image: the GIF ends after its header without any picture in it.</translation>
@@ -770,10 +778,6 @@
         <message id="reason_temporary_folder">
             <source>reason_temporary_folder</source>
             <translation>The temporary folder %1 cannot be written: %2.</translation>
-        </message>
-        <message id="reason_webp_too_large">
-            <source>reason_webp_too_large</source>
-            <translation>WebP images can be at most %1 pixels on a side; this one is %2 × %3 pixels.</translation>
         </message>
         <message id="rename_custom_text">
             <source>rename_custom_text</source>

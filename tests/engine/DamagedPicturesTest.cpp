@@ -19,6 +19,7 @@
 #include "support/RareImages.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
+#include "support/VisibleChange.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -80,24 +81,6 @@ QByteArray iconOf(const QList<QImage> &sizes) {
     return directory + images;
 }
 
-// The largest difference of any colour channel; 256 when the sizes differ.
-int largestDifference(const QImage &a, const QImage &b) {
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            largest = std::max(
-                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
-
 class DamagedPictures : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(work.isValid() && scratch.isValid()); }
@@ -123,12 +106,13 @@ protected:
         }
         return outcome;
     }
-    Outcome convert(const QString &path, ImageFormat target = ImageFormat::Png) const {
+    Outcome convert(const QString &path, ImageFormat target = ImageFormat::Png, bool keepMetadata = false) const {
         const Resources resources({kBuildResources});
         const ImageConversionService service(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
                                              VtracerService(resources));
         ConversionSettings settings;
         settings.targetFormat = target;
+        settings.preserveMetadata = keepMetadata;
         settings.outputFolder = out(QStringLiteral("convert"));
         return run([&] { return QStringList{*service.convert(path, settings).outputPath}; });
     }
@@ -233,7 +217,7 @@ TEST_F(DamagedPictures, OneByteShortFailsOrKeepsTheWholePicture) {
         ASSERT_TRUE(whole.failure.isEmpty()) << whole.failure.toStdString();
         const Outcome cut = convert(write(QStringLiteral("cut-") + name, kind.whole.chopped(1)));
         if (cut.failure.isEmpty())
-            EXPECT_EQ(largestDifference(readImage(cut.written.first()), readImage(whole.written.first())), 0);
+            EXPECT_EQ(test::largestDifference(readImage(cut.written.first()), readImage(whole.written.first())), 0);
         else
             EXPECT_EQ(cut.failure.toStdString(), endsEarly.toStdString());
     }
@@ -263,7 +247,7 @@ TEST_F(DamagedPictures, WholePicturesOfEveryKindStillPass) {
         ASSERT_TRUE(converted.failure.isEmpty()) << converted.failure.toStdString();
         const QString name = QString::fromLatin1(kind.name);
         if (name.endsWith(QLatin1String(".gif")) || name == QLatin1String("rle8.bmp")) {
-            EXPECT_EQ(largestDifference(readImage(converted.written.first()), expectedIndexed), 0);
+            EXPECT_EQ(test::largestDifference(readImage(converted.written.first()), expectedIndexed), 0);
         }
         if (name == QLatin1String("turned.jpg")) {
             EXPECT_EQ(readImage(converted.written.first()).size(), QSize(80, 120));
@@ -314,7 +298,52 @@ TEST_F(DamagedPictures, ATurnedPngStaysUprightWhateverComesBeforeItsOrientation)
             EXPECT_EQ(shown.size(), QSize(32, 64));
             // The JPEG rings at the picture's sharp edges, by well under half the range; a picture turned the other
             // way differs by nearly all of it.
-            EXPECT_LE(largestDifference(shown, upright), 100);
+            EXPECT_LE(test::largestDifference(shown, upright), 100);
+        }
+    }
+}
+
+// A PNG's EXIF kept as hex in a text chunk (compressed, plain or international) behind an empty text chunk, which
+// stops the metadata library: converted it comes out upright, its EXIF kept when asked (orientation 1 then), and
+// compressed it still shows upright.
+TEST_F(DamagedPictures, APngWhoseExifIsHexTextBehindAnEmptyTextChunkComesOutUpright) {
+    const QImage stored = picture(64, 32);
+    const QImage upright = stored.transformed(QTransform().rotate(90));
+    const QByteArray exif = QByteArray("Exif\0\0", 6)
+                            + test::exifBlockWith({{"Exif.Image.Orientation", "6"}, {"Exif.Image.Make", "Kestrel"}});
+    for (const QByteArray type : {"zTXt", "tEXt", "iTXt"}) {
+        SCOPED_TRACE(type.toStdString());
+        const QByteArray raw = test::rawProfileChunk(type, "Raw profile type exif", exif, true);
+        const QString path =
+            write(QStringLiteral("turned.png"), test::pngWithChunks(stored, {{"tEXt", {}}, {type, raw}}));
+        const Outcome jpeg = convert(path, ImageFormat::Jpeg, true);
+        const Outcome png = convert(path);
+        const Outcome compressed = compress(path);
+        for (const Outcome &outcome : {jpeg, png, compressed}) {
+            ASSERT_TRUE(outcome.failure.isEmpty()) << outcome.failure.toStdString();
+            EXPECT_LE(test::largestDifference(readImage(outcome.written.first()), upright), 100)
+                << outcome.written.first().toStdString();
+        }
+        const test::ExifTags kept = test::exifTagsOf(userfiles::read(jpeg.written.first()));
+        EXPECT_EQ(kept.count("Exif.Image.Make") ? kept.at("Exif.Image.Make") : std::string(), "Kestrel");
+        EXPECT_EQ(kept.count("Exif.Image.Orientation") ? kept.at("Exif.Image.Orientation") : std::string(), "1");
+    }
+}
+
+// A 96 x 64 TIFF of orientation 6 shows 64 x 96: converted, and compressed into JPEG inside the TIFF or without
+// loss, a BigTIFF as a classic one.
+TEST_F(DamagedPictures, ATurnedBigTiffComesOutUprightAsAClassicOneDoes) {
+    const QImage stored = picture(96, 64);
+    const QImage upright = stored.transformed(QTransform().rotate(90));
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "BigTIFF" : "classic TIFF");
+        const QString path = write(QStringLiteral("turned.tif"), test::rgbTiffOf(stored, 6, big));
+        const Outcome outcomes[] = {convert(path), convert(path, ImageFormat::Jpeg), convert(path, ImageFormat::Tiff),
+                                    compress(path, 80), compress(path, 100)};
+        for (const Outcome &outcome : outcomes) {
+            ASSERT_TRUE(outcome.failure.isEmpty()) << outcome.failure.toStdString();
+            EXPECT_LE(test::largestDifference(readImage(outcome.written.first()), upright), 100)
+                << outcome.written.first().toStdString();
         }
     }
 }
@@ -395,13 +424,14 @@ TEST_F(DamagedPictures, DeepCmykTiffGoesThroughEveryToolAsEightBitDoes) {
         for (qsizetype i = 0; i < expected.written.size(); ++i) {
             const QImage a = readImage(expected.written[i]);
             ASSERT_FALSE(a.isNull());
-            EXPECT_LE(largestDifference(a, readImage(actual.written[i])), tolerance);
+            EXPECT_LE(test::largestDifference(a, readImage(actual.written[i])), tolerance);
         }
     };
     for (const QString &path : {deep, planes}) {
         SCOPED_TRACE(path.toStdString());
         compare(convert(eight), convert(path), 0);
-        EXPECT_LE(largestDifference(readImage(convert(path).written.first()), photo), 3) << "the colours come back";
+        EXPECT_LE(test::largestDifference(readImage(convert(path).written.first()), photo), 3)
+            << "the colours come back";
         compare(convert(eight, ImageFormat::Jpeg), convert(path, ImageFormat::Jpeg), 1);
         compare(compress(eight, 100), compress(path, 100), 0);
         compare(resize(eight), resize(path), 0);

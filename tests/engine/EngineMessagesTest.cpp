@@ -6,7 +6,9 @@
 #include "engine/resize/ImageResizeService.h"
 #include "platform/Localization.h"
 #include "platform/Resources.h"
+#include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageSource.h"
+#include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
 #include "support/FullFolder.h"
 #include "support/ImageBytes.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -79,6 +83,18 @@ protected:
             message = result.success ? QString() : result.error.value_or(QStringLiteral("failed without a message"));
         });
         return thrown.isEmpty() ? message : thrown;
+    }
+    // Custom resize settings of one size in `format`.
+    static ResizeSettings oneSize(ImageFormat format, QSize size) {
+        ResizeSettings settings;
+        settings.preset = ResizePreset::Custom;
+        settings.outputFormat = format;
+        ImageSize custom;
+        custom.name = QStringLiteral("custom");
+        custom.width = size.width();
+        custom.height = size.height();
+        settings.customSizes = {custom};
+        return settings;
     }
 
     QTemporaryDir work;
@@ -190,15 +206,55 @@ TEST_F(EngineMessages, WebPSaysItsLargestSide) {
               L("error_failed_to_finalize") + QLatin1Char(' ') + WebPCoder::whyNotEncodable(QSize(16384, 2)));
     EXPECT_TRUE(WebPCoder::whyNotEncodable(QSize(16383, 16383)).isEmpty());
 
-    ResizeSettings settings;
-    settings.preset = ResizePreset::Custom;
-    settings.outputFormat = ImageFormat::WebP;
-    ImageSize huge;
-    huge.name = QStringLiteral("huge");
-    huge.width = 16384;
-    huge.height = 8;
-    settings.customSizes = {huge};
-    EXPECT_TRUE(resize(wide, settings).contains(WebPCoder::whyNotEncodable(QSize(16384, 8))));
+    EXPECT_TRUE(
+        resize(wide, oneSize(ImageFormat::WebP, {16384, 8})).contains(WebPCoder::whyNotEncodable(QSize(16384, 8))));
+}
+
+// JPEG and HEIC say their limits as WebP says its own, from the header, before anything is decoded (the fixtures'
+// data covers a few pixels): libjpeg's longest side, and the longest side x265 takes beside one of less than 32
+// pixels. Pictures at those limits are written; a TIFF compressed past JPEG's sides stays lossless rather than
+// fail, and a size the resize tool cannot make as HEIC says why.
+TEST_F(EngineMessages, JpegAndHeicSayTheirLongestSides) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QString jpegLimit =
+        QStringLiteral("JPEG images can be at most 65,500 pixels on a side; this one is %1 pixels.");
+    const QString heicLimit = QStringLiteral(
+        "HEIC images less than 32 pixels on a side can be at most 4,216 pixels on the other; this one is %1 pixels.");
+    const struct {
+        QSize size;
+        ImageFormat target;
+        QString reason; // empty: written
+    } cases[] = {
+        {{65535, 1}, ImageFormat::Jpeg, jpegLimit.arg(QString::fromUtf8("65,535 × 1"))},
+        {{1, 65535}, ImageFormat::Jpeg, jpegLimit.arg(QString::fromUtf8("1 × 65,535"))},
+        {{65535, 130}, ImageFormat::Jpeg, jpegLimit.arg(QString::fromUtf8("65,535 × 130"))}, // a row at a time
+        {{65535, 1}, ImageFormat::Heic, heicLimit.arg(QString::fromUtf8("65,535 × 1"))},
+        {{31, 4217}, ImageFormat::Heic, heicLimit.arg(QString::fromUtf8("31 × 4,217"))},
+        {{65500, 1}, ImageFormat::Jpeg, {}},
+        {{4216, 1}, ImageFormat::Heic, {}},
+        {{32, 4217}, ImageFormat::Heic, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.target).toStdString() + " " + std::to_string(c.size.width()) + " x "
+                     + std::to_string(c.size.height()));
+        const QString path = at(QStringLiteral("line.png"));
+        test::writeFile(path, c.reason.isEmpty() ? test::pngOf(picture(c.size.width(), c.size.height()))
+                                                 : pngClaiming(c.size));
+        const QString message = convert(path, c.target);
+        EXPECT_EQ(message.toStdString(),
+                  c.reason.isEmpty() ? std::string() : (L("error_failed_to_finalize") + ' ' + c.reason).toStdString());
+    }
+
+    const QString tiff = at(QStringLiteral("line.tiff"));
+    test::writeFile(tiff, encodeImage(picture(65535, 1), types::tiff, EncodeOptions{}).value_or(QByteArray()));
+    EXPECT_EQ(compress(tiff), QString()); // at quality 80: JPEG inside the TIFF, were it not too wide
+
+    const QString photo = at(QStringLiteral("photo.png"));
+    test::writeFile(photo, test::pngOf(picture(40, 30)));
+    const QString resized = resize(photo, oneSize(ImageFormat::Heic, {4217, 20}));
+    EXPECT_TRUE(resized.endsWith(heicLimit.arg(QString::fromUtf8("4,217 × 20")))) << resized.toStdString();
 }
 
 // A full temporary folder is named with the system's reason; the intermediate that could not be written is not.

@@ -7,6 +7,7 @@
 
 #include "support/ImageBytes.h"
 #include "support/Patience.h"
+#include "support/RareImages.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -412,6 +413,21 @@ TEST_F(RenameMetadata, OrientationTagTurnsTheSize) {
         item.path = path;
         EXPECT_EQ(m_service.generateNewName(item, 0, settings, &metadata),
                   QStringLiteral("%1x%2.jpg").arg(c.width).arg(c.height));
+    }
+}
+
+// A TIFF's orientation turns its size, in a BigTIFF (which the metadata library does not read) as in a classic one.
+TEST_F(RenameMetadata, ATiffsOrientationTurnsItsSizeClassicOrBig) {
+    QImage picture(96, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const bool big : {false, true}) {
+        const QString path = at(big ? QStringLiteral("big.tif") : QStringLiteral("classic.tif"));
+        test::writeFile(path, test::rgbTiffOf(picture, 6, big));
+        const std::optional<ImageMetadata> metadata = m_service.extractMetadata(path);
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->width, 64) << path.toStdString();
+        EXPECT_EQ(metadata->height, 96) << path.toStdString();
+        EXPECT_EQ(metadata->orientation, ImageOrientation::Portrait) << path.toStdString();
     }
 }
 

@@ -164,6 +164,23 @@ QByteArray chromaticitiesChunk(const std::array<double, 8>& points) {
     return contents;
 }
 
+QByteArray rawProfileChunk(const QByteArray& type, const QByteArray& keyword, const QByteArray& bytes,
+                           bool compressed) {
+    QByteArray text = "\n" + keyword.mid(keyword.lastIndexOf(' ') + 1).toLower() + "\n"
+                      + QByteArray::number(bytes.size()).rightJustified(8, ' ') + "\n";
+    const QByteArray hex = bytes.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        text += hex.mid(at, 72) + "\n";
+    const QByteArray deflated = qCompress(text).mid(4); // the zlib stream, without Qt's length before it
+    const QByteArray named = keyword + QByteArray(1, '\0');
+    if (type == "zTXt")
+        return named + QByteArray(1, '\0') + deflated;
+    if (type == "iTXt") // compression flag and method, then an empty language tag and translated keyword
+        return named + (compressed ? QByteArray("\1\0", 2) : QByteArray(2, '\0')) + QByteArray(2, '\0')
+               + (compressed ? deflated : text);
+    return named + text;
+}
+
 QByteArray jpegWithManySegments(const QByteArray& jpeg, int count) {
     // Marker, length 20, "ICC_PROFILE\0", chunk 1 of 2, four bytes of profile: a profile that never completes,
     // which exiv2 gathers again for every further chunk.

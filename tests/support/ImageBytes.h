@@ -46,6 +46,12 @@ inline constexpr std::array<double, 8> srgbChromaticities{0.3127, 0.329, 0.64, 0
 // image the image data holds: a frame of the animation too, or shown only where the animation is not.
 QByteArray animatedPng(const QList<QImage>& frames, bool defaultImageIsFrame = true);
 
+// The contents of a text chunk of `type` ("tEXt", "zTXt" or "iTXt", the last compressed when `compressed`) that
+// keeps `bytes` under `keyword` ("Raw profile type exif", say) as some programs keep a PNG's EXIF: a line naming
+// the profile, one giving its length, then its bytes as hex digits, 72 to a line.
+QByteArray rawProfileChunk(const QByteArray& type, const QByteArray& keyword, const QByteArray& bytes,
+                           bool compressed = false);
+
 // Hostile JPEGs made from a real one (`jpeg`, as any encoder writes it):
 // `count` small ICC chunks of a profile that never completes, right after the start marker, before the frame
 // header;

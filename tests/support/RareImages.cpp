@@ -409,6 +409,31 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool
     return file.readAll();
 }
 
+QByteArray rgbTiffOf(const QImage &picture, int orientation, bool big) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("rgb.tif")));
+    TIFF *tiff = TIFFOpen(path.constData(), big ? "w8" : "w");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, quint32(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, quint32(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, quint16(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, quint16(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(16));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, quint16(orientation));
+    bool written = true;
+    for (int y = 0; y < rgb.height(); ++y)
+        written = written && TIFFWriteScanline(tiff, const_cast<uchar *>(rgb.constScanLine(y)), quint32(y), 0) >= 0;
+    TIFFClose(tiff);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 QByteArray heicOf(const QImage &picture, const HeicParts &parts) {
     const QImage stored = picture.convertToFormat(QImage::Format_RGB888);
     heif_context *context = heif_context_alloc();

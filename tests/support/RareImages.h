@@ -62,6 +62,10 @@ QImage indexedPicture(int width, int height, int colours);
 QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = false, bool planes = false,
                       bool tiled = false);
 
+// The picture's colours as an 8-bit RGB TIFF, uncompressed, with the orientation tag as given (1-8): a classic
+// TIFF, or a BigTIFF (libtiff's "w8") when `big`.
+QByteArray rgbTiffOf(const QImage &picture, int orientation, bool big);
+
 // What a HEIC written by libheif holds besides its picture: the rotation and mirroring boxes of an EXIF
 // `orientation`, EXIF and XMP items and a colour profile when given, a thumbnail fitting `thumbnailBox` pixels when
 // that is above 0; coded at `quality`.

@@ -20,6 +20,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/JpegDecoder.h"
+#include "platform/images/Orientation.h"
 #include "platform/images/PngEncoder.h"
 #include "platform/images/WebPCoder.h"
 
@@ -127,6 +128,12 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     const int frames = source->properties().frameCount;
     if (frames > 1)
         throw CompressionError(CompressionError::Case::MultiframeNotSupported);
+    // A picture its format's encoder here cannot write again (a HEIC coded by another one) is refused from its
+    // header, before it waits for memory.
+    const QString tooLarge =
+        whyNotEncodable(type, images::uprightSize(source->properties().pixelSize, source->properties().orientation));
+    if (!tooLarge.isEmpty())
+        throw CompressionError(CompressionError::Case::FailedToFinalize, tooLarge);
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(source->decodingBytes());
 
@@ -195,31 +202,39 @@ ProcessingResult ImageCompressionService::compressPNG(const QString& input, cons
     const ImageProperties& properties = source.properties();
     const QString quantised = folder.filePath(QStringLiteral("output.png"));
     QByteArray bytes;
-    // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in. A
-    // gamma stated by a chunk it turns into the values itself, and drops the primaries beside it: they go back.
-    // It drops the orientation too, and leaves the pixels as stored: the orientation goes back on its own.
+    // The quantiser strips the colour profile but keeps the values it describes: the profile goes back in, and
+    // so does a cICP chunk, which says what the values as stored mean. A gamma stated by a chunk it turns into
+    // the values itself, and drops the primaries beside it: they go back. It drops the orientation too, and
+    // leaves the pixels as stored: the orientation goes back on its own.
     QByteArray colourChunks = png::colourChunksAtGamma22(properties.pngColourChunks);
     QByteArray upright = orientationOnlyExif(properties.orientation);
+    // Values turned by a gamma would no longer mean what the cICP chunk says: such a file goes clean at once.
+    bool clean = !properties.pngCicp.isEmpty() && !properties.pngColourChunks.isEmpty();
     try {
-        bytes = userfiles::read(m_pngquant.compress(input, quantised, range.lower, range.upper));
+        if (!clean)
+            bytes = userfiles::read(m_pngquant.compress(input, quantised, range.lower, range.upper));
     } catch (const CompressionError& error) {
         // pngquant fails a cut file without saying why; the file's structure tells.
         if (error.kind() == CompressionError::Case::PngquantFailed && images::fileEndsEarly(input))
             throw CompressionError(CompressionError::Case::CannotReadImage, ImageSource::dataEndsEarlyReason());
         if (!dynamic_cast<const PngquantReadingRefused*>(&error))
             throw;
-        // Its reader stops at what ours passes over (a damaged checksum, an empty text chunk): it is given the
-        // pixels ours reads, in a clean file. They come upright, and their values untouched by any gamma, so the
-        // input's own statement of their colours goes back.
-        const QString clean = folder.filePath(QStringLiteral("clean.png"));
-        writeCleanPng(input, clean);
-        bytes = userfiles::read(m_pngquant.compress(clean, quantised, range.lower, range.upper));
+        clean = true;
+    }
+    if (clean) {
+        // Its reader stops at what ours passes over (a damaged checksum, an empty text chunk), or would turn the
+        // values a cICP chunk describes: it is given the pixels ours reads, in a clean file. They come upright, and
+        // their values untouched by any gamma, so the input's own statement of their colours goes back.
+        const QString cleanFile = folder.filePath(QStringLiteral("clean.png"));
+        writeCleanPng(input, cleanFile);
+        bytes = userfiles::read(m_pngquant.compress(cleanFile, quantised, range.lower, range.upper));
         colourChunks = properties.pngColourChunks;
         upright.clear();
     }
     const QByteArray& icc = properties.iccProfile;
-    if (!icc.isEmpty() || !colourChunks.isEmpty() || !upright.isEmpty()) {
-        const auto tagged = png::withMetadata(bytes, upright, icc, colourChunks);
+    const QByteArray& cicp = properties.pngCicp;
+    if (!icc.isEmpty() || !colourChunks.isEmpty() || !upright.isEmpty() || !cicp.isEmpty()) {
+        const auto tagged = png::withMetadata(bytes, upright, icc, colourChunks, cicp);
         if (!tagged)
             throw CompressionError(CompressionError::Case::FailedToFinalize);
         bytes = *tagged;
@@ -319,8 +334,9 @@ ProcessingResult ImageCompressionService::compressWithImageIO(const QString& inp
     options.keepTransparency = true;
     if (typeIdentifier == types::tiff || typeIdentifier == QLatin1String("image/tiff")) {
         // Full quality keeps TIFF lossless (LZW); anything less trades it for JPEG inside the TIFF, which holds
-        // no alpha: a picture with transparent pixels stays lossless.
-        const bool lossless = settings.quality >= 100 || hasTransparentPixels(*image);
+        // no alpha nor more pixels on a side than a JPEG: such a picture stays lossless.
+        const bool lossless = settings.quality >= 100 || hasTransparentPixels(*image)
+                              || !whyNotEncodable(types::jpeg, image->size()).isEmpty();
         options.tiffCompression = lossless ? TiffCompression::Lzw : TiffCompression::Jpeg;
         if (!lossless)
             options.lossyQuality = unitQuality(settings.quality);

@@ -22,6 +22,7 @@ struct Reading {
     int orientation = 0;
     QByteArray iccProfile;
     QByteArray pngColourChunks;
+    QByteArray pngCicp;
     QImage::Format format = QImage::Format_Invalid;
     QSize uprightSize;
     QByteArray pixels; // digest
@@ -29,7 +30,7 @@ struct Reading {
     bool sameHeaderAs(const Reading& other) const {
         return type == other.type && pixelSize == other.pixelSize && frameCount == other.frameCount
                && orientation == other.orientation && iccProfile == other.iccProfile
-               && pngColourChunks == other.pngColourChunks;
+               && pngColourChunks == other.pngColourChunks && pngCicp == other.pngCicp;
     }
     bool operator==(const Reading& other) const {
         return sameHeaderAs(other) && format == other.format && uprightSize == other.uprightSize
@@ -40,7 +41,8 @@ struct Reading {
 Reading header(const ImageSource& source) {
     const ImageProperties& properties = source.properties();
     return Reading{source.typeIdentifier(), properties.pixelSize, properties.frameCount, properties.orientation,
-                   properties.iccProfile, properties.pngColourChunks, QImage::Format_Invalid, {}, {}};
+                   properties.iccProfile, properties.pngColourChunks, properties.pngCicp, QImage::Format_Invalid,
+                   {}, {}};
 }
 
 // The digest of the rows' pixels (only the bytes of the pixels, never a row's padding), under seeds drawn afresh

@@ -101,11 +101,11 @@ QImage decodeFirst(const ImageSource &source, bool packed = false) {
     return *image;
 }
 
-// A picture larger than WebP holds is refused from its header, before its pixels are decoded or wait for memory,
-// with the reason the encoder would give for the decoded (upright) picture.
-void refuseOverWebPSides(const ImageProperties &properties) {
+// A picture larger than the target format holds is refused from its header, before its pixels are decoded or
+// wait for memory, with the reason for the decoded (upright) picture.
+void refuseOverSides(const QString &typeIdentifier, const ImageProperties &properties) {
     const QString tooLarge =
-        WebPCoder::whyNotEncodable(images::uprightSize(properties.pixelSize, properties.orientation));
+        whyNotEncodable(typeIdentifier, images::uprightSize(properties.pixelSize, properties.orientation));
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
 }
@@ -153,7 +153,7 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     // A large PNG (one image) becomes a JPEG, TIFF or BMP a row at a time, its file never read whole: it is
     // not opened here.
     if (!isSVGFile(input)) {
-        if (settings.targetFormat == ImageFormat::Jpeg && jpeg::encodesPngRowByRow(input))
+        if (settings.targetFormat == ImageFormat::Jpeg && jpeg::rowByRowPngSize(input))
             return convertToJPEG(input, input, outputPath(input, ImageFormat::Jpeg, settings), settings);
         if (std::optional<PngRowConversion> rows = PngRowConversion::open(input, settings.targetFormat,
                                                                            settings.preserveMetadata)) {
@@ -185,11 +185,10 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     }
     // The input opened above is not read again.
     std::optional<ImageSource> source = original ? std::move(original) : openSource(working);
-    if (settings.targetFormat == ImageFormat::WebP)
-        refuseOverWebPSides(source->properties());
+    const QString type = contentTypeIdentifier(settings.targetFormat);
+    refuseOverSides(type, source->properties());
     // Held until the job ends: large images wait for memory rather than fail for want of it.
     const DecodeBudget::Ticket memory = DecodeBudget::shared().admit(source->decodingBytes());
-    const QString type = contentTypeIdentifier(settings.targetFormat);
     const QString output = outputPath(input, settings.targetFormat, settings);
 
     switch (settings.targetFormat) {
@@ -288,10 +287,12 @@ ProcessingResult ImageConversionService::convertToPNG(const QString &input, Imag
     const QByteArray exif = settings.preserveMetadata && !rendered
                                 ? images::uprightExifBlock(properties.metadata, size)
                                 : QByteArray();
-    // A gamma stated by chunks alone is stated again the same way: readers show the picture as they showed it.
-    if (!exif.isEmpty() || !properties.iccProfile.isEmpty() || !properties.pngColourChunks.isEmpty()) {
+    // A gamma stated by chunks alone is stated again the same way, and a cICP chunk goes back over the values it
+    // describes, kept as stored: readers show the picture as they showed it.
+    if (!exif.isEmpty() || !properties.iccProfile.isEmpty() || !properties.pngColourChunks.isEmpty()
+        || !properties.pngCicp.isEmpty()) {
         const auto withMetadata = png::withMetadata(userfiles::read(quantised), exif, properties.iccProfile,
-                                                    properties.pngColourChunks);
+                                                    properties.pngColourChunks, properties.pngCicp);
         if (!withMetadata)
             throw ConversionError(ConversionError::Case::FailedToFinalize);
         return placeBytes(input, *withMetadata, output, settings);
@@ -331,7 +332,7 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
                                                        const QString &output, const ConversionSettings &settings,
                                                        bool rendered) const {
     const ImageProperties &properties = source.properties();
-    refuseOverWebPSides(properties);
+    refuseOverSides(types::webp, properties);
     const auto exifFor = [&](QSize upright) {
         return settings.preserveMetadata && !rendered ? images::uprightExifBlock(properties.metadata, upright)
                                                       : QByteArray();
@@ -368,8 +369,11 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
 ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
     // The quantiser drops the working file's colour statement: a colour space stated without a profile (a PNG's
-    // gamma) goes into the values.
-    QImage image = inSrgbUnlessProfiled(decodeFirst(source), source.properties().iccProfile);
+    // gamma) goes into the values. A cICP chunk goes back only over values as stored.
+    QImage image = decodeFirst(source);
+    const QColorSpace stored = image.colorSpace();
+    image = inSrgbUnlessProfiled(std::move(image), source.properties().iccProfile);
+    const QByteArray cicp = image.colorSpace() == stored ? source.properties().pngCicp : QByteArray();
     int side = image.width();
     if (!ico::isIconSize(image)) {
         image = ico::resizeForIco(image, 256, 256);
@@ -382,7 +386,14 @@ ProcessingResult ImageConversionService::convertToICO(const QString &input, Imag
     source.releaseFileBytes();
     const QString quantised = quantisedOrLossless(intermediate, job.filePath(QStringLiteral("quantised.png")),
                                                   settings.quality);
-    return placeBytes(input, ico::icoContainer(userfiles::read(quantised), side), output, settings);
+    QByteArray png = userfiles::read(quantised);
+    if (!cicp.isEmpty()) {
+        const std::optional<QByteArray> stated = png::withMetadata(png, {}, {}, {}, cicp);
+        if (!stated)
+            throw ConversionError(ConversionError::Case::FailedToFinalize);
+        png = *stated;
+    }
+    return placeBytes(input, ico::icoContainer(png, side), output, settings);
 }
 
 ProcessingResult ImageConversionService::convertWebPSource(const QString &input, const ImageSource &source,
@@ -416,6 +427,7 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, QI
     if (metadataSource) {
         const ImageProperties &properties = metadataSource->properties();
         options.iccProfile = properties.iccProfile;
+        options.cicp = properties.pngCicp;
         if (settings.preserveMetadata && !properties.metadata.isEmpty())
             options.metadata = properties.metadata;
     }

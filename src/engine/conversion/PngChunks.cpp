@@ -28,7 +28,8 @@ QByteArray chunk(const char *type, const QByteArray &data) {
 }
 
 std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray &exifBlock,
-                                       const QByteArray &iccProfile, const QByteArray &colourChunks) {
+                                       const QByteArray &iccProfile, const QByteArray &colourChunks,
+                                       const QByteArray &cicp) {
     const bool restated = !iccProfile.isEmpty() || !colourChunks.isEmpty();
     if (!file.startsWith(kSignature))
         return std::nullopt;
@@ -45,18 +46,21 @@ std::optional<QByteArray> withMetadata(const QByteArray &file, const QByteArray 
             if (type != "IHDR")
                 return std::nullopt;
             out.append(file.mid(at, size));
+            // Before any palette and the pixels, as the format wants every colour statement.
+            if (!cicp.isEmpty())
+                out.append(chunk("cICP", cicp));
             if (!iccProfile.isEmpty()) {
                 // Profile name, its terminator, compression method 0, then the zlib stream.
                 out.append(chunk("iCCP", QByteArray("ICC Profile\0\0", 13) + qCompress(iccProfile).mid(4)));
             } else {
-                out.append(colourChunks); // before any palette and the pixels, as the format wants them
+                out.append(colourChunks);
             }
             if (!exifBlock.isEmpty())
                 out.append(chunk("eXIf", exifBlock));
             first = false;
         } else {
             const bool superseded =
-                (!exifBlock.isEmpty() && type == "eXIf")
+                (!exifBlock.isEmpty() && type == "eXIf") || (!cicp.isEmpty() && type == "cICP")
                 || (restated && (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM"));
             if (!superseded)
                 out.append(file.mid(at, size));

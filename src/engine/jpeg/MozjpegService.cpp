@@ -13,6 +13,7 @@
 #include "platform/images/ImageSource.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/MetadataIo.h"
+#include "platform/images/Orientation.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -75,6 +76,13 @@ bool writeAtomically(const QString& output, const std::function<bool(std::FILE*)
     }
     file.setAutoRemove(false);
     return true;
+}
+
+// A picture larger than JPEG holds is refused with that reason before its pixels are read.
+void refuseOverJpegSides(QSize upright) {
+    const QString tooLarge = whyNotEncodable(types::jpeg, upright);
+    if (!tooLarge.isEmpty())
+        throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
 }
 
 // The reason for a failed write of `output`, when the system gave one.
@@ -169,7 +177,8 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     quality = std::clamp(quality, 0, 100);
     // A large PNG goes to the encoder a row at a time, read straight from its file. One that turns out not to be
     // taken after all (changed since it was looked at) goes the general way, which says why it cannot be read.
-    if (jpeg::encodesPngRowByRow(input)) {
+    if (const std::optional<QSize> rows = jpeg::rowByRowPngSize(input)) {
+        refuseOverJpegSides(*rows);
         std::optional<jpeg::Transcoded> result; // nothing when the output could not even be opened
         int error = 0;
         const bool written = writeAtomically(output, [&](std::FILE* out) {
@@ -187,6 +196,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
     const auto source = ImageSource::open(input, &whyNot);
     if (!source)
         throw ConversionError(ConversionError::Case::CannotReadImage, whyNot);
+    refuseOverJpegSides(images::uprightSize(source->properties().pixelSize, source->properties().orientation));
 
     std::optional<jpeg::Pixels> pixels;
     jpeg::Markers markers;

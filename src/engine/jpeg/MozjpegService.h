@@ -21,7 +21,8 @@ public:
     // Turns any readable image into a JPEG at `quality`: a JPEG input is recompressed, any other is encoded
     // from its first image (CMYK JPEGs too). Colour profiles travel; with `keepMetadata` the EXIF metadata
     // travels too, made to describe the new file (upright, its pixel size, no thumbnail). Throws
-    // ConversionError (CannotReadImage for damaged or undecodable input, FailedToFinalize) or PlatformError.
+    // ConversionError (CannotReadImage for damaged or undecodable input, FailedToFinalize, with the reason for a
+    // picture larger than JPEG holds) or PlatformError.
     virtual QString convertToJPEG(const QString& input, const QString& output, int quality, bool keepMetadata) const;
 };
 

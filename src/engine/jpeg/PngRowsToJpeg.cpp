@@ -72,8 +72,9 @@ private:
 
 } // namespace
 
-bool encodesPngRowByRow(const QString& path) {
-    return openLargeUprightPng(path).has_value();
+std::optional<QSize> rowByRowPngSize(const QString& path) {
+    const std::optional<Opened> opened = openLargeUprightPng(path);
+    return opened ? std::optional(opened->reader->size()) : std::nullopt;
 }
 
 std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int quality, bool keepMetadata) {

@@ -74,8 +74,9 @@ public:
     // there atomically. Formats without alpha composite onto `background`, else white.
     virtual void writeImage(const QImage& image, const QString& path, ImageFormat format, double quality,
                             const std::optional<QColor>& background = std::nullopt) const;
-    // Refuses a canvas that `format` cannot hold (WebP: at most 16,383 pixels a side) with the error writing it
-    // would give, so that such a size fails before anything is decoded or drawn.
+    // Refuses a canvas that `format` cannot hold (WebP: at most 16,383 pixels a side; HEIC: at most 4,216 pixels
+    // long when less than 32 wide) with the error writing it would give, so that such a size fails before
+    // anything is decoded or drawn.
     static void refuseUnwritable(QSize canvas, ImageFormat format);
     // Where one size of a source is written (see the naming rules in the .cpp). Throws
     // CannotCreateOutputFolder when no folder can be had, InvalidSize when the name would leave the folder.

@@ -248,9 +248,7 @@ void ImageResizeService::writeImage(const QImage& image, const QString& path, Im
 }
 
 void ImageResizeService::refuseUnwritable(QSize canvas, ImageFormat format) {
-    if (format != ImageFormat::WebP)
-        return;
-    const QString tooLarge = WebPCoder::whyNotEncodable(canvas);
+    const QString tooLarge = whyNotEncodable(contentTypeIdentifier(format), canvas);
     if (!tooLarge.isEmpty())
         throw ResizeError(ResizeError::Case::FailedToResize, tooLarge);
 }

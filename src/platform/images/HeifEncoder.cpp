@@ -25,7 +25,32 @@ bool ok(const heif_error& error) {
     return error.code == heif_error_Ok;
 }
 
-std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image) {
+// Gives the picture a colour description of the primaries and transfer of a cICP chunk (`cicp`), or of sRGB
+// without one; its matrix and range are those of the YCbCr libheif and heifYcbcrOf code. A chunk that describes
+// other values than those (not RGB, or in the narrow range) leaves the primaries and transfer unspecified.
+bool describe(heif_image* image, const QByteArray& cicp) {
+    heif_color_profile_nclx* nclx = heif().heif_nclx_color_profile_alloc();
+    if (!nclx)
+        return false;
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    if (cicp.size() == 4) {
+        // Code points past those defined so far are stated as unspecified too.
+        const auto primaries = uchar(cicp.at(0));
+        const auto transfer = uchar(cicp.at(1));
+        const bool stated = cicp.at(2) == 0 && cicp.at(3) == 1 && primaries <= 22 && transfer <= 18;
+        nclx->color_primaries = stated ? heif_color_primaries(primaries) : heif_color_primaries_unspecified;
+        nclx->transfer_characteristics =
+            stated ? heif_transfer_characteristics(transfer) : heif_transfer_characteristic_unspecified;
+    }
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+    nclx->full_range_flag = 1;
+    const bool described = ok(heif().heif_image_set_nclx_color_profile(image, nclx));
+    heif().heif_nclx_color_profile_free(nclx);
+    return described;
+}
+
+std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image, const QByteArray& cicp) {
     const bool alpha = image.hasAlphaChannel();
     QImage pixels = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     image = QImage(); // held as `pixels` only, whether converted or shared
@@ -43,14 +68,15 @@ std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image) {
     const size_t rowBytes = size_t(pixels.width()) * (alpha ? 4 : 3);
     for (int y = 0; y < pixels.height(); ++y)
         std::memcpy(plane + qsizetype(stride) * y, pixels.constScanLine(y), rowBytes);
+    if (!cicp.isEmpty() && !describe(created, cicp))
+        return nullptr;
     return result;
 }
 
 // The picture as the 4:2:0 YCbCr that is encoded (BT.601 coefficients over the full range, chroma the mean of
-// each two by two pixels), described by an nclx profile of sRGB primaries and transfer, as libheif describes
-// pictures it converts itself. Made here from the RGB rows, so that no RGB copy for libheif is ever made; the
-// image is let go of once converted. For opaque pictures only.
-std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image) {
+// each two by two pixels), described as describe() describes it. Made here from the RGB rows, so that no RGB
+// copy for libheif is ever made; the image is let go of once converted. For opaque pictures only.
+std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image, const QByteArray& cicp) {
     if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGBX8888)
         image = image.convertToFormat(QImage::Format_RGB888);
     const int width = image.width();
@@ -106,22 +132,13 @@ std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image) {
         }
     }
     image = QImage();
-    heif_color_profile_nclx* nclx = heif().heif_nclx_color_profile_alloc();
-    if (!nclx)
-        return nullptr;
-    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
-    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
-    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
-    nclx->full_range_flag = 1;
-    const bool described = ok(heif().heif_image_set_nclx_color_profile(created, nclx));
-    heif().heif_nclx_color_profile_free(nclx);
-    return described ? std::move(result) : nullptr;
+    return describe(created, cicp) ? std::move(result) : nullptr;
 }
 
 } // namespace
 
 std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand, const QByteArray& iccProfile,
-                                     const QByteArray& exifBlock) {
+                                     const QByteArray& exifBlock, const QByteArray& cicp) {
     if (image.isNull())
         return std::nullopt;
     if (!initialiseHeif())
@@ -135,7 +152,7 @@ std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand,
         return std::nullopt;
     // An opaque picture described by no profile goes as YCbCr: its RGB is never copied for libheif.
     const bool ycbcr = !image.hasAlphaChannel() && iccProfile.isEmpty();
-    const auto heifImage = ycbcr ? heifYcbcrOf(image) : heifImageOf(image);
+    const auto heifImage = ycbcr ? heifYcbcrOf(image, cicp) : heifImageOf(image, cicp);
     image = QImage();
     if (!heifImage)
         return std::nullopt;

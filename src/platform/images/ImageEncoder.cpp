@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/ImageEncoder.h"
 
+#include "platform/ContentTypes.h"
+#include "platform/Localization.h"
 #include "platform/images/BmpEncoder.h"
 #include "platform/images/HeifEncoder.h"
 #include "platform/images/ImageTypes.h"
@@ -13,6 +15,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
+#include <QLocale>
 #include <QPainter>
 
 #include <cmath>
@@ -170,6 +173,23 @@ bool hasTransparentPixels(const QImage& image) {
     return false;
 }
 
+QString whyNotEncodable(const QString& typeIdentifier, QSize size) {
+    if (typeIdentifier == types::webp)
+        return WebPCoder::whyNotEncodable(size);
+    const QLocale locale;
+    const QString width = locale.toString(size.width());
+    const QString height = locale.toString(size.height());
+    const QString format = imageFormatName(typeIdentifier);
+    if (typeIdentifier == types::jpeg && (size.width() > images::maxJpegSide || size.height() > images::maxJpegSide))
+        return L("reason_format_too_large").arg(format, locale.toString(images::maxJpegSide), width, height);
+    const bool heif = typeIdentifier == types::heic || typeIdentifier == types::heif;
+    if (heif && std::min(size.width(), size.height()) < images::heifNarrowSide
+        && std::max(size.width(), size.height()) > images::heifLongestNarrow)
+        return L("reason_format_too_long").arg(format, locale.toString(images::heifNarrowSide),
+                                                 locale.toString(images::heifLongestNarrow), width, height);
+    return {};
+}
+
 bool canEncode(const QString& typeIdentifier) {
     static const QStringList encodable{types::png,  types::jpeg, types::heic, types::heif,
                                        types::webp, types::tiff, types::bmp};
@@ -199,7 +219,7 @@ std::optional<QByteArray> encodeImage(QImage image, const QString& typeIdentifie
         const QByteArray icc = profileFor(image, options);
         return images::encodeHeif(std::move(image), percent(options.lossyQuality, 50),
                                   typeIdentifier == types::heic ? images::HeifBrand::Heic : images::HeifBrand::Heif,
-                                  icc, exif);
+                                  icc, exif, options.cicp);
     }
     const QByteArray icc = profileFor(image, options);
     const auto png = encodePng(image, icc);

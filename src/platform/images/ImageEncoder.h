@@ -23,6 +23,9 @@ struct EncodeOptions {
     std::optional<ExifMetadata> metadata;
     // Embedded where the format holds a profile.
     QByteArray iccProfile;
+    // A PNG's cICP chunk (PngFacts::cicp) over the pixels' values as stored: a HEIF states its primaries and
+    // transfer, which no other format here holds.
+    QByteArray cicp;
     // Formats without alpha (JPEG, BMP) composite transparent pixels onto this colour; white when absent.
     std::optional<QColor> background;
     // A BMP of a picture with transparent pixels keeps them, in a 32-bit layout with an alpha mask, instead.
@@ -38,6 +41,10 @@ std::optional<QByteArray> encodeImage(QImage image, const QString& typeIdentifie
 
 // Whether encodeImage can write this content type.
 bool canEncode(const QString& typeIdentifier);
+
+// Why a picture of this size cannot be written as this content type, for people: more pixels on a side than
+// WebP, JPEG, or HEIC and HEIF as encoded here, take. Empty when it can be.
+QString whyNotEncodable(const QString& typeIdentifier, QSize size);
 
 // Whether any pixel of the image is less than opaque (a format with an alpha channel may still have none).
 bool hasTransparentPixels(const QImage& image);

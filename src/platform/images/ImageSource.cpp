@@ -165,6 +165,7 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optiona
     properties.passedOver = facts->passedOver;
     properties.pngColourChunks = facts->colourChunks;
     properties.frameCount = facts->frameCount;
+    properties.pngCicp = facts->cicp;
     if (!images::withinDecodeLimits(properties.pixelSize))
         return false;
     metadata = images::readPngMetadata(*facts);

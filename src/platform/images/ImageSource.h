@@ -21,6 +21,7 @@ struct ImageProperties {
     int frameCount = 1;      // frames of an animation, pages of a TIFF
     QByteArray iccProfile;   // empty when the file has none
     QByteArray pngColourChunks; // a PNG's gAMA and cHRM chunks when they alone state its colours (PngFacts)
+    QByteArray pngCicp;      // a PNG's cICP chunk's four bytes, what its values mean (PngFacts::cicp)
     ExifMetadata metadata;  // EXIF, TIFF and GPS dictionaries
     QString passedOver;      // parts of the file left unread as other readers leave them, for the log
 };

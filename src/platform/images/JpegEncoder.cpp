@@ -9,6 +9,9 @@
 #include <jpeglib.h>
 
 namespace kv::images {
+
+static_assert(maxJpegSide == JPEG_MAX_DIMENSION);
+
 namespace {
 
 struct ErrorManager {

@@ -10,6 +10,9 @@
 
 namespace kv::images {
 
+// The longest side libjpeg writes (its JPEG_MAX_DIMENSION).
+inline constexpr int maxJpegSide = 65500;
+
 // A progressive, Huffman-optimised JPEG of opaque pixels (Format_RGB32, RGBX8888, RGB888 or Grayscale8) at
 // quality 0-100, with the ICC profile in APP2 and the EXIF block in APP1 when given. Nothing on failure.
 std::optional<QByteArray> encodeJpeg(const QImage& pixels, int quality, const QByteArray& iccProfile,

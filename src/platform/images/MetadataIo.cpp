@@ -2,6 +2,7 @@
 #include "platform/images/MetadataIo.h"
 
 #include "platform/images/JpegMetadataSegments.h"
+#include "platform/images/TiffSupport.h"
 
 #include <QVariantList>
 
@@ -138,6 +139,30 @@ int orientationIn(const Exiv2::ExifData& exif) {
     return value >= 1 && value <= 8 ? int(value) : 1;
 }
 
+bool isBigTiff(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView("II\x2b\0", 4)) || bytes.startsWith(QByteArrayView("MM\0\x2b", 4));
+}
+
+// A BigTIFF, which the metadata library does not read (libtiff does): the orientation and the colour profile of
+// its first page, the two that change how the picture is shown.
+MetadataReading readBigTiff(const QByteArray& bytes) {
+    MetadataReading reading;
+    MemoryTiff file(bytes);
+    TIFF* tiff = file.open("rO"); // the strips' offsets are not read: no tag here needs them
+    if (!tiff)
+        return reading;
+    const TiffLibrary& lib = libtiff();
+    uint16_t orientation = 1;
+    if (lib.TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) == 1 && orientation >= 1 && orientation <= 8)
+        reading.orientation = orientation;
+    uint32_t length = 0;
+    void* profile = nullptr;
+    if (lib.TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) == 1 && profile && length > 0)
+        reading.iccProfile = QByteArray(static_cast<const char*>(profile), qsizetype(length));
+    lib.TIFFClose(tiff);
+    return reading;
+}
+
 } // namespace
 
 MetadataReading readExifBlock(const QByteArray& exifBlock) {
@@ -161,6 +186,8 @@ MetadataReading readMetadata(const QByteArray& fileBytes) {
     MetadataReading reading;
     if (fileBytes.isEmpty())
         return reading;
+    if (isBigTiff(fileBytes))
+        return readBigTiff(fileBytes);
     // A JPEG reaches exiv2 as the few segments its metadata is in; its ICC profile is put together here.
     const bool jpeg = startsAsJpeg(fileBytes);
     const JpegMetadataSegments segments = jpeg ? jpegMetadataSegments(fileBytes) : JpegMetadataSegments();

@@ -18,7 +18,7 @@ struct MetadataReading {
 };
 
 // Reads the EXIF, TIFF and GPS tags, the orientation and the ICC profile of a file's bytes; empty parts for
-// whatever is missing or unreadable. Never throws.
+// whatever is missing or unreadable (of a BigTIFF, only its orientation and profile are read). Never throws.
 MetadataReading readMetadata(const QByteArray& fileBytes);
 // The same for a bare EXIF block (TIFF structure), as HEIF files store it; no ICC profile.
 MetadataReading readExifBlock(const QByteArray& exifBlock);

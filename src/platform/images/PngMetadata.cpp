@@ -3,11 +3,21 @@
 
 namespace kv::images {
 
-MetadataReading readPngMetadata(const PngFacts& facts) {
-    // The chunk holds the EXIF block alone, but some writers put the header of a JPEG's EXIF segment before it.
+namespace {
+
+// The EXIF block alone: some writers put the header of a JPEG's EXIF segment before it.
+QByteArray withoutSegmentHeader(const QByteArray& exif) {
     static const QByteArray segmentHeader("Exif\0\0", 6);
-    const QByteArray& chunk = facts.exifChunk;
-    MetadataReading reading = readExifBlock(chunk.startsWith(segmentHeader) ? chunk.mid(6) : chunk);
+    return exif.startsWith(segmentHeader) ? exif.mid(6) : exif;
+}
+
+} // namespace
+
+MetadataReading readPngMetadata(const PngFacts& facts) {
+    MetadataReading reading = readExifBlock(withoutSegmentHeader(facts.exifChunk));
+    // Without a usable eXIf chunk, the EXIF some programs keep as hex in a text chunk.
+    if (reading.metadata.isEmpty())
+        reading = readExifBlock(withoutSegmentHeader(facts.textExif));
     // The metadata library stops at the first chunk it cannot parse (an empty text chunk, say), however sound
     // the rest: it is asked only when the chunks themselves give no EXIF.
     if (reading.metadata.isEmpty())

@@ -6,10 +6,10 @@
 
 namespace kv::images {
 
-// What the metadata of a PNG says, from its chunks alone: the EXIF of its eXIf chunk and the profile of its
-// iCCP chunk wherever they are, and otherwise whatever the metadata library finds in the chunks kept for it
-// (EXIF some programs store in text chunks). Every reader of PNG files (whole, or a row at a time) turns and
-// colours the picture by this.
+// What the metadata of a PNG says, from its chunks alone: the EXIF of its eXIf chunk, else of a text chunk that
+// holds it as hex, and the profile of its iCCP chunk, wherever they are; otherwise whatever the metadata library
+// finds in the chunks kept for it. Every reader of PNG files (whole, or a row at a time) turns and colours the
+// picture by this.
 MetadataReading readPngMetadata(const PngFacts& facts);
 
 } // namespace kv::images

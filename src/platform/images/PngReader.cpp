@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -46,8 +47,8 @@ struct ColourChunks {
     QByteArray chromaticitiesChunk;
 };
 
-// The profile an iCCP chunk holds, inflated; empty when it cannot be.
-QByteArray inflatedProfile(const QByteArray& compressed) {
+// A zlib stream inflated, at most `limit` bytes of it; empty when it cannot be, or holds more.
+QByteArray inflated(const QByteArray& compressed, qint64 limit) {
     if (compressed.isEmpty())
         return {};
     z_stream stream{};
@@ -63,11 +64,86 @@ QByteArray inflatedProfile(const QByteArray& compressed) {
         stream.avail_out = sizeof buffer;
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (out.size() > maxProfile)
+        if (out.size() > limit)
             status = Z_MEM_ERROR;
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// The keywords of the text chunks some programs keep a file's EXIF in, as hex digits; both are as long.
+constexpr char rawExifKeyword[] = "Raw profile type exif";
+constexpr char rawApp1Keyword[] = "Raw profile type APP1";
+constexpr qint64 rawKeywordBytes = sizeof rawExifKeyword; // with its terminator
+static_assert(sizeof rawApp1Keyword == rawKeywordBytes);
+
+// Whether a text chunk's data starts with one of those keywords.
+bool startsWithRawExifKeyword(const char* data, qint64 length) {
+    if (length < rawKeywordBytes)
+        return false;
+    const QByteArrayView keyword(data, rawKeywordBytes);
+    return keyword == QByteArrayView(rawExifKeyword, rawKeywordBytes)
+           || keyword == QByteArrayView(rawApp1Keyword, rawKeywordBytes);
+}
+
+// The bytes such a text chunk holds (its data after the keyword, of a chunk of `type`): the text, inflated when
+// the chunk is compressed, is a line naming the profile, one giving its length in bytes, then the bytes as hex
+// digits in lines. Empty when it does not read so.
+QByteArray rawProfileBytes(const QByteArray& type, const QByteArray& data) {
+    QByteArray text;
+    if (type == "tEXt") {
+        text = data;
+    } else if (type == "zTXt") {
+        if (!data.startsWith('\0')) // compression method 0, the only one
+            return {};
+        text = inflated(data.mid(1), maxProfile);
+    } else {
+        // iTXt: whether compressed and how, a language tag and a translated keyword, each ended, then the text.
+        const qsizetype language = data.indexOf('\0', 2);
+        const qsizetype translated = language < 0 ? -1 : data.indexOf('\0', language + 1);
+        if (translated < 0)
+            return {};
+        const QByteArray rest = data.mid(translated + 1);
+        const bool compressed = data.at(0) != 0;
+        if (compressed && (data.at(0) != 1 || data.at(1) != 0))
+            return {};
+        text = compressed ? inflated(rest, maxProfile) : rest;
+    }
+    // A name, then the length: each a run of characters after white space.
+    qsizetype at = 0;
+    const auto skip = [&](bool space) {
+        while (at < text.size() && (std::isspace(uchar(text.at(at))) != 0) == space)
+            ++at;
+    };
+    skip(true);
+    skip(false);
+    skip(true);
+    qint64 length = 0;
+    for (; at < text.size() && std::isdigit(uchar(text.at(at))) && length <= maxProfile; ++at)
+        length = length * 10 + (text.at(at) - '0');
+    if (length == 0 || length > maxProfile)
+        return {};
+    // Two digits a byte, from the first on, white space between them skipped.
+    QByteArray bytes;
+    bytes.reserve(length);
+    int high = -1;
+    for (; at < text.size() && bytes.size() < length; ++at) {
+        const char c = text.at(at);
+        const int nibble = c >= '0' && c <= '9' ? c - '0'
+                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                  : -1;
+        if (nibble < 0) {
+            if (std::isspace(uchar(c)) == 0)
+                return {};
+        } else if (high < 0) {
+            high = nibble;
+        } else {
+            bytes.append(char(high << 4 | nibble));
+            high = -1;
+        }
+    }
+    return bytes.size() == length ? bytes : QByteArray();
 }
 
 bool near(quint32 value, quint32 wanted) {
@@ -154,6 +230,8 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     facts.hasAlpha = facts.colourType == 4 || facts.colourType == 6;
 
     ColourChunks colour;
+    QByteArray rawExifType;
+    QByteArray rawExifChunk; // after its keyword
     QByteArray kept(signature, 8);
     int keptChunks = 0;
     int oversized = 0;
@@ -190,9 +268,16 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         if (type == "IEND")
             break;
         if (type != "IDAT" && (type == "IHDR" || ancillary)) {
-            // Read whatever came before them: the chunks that say how the picture is shown.
+            // Read whatever came before them: the chunks that say how the picture is shown, a text chunk that
+            // holds the EXIF among them (its keyword tells).
+            const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+            char keyword[rawKeywordBytes];
+            const bool rawExif = text && rawExifChunk.isEmpty() && length <= maxChunk
+                                 && length >= rawKeywordBytes && readAt(offset + 8, keyword, rawKeywordBytes)
+                                 && startsWithRawExifKeyword(keyword, rawKeywordBytes);
             const bool shapesPicture = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
-                                       || type == "pHYs" || type == "iCCP" || type == "eXIf" || type == "acTL";
+                                       || type == "pHYs" || type == "iCCP" || type == "eXIf" || type == "cICP"
+                                       || type == "acTL" || rawExif;
             if (length > maxChunk) {
                 facts.passedOverRanges.emplace_back(offset, whole);
                 ++oversized;
@@ -234,6 +319,11 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
                 animationFrames = qFromBigEndian<quint32>(data.constData());
             } else if (type == "eXIf" && facts.exifChunk.isEmpty()) {
                 facts.exifChunk = data;
+            } else if (rawExif) {
+                rawExifType = type;
+                rawExifChunk = data.mid(rawKeywordBytes);
+            } else if (type == "cICP" && length == 4 && !imageData && facts.cicp.isEmpty()) {
+                facts.cicp = data; // one after the image data is too late to count
             } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
                 colour.hasProfile = true;
                 const qsizetype name = data.indexOf('\0');
@@ -259,7 +349,9 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
     }
     kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     facts.withoutPixels = std::move(kept);
-    facts.iccProfile = inflatedProfile(colour.compressedProfile);
+    facts.iccProfile = inflated(colour.compressedProfile, maxProfile);
+    if (!rawExifChunk.isEmpty())
+        facts.textExif = rawProfileBytes(rawExifType, rawExifChunk);
     facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
     if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
         facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;

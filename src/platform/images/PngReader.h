@@ -31,6 +31,13 @@ struct PngFacts {
     // them (chunks past the first thousand, ones the metadata library stops at); empty without them.
     QByteArray exifChunk;
     QByteArray iccProfile;
+    // The EXIF of the first text chunk that holds it as hex ("Raw profile type exif" or "APP1", plain or
+    // compressed), decoded, found likewise; empty without one or when it does not decode.
+    QByteArray textExif;
+    // The first cICP chunk's four bytes before the image data (primaries, transfer, matrix, full range, coded as
+    // video formats code them): what the stored values mean, over what the other colour chunks say. Empty
+    // without one. Not in colourSpace: no colour space here holds most of what it can say.
+    QByteArray cicp;
     // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
     // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;

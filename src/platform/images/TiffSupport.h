@@ -7,7 +7,8 @@
 
 namespace kv::images {
 
-// The functions of libtiff that writing TIFF files and reading the pages Qt's reader refuses use.
+// The functions of libtiff that writing TIFF files, reading the pages Qt's reader refuses and reading a BigTIFF's
+// tags use.
 #define KV_TIFF_FUNCTIONS(F)                                                                                           \
     F(TIFFClientOpen)                                                                                                  \
     F(TIFFClose)                                                                                                       \

@@ -232,8 +232,9 @@ QString WebPCoder::whyNotEncodable(QSize size) {
     if (size.width() <= maxSide && size.height() <= maxSide)
         return {};
     const QLocale locale;
-    return L("reason_webp_too_large")
-        .arg(locale.toString(maxSide), locale.toString(size.width()), locale.toString(size.height()));
+    return L("reason_format_too_large")
+        .arg(QStringLiteral("WebP"), locale.toString(maxSide), locale.toString(size.width()),
+             locale.toString(size.height()));
 }
 
 } // namespace kv

@@ -311,6 +311,10 @@ TEST_F(KeptCopyReadBackTest, ACopyReadsAsTheOriginalOnlyWithItsPixelsOrientation
         file.insert(file.indexOf("IDAT") - 4, kv::png::chunk("tEXt", QByteArray("a\0b", 3)));
         return file;
     };
+    const auto stated = [](QByteArray file) { // BT.2020 primaries, PQ transfer
+        file.insert(33, kv::png::chunk("cICP", QByteArray("\x09\x10\x00\x01", 4))); // right after the header
+        return file;
+    };
     const auto turned = [](const QByteArray& file, int orientation) {
         return withExifTags(file, {{"Exif.Image.Orientation", std::to_string(orientation)}});
     };
@@ -324,6 +328,7 @@ TEST_F(KeptCopyReadBackTest, ACopyReadsAsTheOriginalOnlyWithItsPixelsOrientation
         {"the same pixels, other chunks", png, withText(png), true},
         {"one pixel changed", png, pngOf(touched), false},
         {"a profile lost", pngOf(profiled), png, false},
+        {"a cICP chunk lost", stated(png), png, false},
         {"an orientation lost", turned(png, 6), png, false},
         {"another orientation", turned(png, 6), turned(png, 3), false},
         {"another format", png, *kv::WebPCoder::shared().encode(picture, 1.0), false},

@@ -202,8 +202,7 @@ TEST_F(KeptOriginalTest, TheKeptOriginalLosesItsMetadataButNotItsPictureOrientat
         {"shot.png", privatePng(), 90, 6, true},
         {"image.webp", privateWebP(), 95, 6, true},
         {"scan.tiff", privateTiff(), 100, 6, true},
-        // The reader takes neither the orientation nor the profile of a BigTIFF; both tags stay all the same.
-        {"big.tiff", privateBigTiff(dir.path()), 100, 1, false},
+        {"big.tiff", privateBigTiff(dir.path()), 100, 6, true},
         {"image.heic", privateHeic(), 95, 6, true},
     };
     for (const auto& c : cases) {

@@ -45,6 +45,32 @@ TEST(ImageEncoderEdges, RefusesWhatItCannotWrite) {
         EXPECT_TRUE(canEncode(type)) << type.toStdString();
 }
 
+// The sides whyNotEncodable refuses are the ones the encoders refuse, and the ones it takes are written: JPEG's
+// longest side, and x265's longest beside one of less than 32 pixels (with or without alpha, which libheif
+// converts itself), either way round.
+TEST(ImageEncoderEdges, TheSidesSaidTooLargeAreTheOnesTheEncodersRefuse) {
+    const struct {
+        QString type;
+        QSize size;
+        bool written;
+    } cases[] = {
+        {types::jpeg, {65500, 1}, true},   {types::jpeg, {65501, 1}, false}, {types::jpeg, {1, 65501}, false},
+        {types::heic, {4216, 1}, true},    {types::heic, {4217, 1}, false},  {types::heic, {31, 4217}, false},
+        {types::heic, {1, 4216}, true},    {types::heic, {32, 4217}, true},  {types::heic, {4217, 32}, true},
+        {types::heif, {4217, 31}, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool alpha : {false, true}) {
+            SCOPED_TRACE(c.type.toStdString() + " " + std::to_string(c.size.width()) + "x"
+                         + std::to_string(c.size.height()) + (alpha ? " with alpha" : ""));
+            const QImage picture = test::makePicture(c.size.width(), c.size.height(),
+                                                     alpha ? test::Fill::Alpha : test::Fill::Opaque);
+            EXPECT_EQ(encodeImage(picture, c.type, {}).has_value(), c.written);
+            EXPECT_EQ(whyNotEncodable(c.type, c.size).isEmpty(), c.written);
+        }
+    }
+}
+
 TEST(ImageEncoderEdges, QualityOutsideZeroToOneIsClamped) {
     const QImage picture = test::makePicture(64, 64);
     for (const QString& type : {types::jpeg, types::webp, types::heic}) {

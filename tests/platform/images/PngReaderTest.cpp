@@ -276,6 +276,66 @@ TEST_F(PngReaderTest, AnExifChunkWithASegmentHeaderIsRead) {
     EXPECT_EQ(source->decodeFirstImage().value_or(QImage()).size(), QSize(4, 6));
 }
 
+// EXIF kept as hex in a text chunk is read whatever comes before it, when no eXIf chunk gives any: plain,
+// compressed or international text, under either keyword programs use, with or without the header of a JPEG's
+// EXIF segment. Text that does not hold what its length says, or is no hex, gives none.
+TEST_F(PngReaderTest, ExifKeptAsHexTextIsReadWhateverComesBeforeIt) {
+    const QByteArray block = test::exifBlockWith({{"Exif.Image.Orientation", "6"}, {"Exif.Image.Make", "Kestrel"}});
+    const QByteArray segment = QByteArray("Exif\0\0", 6) + block;
+    const QByteArray exifKeyword("Raw profile type exif");
+    const QByteArray app1Keyword("Raw profile type APP1");
+    using Chunks = QList<std::pair<QByteArray, QByteArray>>;
+    const auto raw = [&](const QByteArray& type, const QByteArray& bytes, bool compressed = true) {
+        return Chunks{{type, test::rawProfileChunk(type, exifKeyword, bytes, compressed)}};
+    };
+    Chunks thousandAndOne;
+    for (int i = 0; i < 1001; ++i)
+        thousandAndOne.append({"tEXt", QByteArray("Comment\0", 8) + QByteArray::number(i)});
+    QByteArray cutShort = test::rawProfileChunk("tEXt", exifKeyword, segment);
+    cutShort.chop(40);
+    QByteArray notHex = test::rawProfileChunk("tEXt", exifKeyword, segment);
+    notHex[notHex.size() - 10] = 'x';
+    const Chunks emptyText{{"tEXt", {}}};
+    const struct {
+        const char* name;
+        Chunks chunks;
+        int orientation;
+    } cases[] = {
+        {"zTXt", emptyText + raw("zTXt", segment), 6},
+        {"tEXt", emptyText + raw("tEXt", segment), 6},
+        {"compressed iTXt", emptyText + raw("iTXt", segment), 6},
+        {"plain iTXt", emptyText + raw("iTXt", segment, false), 6},
+        {"the APP1 keyword", emptyText + Chunks{{"zTXt", test::rawProfileChunk("zTXt", app1Keyword, segment)}}, 6},
+        {"no segment header", emptyText + raw("zTXt", block), 6},
+        {"after 1,001 text chunks", thousandAndOne + raw("zTXt", segment), 6},
+        {"after the pixels", emptyText, 6}, // the chunk follows the image data (below)
+        {"beside an eXIf chunk", emptyText + raw("zTXt", segment)
+                                     + Chunks{{"eXIf", test::exifBlockWith({{"Exif.Image.Orientation", "3"}})}}, 3},
+        {"cut short", emptyText + Chunks{{"tEXt", cutShort}}, 1},
+        {"not hex", emptyText + Chunks{{"tEXt", notHex}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray png = test::pngWithChunks(test::makePicture(6, 4), c.chunks);
+        if (QByteArrayView(c.name) == "after the pixels") {
+            const QByteArray chunk = test::pngWithChunks(test::makePicture(1, 1), raw("zTXt", segment));
+            const qsizetype start = chunk.indexOf("zTXt") - 4;
+            const qsizetype end = chunk.indexOf("IDAT") - 4;
+            png.insert(png.size() - 12, chunk.mid(start, end - start)); // before IEND
+        }
+        const QString path = write(png);
+        const std::optional<ImageSource> source = ImageSource::open(path);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->properties().orientation, c.orientation);
+        const std::unique_ptr<PngRowReader> rows = PngRowReader::open(path, PngRowReader::Rows::Rgba8);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(images::readPngMetadata(rows->facts()).orientation, c.orientation);
+        if (c.orientation == 6) {
+            EXPECT_EQ(source->properties().metadata.tiff.value("Make").toString(), QStringLiteral("Kestrel"));
+        }
+    }
+}
+
 // A damaged file's chunk type can be any four bytes: the line that says what was passed over shows each byte
 // that is not ASCII as "\xHH", never as the character it spells in Latin-1 or UTF-8.
 TEST_F(PngReaderTest, ADamagedChunkTypeIsLoggedAsItsBytes) {
