@@ -73,6 +73,13 @@ void writeCleanPng(const QString& input, const QString& clean) {
     writeIntermediateFile(clean, *png);
 }
 
+// Throws CompressionError ChangedWhileCompressing when the input is no longer the file the job read
+// (OriginalAsRead.h). Run just before a result takes the input's place.
+SafeWrite::BeforeReplacing unchangedOriginal(const QString& input, const CompressionSettings& settings) {
+    return unchangedSinceRead<CompressionError>(input, settings.originalAsRead,
+                                                CompressionError::Case::ChangedWhileCompressing);
+}
+
 } // namespace
 
 ImageCompressionService::ImageCompressionService(PngquantService pngquant, MozjpegService mozjpeg)
@@ -82,12 +89,6 @@ ImageCompressionService::ImageCompressionService(PngquantService pngquant, Mozjp
                                                  const WebPCoder& webPCoder, SafeWrite writer)
     : m_pngquant(std::move(pngquant)), m_mozjpeg(std::move(mozjpeg)), m_webPCoder(webPCoder),
       m_writer(std::move(writer)) {}
-
-SafeWrite::BeforeReplacing ImageCompressionService::unchangedOriginal(const QString& input,
-                                                                   const CompressionSettings& settings) {
-    return unchangedSinceRead<CompressionError>(input, settings.originalAsRead,
-                                                CompressionError::Case::ChangedWhileCompressing);
-}
 
 int ImageCompressionService::jpegQuality(double quality) {
     return static_cast<int>(std::trunc(std::clamp(quality, 0.0, 100.0)));

@@ -77,10 +77,6 @@ public:
     // The whole-number quality the JPEG route encodes at (the fraction dropped: 79.9 gives 79).
     static int jpegQuality(double quality);
 
-    // Throws CompressionError ChangedWhileCompressing when the input is no longer the file the job read
-    // (settings.originalAsRead; OriginalAsRead.h). Run just before a result takes the input's place.
-    static SafeWrite::BeforeReplacing unchangedOriginal(const QString& input, const CompressionSettings& settings);
-
 private:
     PngquantService m_pngquant;
     MozjpegService m_mozjpeg;
