@@ -603,6 +603,10 @@
             <source>reason_bmp_compression_not_read</source>
             <translation>Its pixels are stored with a compression this app does not read (a JPEG or PNG inside the BMP, or an OS/2 coding).</translation>
         </message>
+        <message id="reason_changed_file_gone">
+            <source>reason_changed_file_gone</source>
+            <translation>“%1” is no longer there: it was moved or deleted, so what was made of it was not kept.</translation>
+        </message>
         <message id="reason_changed_file_left">
             <source>reason_changed_file_left</source>
             <translation>“%1” was left as it is now, and what was made of its earlier content was not kept.</translation>

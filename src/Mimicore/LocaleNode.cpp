@@ -59,11 +59,11 @@ void convert(nlohmann::json& value, LocaleNode& node) {
         node.kind = LocaleNode::Kind::Object;
         node.members.reserve(value.size());
         for (auto& [name, member] : value.items()) {
-            node.members.emplace_back(name, LocaleNode{});
-            convert(member, node.members.back().second);
+            node.members.push_back(LocaleNode::Member{name, LocaleNode{}});
+            convert(member, node.members.back().value);
         }
         std::sort(node.members.begin(), node.members.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
+                  [](const auto& a, const auto& b) { return a.name < b.name; });
     } else if (value.is_array() && allStrings(value)) {
         node.kind = LocaleNode::Kind::TextList;
         node.texts.reserve(value.size());
@@ -97,8 +97,8 @@ const LocaleNode* LocaleNode::member(std::string_view name) const {
     if (kind != Kind::Object)
         return nullptr;
     const auto it = std::lower_bound(members.begin(), members.end(), name,
-                                     [](const auto& entry, std::string_view n) { return entry.first < n; });
-    return it != members.end() && it->first == name ? &it->second : nullptr;
+                                     [](const auto& entry, std::string_view n) { return entry.name < n; });
+    return it != members.end() && it->name == name ? &it->value : nullptr;
 }
 
 bool LocaleNode::parse(std::string_view json, LocaleNode& out) {

@@ -47,6 +47,7 @@ struct alignas(64) LocaleText {
 // One value of a parsed locale file, kept in a compact tree of our own so that lookups never touch JSON.
 class LocaleNode {
 public:
+    struct Member;
     enum class Kind {
         Other,     // a number, boolean, null or mixed array: reads as no text
         Text,      // a string
@@ -58,7 +59,7 @@ public:
     Kind kind = Kind::Other;
     std::vector<LocaleText> texts; // one for Text, the choices for TextList
     std::vector<std::vector<LocaleText>> wordLists; // words as stored: no references, no places
-    std::vector<std::pair<std::string, LocaleNode>> members; // sorted by name
+    std::vector<Member> members; // sorted by name
     // How many different texts a TextList holds; unbounded when one of them is a template.
     std::size_t distinctTexts = 0;
     // Whether a TextList holds only texts without references, the kind of list a pick appends from without
@@ -72,6 +73,13 @@ public:
 
     // Parses JSON text (a top-level fragment allowed); false when the bytes are not JSON.
     static bool parse(std::string_view json, LocaleNode& out);
+};
+
+// A member of an object, defined once LocaleNode is complete: a standard pair of a name and a node would need the
+// node complete where the node's own members are declared, which not every compiler accepts.
+struct LocaleNode::Member {
+    std::string name;
+    LocaleNode value;
 };
 
 } // namespace mimicore

@@ -103,13 +103,44 @@ std::optional<qint64> regularFileSize(const QString& path) {
     return qint64(info.st_size);
 }
 
-QByteArray fingerprint(const QString& path) {
-    struct stat info {};
-    if (::lstat(pathBytes(path).constData(), &info) != 0)
-        return {};
+namespace {
+
+QByteArray timeText(const struct timespec& time) {
+    return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
+}
+
+// One inode as the fingerprint states it. Its first four fields are what older notes held.
+QByteArray identity(const struct stat& info) {
     return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
-           + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
-           + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+           + QByteArray::number(qint64(info.st_size)) + ':' + timeText(info.st_mtim) + ':' + timeText(info.st_ctim);
+}
+
+constexpr char linkSeparator[] = " -> ";
+
+} // namespace
+
+QByteArray fingerprint(const QString& path) {
+    const QByteArray native = pathBytes(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return {};
+    QByteArray text = identity(info);
+    if (S_ISLNK(info.st_mode)) {
+        // A save through the link replaces or rewrites the file it leads to and leaves the link as it was.
+        text += linkSeparator;
+        struct stat target {};
+        if (::stat(native.constData(), &target) == 0)
+            text += identity(target);
+    }
+    return text;
+}
+
+bool unchangedSince(const QString& path, const QByteArray& noted) {
+    const QByteArray now = fingerprint(path);
+    if (now == noted)
+        return true;
+    const bool olderNote = !noted.isEmpty() && noted.count(':') == 3 && !noted.contains(linkSeparator);
+    return olderNote && now.startsWith(noted + ':');
 }
 
 QByteArray read(const QString& path, qint64 limit) {

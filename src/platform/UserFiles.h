@@ -23,10 +23,14 @@ bool isRegularFile(const QString& path);
 bool exists(const QString& path);
 // The size of the regular file at the path; nothing for anything else.
 std::optional<qint64> regularFileSize(const QString& path);
-// What is at the path now, as text that changes whenever another file takes the name or the file is written
-// (device, inode, size, modification time; the name itself, not what a link points to). Empty when nothing is
-// there.
+// What is at the path now, as text that changes whenever another file takes the name or anything changes the
+// file: its device, inode, size, modification time and change time, which no program can set back (so a rewrite
+// in place that restores the size and times still shows). For a symbolic link, the link's own and those of the
+// file it leads to. Empty when nothing is there. Reading a file changes none of it.
 QByteArray fingerprint(const QString& path);
+// Whether the path still holds what `noted` (an earlier fingerprint) describes. A note kept by an older version
+// (device, inode, size and modification time of the name alone) is held to those alone.
+bool unchangedSince(const QString& path, const QByteArray& noted);
 
 // The whole file. Throws PlatformError with the system's message ("Cannot read "x": ..."), or with "not a
 // regular file" or "file too large".

@@ -118,7 +118,7 @@ bool isEmptyFolder(const QString& path) {
 // Whether the job that noted this replace got as far as the replace: another file has taken the path since.
 // (A replace puts a new file in place of the old one, never writes into it.)
 bool wasReplaced(const StoredFileList::Replacement& replacement) {
-    return userfiles::fingerprint(replacement.destination) != replacement.before
+    return !userfiles::unchangedSince(replacement.destination, replacement.before)
            && userfiles::isRegularFile(replacement.destination);
 }
 

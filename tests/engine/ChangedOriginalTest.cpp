@@ -69,33 +69,75 @@ QByteArray encoded(const QString& type, const QImage& image) {
     return kv::encodeImage(image, type, options).value_or(QByteArray());
 }
 
-// How an editor saves: a new file renamed over the name (a new inode), or the file written anew where it is.
-// The saved picture is of another size, so the file's size changes too.
-enum class Save { RenamedOver, WrittenInPlace };
+// How an editor saves: a new file renamed over the name (a new inode), or the file written anew where it is;
+// the saved picture is of another size, so the file's size changes too. Or as a tool that edits in place and
+// keeps the times does: other bytes of the same size written into the same inode, its times then put back. Or
+// a new file renamed over the one a link leads to, the link left as it was.
+enum class Save { RenamedOver, WrittenInPlace, RewrittenTimesPutBack, SavedThroughLink };
 
-void saveOver(const QString& path, const QByteArray& saved, Save how) {
-    if (how == Save::RenamedOver) {
-        const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/.editor-save");
-        writeFile(beside, saved);
-        ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same inode
-    ASSERT_EQ(file.write(saved), saved.size());
+const struct {
+    Save how;
+    const char* name;
+} saves[] = {
+    {Save::RenamedOver, "renamed over"},
+    {Save::WrittenInPlace, "written in place"},
+    {Save::RewrittenTimesPutBack, "rewritten in place, size and times put back"},
+    {Save::SavedThroughLink, "saved through a link"},
+};
+
+// What the user saves: `other` for a save that changes the size; for one in place that keeps it, the original
+// with bytes of its own changed.
+QByteArray savedFor(Save how, const QByteArray& original, const QByteArray& other) {
+    if (how != Save::RewrittenTimesPutBack)
+        return other;
+    QByteArray edited = original;
+    for (qsizetype at = edited.size() / 2; at < edited.size() / 2 + 16 && at < edited.size(); ++at)
+        edited[at] = char(~edited[at]);
+    return edited;
 }
 
-// Writes as the system does, but the first write (the result, complete but not yet in place) comes while the
-// user saves over the file.
-kv::SafeWrite savingMeanwhile(const QString& path, const QByteArray& saved, Save how) {
+void renameNewFileOver(const QString& path, const QByteArray& saved) {
+    const QString beside = QFileInfo(path).absolutePath() + QStringLiteral("/.editor-save");
+    writeFile(beside, saved);
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+void saveOver(const QString& path, const QByteArray& saved, Save how) {
+    switch (how) {
+    case Save::RenamedOver:
+        renameNewFileOver(path, saved);
+        return;
+    case Save::WrittenInPlace: {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same inode
+        ASSERT_EQ(file.write(saved), saved.size());
+        return;
+    }
+    case Save::RewrittenTimesPutBack:
+        rewriteKeepingTimes(path, saved);
+        ASSERT_EQ(readFile(path), saved);
+        return;
+    case Save::SavedThroughLink:
+        renameNewFileOver(QFileInfo(path).symLinkTarget(), saved);
+        return;
+    }
+}
+
+// Writes as the system does, but the first write (the result, complete but not yet in place) comes after
+// `meanwhile` has run, as the user's doing while the job works.
+kv::SafeWrite doingMeanwhile(std::function<void()> meanwhile) {
     auto due = std::make_shared<bool>(true);
     return kv::SafeWrite([=](int fd, const void* data, size_t size) -> ssize_t {
         if (*due) {
             *due = false;
-            saveOver(path, saved, how);
+            meanwhile();
         }
         return ::write(fd, data, size);
     });
+}
+
+kv::SafeWrite savingMeanwhile(const QString& path, const QByteArray& saved, Save how) {
+    return doingMeanwhile([=] { saveOver(path, saved, how); });
 }
 
 class ChangedOriginalTest : public ::testing::Test {
@@ -108,10 +150,23 @@ protected:
         writeFile(dir.filePath(name), bytes);
         return dir.filePath(name);
     }
+    // The file a job is given: the file itself, or for a save through a link, a link to it under that name.
+    QString input(const QString& name, const QByteArray& bytes, Save how) const {
+        if (how != Save::SavedThroughLink)
+            return write(name, bytes);
+        const QString target = write(QStringLiteral("real-") + name, bytes);
+        EXPECT_TRUE(QFile::link(target, dir.filePath(name)));
+        return dir.filePath(name);
+    }
+    void clear() const {
+        for (const QString& name : folderEntries(dir.path()))
+            QFile::remove(dir.filePath(name));
+    }
     static kv::Resources realResources() { return kv::Resources({QStringLiteral(KV_BUILD_DIR "/Resources")}); }
-    // The input as the user saved it, nothing of ours beside it, and an error that says what happened.
+    // The input as the user saved it (through its link, which stays a link), nothing of ours beside it, and an
+    // error that says what happened.
     template <typename Error>
-    void expectSaveKept(const QString& input, const QByteArray& saved, const std::function<void()>& run,
+    void expectSaveKept(const QString& input, const QByteArray& saved, Save how, const std::function<void()>& run,
                         typename Error::Case changed, const char* doneKey) const {
         try {
             run();
@@ -119,10 +174,19 @@ protected:
         } catch (const Error& error) {
             EXPECT_EQ(error.kind(), changed) << error.message().toStdString();
             EXPECT_TRUE(error.message().startsWith(kv::L(doneKey))) << error.message().toStdString();
-            EXPECT_TRUE(error.message().contains(QFileInfo(input).fileName())) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(kv::L("reason_changed_file_left").arg(QFileInfo(input).fileName())))
+                << error.message().toStdString();
         }
         EXPECT_EQ(readFile(input), saved);
-        EXPECT_EQ(folderEntries(dir.path()), QStringList{QFileInfo(input).fileName()});
+        const QString name = QFileInfo(input).fileName();
+        if (how == Save::SavedThroughLink) {
+            EXPECT_TRUE(QFileInfo(input).isSymLink());
+            QStringList both{name, QStringLiteral("real-") + name};
+            both.sort();
+            EXPECT_EQ(folderEntries(dir.path()), both);
+        } else {
+            EXPECT_EQ(folderEntries(dir.path()), QStringList{name});
+        }
     }
 
     QTemporaryDir dir;
@@ -143,19 +207,20 @@ TEST_F(ChangedOriginalTest, CompressingOverAFileSavedMeanwhileLeavesTheSave) {
         {"HEIC", "photo.heic", encoded(types::heic, picture(64, 48)), encoded(types::heic, picture(40, 30))},
         {"TIFF", "scan.tiff", encoded(types::tiff, grainyPicture(256, 192)), encoded(types::tiff, picture(40, 30))},
     };
-    for (const Save how : {Save::RenamedOver, Save::WrittenInPlace}) {
+    for (const auto& save : saves) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (how == Save::RenamedOver ? ", renamed over" : ", written in place"));
+            SCOPED_TRACE(std::string(c.name) + ", " + save.name);
             ASSERT_FALSE(c.original.isEmpty());
-            const QString input = write(c.file, c.original);
+            const QString input = this->input(c.file, c.original, save.how);
+            const QByteArray saved = savedFor(save.how, c.original, c.saved);
             const kv::ImageCompressionService service(kv::PngquantService(realResources()), kv::MozjpegService(),
-                                                      kv::WebPCoder::shared(), savingMeanwhile(input, c.saved, how));
+                                                      kv::WebPCoder::shared(), savingMeanwhile(input, saved, save.how));
             kv::CompressionSettings settings;
             settings.replaceOriginal = true;
             expectSaveKept<kv::CompressionError>(
-                input, c.saved, [&] { service.compress(input, settings); },
+                input, saved, save.how, [&] { service.compress(input, settings); },
                 kv::CompressionError::Case::ChangedWhileCompressing, "error_changed_while_compressing");
-            QFile::remove(input);
+            clear();
         }
     }
 }
@@ -219,37 +284,99 @@ TEST_F(ChangedOriginalTest, ConvertingOverAFileSavedMeanwhileLeavesTheSave) {
         {"PNG to ICO", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Ico},
         {"PNG to SVG", "shot.png", pngOf(flatPicture()), pngOf(picture(30, 20)), kv::ImageFormat::Svg},
     };
-    for (const Save how : {Save::RenamedOver, Save::WrittenInPlace}) {
+    for (const auto& save : saves) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (how == Save::RenamedOver ? ", renamed over" : ", written in place"));
-            const QString input = write(c.file, c.original);
+            SCOPED_TRACE(std::string(c.name) + ", " + save.name);
+            const QString input = this->input(c.file, c.original, save.how);
+            const QByteArray saved = savedFor(save.how, c.original, c.saved);
             const kv::ImageConversionService service(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
                                                      kv::MozjpegService(), kv::VtracerService(realResources()),
-                                                     savingMeanwhile(input, c.saved, how));
+                                                     savingMeanwhile(input, saved, save.how));
             kv::ConversionSettings settings;
             settings.targetFormat = c.target;
             settings.replaceOriginal = true;
             expectSaveKept<kv::ConversionError>(
-                input, c.saved, [&] { service.convert(input, settings); },
+                input, saved, save.how, [&] { service.convert(input, settings); },
                 kv::ConversionError::Case::ChangedWhileConverting, "error_changed_while_converting");
-            QFile::remove(input);
+            clear();
         }
     }
 }
 
-// Without a save meanwhile, a job that reads the file it replaces goes on as ever.
+// Without a save meanwhile, a job that reads the file it replaces goes on as ever, also when another program only
+// read the file meanwhile (a thumbnailer, a checksum).
 TEST_F(ChangedOriginalTest, AnUnchangedFileIsReplaced) {
     const QString jpeg = write("photo.jpg", jpegOf(64, 48));
+    const auto readMeanwhile = [&] { return doingMeanwhile([jpeg] { EXPECT_FALSE(readFile(jpeg).isEmpty()); }); };
     kv::CompressionSettings compress;
     compress.replaceOriginal = true;
-    EXPECT_EQ(kv::ImageCompressionService().compress(jpeg, compress).outputPath, jpeg);
+    const kv::ImageCompressionService compressor(kv::PngquantService(realResources()), kv::MozjpegService(),
+                                                 kv::WebPCoder::shared(), readMeanwhile());
+    EXPECT_EQ(compressor.compress(jpeg, compress).outputPath, jpeg);
     kv::ConversionSettings convert;
     convert.replaceOriginal = true;
     convert.targetFormat = kv::ImageFormat::WebP;
     const kv::ImageConversionService converter(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
-                                               kv::MozjpegService(), kv::VtracerService(realResources()));
+                                               kv::MozjpegService(), kv::VtracerService(realResources()),
+                                               readMeanwhile());
     EXPECT_EQ(converter.convert(jpeg, convert).outputPath, dir.filePath("photo.webp"));
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"photo.webp"});
+}
+
+// A link given to compress over the original becomes the compressed file, and the file it led to stays as it is.
+TEST_F(ChangedOriginalTest, AnUnchangedLinkBecomesTheCompressedFile) {
+    const QByteArray original = jpegOf(64, 48);
+    const QString link = input("photo.jpg", original, Save::SavedThroughLink);
+    kv::CompressionSettings settings;
+    settings.replaceOriginal = true;
+    const kv::ProcessingResult result = kv::ImageCompressionService().compress(link, settings);
+    EXPECT_EQ(result.outputPath, link);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_NE(readFile(link), original);
+    EXPECT_EQ(readFile(dir.filePath("real-photo.jpg")), original);
+}
+
+// The original moved away or deleted meanwhile: nothing is put back under its name, and the reason says it is
+// gone rather than left as it is.
+TEST_F(ChangedOriginalTest, AFileGoneMeanwhileIsNotBroughtBack) {
+    const QByteArray original = jpegOf(64, 48);
+    const QString photo = dir.filePath("photo.jpg");
+    const auto expectGone = [&](const auto& error, auto changed) {
+        EXPECT_EQ(error.kind(), changed);
+        EXPECT_TRUE(error.message().contains(kv::L("reason_changed_file_gone").arg("photo.jpg")))
+            << error.message().toStdString();
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{"moved.jpg"});
+        clear();
+    };
+    const auto moveAway = [&] {
+        return doingMeanwhile([&] { ASSERT_TRUE(QFile::rename(photo, dir.filePath("moved.jpg"))); });
+    };
+    for (const kv::ImageFormat target : {kv::ImageFormat::Jpeg, kv::ImageFormat::Png}) {
+        write("photo.jpg", original);
+        const kv::ImageConversionService converter(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
+                                                   kv::MozjpegService(), kv::VtracerService(realResources()),
+                                                   moveAway());
+        kv::ConversionSettings settings;
+        settings.replaceOriginal = true;
+        settings.targetFormat = target;
+        try {
+            converter.convert(photo, settings);
+            ADD_FAILURE() << "the converted file took the place of one moved away";
+        } catch (const kv::ConversionError& error) {
+            expectGone(error, kv::ConversionError::Case::ChangedWhileConverting);
+        }
+    }
+    write("photo.jpg", original);
+    const kv::ImageCompressionService compressor(kv::PngquantService(realResources()), kv::MozjpegService(),
+                                                 kv::WebPCoder::shared(), moveAway());
+    kv::CompressionSettings settings;
+    settings.replaceOriginal = true;
+    try {
+        compressor.compress(photo, settings);
+        ADD_FAILURE() << "the compressed file took the place of one moved away";
+    } catch (const kv::CompressionError& error) {
+        expectGone(error, kv::CompressionError::Case::ChangedWhileCompressing);
+    }
 }
 
 } // namespace

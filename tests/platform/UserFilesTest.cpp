@@ -4,11 +4,13 @@
 #include "platform/UserFiles.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -111,6 +113,70 @@ TEST_F(UserFilesTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
     const QString path = kv::pathFromBytes(raw);
     EXPECT_TRUE(userfiles::isRegularFile(path));
     EXPECT_EQ(userfiles::read(path), QByteArray("PNGDATA"));
+}
+
+// The fingerprint a job notes of a file it will replace tells it whether the file is still the one it read: any
+// change shows, even one that puts back the size and times, or one made to the file a link leads to; reading the
+// file is no change.
+TEST_F(UserFilesTest, AFingerprintShowsEveryChangeButAReading) {
+    const struct {
+        const char* name;
+        bool throughLink;
+        std::function<void(const QString& file)> meanwhile;
+        bool unchanged;
+    } cases[] = {
+        {"read", false, [](const QString& file) { EXPECT_EQ(kv::test::readFile(file), "original"); }, true},
+        {"read through a link", true, [](const QString& file) { EXPECT_EQ(kv::test::readFile(file), "original"); }, true},
+        {"rewritten in place, size and times put back", false,
+         [](const QString& file) { kv::test::rewriteKeepingTimes(file, "ORIGINAL"); }, false},
+        {"its permissions changed", false,
+         [](const QString& file) { ASSERT_EQ(::chmod(file.toUtf8().constData(), 0600), 0); }, false},
+        {"a new file renamed over it", false,
+         [](const QString& file) {
+             kv::test::writeFile(file + ".new", "original");
+             ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()), 0);
+         },
+         false},
+        {"deleted", false, [](const QString& file) { ASSERT_EQ(::unlink(file.toUtf8().constData()), 0); }, false},
+        {"the file a link leads to renamed over", true,
+         [](const QString& file) {
+             kv::test::writeFile(file + ".new", "original");
+             ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()), 0);
+         },
+         false},
+        {"the file a link leads to rewritten, times put back", true,
+         [](const QString& file) { kv::test::rewriteKeepingTimes(file, "ORIGINAL"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+        const QString link = dir.filePath(QStringLiteral("link.jpg"));
+        QFile::remove(file);
+        QFile::remove(link);
+        kv::test::writeFile(file, "original");
+        ASSERT_TRUE(!c.throughLink || QFile::link(file, link));
+        const QString given = c.throughLink ? link : file;
+        const QByteArray noted = userfiles::fingerprint(given);
+        ASSERT_FALSE(noted.isEmpty());
+        c.meanwhile(file);
+        EXPECT_EQ(userfiles::unchangedSince(given, noted), c.unchanged);
+    }
+}
+
+// A note an older version kept (device, inode, size and modification time of the name) is still understood.
+TEST_F(UserFilesTest, AnOlderFingerprintIsHeldToWhatItNoted) {
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    kv::test::writeFile(file, "original");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.toUtf8().constData(), &info), 0);
+    const QByteArray older = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino))
+                             + ':' + QByteArray::number(qint64(info.st_size)) + ':'
+                             + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+                             + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+    EXPECT_TRUE(userfiles::unchangedSince(file, older));
+    EXPECT_FALSE(userfiles::unchangedSince(file, older.left(older.size() - 1)));
+    kv::test::writeFile(file, "another picture");
+    EXPECT_FALSE(userfiles::unchangedSince(file, older));
 }
 
 } // namespace

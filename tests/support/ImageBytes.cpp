@@ -3,7 +3,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cmath>
@@ -17,6 +20,25 @@
 #include <webp/mux.h>
 
 namespace kv::test {
+
+QByteArray joinedTiff(const QList<QImage>& pages, bool bigTiff) {
+    QTemporaryDir dir;
+    QStringList arguments;
+    if (bigTiff)
+        arguments << QStringLiteral("-8");
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        arguments << dir.filePath(QStringLiteral("page%1.tif").arg(i));
+        if (!pages[i].save(arguments.last(), "TIFF"))
+            return {};
+    }
+    arguments << dir.filePath(QStringLiteral("joined.tif"));
+    QProcess tiffcp;
+    tiffcp.start(QStringLiteral("/usr/bin/tiffcp"), arguments);
+    if (!tiffcp.waitForFinished(-1) || tiffcp.exitStatus() != QProcess::NormalExit || tiffcp.exitCode() != 0)
+        return {};
+    QFile joined(arguments.last());
+    return joined.open(QIODevice::ReadOnly) ? joined.readAll() : QByteArray();
+}
 
 QByteArray animatedWebP(QSize frameSize) {
     WebPAnimEncoderOptions options;

@@ -14,6 +14,10 @@ namespace kv::test {
 // An animated WebP of two lossless frames of `frameSize`, 100 ms each: red, then blue.
 QByteArray animatedWebP(QSize frameSize);
 
+// A TIFF file of these pages, as Debian's tiffcp joins single-page files: a classic TIFF, or with `bigTiff` a
+// BigTIFF (the layout for files past 4 GiB, which tiffcp -8 writes). Empty when tiffcp fails.
+QByteArray joinedTiff(const QList<QImage>& pages, bool bigTiff = false);
+
 // The image as PNG file bytes, as Qt writes them (its colour space as an iCCP chunk).
 QByteArray pngOf(const QImage& image);
 

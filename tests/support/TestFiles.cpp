@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -81,6 +84,29 @@ std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size
         *left -= n;
         return ::write(fd, data, n);
     };
+}
+
+void rewriteKeepingTimes(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = pathBytes(path);
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0 || qint64(before.st_size) != bytes.size())
+        throw std::runtime_error("rewriteKeepingTimes: no file of that size at " + path.toStdString());
+    // Files are stamped from a clock that advances in ticks: a change within the tick of the last one could bear
+    // its time.
+    for (struct timespec now {};;) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > before.st_ctim.tv_sec
+            || (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec))
+            break;
+        std::this_thread::yield();
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    if (!written || ::utimensat(AT_FDCWD, name.constData(), times, 0) != 0)
+        throw std::runtime_error("rewriteKeepingTimes: cannot rewrite " + path.toStdString());
 }
 
 } // namespace kv::test

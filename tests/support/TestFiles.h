@@ -20,6 +20,11 @@ void writeScript(const QString& path, const QByteArray& body);
 // Names of the entries of a folder, hidden ones included, sorted; names that are not UTF-8 carry their bytes
 // (platform/PathBytes.h).
 QStringList folderEntries(const QString& folder);
+// Writes `bytes`, as long as the file, over its start where it is (the same inode), then puts its access and
+// modification times back, as tools that edit in place and keep the times do. It first waits for the clock the
+// kernel stamps files with to move past the file's change time, so that the change shows in that time. Throws
+// when it cannot.
+void rewriteKeepingTimes(const QString& path, const QByteArray& bytes);
 // A write(2) stand-in that fills the disk (ENOSPC) after `budget` bytes.
 std::function<ssize_t(int fd, const void* data, size_t size)> diskFullAfter(size_t budget);
 

@@ -5,8 +5,8 @@
 
 namespace kv::images {
 
-// The pages of a classic TIFF file, by walking its chain of image directories (bounded, loops cut short);
-// 1 for anything else. Qt's reader counts only the first page of some files, and one page too few would let
+// The pages of a TIFF file, classic or BigTIFF, by walking its chain of image directories (bounded, loops cut
+// short); 1 for anything else. Qt's reader counts only the first page of some files, and one page too few would let
 // a multi-page file be replaced by its first page. A directory the file was cut before still counts.
 int tiffPageCount(const QByteArray &bytes);
 

@@ -448,14 +448,11 @@ TEST_F(ImageCompressionServiceTest, WhatIsInTheWayStaysAndTheOutputTakesAFreeNam
 }
 
 TEST_F(ImageCompressionServiceTest, MultiFrameInputsAreRefusedAndKept) {
-    // Fixtures joined by the command-line tools of libtiff and libwebp.
-    writeFile(dir.filePath("p1.tif"), encoded(types::tiff));
-    writeFile(dir.filePath("p2.tif"), encoded(types::tiff));
+    // Fixtures joined by the command-line tools of libtiff (as a classic TIFF and as a BigTIFF) and libwebp.
+    write("pages.tiff", joinedTiff({picture(), picture().mirrored()}));
+    write("pages-big.tiff", joinedTiff({picture(), picture().mirrored()}, /*bigTiff=*/true));
     writeFile(dir.filePath("f1.png"), pngBytes());
     writeFile(dir.filePath("f2.png"), pngBytes(picture().mirrored()));
-    const auto tiffcp = kv::ChildProcess::run("/usr/bin/tiffcp", {dir.filePath("p1.tif"), dir.filePath("p2.tif"),
-                                                                  inPath("pages.tiff")});
-    ASSERT_TRUE(tiffcp.succeeded()) << tiffcp.standardError.toStdString();
     const auto img2webp = kv::ChildProcess::run(
         "/usr/bin/img2webp", {"-lossy", dir.filePath("f1.png"), dir.filePath("f2.png"), "-o", inPath("anim.webp")});
     ASSERT_TRUE(img2webp.succeeded()) << img2webp.standardError.toStdString();
@@ -464,8 +461,9 @@ TEST_F(ImageCompressionServiceTest, MultiFrameInputsAreRefusedAndKept) {
     write("anim.png", animatedPng(frames));
     write("anim-default-apart.png", animatedPng(frames.mid(0, 2), /*defaultImageIsFrame=*/false));
 
-    for (const QString name : {"pages.tiff", "anim.webp", "anim.png", "anim-default-apart.png"}) {
+    for (const QString name : {"pages.tiff", "pages-big.tiff", "anim.webp", "anim.png", "anim-default-apart.png"}) {
         const QByteArray before = readFile(inPath(name));
+        ASSERT_FALSE(before.isEmpty()) << name.toStdString();
         for (const CompressionSettings& settings : {replacing(), toFolder()}) {
             EXPECT_EQ(errorOf([&] { ImageCompressionService().compress(inPath(name), settings); }),
                       CompressionError::Case::MultiframeNotSupported)

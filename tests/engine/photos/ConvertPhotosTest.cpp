@@ -133,7 +133,8 @@ TEST_F(ConvertPhotosTest, TiffLayoutTagsStayInTheTiff) {
     }
 }
 
-// Converted into a folder, an animation gives its first image: for an animated PNG, the default image.
+// Converted into a folder, an animation or a multi-page file gives its first image: for an animated PNG, the
+// default image.
 TEST_F(ConvertPhotosTest, MultiFrameSourcesAreNeverReplacedByOneFrame) {
     const QImage still = quadrants(4, 2);
     const struct {
@@ -142,6 +143,8 @@ TEST_F(ConvertPhotosTest, MultiFrameSourcesAreNeverReplacedByOneFrame) {
     } cases[] = {
         {"anim.webp", animatedWebP({4, 2})},
         {"anim.png", animatedPng({still, still.mirrored(true, true), still.mirrored(true, false)}, false)},
+        {"pages.tiff", joinedTiff({still, still.mirrored(true, true)})},
+        {"pages-big.tiff", joinedTiff({still, still.mirrored(true, true)}, /*bigTiff=*/true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +160,7 @@ TEST_F(ConvertPhotosTest, MultiFrameSourcesAreNeverReplacedByOneFrame) {
         const auto firstFrame = realService().convert(input, settings(ImageFormat::Tiff));
         const QImage first = readUpright(*firstFrame.outputPath);
         EXPECT_EQ(first.size(), QSize(4, 2));
-        if (QByteArray(c.name).endsWith(".png")) {
+        if (!QByteArray(c.name).endsWith(".webp")) {
             EXPECT_EQ(first.convertToFormat(QImage::Format_RGB32), still.convertToFormat(QImage::Format_RGB32));
         }
     }

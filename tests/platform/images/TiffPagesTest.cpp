@@ -5,6 +5,7 @@
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageTypes.h"
 #include "support/ExternalTool.h"
+#include "support/ImageBytes.h"
 #include "support/TestFiles.h"
 
 #include <QImage>
@@ -16,31 +17,33 @@
 
 namespace {
 
-// Two pages joined by Debian's tiffcp, the way multi-page scans arrive.
+// Two pages joined by Debian's tiffcp, the way multi-page scans arrive: as a classic TIFF, and as a BigTIFF.
 TEST(TiffPages, MultiPageFilesReportEveryPage) {
+    QImage page(24, 16, QImage::Format_RGB32);
+    page.fill(Qt::darkGreen);
     QTemporaryDir dir;
-    for (const char* name : {"p1.tif", "p2.tif"}) {
-        QImage page(24, 16, QImage::Format_RGB32);
-        page.fill(Qt::darkGreen);
-        ASSERT_TRUE(page.save(dir.filePath(name), "TIFF"));
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "BigTIFF" : "classic TIFF");
+        const QByteArray both = kv::test::joinedTiff({page, page}, big);
+        ASSERT_TRUE(both.startsWith("II"));
+        ASSERT_EQ(qFromLittleEndian<quint16>(both.constData() + 2), big ? 43 : 42);
+        EXPECT_EQ(kv::images::tiffPageCount(both), 2);
+        EXPECT_EQ(kv::images::tiffPageCount(kv::test::joinedTiff({page}, big)), 1);
+        // Cut before its second page's directory, the file still has two pages: its first alone is not all of it.
+        const quint64 first = big ? qFromLittleEndian<quint64>(both.constData() + 8)
+                                  : qFromLittleEndian<quint32>(both.constData() + 4);
+        const quint64 entries = big ? qFromLittleEndian<quint64>(both.constData() + first)
+                                    : qFromLittleEndian<quint16>(both.constData() + first);
+        const quint64 next = big ? first + 8 + 20 * entries : first + 2 + 12 * entries;
+        const quint64 second = big ? qFromLittleEndian<quint64>(both.constData() + next)
+                                   : qFromLittleEndian<quint32>(both.constData() + next);
+        ASSERT_GT(second, first);
+        EXPECT_EQ(kv::images::tiffPageCount(both.left(qsizetype(second))), 2);
+        kv::test::writeFile(dir.filePath("both.tif"), both);
+        const auto source = kv::ImageSource::open(dir.filePath("both.tif"));
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->properties().frameCount, 2);
     }
-    const auto joined = kv::ChildProcess::run("/usr/bin/tiffcp",
-                                              {dir.filePath("p1.tif"), dir.filePath("p2.tif"), dir.filePath("both.tif")});
-    ASSERT_TRUE(joined.succeeded()) << joined.standardError.toStdString();
-
-    EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("both.tif"))), 2);
-    // Cut before its second page's directory, the file still has two pages: its first alone is not all of it.
-    const QByteArray both = kv::test::readFile(dir.filePath("both.tif"));
-    ASSERT_TRUE(both.startsWith("II"));
-    const quint32 first = qFromLittleEndian<quint32>(both.constData() + 4);
-    const quint16 entries = qFromLittleEndian<quint16>(both.constData() + first);
-    const quint32 second = qFromLittleEndian<quint32>(both.constData() + first + 2 + 12 * entries);
-    ASSERT_GT(second, first);
-    EXPECT_EQ(kv::images::tiffPageCount(both.left(second)), 2);
-    EXPECT_EQ(kv::images::tiffPageCount(kv::test::readFile(dir.filePath("p1.tif"))), 1);
-    const auto source = kv::ImageSource::open(dir.filePath("both.tif"));
-    ASSERT_TRUE(source);
-    EXPECT_EQ(source->properties().frameCount, 2);
 }
 
 // Damaged directory chains end the count instead of looping or reading past the end.
@@ -51,6 +54,12 @@ TEST(TiffPages, BrokenChainsStayBounded) {
     // A directory claiming 65535 entries runs off the end of the file.
     QByteArray runaway("MM\0*\0\0\0\x08" "\xff\xff", 10);
     EXPECT_EQ(kv::images::tiffPageCount(runaway), 1);
+    // The same for a BigTIFF (8-byte counts and offsets).
+    QByteArray bigSelfLoop("II+\0\x08\0\0\0" "\x10\0\0\0\0\0\0\0", 16);
+    bigSelfLoop += QByteArray(8, '\0') + QByteArray("\x10\0\0\0\0\0\0\0", 8);
+    EXPECT_EQ(kv::images::tiffPageCount(bigSelfLoop), 1);
+    QByteArray bigRunaway("MM\0+\0\x08\0\0" "\0\0\0\0\0\0\0\x10" "\xff\xff\xff\xff\xff\xff\xff\xff", 24);
+    EXPECT_EQ(kv::images::tiffPageCount(bigRunaway), 1);
     EXPECT_EQ(kv::images::tiffPageCount(QByteArray("II*")), 1);
     EXPECT_EQ(kv::images::tiffPageCount(QByteArray("not a tiff at all")), 1);
 }
