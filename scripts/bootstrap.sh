@@ -18,8 +18,9 @@ packages=(
   nlohmann-json3-dev libicu-dev
   # programs the application runs
   pngquant
-  # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against)
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth unzip qpdf poppler-utils dbus-daemon
+  # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against;
+  # clang checks that the fake-data library is standard C++ that another compiler takes too)
+  libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth unzip qpdf poppler-utils dbus-daemon
   libheif-examples libtiff-tools webp libjpeg-turbo-progs librsvg2-bin
 )
 
