@@ -38,15 +38,22 @@ QByteArray pngPicture(int width, int height, QRgb colour) {
     return pngOf(image);
 }
 
-// The user's editor saves `saved` over `path` as editors do (a new file renamed over the name), at the first
-// write of the job's result.
-kv::SafeWrite savingMeanwhile(const QString& path, const QByteArray& saved) {
+// The user saves `saved` over `path` at the first write of the job's result: as editors do (a new file renamed
+// over the name), or as tools that edit in place do (the same inode, then its size and times put back).
+enum class Save { RenamedOver, RewrittenTimesPutBack };
+
+kv::SafeWrite savingMeanwhile(const QString& path, const QByteArray& saved, Save how = Save::RenamedOver) {
     auto due = std::make_shared<bool>(true);
     return kv::SafeWrite([=](int fd, const void* data, size_t size) -> ssize_t {
         if (*due) {
             *due = false;
-            writeFile(path + QStringLiteral(".saving"), saved);
-            ::rename(QFile::encodeName(path + QStringLiteral(".saving")).constData(), QFile::encodeName(path).constData());
+            if (how == Save::RewrittenTimesPutBack) {
+                rewriteKeepingTimes(path, saved);
+            } else {
+                writeFile(path + QStringLiteral(".saving"), saved);
+                ::rename(QFile::encodeName(path + QStringLiteral(".saving")).constData(),
+                         QFile::encodeName(path).constData());
+            }
         }
         return ::write(fd, data, size);
     });
@@ -113,16 +120,24 @@ TEST_F(ChangedOriginalRowsTest, CompressFailsTheRowAndLeavesTheSave) {
 
 TEST_F(ChangedOriginalRowsTest, ConvertFailsTheRowAndLeavesTheSave) {
     const QString input = dir.filePath("shot.png");
-    writeFile(input, pngPicture(120, 90, qRgb(200, 30, 30)));
-    kv::ImageConverterViewModel model(preferences, std::make_shared<WritingConversion>(savingMeanwhile(input, saved)));
-    model.setTargetFormat(kv::ImageFormat::WebP);
-    model.setReplaceOriginal(true);
-    model.addFiles({input});
-    waitForJob(model);
-    ASSERT_EQ(model.files().size(), 1);
-    EXPECT_EQ(model.files().at(0).status, ProcessingStatus::failed(reason("error_changed_while_converting", input)));
-    EXPECT_EQ(readFile(input), saved);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("shot.webp")));
+    const QByteArray original = pngPicture(120, 90, qRgb(200, 30, 30));
+    QByteArray sameSize = original;
+    sameSize[sameSize.size() / 2] = char(~sameSize[sameSize.size() / 2]);
+    for (const auto& [how, saved] : {std::pair{Save::RenamedOver, saved}, {Save::RewrittenTimesPutBack, sameSize}}) {
+        SCOPED_TRACE(how == Save::RenamedOver ? "renamed over" : "rewritten in place, times put back");
+        writeFile(input, original);
+        kv::ImageConverterViewModel model(preferences,
+                                          std::make_shared<WritingConversion>(savingMeanwhile(input, saved, how)));
+        model.setTargetFormat(kv::ImageFormat::WebP);
+        model.setReplaceOriginal(true);
+        model.addFiles({input});
+        waitForJob(model);
+        ASSERT_EQ(model.files().size(), 1);
+        EXPECT_EQ(model.files().at(0).status, ProcessingStatus::failed(reason("error_changed_while_converting", input)));
+        EXPECT_EQ(readFile(input), saved);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("shot.webp")));
+        model.clearFiles();
+    }
 }
 
 } // namespace
