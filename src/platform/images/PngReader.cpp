@@ -3,6 +3,7 @@
 
 #include "platform/Log.h"
 #include "platform/UserFiles.h"
+#include "platform/images/CicpColours.h"
 #include "platform/images/DecodeLimits.h"
 
 #include <QLocale>
@@ -409,7 +410,14 @@ std::optional<PngFacts> finished(ChunkWalk walk) {
     facts.iccProfile = inflated(colour.compressedProfile, maxProfile);
     if (!walk.rawExifChunk.isEmpty())
         facts.textExif = rawProfileBytes(walk.rawExifType, walk.rawExifChunk);
-    facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
+    // The cICP chunk outranks the other colour chunks where a profile states its colours.
+    facts.cicpProfile = iccProfileOfCicp(facts.cicp);
+    if (!facts.cicpProfile.isEmpty())
+        facts.colourSpace = QColorSpace::fromIccProfile(facts.cicpProfile);
+    if (!facts.colourSpace.isValid()) {
+        facts.cicpProfile.clear();
+        facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
+    }
     if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
         facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
     facts.passedOver = passedOverText(walk.oversized, walk.largestType, walk.largest, walk.pastCount);
