@@ -12,6 +12,8 @@ packages=(
   # image libraries (libheif and libtiff are opened by the application when a run needs them)
   libwebp-dev libjpeg62-turbo-dev libheif-dev libtiff-dev
   libexiv2-dev libpotrace-dev zlib1g-dev libpng-dev libspng-dev
+  # colour profiles made from the colour codes a PNG's cICP chunk states
+  liblcms2-dev
   # SVG drawing: tools/svgrender, the process that draws each SVG, links librsvg and cairo
   librsvg2-dev libcairo2-dev
   # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// A PNG's cICP chunk says what its stored values mean (here BT.2020 primaries with the PQ transfer). Every PNG the
-// engine writes over those values as stored says it again, before the palette and the pixels; one whose values
-// were turned into other ones does not. Formats that hold no such statement state nothing else instead, and a
-// HEIC states it in its own picture's colour description.
+// A PNG's cICP chunk says what its stored values mean (BT.2020 primaries with the PQ transfer, say, or Display
+// P3). Every PNG the engine writes over those values as stored says it again, before the palette and the pixels;
+// one whose values were turned into other ones does not. A HEIC states the same codes. Other formats show the
+// colours the codes state where a profile can state them, and take the values as stored where none can.
 #include "engine/Errors.h"
 #include "engine/compression/ImageCompressionService.h"
 #include "engine/conversion/ImageConversionService.h"
 #include "engine/conversion/PngChunks.h"
+#include "engine/conversion/PngRowConversion.h"
+#include "engine/jpeg/PngRowsToJpeg.h"
+#include "engine/resize/ImageResizeService.h"
+#include "engine/resize/StreamedResize.h"
 #include "platform/UserFiles.h"
 #include "platform/images/ImageSource.h"
 #include "platform/images/PngReader.h"
@@ -23,7 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <libheif/heif.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 
 using namespace kv;
 
@@ -31,7 +40,27 @@ namespace {
 
 const QString kBuildResources = QStringLiteral(KV_BUILD_DIR "/Resources");
 
-const QByteArray pq2020("\x09\x10\x00\x01", 4); // BT.2020 primaries, PQ transfer, RGB, full range
+// Primaries, transfer, matrix (RGB) and full range.
+const QByteArray pq2020("\x09\x10\x00\x01", 4);    // BT.2020 primaries, PQ transfer
+const QByteArray displayP3("\x0c\x0d\x00\x01", 4); // Display P3 primaries, sRGB curve
+const QByteArray bt2020("\x09\x01\x00\x01", 4);    // BT.2020 primaries, BT.709's curve
+const QByteArray srgbCodes("\x01\x0d\x00\x01", 4); // sRGB's primaries and curve
+
+// The contents of an iCCP chunk holding this profile.
+QByteArray profileChunk(const QByteArray &name, const QColorSpace &space) {
+    return name + QByteArray("\0\0", 2) + qCompress(space.iccProfile()).mid(4); // Qt's length left out
+}
+QByteArray srgbProfileChunk() { return profileChunk("sRGB", QColorSpace(QColorSpace::SRgb)); }
+QByteArray displayP3ProfileChunk() { return profileChunk("P3", QColorSpace(QColorSpace::DisplayP3)); }
+
+// A patch of one orange (200, 100, 50 as stored); with alpha, its left column half transparent.
+QImage patch(bool alpha = false, QSize size = QSize(64, 64)) {
+    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    image.fill(QColor(200, 100, 50));
+    for (int y = 0; alpha && y < image.height(); ++y)
+        image.setPixel(0, y, qRgba(200, 100, 50, 128));
+    return image;
+}
 
 // An icon's size in 150 colours, scattered: pngquant keeps them close, in a palette far smaller than the colours
 // themselves.
@@ -81,6 +110,18 @@ protected:
         settings.outputFolder = work.filePath(QStringLiteral("convert"));
         return *service.convert(path, settings).outputPath;
     }
+    QString resize(const QString &path, ImageFormat format, int width) const {
+        ResizeSettings settings;
+        settings.preset = ResizePreset::Custom;
+        settings.outputFormat = format;
+        settings.outputFolder = work.filePath(QStringLiteral("resize"));
+        ImageSize size;
+        size.name = QStringLiteral("small");
+        size.width = width;
+        settings.customSizes = {size};
+        const ResizeResult result = ImageResizeService(WebPCoder::shared()).process(path, settings);
+        return result.outputPaths && !result.outputPaths->isEmpty() ? result.outputPaths->first() : QString();
+    }
     ProcessingResult compress(const QString &path) const {
         const ImageCompressionService service{PngquantService(Resources({kBuildResources}))};
         CompressionSettings settings;
@@ -97,11 +138,11 @@ protected:
 // Compressed, and converted to PNG and ICO, the picture keeps its cICP chunk wherever its values stay as stored:
 // beside a profile, past a text chunk pngquant's reader refuses, and beside a gamma (pngquant would turn the
 // values by it: it gets them clean). An icon whose values were turned into sRGB by that gamma says nothing of
-// the kind.
+// the kind; where the chunk states the colours itself (Display P3), it outranks the gamma and the icon keeps its
+// values as stored, as an icon of a profiled picture does.
 TEST_F(CicpChunk, PngsWrittenOverTheValuesAsStoredKeepIt) {
     using Chunks = QList<std::pair<QByteArray, QByteArray>>;
-    const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
-    const QByteArray profile = QByteArray("P3\0\0", 4) + qCompress(p3).mid(4); // Qt's length left out
+    const QByteArray profile = displayP3ProfileChunk();
     const struct {
         const char *name;
         Chunks chunks;
@@ -111,10 +152,16 @@ TEST_F(CicpChunk, PngsWrittenOverTheValuesAsStoredKeepIt) {
         {"beside a profile", {{"cICP", pq2020}, {"iCCP", profile}}, true},
         {"past an empty text chunk", {{"tEXt", {}}, {"cICP", pq2020}}, true},
         {"beside a gamma of 1.0", {{"cICP", pq2020}, {"gAMA", test::gammaChunk(1.0)}}, false},
+        {"Display P3", {{"cICP", displayP3}}, true},
+        {"Display P3 beside a gamma of 1.0", {{"cICP", displayP3}, {"gAMA", test::gammaChunk(1.0)}}, true},
     };
     const QImage stored = scattered();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        const auto cicp = std::find_if(c.chunks.begin(), c.chunks.end(), [](const auto &chunk) {
+            return chunk.first == "cICP";
+        });
+        ASSERT_NE(cicp, c.chunks.end());
         const QString input = write(QStringLiteral("hdr.png"), test::pngWithChunks(stored, c.chunks));
         const QByteArray icon = userfiles::read(convert(input, ImageFormat::Ico));
         const ProcessingResult compressed = compress(input);
@@ -135,7 +182,7 @@ TEST_F(CicpChunk, PngsWrittenOverTheValuesAsStoredKeepIt) {
             if (output.valuesKept) {
                 const qsizetype chunk = output.png.indexOf("cICP");
                 ASSERT_GT(chunk, 0);
-                EXPECT_EQ(output.png.mid(chunk - 4, 12), QByteArray("\0\0\0\x04" "cICP", 8) + pq2020);
+                EXPECT_EQ(output.png.mid(chunk - 4, 12), QByteArray("\0\0\0\x04" "cICP", 8) + cicp->second);
                 const qsizetype palette = output.png.indexOf("PLTE");
                 EXPECT_TRUE(palette < 0 || chunk < palette);
                 EXPECT_LT(chunk, output.png.indexOf("IDAT"));
@@ -148,39 +195,160 @@ TEST_F(CicpChunk, PngsWrittenOverTheValuesAsStoredKeepIt) {
     }
 }
 
-// A HEIC states the chunk's primaries and transfer where it stated sRGB's, opaque or not; one whose chunk
-// describes values of another kind (narrow-range) states none. JPEG, WebP and TIFF hold no such statement: the
-// values go as stored, with no profile claiming other colours.
-TEST_F(CicpChunk, OtherFormatsStateItOrNothingElse) {
+// The codes and stored values of a HEIC as libheif reads them: the colour box of its codes (nclx), when it has
+// one, and whether it holds a profile.
+struct HeifColours {
+    bool codesBox = false;
+    std::array<int, 4> codes{}; // primaries, transfer, matrix, full range
+    bool profile = false;
+};
+
+HeifColours heifColoursOf(const QByteArray &heic) {
+    HeifColours colours;
+    heif_context *context = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, heic.constData(), size_t(heic.size()), nullptr).code
+            == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+        heif_color_profile_nclx *nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok) {
+            colours.codesBox = true;
+            colours.codes = {nclx->color_primaries, nclx->transfer_characteristics, nclx->matrix_coefficients,
+                             nclx->full_range_flag};
+            heif_nclx_color_profile_free(nclx);
+        }
+        colours.profile = heif_image_handle_get_raw_color_profile_size(handle) > 0;
+        heif_image_handle_release(handle);
+    }
+    heif_context_free(context);
+    return colours;
+}
+
+// A HEIC states the chunk's codes in a colour box of their own, and in its picture's colour description where it
+// stated sRGB's; the chunk outranks a gamma and a profile beside it, which go unsaid. The values go as stored. A
+// chunk that describes values of another kind (narrow-range) states nothing: the picture's description leaves
+// the primaries and transfer unspecified, and there is no box.
+TEST_F(CicpChunk, HeicStatesItsCodesInAColourBox) {
     const auto withChunk = [](QByteArray png, const QByteArray &cicp) {
         if (!cicp.isEmpty())
             png.insert(33, png::chunk("cICP", cicp)); // right after the header
         return png;
     };
-    const QByteArray narrow("\x09\x10\x00\x00", 4);
+    const QImage values = patch();
     const struct {
         const char *name;
         QByteArray png;
-        std::array<int, 3> stated; // primaries, transfer, matrix
+        std::optional<std::array<int, 4>> box; // primaries, transfer, matrix, full range
+        std::array<int, 3> described;          // primaries, transfer, matrix
     } cases[] = {
-        {"no chunk", test::pngOf(scattered()), {1, 13, 6}},
-        {"opaque", withChunk(test::pngOf(scattered()), pq2020), {9, 16, 6}},
-        {"with alpha", withChunk(test::pngOf(scattered(true)), pq2020), {9, 16, 6}},
-        {"narrow range", withChunk(test::pngOf(scattered()), narrow), {2, 2, 6}},
+        {"no chunk", test::pngOf(values), std::nullopt, {1, 13, 6}},
+        {"Display P3", withChunk(test::pngOf(values), displayP3), {{12, 13, 6, 1}}, {12, 13, 6}},
+        {"PQ with alpha", withChunk(test::pngOf(patch(true)), pq2020), {{9, 16, 6, 1}}, {9, 16, 6}},
+        {"Display P3 beside a gamma", test::pngWithChunks(values, {{"cICP", displayP3}, {"gAMA", test::gammaChunk(1.0)}}),
+         {{12, 13, 6, 1}}, {12, 13, 6}},
+        {"PQ beside a gamma", test::pngWithChunks(values, {{"cICP", pq2020}, {"gAMA", test::gammaChunk(0.5)}}),
+         {{9, 16, 6, 1}}, {9, 16, 6}},
+        {"Display P3 beside a profile", test::pngWithChunks(values, {{"cICP", displayP3}, {"iCCP", srgbProfileChunk()}}),
+         {{12, 13, 6, 1}}, {12, 13, 6}},
+        {"narrow range", withChunk(test::pngOf(values), QByteArray("\x09\x10\x00\x00", 4)), std::nullopt, {2, 2, 6}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString input = write(QStringLiteral("hdr.png"), c.png);
+        const QString input = write(QStringLiteral("picture.png"), c.png);
         const QByteArray heic = userfiles::read(convert(input, ImageFormat::Heic));
-        EXPECT_TRUE(statesColours(heic, c.stated[0], c.stated[1], c.stated[2]));
-        if (c.stated[0] != 1) {
-            EXPECT_FALSE(statesColours(heic, 1, 13, 6));
+        const HeifColours colours = heifColoursOf(heic);
+        EXPECT_EQ(colours.codesBox, c.box.has_value());
+        if (c.box) {
+            EXPECT_EQ(colours.codes, *c.box);
+            EXPECT_FALSE(colours.profile);
         }
-        for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::WebP, ImageFormat::Tiff}) {
-            const std::optional<ImageSource> output = ImageSource::open(convert(input, target));
-            ASSERT_TRUE(output);
-            EXPECT_TRUE(output->properties().iccProfile.isEmpty()) << rawValue(target).toStdString();
+        EXPECT_TRUE(statesColours(heic, c.described[0], c.described[1], c.described[2]));
+        const std::optional<ImageSource> written = ImageSource::fromData(heic);
+        ASSERT_TRUE(written);
+        const std::optional<QImage> decoded = written->decodeFirstImage();
+        ASSERT_TRUE(decoded);
+        EXPECT_LE(test::largestDifference(decoded->copy(16, 16, 32, 32), values.copy(16, 16, 32, 32)), 3);
+    }
+}
+
+// The colour an output shows at its middle: its pixel there turned into sRGB by the profile it states, as a
+// viewer turns it (none stated: sRGB already).
+std::array<int, 3> shownColour(const QString &path) {
+    const std::optional<ImageSource> source = ImageSource::open(path);
+    if (!source)
+        return {-1, -1, -1};
+    std::optional<QImage> image = source->decodeFirstImage();
+    if (!image)
+        return {-1, -1, -1};
+    QImage pixels = image->convertToFormat(QImage::Format_RGB32);
+    const QByteArray &profile = source->properties().iccProfile;
+    pixels.setColorSpace(profile.isEmpty() ? QColorSpace(QColorSpace::SRgb) : QColorSpace::fromIccProfile(profile));
+    pixels.convertToColorSpace(QColorSpace::SRgb);
+    const QRgb shown = pixels.pixel(pixels.width() / 2, pixels.height() / 2);
+    return {qRed(shown), qGreen(shown), qBlue(shown)};
+}
+
+int largestDifference(const std::array<int, 3> &a, const std::array<int, 3> &b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+// A PNG whose cICP chunk states colours a profile can state shows them in every other format: the profile made
+// from the codes goes with the values where the format holds one (JPEG, TIFF, WebP), the values are turned into
+// sRGB where it does not (BMP) and in every resized file. The chunk outranks a gamma and a profile beside it.
+// Values of high dynamic range (PQ) no profile states go as stored.
+TEST_F(CicpChunk, OtherFormatsShowTheColoursItStates) {
+    const std::array<int, 3> asStored{200, 100, 50};
+    const std::array<int, 3> inDisplayP3{215, 93, 31}; // as sRGB shows them
+    const struct {
+        const char *name;
+        QList<std::pair<QByteArray, QByteArray>> chunks;
+        std::array<int, 3> shown;
+    } cases[] = {
+        {"Display P3", {{"cICP", displayP3}}, inDisplayP3},
+        {"BT.2020 with BT.709's curve", {{"cICP", bt2020}}, {246, 94, 50}},
+        {"Display P3 beside a profile of sRGB", {{"cICP", displayP3}, {"iCCP", srgbProfileChunk()}}, inDisplayP3},
+        {"Display P3 beside a gamma of 1.0", {{"cICP", displayP3}, {"gAMA", test::gammaChunk(1.0)}}, inDisplayP3},
+        {"PQ", {{"cICP", pq2020}}, asStored},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write(QStringLiteral("picture.png"), test::pngWithChunks(patch(), c.chunks));
+        for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::WebP, ImageFormat::Bmp}) {
+            SCOPED_TRACE("converted to " + rawValue(target).toStdString());
+            EXPECT_LE(largestDifference(shownColour(convert(input, target)), c.shown), 3);
         }
+        for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP}) {
+            SCOPED_TRACE("resized to " + rawValue(format).toStdString());
+            EXPECT_LE(largestDifference(shownColour(resize(input, format, 32)), c.shown), 3);
+        }
+    }
+}
+
+// Large PNGs go a row at a time to JPEG and TIFF, and are resized a row at a time when in sRGB: the codes decide
+// there too, over a profile beside them. Those in Display P3 are resized as a whole picture, and turned into sRGB.
+TEST_F(CicpChunk, LargePngsShowTheColoursItStatesRowByRow) {
+    const struct {
+        const char *name;
+        QList<std::pair<QByteArray, QByteArray>> chunks;
+        std::array<int, 3> shown;
+        bool resizedRowByRow;
+    } cases[] = {
+        {"Display P3", {{"cICP", displayP3}}, {215, 93, 31}, false},
+        {"sRGB beside a profile of Display P3", {{"cICP", srgbCodes}, {"iCCP", displayP3ProfileChunk()}},
+         {200, 100, 50}, true},
+    };
+    const QImage large = patch(false, QSize(3000, 2700)); // LargePictures.h
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString input = write(QStringLiteral("large.png"), test::pngWithChunks(large, c.chunks));
+        ASSERT_TRUE(jpeg::rowByRowPngSize(input));
+        ASSERT_TRUE(PngRowConversion::open(input, ImageFormat::Tiff, false));
+        EXPECT_EQ(StreamedSource::open(input, {}).has_value(), c.resizedRowByRow);
+        for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Bmp}) {
+            SCOPED_TRACE("converted to " + rawValue(target).toStdString());
+            EXPECT_LE(largestDifference(shownColour(convert(input, target)), c.shown), 3);
+        }
+        EXPECT_LE(largestDifference(shownColour(resize(input, ImageFormat::Jpeg, 300)), c.shown), 3);
     }
 }
 

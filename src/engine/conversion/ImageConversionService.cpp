@@ -340,7 +340,7 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
     // An upright photo JPEG goes to the encoder as the planes it stores, without an RGB picture in between.
     if (source.typeIdentifier() == types::jpeg && properties.orientation == 1) {
         images::JpegPlanesWebP planes = images::jpegPlanesToWebP(
-            source.fileBytes(), unitQuality(settings.quality), properties.iccProfile, exifFor(properties.pixelSize));
+            source.fileBytes(), unitQuality(settings.quality), properties.colourProfile(), exifFor(properties.pixelSize));
         if (planes.outcome == images::JpegPlanesOutcome::Encoded)
             source.releaseFileBytes();
         switch (planes.outcome) {
@@ -357,10 +357,10 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
     if (!tooLarge.isEmpty())
         throw ConversionError(ConversionError::Case::FailedToFinalize, tooLarge);
     const QByteArray exif = exifFor(image.size());
-    image = inSrgbUnlessProfiled(std::move(image), properties.iccProfile);
+    image = inSrgbUnlessProfiled(std::move(image), properties.colourProfile());
     // Handed over: the coder lets go of the pixels once it has its own copy, before the encoding.
     const auto bytes =
-        m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.iccProfile, exif);
+        m_webPCoder.encode(std::move(image), unitQuality(settings.quality), properties.colourProfile(), exif);
     if (!bytes)
         throw ConversionError(ConversionError::Case::FailedToFinalize);
     return placeBytes(input, *bytes, output, settings);
@@ -369,10 +369,11 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
 ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
     // The quantiser drops the working file's colour statement: a colour space stated without a profile (a PNG's
-    // gamma) goes into the values. A cICP chunk goes back only over values as stored.
+    // gamma) goes into the values. A cICP chunk goes back only over values as stored, as they are where it
+    // states the colours itself.
     QImage image = decodeFirst(source);
     const QColorSpace stored = image.colorSpace();
-    image = inSrgbUnlessProfiled(std::move(image), source.properties().iccProfile);
+    image = inSrgbUnlessProfiled(std::move(image), source.properties().colourProfile());
     const QByteArray cicp = image.colorSpace() == stored ? source.properties().pngCicp : QByteArray();
     int side = image.width();
     if (!ico::isIconSize(image)) {
@@ -426,7 +427,7 @@ ProcessingResult ImageConversionService::encodeAndPlace(const QString &input, QI
         options.lossyQuality = unitQuality(settings.quality);
     if (metadataSource) {
         const ImageProperties &properties = metadataSource->properties();
-        options.iccProfile = properties.iccProfile;
+        options.iccProfile = properties.colourProfile();
         options.cicp = properties.pngCicp;
         if (settings.preserveMetadata && !properties.metadata.isEmpty())
             options.metadata = properties.metadata;

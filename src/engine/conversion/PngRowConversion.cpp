@@ -62,15 +62,15 @@ std::optional<PngRowConversion> PngRowConversion::open(const QString& path, Imag
     const images::MetadataReading metadata = images::readPngMetadata(facts);
     if (metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
-    const QColorSpace space =
-        metadata.iccProfile.isEmpty() ? facts.colourSpace : QColorSpace::fromIccProfile(metadata.iccProfile);
+    const QByteArray& profile = images::colourProfileOf(facts, metadata);
+    const QColorSpace space = profile.isEmpty() ? facts.colourSpace : QColorSpace::fromIccProfile(profile);
     if (tiff ? keepMetadata && !metadata.metadata.isEmpty() : !isSRgbOrUntagged(space))
         return std::nullopt;
     PngRowConversion conversion;
     conversion.m_target = target;
     conversion.m_path = path;
     if (tiff) {
-        conversion.m_iccProfile = profileToEmbed(facts.colourSpace, reader->channels() == 1, metadata.iccProfile);
+        conversion.m_iccProfile = profileToEmbed(facts.colourSpace, reader->channels() == 1, profile);
         // A colour space no profile states for these pixels (a gray file's gamma) is turned into sRGB by the
         // whole-image route.
         if (conversion.m_iccProfile.isEmpty() && !isSRgbOrUntagged(space))

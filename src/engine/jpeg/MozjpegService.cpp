@@ -209,7 +209,7 @@ QString MozjpegService::convertToJPEG(const QString& input, const QString& outpu
         image = source->decodeFirstImage();
         if (!image)
             throw ConversionError(ConversionError::Case::CannotReadImage, source->whyNotDecoded());
-        markers.icc = source->properties().iccProfile;
+        markers.icc = source->properties().colourProfile();
         image = inSrgbUnlessProfiled(std::move(*image), markers.icc);
     }
     std::vector<unsigned char> scratch;

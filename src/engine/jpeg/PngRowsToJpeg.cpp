@@ -34,9 +34,10 @@ std::optional<Opened> openLargeUprightPng(const QString& path) {
     if (opened.metadata.orientation != 1)
         return std::nullopt; // turned: its rows arrive in the wrong order
     // Colours stated by a gamma alone are turned into sRGB, which needs the whole picture's route; a profile
-    // goes into the JPEG as it is.
+    // (the file's, or one made from its cICP chunk) goes into the JPEG as it is.
     const QColorSpace& space = opened.reader->facts().colourSpace;
-    if (opened.metadata.iccProfile.isEmpty() && space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+    if (images::colourProfileOf(opened.reader->facts(), opened.metadata).isEmpty() && space.isValid()
+        && space != QColorSpace(QColorSpace::SRgb))
         return std::nullopt;
     return opened;
 }
@@ -90,7 +91,7 @@ std::optional<Transcoded> encodePngRows(const QString& path, std::FILE* out, int
     rows.height = size.height();
     rows.layout = components == 1 ? RowSource::Layout::Gray : RowSource::Layout::Rgb;
     Markers markers;
-    markers.icc = profileFitting(opened->metadata.iccProfile, components);
+    markers.icc = profileFitting(images::colourProfileOf(reader.facts(), opened->metadata), components);
     markers.exif = keepMetadata ? images::uprightExifBlock(opened->metadata.metadata, size) : QByteArray();
 
     // The encoder keeps the coefficients of the whole picture for its progressive scans: two bytes for each

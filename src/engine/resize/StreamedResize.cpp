@@ -90,8 +90,9 @@ std::unique_ptr<StreamedSource::Rows> pngRows(const QString& path, const std::fu
     const images::PngFacts& facts = reader->facts();
     // What the general reader would make of the file: its orientation and profile, from the chunks alone.
     const images::MetadataReading metadata = images::readPngMetadata(facts);
+    const QByteArray& profile = images::colourProfileOf(facts, metadata);
     if (metadata.orientation != 1 || !describesSRgb(facts.colourSpace)
-        || (!metadata.iccProfile.isEmpty() && !describesSRgb(QColorSpace::fromIccProfile(metadata.iccProfile))))
+        || (!profile.isEmpty() && !describesSRgb(QColorSpace::fromIccProfile(profile))))
         return nullptr;
     full = facts.size;
     return std::make_unique<PngRows>(std::move(reader));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/images/HeifEncoder.h"
 
+#include "platform/images/CicpColours.h"
 #include "platform/images/HeifSupport.h"
 
 #include <algorithm>
@@ -34,20 +35,26 @@ bool describe(heif_image* image, const QByteArray& cicp) {
         return false;
     nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
     nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
-    if (cicp.size() == 4) {
+    if (const std::optional<CicpCodes> codes = CicpCodes::of(cicp)) {
         // Code points past those defined so far are stated as unspecified too.
-        const auto primaries = uchar(cicp.at(0));
-        const auto transfer = uchar(cicp.at(1));
-        const bool stated = cicp.at(2) == 0 && cicp.at(3) == 1 && primaries <= 22 && transfer <= 18;
-        nclx->color_primaries = stated ? heif_color_primaries(primaries) : heif_color_primaries_unspecified;
+        const bool stated = codes->describesPngValues() && codes->codesDefined();
+        nclx->color_primaries =
+            stated ? heif_color_primaries(codes->primaries) : heif_color_primaries_unspecified;
         nclx->transfer_characteristics =
-            stated ? heif_transfer_characteristics(transfer) : heif_transfer_characteristic_unspecified;
+            stated ? heif_transfer_characteristics(codes->transfer) : heif_transfer_characteristic_unspecified;
     }
     nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
     nclx->full_range_flag = 1;
     const bool described = ok(heif().heif_image_set_nclx_color_profile(image, nclx));
     heif().heif_nclx_color_profile_free(nclx);
     return described;
+}
+
+// Whether the file states its colours by the codes of a cICP chunk, in a colour box of their own: a chunk that
+// describes the values as a PNG stores them outranks every profile.
+bool statesCodes(const QByteArray& cicp) {
+    const std::optional<CicpCodes> codes = CicpCodes::of(cicp);
+    return codes && codes->describesPngValues();
 }
 
 std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image, const QByteArray& cicp) {
@@ -150,16 +157,22 @@ std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand,
     std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
     if (!ok(heif().heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
         return std::nullopt;
+    const bool codesStated = statesCodes(cicp);
+    const QByteArray profile = codesStated ? QByteArray() : iccProfile;
     // An opaque picture described by no profile goes as YCbCr: its RGB is never copied for libheif.
-    const bool ycbcr = !image.hasAlphaChannel() && iccProfile.isEmpty();
+    const bool ycbcr = !image.hasAlphaChannel() && profile.isEmpty();
     const auto heifImage = ycbcr ? heifYcbcrOf(image, cicp) : heifImageOf(image, cicp);
     image = QImage();
     if (!heifImage)
         return std::nullopt;
-    if (!iccProfile.isEmpty() &&
-        !ok(heif().heif_image_set_raw_color_profile(heifImage.get(), "prof", iccProfile.constData(), size_t(iccProfile.size()))))
+    if (!profile.isEmpty() &&
+        !ok(heif().heif_image_set_raw_color_profile(heifImage.get(), "prof", profile.constData(), size_t(profile.size()))))
         return std::nullopt;
     std::unique_ptr<heif_encoding_options, EncodingOptionsDeleter> options(heif().heif_encoding_options_alloc());
+    // By default libheif states the colour description in the coded stream alone, working around one
+    // platform's viewer; the codes of a cICP chunk go into a colour box as well, where readers look for them.
+    if (options && codesStated)
+        options->macOS_compatibility_workaround_no_nclx_profile = 0;
     heif_image_handle* rawHandle = nullptr;
     if (!ok(heif().heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), options.get(), &rawHandle)))
         return std::nullopt;

@@ -166,6 +166,7 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optiona
     properties.pngColourChunks = facts->colourChunks;
     properties.frameCount = facts->frameCount;
     properties.pngCicp = facts->cicp;
+    properties.pngCicpProfile = facts->cicpProfile;
     if (!images::withinDecodeLimits(properties.pixelSize))
         return false;
     metadata = images::readPngMetadata(*facts);

@@ -22,8 +22,14 @@ struct ImageProperties {
     QByteArray iccProfile;   // empty when the file has none
     QByteArray pngColourChunks; // a PNG's gAMA and cHRM chunks when they alone state its colours (PngFacts)
     QByteArray pngCicp;      // a PNG's cICP chunk's four bytes, what its values mean (PngFacts::cicp)
+    // The profile made from that chunk where it states the decoded picture's colours (PngFacts::cicpProfile)
+    QByteArray pngCicpProfile;
     ExifMetadata metadata;  // EXIF, TIFF and GPS dictionaries
     QString passedOver;      // parts of the file left unread as other readers leave them, for the log
+
+    // The profile that states the decoded picture's colours, for an output in a format that carries one: made
+    // from a PNG's cICP chunk where that states them (it outranks the file's own), else the file's own profile.
+    const QByteArray& colourProfile() const { return pngCicpProfile.isEmpty() ? iccProfile : pngCicpProfile; }
 };
 
 // An image file opened for reading, recognised by its content (a PNG named .jpg is a PNG).

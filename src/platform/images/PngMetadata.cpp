@@ -27,4 +27,8 @@ MetadataReading readPngMetadata(const PngFacts& facts) {
     return reading;
 }
 
+const QByteArray& colourProfileOf(const PngFacts& facts, const MetadataReading& metadata) {
+    return facts.cicpProfile.isEmpty() ? metadata.iccProfile : facts.cicpProfile;
+}
+
 } // namespace kv::images

@@ -3,6 +3,7 @@
 
 #include "platform/Log.h"
 #include "platform/UserFiles.h"
+#include "platform/images/CicpColours.h"
 #include "platform/images/DecodeLimits.h"
 
 #include <QLocale>
@@ -211,45 +212,225 @@ QString passedOverText(int oversized, const QByteArray& largestType, qint64 larg
     return parts.join(QStringLiteral(" and "));
 }
 
-// Walks the chunks of a PNG file: the header, the colour chunks and every chunk but the image data kept.
-std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
+// What a walk through the chunks has learnt so far, and the chunks it keeps for the metadata reader.
+struct ChunkWalk {
+    PngFacts facts;
+    ColourChunks colour;
+    bool imageData = false; // the image data has begun
+    // An animation is announced before the image data; its frame controls say whether that data is a frame.
+    quint32 animationFrames = 0;
+    bool defaultImageIsFrame = false;
+    QByteArray rawExifType;
+    QByteArray rawExifChunk; // after its keyword
+    QByteArray kept{signature, signatureLength};
+    int keptChunks = 0;
+    // What was passed over, for the log.
+    int oversized = 0;
+    int pastCount = 0;
+    QByteArray largestType;
+    qint64 largest = 0;
+
+    void decoderReadsAlso(qint64 offset, qint64 length) {
+        auto& ranges = facts.decoderRanges;
+        if (!ranges.empty() && ranges.back().first + ranges.back().second == offset)
+            ranges.back().second += length;
+        else
+            ranges.emplace_back(offset, length);
+    }
+};
+
+// One chunk read whole: its type, its bytes (length, type, data and checksum) and its data alone.
+struct Chunk {
+    const QByteArray& type;
+    const QByteArray& bytes;
+    QByteArray data;
+};
+
+// Each of these records what one kind of chunk says into the walk.
+void readTransparency(ChunkWalk& walk, const Chunk&) {
+    walk.facts.hasAlpha = true;
+}
+
+void readSrgb(ChunkWalk& walk, const Chunk&) {
+    walk.colour.srgb = true;
+}
+
+void readGamma(ChunkWalk& walk, const Chunk& chunk) {
+    if (chunk.data.size() != 4)
+        return;
+    walk.colour.gamma = qFromBigEndian<quint32>(chunk.data.constData());
+    walk.colour.gammaChunk = chunk.bytes;
+}
+
+void readChromaticities(ChunkWalk& walk, const Chunk& chunk) {
+    if (chunk.data.size() != 32)
+        return;
+    walk.colour.hasChromaticities = true;
+    for (int i = 0; i < 8; ++i)
+        walk.colour.chromaticities[i] = qFromBigEndian<quint32>(chunk.data.constData() + 4 * i);
+    walk.colour.chromaticitiesChunk = chunk.bytes;
+}
+
+void readPhysicalSize(ChunkWalk& walk, const Chunk& chunk) {
+    if (chunk.data.size() != 9 || chunk.data.at(8) != 1) // in metres, the only unit that says a size
+        return;
+    const quint32 x = qFromBigEndian<quint32>(chunk.data.constData());
+    const quint32 y = qFromBigEndian<quint32>(chunk.data.constData() + 4);
+    if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
+        walk.facts.dotsPerMeter = QSize(int(x), int(y));
+}
+
+void readProfile(ChunkWalk& walk, const Chunk& chunk) {
+    if (!walk.colour.compressedProfile.isEmpty())
+        return;
+    walk.colour.hasProfile = true;
+    const qsizetype name = chunk.data.indexOf('\0');
+    if (name > 0 && name + 2 <= chunk.data.size())
+        walk.colour.compressedProfile = chunk.data.mid(name + 2); // past the name and the method byte
+}
+
+void readExif(ChunkWalk& walk, const Chunk& chunk) {
+    if (walk.facts.exifChunk.isEmpty())
+        walk.facts.exifChunk = chunk.data;
+}
+
+void readCicp(ChunkWalk& walk, const Chunk& chunk) {
+    // One after the image data is too late to count.
+    if (chunk.data.size() == 4 && !walk.imageData && walk.facts.cicp.isEmpty())
+        walk.facts.cicp = chunk.data;
+}
+
+void readAnimationControl(ChunkWalk& walk, const Chunk& chunk) {
+    if (chunk.data.size() == 8 && !walk.imageData && walk.animationFrames == 0)
+        walk.animationFrames = qFromBigEndian<quint32>(chunk.data.constData());
+}
+
+void readRawExif(ChunkWalk& walk, const Chunk& chunk) {
+    walk.rawExifType = chunk.type;
+    walk.rawExifChunk = chunk.data.mid(rawKeywordBytes);
+}
+
+using ChunkReader = void (*)(ChunkWalk&, const Chunk&);
+
+// The chunks that say how the picture is shown: they are read wherever they come, however many chunks came
+// before them.
+struct PictureChunk {
+    const char* type;
+    ChunkReader read;
+};
+constexpr PictureChunk pictureChunks[] = {
+    {"tRNS", readTransparency}, {"sRGB", readSrgb},       {"gAMA", readGamma}, {"cHRM", readChromaticities},
+    {"pHYs", readPhysicalSize}, {"iCCP", readProfile},    {"eXIf", readExif},  {"cICP", readCicp},
+    {"acTL", readAnimationControl},
+};
+
+// How the chunk at `offset` is read, when it says how the picture is shown; nothing for any other. A text
+// chunk that holds the EXIF counts among them (its keyword tells), the first one only.
+ChunkReader readerOf(const ReadAt& readAt, const ChunkWalk& walk, qint64 offset, const QByteArray& type,
+                     quint32 length) {
+    for (const PictureChunk& known : pictureChunks) {
+        if (type == known.type)
+            return known.read;
+    }
+    const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
+    char keyword[rawKeywordBytes];
+    if (text && walk.rawExifChunk.isEmpty() && length <= maxChunk && length >= rawKeywordBytes
+        && readAt(offset + 8, keyword, rawKeywordBytes) && startsWithRawExifKeyword(keyword, rawKeywordBytes))
+        return readRawExif;
+    return nullptr;
+}
+
+// Reads a chunk other than the image data, as its reader says, and keeps it for the metadata reader while
+// there is room; one longer than any real chunk, or past those kept when it says nothing of the picture, is
+// passed over. False when the file ends within the chunk.
+bool visit(const ReadAt& readAt, ChunkWalk& walk, qint64 offset, const QByteArray& type, quint32 length) {
+    const qint64 whole = 12 + qint64(length);
+    const ChunkReader reader = readerOf(readAt, walk, offset, type, length);
+    if (length > maxChunk) {
+        walk.facts.passedOverRanges.emplace_back(offset, whole);
+        ++walk.oversized;
+        if (whole > walk.largest) {
+            walk.largest = whole;
+            walk.largestType = type;
+        }
+        return true;
+    }
+    if (!reader && (walk.keptChunks >= maxKeptChunks || walk.kept.size() + whole > maxKept)) {
+        walk.facts.passedOverRanges.emplace_back(offset, whole);
+        ++walk.pastCount;
+        return true;
+    }
+    QByteArray bytes(qsizetype(whole), Qt::Uninitialized);
+    if (!readAt(offset, bytes.data(), whole))
+        return false;
+    if (reader)
+        reader(walk, Chunk{type, bytes, bytes.mid(8, length)});
+    // A chunk that says how the picture is shown is read whatever came before it, but kept only while there is
+    // room.
+    if (walk.kept.size() + whole <= maxKept) {
+        walk.kept.append(bytes);
+        walk.keptChunks += reader || type == "IHDR" ? 0 : 1;
+    } else {
+        ++walk.pastCount;
+    }
+    return true;
+}
+
+// The header's facts; false when the file does not start as a PNG with a sound header.
+bool readHeader(const ReadAt& readAt, PngFacts& facts) {
     char head[signatureLength + 8 + 13];
     if (!readAt(0, head, sizeof head) || !QByteArray::fromRawData(head, 16).startsWith(QByteArray(signature, 8))
         || QByteArray::fromRawData(head + 12, 4) != "IHDR" || qFromBigEndian<quint32>(head + 8) != 13)
-        return std::nullopt;
+        return false;
     const auto* ihdr = reinterpret_cast<const uchar*>(head + 16);
-    PngFacts facts;
     const quint32 width = qFromBigEndian<quint32>(ihdr);
     const quint32 height = qFromBigEndian<quint32>(ihdr + 4);
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
-        return std::nullopt;
+        return false;
     facts.size = QSize(int(std::min<quint32>(width, 1u << 30)), int(std::min<quint32>(height, 1u << 30)));
     facts.bitDepth = ihdr[8];
     facts.colourType = ihdr[9];
     facts.interlaced = ihdr[12] != 0;
     facts.hasAlpha = facts.colourType == 4 || facts.colourType == 6;
+    return true;
+}
 
-    ColourChunks colour;
-    QByteArray rawExifType;
-    QByteArray rawExifChunk; // after its keyword
-    QByteArray kept(signature, 8);
-    int keptChunks = 0;
-    int oversized = 0;
-    int pastCount = 0;
-    QByteArray largestType;
-    qint64 largest = 0;
-    const auto decoderReadsAlso = [&facts](qint64 offset, qint64 length) {
-        if (!facts.decoderRanges.empty() && facts.decoderRanges.back().first + facts.decoderRanges.back().second == offset)
-            facts.decoderRanges.back().second += length;
-        else
-            facts.decoderRanges.emplace_back(offset, length);
-    };
-    decoderReadsAlso(0, signatureLength);
+// The facts once every chunk is walked; nothing when the image data never began.
+std::optional<PngFacts> finished(ChunkWalk walk) {
+    if (!walk.imageData)
+        return std::nullopt; // a header without pixels, like a file cut short before them
+    PngFacts facts = std::move(walk.facts);
+    if (walk.animationFrames > 0) {
+        const quint64 pictures = quint64(walk.animationFrames) + (walk.defaultImageIsFrame ? 0 : 1);
+        facts.frameCount = int(std::min<quint64>(pictures, std::numeric_limits<int>::max()));
+    }
+    walk.kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+    facts.withoutPixels = std::move(walk.kept);
+    const ColourChunks& colour = walk.colour;
+    facts.iccProfile = inflated(colour.compressedProfile, maxProfile);
+    if (!walk.rawExifChunk.isEmpty())
+        facts.textExif = rawProfileBytes(walk.rawExifType, walk.rawExifChunk);
+    // The cICP chunk outranks the other colour chunks where a profile states its colours.
+    facts.cicpProfile = iccProfileOfCicp(facts.cicp);
+    if (!facts.cicpProfile.isEmpty())
+        facts.colourSpace = QColorSpace::fromIccProfile(facts.cicpProfile);
+    if (!facts.colourSpace.isValid()) {
+        facts.cicpProfile.clear();
+        facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
+    }
+    if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
+        facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
+    facts.passedOver = passedOverText(walk.oversized, walk.largestType, walk.largest, walk.pastCount);
+    return facts;
+}
+
+// Walks the chunks of a PNG file: the header, the colour chunks and every chunk but the image data kept.
+std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
+    ChunkWalk walk;
+    if (!readHeader(readAt, walk.facts))
+        return std::nullopt;
+    walk.decoderReadsAlso(0, signatureLength);
     qint64 offset = signatureLength;
-    bool imageData = false;
-    // An animation is announced before the image data; its frame controls say whether that data is a frame.
-    quint32 animationFrames = 0;
-    bool defaultImageIsFrame = false;
     for (int chunks = 0; chunks < 4'000'000; ++chunks) {
         char header[8];
         if (!readAt(offset, header, 8))
@@ -259,104 +440,19 @@ std::optional<PngFacts> walkChunks(const ReadAt& readAt) {
         if (length > 0x7fffffffu)
             return std::nullopt;
         const qint64 whole = 12 + qint64(length);
-        const bool ancillary = (type.at(0) & 0x20) != 0;
-        if (type == "fcTL" && !imageData)
-            defaultImageIsFrame = true;
-        imageData = imageData || type == "IDAT";
+        if (type == "fcTL" && !walk.imageData)
+            walk.defaultImageIsFrame = true;
+        walk.imageData = walk.imageData || type == "IDAT";
         if (decoderReads(type))
-            decoderReadsAlso(offset, whole);
+            walk.decoderReadsAlso(offset, whole);
         if (type == "IEND")
             break;
-        if (type != "IDAT" && (type == "IHDR" || ancillary)) {
-            // Read whatever came before them: the chunks that say how the picture is shown, a text chunk that
-            // holds the EXIF among them (its keyword tells).
-            const bool text = type == "tEXt" || type == "zTXt" || type == "iTXt";
-            char keyword[rawKeywordBytes];
-            const bool rawExif = text && rawExifChunk.isEmpty() && length <= maxChunk
-                                 && length >= rawKeywordBytes && readAt(offset + 8, keyword, rawKeywordBytes)
-                                 && startsWithRawExifKeyword(keyword, rawKeywordBytes);
-            const bool shapesPicture = type == "tRNS" || type == "sRGB" || type == "gAMA" || type == "cHRM"
-                                       || type == "pHYs" || type == "iCCP" || type == "eXIf" || type == "cICP"
-                                       || type == "acTL" || rawExif;
-            if (length > maxChunk) {
-                facts.passedOverRanges.emplace_back(offset, whole);
-                ++oversized;
-                if (whole > largest) {
-                    largest = whole;
-                    largestType = type;
-                }
-                offset += whole;
-                continue;
-            }
-            if (!shapesPicture && (keptChunks >= maxKeptChunks || kept.size() + whole > maxKept)) {
-                facts.passedOverRanges.emplace_back(offset, whole);
-                ++pastCount;
-                offset += whole;
-                continue;
-            }
-            QByteArray chunk(qsizetype(whole), Qt::Uninitialized);
-            if (!readAt(offset, chunk.data(), whole))
-                break;
-            const QByteArray data = chunk.mid(8, length);
-            if (type == "tRNS")
-                facts.hasAlpha = true;
-            else if (type == "sRGB")
-                colour.srgb = true;
-            else if (type == "gAMA" && length == 4) {
-                colour.gamma = qFromBigEndian<quint32>(data.constData());
-                colour.gammaChunk = chunk;
-            } else if (type == "cHRM" && length == 32) {
-                colour.hasChromaticities = true;
-                for (int i = 0; i < 8; ++i)
-                    colour.chromaticities[i] = qFromBigEndian<quint32>(data.constData() + 4 * i);
-                colour.chromaticitiesChunk = chunk;
-            } else if (type == "pHYs" && length == 9 && data.at(8) == 1) {
-                const quint32 x = qFromBigEndian<quint32>(data.constData());
-                const quint32 y = qFromBigEndian<quint32>(data.constData() + 4);
-                if (x > 0 && y > 0 && x <= 0x7fffffffu && y <= 0x7fffffffu)
-                    facts.dotsPerMeter = QSize(int(x), int(y));
-            } else if (type == "acTL" && length == 8 && !imageData && animationFrames == 0) {
-                animationFrames = qFromBigEndian<quint32>(data.constData());
-            } else if (type == "eXIf" && facts.exifChunk.isEmpty()) {
-                facts.exifChunk = data;
-            } else if (rawExif) {
-                rawExifType = type;
-                rawExifChunk = data.mid(rawKeywordBytes);
-            } else if (type == "cICP" && length == 4 && !imageData && facts.cicp.isEmpty()) {
-                facts.cicp = data; // one after the image data is too late to count
-            } else if (type == "iCCP" && colour.compressedProfile.isEmpty()) {
-                colour.hasProfile = true;
-                const qsizetype name = data.indexOf('\0');
-                if (name > 0 && name + 2 <= data.size())
-                    colour.compressedProfile = data.mid(name + 2);
-            }
-            // Such a chunk is read whatever came before it, but kept for the metadata reader only while there
-            // is room.
-            if (kept.size() + whole <= maxKept) {
-                kept.append(chunk);
-                keptChunks += shapesPicture || type == "IHDR" ? 0 : 1;
-            } else {
-                ++pastCount;
-            }
-        }
+        const bool ancillary = (type.at(0) & 0x20) != 0;
+        if (type != "IDAT" && (type == "IHDR" || ancillary) && !visit(readAt, walk, offset, type, length))
+            break;
         offset += whole;
     }
-    if (!imageData)
-        return std::nullopt; // a header without pixels, like a file cut short before them
-    if (animationFrames > 0) {
-        const quint64 pictures = quint64(animationFrames) + (defaultImageIsFrame ? 0 : 1);
-        facts.frameCount = int(std::min<quint64>(pictures, std::numeric_limits<int>::max()));
-    }
-    kept.append(QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12));
-    facts.withoutPixels = std::move(kept);
-    facts.iccProfile = inflated(colour.compressedProfile, maxProfile);
-    if (!rawExifChunk.isEmpty())
-        facts.textExif = rawProfileBytes(rawExifType, rawExifChunk);
-    facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
-    if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
-        facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
-    facts.passedOver = passedOverText(oversized, largestType, largest, pastCount);
-    return facts;
+    return finished(std::move(walk));
 }
 
 // libspng reads the file through this: only the byte ranges the decoder needs, one after the other, so that it

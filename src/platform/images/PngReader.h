@@ -36,10 +36,14 @@ struct PngFacts {
     QByteArray textExif;
     // The first cICP chunk's four bytes before the image data (primaries, transfer, matrix, full range, coded as
     // video formats code them): what the stored values mean, over what the other colour chunks say. Empty
-    // without one. Not in colourSpace: no colour space here holds most of what it can say.
+    // without one.
     QByteArray cicp;
-    // What the colour chunks declare (iCCP, sRGB, gAMA and cHRM); invalid when they declare nothing. A gamma of
-    // 1/2.2 over sRGB primaries (or none) is how many programs write "sRGB", and reads as sRGB.
+    // The profile made from that chunk where one states its colours (CicpColours.h: the standard-range ones);
+    // empty otherwise (high dynamic range, codes unknown here, a malformed chunk), and the other chunks decide.
+    QByteArray cicpProfile;
+    // What the colour chunks declare: cicpProfile's colours when there is one, else the iCCP, sRGB, gAMA and cHRM
+    // chunks'; invalid when they declare nothing. A gamma of 1/2.2 over sRGB primaries (or none) is how many
+    // programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
     // The gAMA chunk and any cHRM chunk, whole, when they alone state the colours (no sRGB or iCCP): the
     // statement a PNG made from this one repeats to look the same. Empty otherwise.
