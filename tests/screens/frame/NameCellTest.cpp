@@ -173,8 +173,9 @@ TEST(NameCell, ADistinctionIsTheLeastThatNoOtherNameShares) {
     }
 }
 
-// In every width from the narrowest a name cell keeps while other columns can give way (120 pixels) to the
-// widest name, no two different names of a list read the same, and no start stops inside a number ("IMG202…", "x_1234…" would read as other numbers). Told no
+// In every width from a name cell of 100 pixels (a little less than the converter's name gets in the smallest
+// window, beside its format, size, state and buttons) to the widest name, no two different names of a list read
+// the same, and no start stops inside a number ("IMG202…", "x_1234…" would read as other numbers). Told no
 // distinctions, the four kinds of names read alike in a narrow cell: the list is what tells them apart.
 TEST(NameCell, DifferentNamesOfAListReadDifferently) {
     const QFontMetrics metrics(kv::textStyles::body());
@@ -184,7 +185,7 @@ TEST(NameCell, DifferentNamesOfAListReadDifferently) {
     for (const QString& name : names)
         widest = std::max(widest, metrics.horizontalAdvance(name));
     bool aloneReadAlike = false;
-    for (int width = NameCellDelegate::textWidth(120); width <= widest; ++width) {
+    for (int width = NameCellDelegate::textWidth(100); width <= widest; ++width) {
         SCOPED_TRACE("in " + std::to_string(width));
         std::set<QString> shown;
         std::set<QString> shownAlone;
