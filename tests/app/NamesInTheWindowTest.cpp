@@ -13,9 +13,12 @@
 #include "RecordingPreferences.h"
 #include "rename/BatchRenameViewModel.h"
 #include "rename/RenameTypes.h"
+
+#include "screens/files/rename/RenameCells.h"
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileListScreen.h"
 #include "screens/frame/FileTableView.h"
+#include "support/NumberedNames.h"
 #include "support/Patience.h"
 #include "support/RecordingRevealer.h"
 #include "widgets/Appearance.h"
@@ -35,6 +38,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -337,6 +341,39 @@ protected:
         EXPECT_EQ(file.write(QByteArray(kBytes, 'x')), kBytes);
         return kv::FileItem::forFile(path, kBytes);
     }
+    // A tool whose list a test fills, and the column of its format badges (-1: none).
+    struct ListTool {
+        SidebarItem tool;
+        kv::FileListStore& list;
+        int formatColumn;
+    };
+    // The tools whose lists now hold `rows`, and nothing else.
+    std::vector<ListTool> listedInEveryTool(const QList<kv::FileItem>& rows) {
+        std::vector<ListTool> tools{
+            {SidebarItem::ImageCompress, models.model<kv::ImageCompressViewModel>()->fileList(), -1},
+            {SidebarItem::ImageConverter, models.model<kv::ImageConverterViewModel>()->fileList(), 1},
+            {SidebarItem::ImageResize, models.model<kv::ImageResizeViewModel>()->fileList(), -1},
+            {SidebarItem::DummyFileGenerator, models.model<kv::DummyFileViewModel>()->fileList(), -1},
+        };
+        for (const ListTool& tool : tools)
+            tool.list.replaceAll(rows);
+        return tools;
+    }
+    // The table of `tool` in a window of `size`, its settings panel shown, once it lists `rows` entries, more than
+    // it shows (its scroll bar takes its share of the width); nullptr when it never does.
+    kv::FileTableView* longListIn(SidebarItem tool, QSize size, int rows) {
+        window->select(tool);
+        auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
+        if (!screen || !screen->isPanelShown())
+            return nullptr;
+        kv::FileTableView* table = screen->table();
+        const bool shown = kv::test::eventually([&] {
+            return window->size() == size && table->isVisible() && table->model()->rowCount() == rows
+                   && table->verticalScrollBar()->isVisible();
+        });
+        QApplication::processEvents();
+        return shown ? table : nullptr;
+    }
     void TearDown() override {
         window.reset();
         kv::jobPool().waitForDone();
@@ -438,33 +475,14 @@ TEST_F(NamesInTheWindow, TheNameTakesWhatTheOtherColumnsLeave) {
         item.targetFormat = item.originalFormat;
         rows << item;
     }
-    const struct {
-        SidebarItem tool;
-        kv::FileListStore& list;
-        int formatColumn; // -1: none
-    } tools[] = {
-        {SidebarItem::ImageCompress, models.model<kv::ImageCompressViewModel>()->fileList(), -1},
-        {SidebarItem::ImageConverter, models.model<kv::ImageConverterViewModel>()->fileList(), 1},
-        {SidebarItem::ImageResize, models.model<kv::ImageResizeViewModel>()->fileList(), -1},
-        {SidebarItem::DummyFileGenerator, models.model<kv::DummyFileViewModel>()->fileList(), -1},
-    };
-    for (const auto& tool : tools)
-        tool.list.replaceAll(rows);
+    const std::vector<ListTool> tools = listedInEveryTool(rows);
 
     for (const QSize size : kSizes) {
         window->resize(size);
-        for (const auto& tool : tools) {
+        for (const ListTool& tool : tools) {
             SCOPED_TRACE(toolAt(tool.tool, size));
-            window->select(tool.tool);
-            auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
-            ASSERT_NE(screen, nullptr);
-            ASSERT_TRUE(screen->isPanelShown());
-            kv::FileTableView* table = screen->table();
-            ASSERT_TRUE(kv::test::eventually([&] {
-                return window->size() == size && table->isVisible() && table->model()->rowCount() == rows.size()
-                       && table->verticalScrollBar()->isVisible();
-            }));
-            QApplication::processEvents();
+            kv::FileTableView* table = longListIn(tool.tool, size, int(rows.size()));
+            ASSERT_NE(table, nullptr);
             QHeaderView* header = table->horizontalHeader();
 
             int others = 0;
@@ -518,11 +536,66 @@ TEST_F(NamesInTheWindow, TheNameTakesWhatTheOtherColumnsLeave) {
     }
 }
 
+// Whether `text` stops inside a run of digits of `name` where it shows only its first `length` characters.
+bool cutsANumber(const QString& name, qsizetype length) {
+    return length > 0 && length < name.size() && name[length - 1].isDigit() && name[length].isDigit();
+}
+
+// Every image tool and the dummy generator listing forty camera and numbered names, at the default size, a smaller
+// one and the smallest window, with the settings panel shown: no two rows read the same, and no shortened name
+// shows a number cut at its start or in its middle ("IMG202…", "x_1234…"). The other columns show their content
+// whole beside them.
+TEST_F(NamesInTheWindow, CameraAndNumberedNamesReadApartInEveryTool) {
+    const QStringList names = kv::test::cameraAndNumberedNames();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("numbered"))));
+    QList<kv::FileItem> rows;
+    for (const QString& name : names) {
+        kv::FileItem item = listedFile(QStringLiteral("numbered"), name);
+        item.status = rows.size() % 3 == 0 ? kv::ProcessingStatus::processing() : kv::ProcessingStatus::completed();
+        if (item.status.kind() == kv::ProcessingStatus::Kind::Completed) {
+            item.outputPath = item.path;
+            item.outputSize = 123'456;
+        }
+        item.originalFormat = name.endsWith(QStringLiteral(".jpg")) ? QStringLiteral("JPEG") : QStringLiteral("PNG");
+        item.targetFormat = QStringLiteral("WebP");
+        rows << item;
+    }
+    const std::vector<ListTool> tools = listedInEveryTool(rows);
+
+    for (const QSize size : kSizes) {
+        window->resize(size);
+        for (const ListTool& tool : tools) {
+            SCOPED_TRACE(toolAt(tool.tool, size));
+            kv::FileTableView* table = longListIn(tool.tool, size, int(rows.size()));
+            ASSERT_NE(table, nullptr);
+            QHeaderView* header = table->horizontalHeader();
+            QStringList shownNames;
+            for (int row = 0; row < rows.size(); ++row) {
+                table->scrollTo(table->model()->index(row, 0));
+                QApplication::processEvents();
+                const QString name = table->model()->index(row, 0).data().toString();
+                const QString shown = joined(textIn(*table, row, 0));
+                SCOPED_TRACE(shown.toStdString());
+                ASSERT_TRUE(shown == name || isShortened(shown, name)) << name.toStdString();
+                EXPECT_FALSE(cutsANumber(name, shown.indexOf(kEllipsis))) << "a number cut at its start or middle";
+                EXPECT_FALSE(shownNames.contains(shown)) << "reads like another row";
+                shownNames << shown;
+                for (int column = 1; column < header->count(); ++column) {
+                    const QRect cell = table->visualRect(table->model()->index(row, column));
+                    Need need;
+                    EXPECT_TRUE(need.take(reachIn(*table->viewport(), cell), cell)) << "column " << column << " runs out";
+                }
+            }
+        }
+    }
+}
+
 // Batch Rename with a list of camera and numbered names, at the default size, a smaller one and the smallest
 // window. A name and its new name break only after a separator or before the extension's dot, never inside a
 // number, a word or the extension; a row is as tall as its lines, a few at most, and more than four rows are in
 // sight. The status and actions columns are as wide as their badges and buttons (or titles) need, with the cell's
-// margin either side, and no wider; the two names share the rest.
+// margin either side, and no wider; the two names share the rest, each as much room for its text beside the
+// first one's symbol.
 TEST_F(NamesInTheWindow, RenameNamesBreakBetweenTheirParts) {
     const QStringList names{
         QStringLiteral("scan_0001.png"),
@@ -593,7 +666,10 @@ TEST_F(NamesInTheWindow, RenameNamesBreakBetweenTheirParts) {
 
         EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3),
                   table->viewport()->width());
-        EXPECT_LE(qAbs(header->sectionSize(0) - header->sectionSize(1)), 1) << "the names share the room";
+        EXPECT_LE(qAbs(header->sectionSize(0) - kv::renameui::WrappedNameDelegate::leadingSymbolWidth()
+                       - header->sectionSize(1)),
+                  1)
+            << "the names' texts share the room";
         EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
 
         table->scrollToTop();
@@ -653,6 +729,58 @@ TEST_F(NamesInTheWindow, RenameNamesBreakBetweenTheirParts) {
                 << "wider than its title (" << title.width() << ") or its content (" << content << ") needs";
         }
         EXPECT_GT(status.width(), 0);
+    }
+}
+
+// Batch Rename listing forty camera, numbered and banner names (more than the window shows, so that a scroll bar
+// takes its share of the width), at the default size, a smaller one and the smallest window: both name columns
+// keep each number of a name on one line. A piece of a number on one line and its last digit beside the extension
+// on the next would read as other numbers, the same on every row.
+TEST_F(NamesInTheWindow, RenameKeepsEveryNumberOnOneLine) {
+    const QString key = kv::BatchRenameViewModel::filesListKey;
+    QList<kv::FileItem> rows;
+    for (const QString& name : kv::test::cameraAndNumberedNames())
+        rows << listedFile(key, name);
+    {
+        kv::FileListStore list(prefs, key, kv::FileListStore::Diagnostics::Quiet);
+        list.replaceAll(rows);
+        list.save();
+    }
+    window->select(SidebarItem::BatchRename);
+    auto* model = models.model<kv::BatchRenameViewModel>();
+    ASSERT_EQ(model->files().size(), rows.size());
+    model->setPattern(kv::RenamePattern::OriginalName);
+    const QRegularExpression number(QStringLiteral("\\d+"));
+
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(toolAt(SidebarItem::BatchRename, size));
+        window->resize(size);
+        auto* screen = qobject_cast<kv::FileListScreen*>(window->currentScreen());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->isPanelShown());
+        kv::FileTableView* table = screen->table();
+        ASSERT_TRUE(kv::test::eventually([&] {
+            return window->size() == size && table->isVisible() && table->model()->rowCount() == rows.size()
+                   && table->model()->index(0, 1).data().toString() == rows[0].name
+                   && table->verticalScrollBar()->isVisible();
+        }));
+        QApplication::processEvents();
+        for (int row = 0; row < rows.size(); ++row) {
+            table->scrollTo(table->model()->index(row, 0));
+            QApplication::processEvents();
+            for (int column : {0, 1}) {
+                const QString& name = rows[row].name;
+                const QStringList lines = linesIn(textIn(*table, row, column));
+                SCOPED_TRACE(lines.join(QStringLiteral(" / ")).toStdString());
+                ASSERT_EQ(lines.join(QString()), name);
+                for (auto digits = number.globalMatch(name); digits.hasNext();) {
+                    const QString run = digits.next().captured();
+                    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                            [&](const QString& line) { return line.contains(run); }))
+                        << "column " << column << " breaks " << run.toStdString();
+                }
+            }
+        }
     }
 }
 

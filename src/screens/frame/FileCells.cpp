@@ -8,11 +8,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace kv {
 namespace {
@@ -29,39 +27,12 @@ QColor textColour(const QStyleOptionViewItem& option) {
 }
 
 constexpr int kHorizontalPadding = 8;
-// How many characters of its start a shortened name keeps before its end gets any room; and the fewer it keeps
-// beside its number and extension kept whole, which tell generated files apart ("dum…17.png").
-constexpr qsizetype kStartKept = 6;
-constexpr qsizetype kStartBesideNumber = 3;
+// Between the name cell's symbol and the name.
+constexpr int kSymbolSpacing = 10;
+
+int nameSymbolSide() { return QFontMetrics(textStyles::scaled(16)).height(); }
 // Between a detail line's symbol and its text.
 constexpr int kDetailSymbolSpacing = 4;
-
-// Whether a digit begins at `at` (a pair of halves counts as the character it encodes).
-bool digitAt(const QString& name, qsizetype at) {
-    if (at < 0 || at >= name.size())
-        return false;
-    const QChar c = name.at(at);
-    if (c.isHighSurrogate() && at + 1 < name.size() && name.at(at + 1).isLowSurrogate())
-        return QChar::isDigit(QChar::surrogateToUcs4(c, name.at(at + 1)));
-    return c.isDigit();
-}
-
-// Where a name's last part begins: what follows the last "_", "-", "." or space before its extension (the number
-// of a generated file, say, with the extension), or the digits that end the name before its extension
-// ("IMG20240517143255.png"), whichever is shorter; 0 when neither is there.
-qsizetype numberAndExtension(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype stemEnd = dot > 0 ? dot : name.size();
-    qsizetype digits = stemEnd;
-    while (digits > 0 && name.at(digits - 1).isDigit())
-        --digits;
-    for (qsizetype at = stemEnd; at > 0; --at) {
-        const QChar c = name.at(at - 1);
-        if (c == u'_' || c == u'-' || c == u'.' || c == u' ')
-            return digits < stemEnd ? std::max(at, digits) : at;
-    }
-    return digits < stemEnd ? digits : 0;
-}
 
 } // namespace
 
@@ -76,79 +47,58 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
-QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& metrics, int width) {
-    if (metrics.horizontalAdvance(name) <= width)
-        return name;
-    const QString ellipsis(QChar(0x2026));
-    const int room = width - metrics.horizontalAdvance(ellipsis);
-    if (room < 0)
-        return {};
-    // Where a character (with its accents, or both halves of a pair) begins, but for those within a run of
-    // digits: the only places to cut. A piece of a number ("IMG202…55.png") would read as another number.
-    QList<qsizetype> characterStarts;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, name);
-    for (qsizetype at = 0; at >= 0; at = characters.toNextBoundary())
-        characterStarts.append(at);
-    QList<qsizetype> cuts;
-    for (qsizetype i = 0; i < characterStarts.size(); ++i) {
-        if (i == 0 || !digitAt(name, characterStarts[i - 1]) || !digitAt(name, characterStarts[i]))
-            cuts.append(characterStarts[i]);
-    }
-    // A few characters of the start say what a file is; its number and extension tell it from its neighbours.
-    // The start is planned to keep the whole number those few characters reach into ("IMG20240517143255…"), or,
-    // where it cannot keep that much, the characters before the number ("IMG….png").
-    const auto startOf = [&](qsizetype count, bool wholeNumber) {
-        const qsizetype end = characterStarts[std::min<qsizetype>(count, characterStarts.size() - 1)];
-        return wholeNumber ? *std::lower_bound(cuts.cbegin(), cuts.cend(), end)
-                           : *std::prev(std::upper_bound(cuts.cbegin(), cuts.cend(), end));
-    };
-    const auto inTwoThirds = [&](qsizetype at) { return metrics.horizontalAdvance(name.mid(at)) <= 2 * room / 3; };
-    const auto fitsBeside = [&](qsizetype start, qsizetype at) {
-        return metrics.horizontalAdvance(name.left(start) + ellipsis + name.mid(at)) <= width;
-    };
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const auto number = std::lower_bound(cuts.cbegin(), cuts.cend(), numberAndExtension(name));
-    struct Shown {
-        qsizetype startLength;
-        qsizetype endAt;
-    };
-    const auto plan = [&](qsizetype fewCharacters, qsizetype besideNumber) -> Shown {
-        // The end first: two thirds of the room at most, and no more than leaves the start a few characters (in
-        // a narrow cell, less, or nothing); more when that keeps the number and the extension whole beside a few
-        // (if fewer) characters of the start. Then the start, in what is left.
-        auto endAt = std::partition_point(cuts.cbegin(), cuts.cend(), [&](qsizetype at) {
-            return !(inTwoThirds(at) && fitsBeside(fewCharacters, at));
-        });
-        // A piece of the extension says nothing the start could not say better: the end shows the extension
-        // whole, or nothing.
-        if (endAt == cuts.cend() || (dot > 0 && *endAt > dot))
-            endAt = std::prev(cuts.cend());
-        if (number < endAt && *number >= besideNumber && fitsBeside(besideNumber, *number))
-            endAt = number;
-        // Nor a piece of the last part, the word or number that tells the file from its neighbours.
-        if (dot > 0 && *number > 0 && number < endAt && *endAt < dot)
-            endAt = std::prev(cuts.cend());
-        const QString end = name.mid(*endAt);
-        // The start stops before the extension, which it would show a piece of at best.
-        const auto startEnd = dot > 0 ? std::min(endAt, std::upper_bound(cuts.cbegin(), cuts.cend(), dot)) : endAt;
-        const auto afterStart = std::partition_point(cuts.cbegin(), startEnd, [&](qsizetype at) {
-            return metrics.horizontalAdvance(name.left(at) + ellipsis + end) <= width;
-        });
-        const qsizetype startLength = afterStart == cuts.cbegin() ? 0 : *std::prev(afterStart);
-        // A start that stops before a number it has no room for leaves room the extension may take.
-        if (end.isEmpty() && dot > 0 && fitsBeside(startLength, dot))
-            return {startLength, dot};
-        return {startLength, *endAt};
-    };
-    const qsizetype fewWithNumber = startOf(kStartKept, true);
-    Shown shown = plan(fewWithNumber, startOf(kStartBesideNumber, true));
-    if (shown.startLength < fewWithNumber && fewWithNumber != startOf(kStartKept, false))
-        shown = plan(startOf(kStartKept, false), startOf(kStartBesideNumber, false));
-    return name.left(shown.startLength) + ellipsis + name.mid(shown.endAt);
+QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& metrics, int width,
+                                    NameDistinction distinction) {
+    return shortenName(name, metrics, width, distinction);
 }
 
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {}
+    : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {
+    // Rows that come, go or are read anew may change what tells a name apart; a row whose entry changed does
+    // only when its name did (a finished job leaves it as it was).
+    const auto forget = [this] { m_names.clear(); };
+    connect(&model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(&model, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(&model, &QAbstractItemModel::modelReset, this, forget);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                forgetNamesIfChanged(topLeft.row(), bottomRight.row());
+            });
+}
+
+void NameCellDelegate::forgetNamesIfChanged(int first, int last) {
+    for (int row = std::max(first, 0); row <= last && row < m_names.size(); ++row) {
+        const FileItem* item = m_model.entry(row);
+        if (!item || item->name != m_names[row]) {
+            m_names.clear();
+            return;
+        }
+    }
+}
+
+NameDistinction NameCellDelegate::distinctionOf(int row) const {
+    if (m_names.size() != m_model.rowCount()) {
+        m_names.clear();
+        m_names.reserve(m_model.rowCount());
+        for (int i = 0; i < m_model.rowCount(); ++i)
+            m_names.append(m_model.entry(i)->name);
+        m_distinctions = nameDistinctions(m_names);
+    }
+    return row >= 0 && row < m_distinctions.size() ? m_distinctions[row] : NameDistinction{};
+}
+
+int NameCellDelegate::textWidth(int cellWidth) {
+    return cellWidth - 2 * kHorizontalPadding - nameSymbolSide() - kSymbolSpacing;
+}
+
+QString NameCellDelegate::shownName(int row, const QFontMetrics& metrics, int width) const {
+    const FileItem* item = m_model.entry(row);
+    if (!item)
+        return {};
+    return shortenName(item->name, metrics, width, distinctionOf(row));
+}
 
 void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     paintCellBackground(painter, option, index);
@@ -158,17 +108,17 @@ void NameCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     const QRect content = option.rect.adjusted(kHorizontalPadding, kCellVerticalPadding, -kHorizontalPadding,
                                                -kCellVerticalPadding);
-    const int iconSide = QFontMetrics(textStyles::scaled(16)).height();
+    const int iconSide = nameSymbolSide();
     const QRect iconRect(content.left(), content.center().y() - iconSide / 2 + 1, iconSide, iconSide);
     SymbolIcons::icon(m_symbol(*item), colors::accent()).paint(painter, iconRect);
 
     const QFont font = textStyles::body();
     painter->setFont(font);
     painter->setPen(textColour(option));
-    const QRect textRect(iconRect.right() + 1 + 10, content.top(), content.right() - iconRect.right() - 10,
+    const QRect textRect(iconRect.right() + 1 + kSymbolSpacing, content.top(), textWidth(option.rect.width()),
                          content.height());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      shortened(item->name, QFontMetrics(font), textRect.width()));
+                      shownName(index.row(), QFontMetrics(font), textRect.width()));
     painter->restore();
 }
 
@@ -176,9 +126,10 @@ QSize NameCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     static_cast<void>(option);
     const FileItem* item = m_model.entry(index);
     const QFontMetrics metrics(textStyles::body());
-    const int iconSide = QFontMetrics(textStyles::scaled(16)).height();
+    const int iconSide = nameSymbolSide();
     const int width = item ? metrics.horizontalAdvance(item->name) : 0;
-    return {2 * kHorizontalPadding + iconSide + 10 + width, std::max(iconSide, metrics.height()) + 2 * kCellVerticalPadding};
+    return {2 * kHorizontalPadding + iconSide + kSymbolSpacing + width,
+            std::max(iconSide, metrics.height()) + 2 * kCellVerticalPadding};
 }
 
 TwoLineCellDelegate::TwoLineCellDelegate(DetailLook detail, QObject* parent)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "screens/frame/NameShortening.h"
 #include "workflows/FileItem.h"
 
 #include <QColor>
@@ -24,7 +25,8 @@ inline constexpr int kCellVerticalPadding = 4;
 void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
 // The name cell: a symbol in the accent colour, then the entry's name on one line, shortened in the middle when
-// it does not fit (the cell's tooltip holds the whole name).
+// it does not fit (the cell's tooltip holds the whole name). A shortened name reads differently from every other
+// name of the list where the width allows: it shows more of what tells it apart.
 class NameCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -34,17 +36,23 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The name as the cell shows it in `width`: whole when it fits, otherwise its start, an ellipsis and its end.
-    // The start keeps a few characters first; the end gets up to two thirds of the room beside them, and more to
-    // keep its number and extension whole (what tells generated files apart) where they fit beside three
-    // characters of the start. In a narrow cell the end gets less: never a piece of the last part or of the
-    // extension, rather nothing; nor does the start show a piece of the extension. A run of digits, in the start
-    // as in the end, is shown whole or not at all, and characters are never split.
-    static QString shortened(const QString& name, const QFontMetrics& metrics, int width);
+    // The name as the cell shows it in `width` (see shortenName).
+    static QString shortened(const QString& name, const QFontMetrics& metrics, int width,
+                             NameDistinction distinction = {});
+    // The room a cell `cellWidth` wide leaves its name beside the symbol.
+    static int textWidth(int cellWidth);
+    // The name of a row as the cell shows it in `width`, told apart from the other names of the list.
+    QString shownName(int row, const QFontMetrics& metrics, int width) const;
 
 private:
+    // What tells the row's name from the others, worked out again once the list's names have changed.
+    NameDistinction distinctionOf(int row) const;
+    void forgetNamesIfChanged(int first, int last);
+
     const FileTableModel& m_model;
     SymbolOf m_symbol;
+    mutable QStringList m_names; // the names the distinctions were worked out for, by row; empty: not yet
+    mutable QList<NameDistinction> m_distinctions;
 };
 
 // A cell of two lines: the display text in monospaced body type, and under it, when the model gives one,

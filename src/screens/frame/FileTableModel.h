@@ -36,6 +36,9 @@ struct FileColumnTexts {
     // The column shares the room the other columns leave with the name, in equal parts (a second name beside
     // the first); idealWidth is not used. Dragged by the user, it keeps its width and the name takes the rest.
     bool sharesNameRoom = false;
+    // What the cell shows beside its text (a leading symbol), for a column that shares the name's room: the
+    // columns that share it get equal room for their texts, so that a symbol costs its own column only.
+    int besideText = 0;
 };
 
 // A tool's file list as a table, one row per entry, rows keyed by the entry's id. The adapter keeps its own

@@ -526,10 +526,17 @@ void FileTableView::fitColumns() {
         deficit -= gives;
         slack -= canGive;
     }
-    const int rest = room - others;
+    // Each name's text gets an equal part of what is left beside the symbols the names show.
+    const auto besideText = [this](int column) {
+        return m_model.columns()[std::size_t(column)].besideText;
+    };
+    int texts = room - others;
+    for (const int column : sharers)
+        texts -= besideText(column);
     for (int i = 0; i < names; ++i) {
-        const int share = rest / names + (i < rest % names ? 1 : 0);
-        widths[std::size_t(sharers[std::size_t(i)])] = std::max(kNarrowestNameWidth, share);
+        const int column = sharers[std::size_t(i)];
+        const int share = texts / names + (i < texts % names ? 1 : 0) + besideText(column);
+        widths[std::size_t(column)] = std::max(kNarrowestNameWidth, share);
     }
     m_fitting = true;
     for (int column = 0; column < count; ++column) {

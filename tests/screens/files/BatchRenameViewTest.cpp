@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using kv::BatchRenameView;
 using kv::BatchRenameViewModel;
@@ -714,20 +715,22 @@ TEST_F(BatchRenameScreenInWindow, LongNamesWrapInsideTheirCells) {
         return screen->table()->rowHeight(0) > screen->table()->rowHeight(1);
     }));
     kv::FileTableView* table = screen->table();
+    std::vector<qreal> textWidths;
     for (int column : {int(BatchRenameView::NameColumn), int(BatchRenameView::NewNameColumn)}) {
         const QModelIndex index = screen->tableModel().index(0, column);
         auto* delegate = qobject_cast<kv::renameui::WrappedNameDelegate*>(table->itemDelegateForColumn(column));
         ASSERT_NE(delegate, nullptr);
         const QRect cell = table->visualRect(index);
         const QRectF text = delegate->textRect(cell, index);
+        textWidths.push_back(text.width());
         EXPECT_GE(table->columnWidth(column), 120) << column;
         EXPECT_LE(kv::renameui::wrappedHeight(index.data().toString(), kv::textStyles::body(), text.width()),
                   text.height() + 0.5)
             << column;
         EXPECT_LE(cell.right(), table->viewport()->width()) << column; // no sideways scrolling
     }
-    // Both names share the room.
-    EXPECT_NEAR(table->columnWidth(BatchRenameView::NameColumn), table->columnWidth(BatchRenameView::NewNameColumn), 1);
+    // Both names share the room: the name's symbol takes its part from the name's column only.
+    EXPECT_NEAR(textWidths[0], textWidths[1], 1);
 }
 
 // In the field being typed in, Ctrl+V pastes text. A click on the list takes the keyboard, as in the other

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "screens/frame/FileCells.h"
+#include "screens/frame/FileTableModel.h"
+#include "support/NumberedNames.h"
 #include "widgets/Appearance.h"
 
 #include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -14,12 +17,17 @@ using kv::NameCellDelegate;
 
 const QChar kEllipsis(0x2026);
 
+// Whether `name` cut at `at` leaves a piece of a number on either side.
+bool endsInsideNumber(const QString& name, qsizetype at) {
+    return at > 0 && at < name.size() && name.at(at - 1).isDigit() && name.at(at).isDigit();
+}
+
 // A name that does not fit its cell loses its middle, never its end first. Its number and extension stay whole
 // while the start keeps a few characters beside them (three at least); where they would leave the start less, the
-// start keeps more and the end gives way, and in a cell too narrow for a few characters either side the start has the larger
-// share, or all of it: the end shows the whole extension or nothing. A run of digits anywhere, in the start as in
-// the end, is shown whole or not at all: a piece of it would read as another number. What is shown always fits,
-// on one line, and never splits a character.
+// start keeps more and the end gives way, and in a cell too narrow for a few characters either side the start has
+// the larger share, or all of it: the end shows the whole extension or nothing. A run of digits in the start is
+// shown whole or not at all (a piece of it would read as another number); the end may begin inside one, showing
+// that number's end. What is shown always fits, on one line, and never splits a character.
 TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
     const QFontMetrics metrics(kv::textStyles::body());
     const auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
@@ -54,9 +62,10 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         {accented, width(accented) / 2, ""},
         {accented, width(accented) / 3, ""},
         // Numbers with no separator before them, and cuts that would land within a number at either side.
-        {"IMG20240517143255.png", width("IMG202…55.png"), ".png", "IMG"},
-        {"IMG20240517143255.png", width("IMG20240517143255…") + 1, "", "IMG20240517143255"},
-        {"x_1234567890123.png", width("x_1234….png"), ".png", "x_"},
+        {"IMG20240517143255.png", width("IMG202…55.png"), "55.png", "IMG"},
+        // The end of a long number, rather than its start: what tells camera names apart.
+        {"IMG20240517143255.png", width("IMG20240517143255…") + 1, "17143255.png", "IMG…"},
+        {"x_1234567890123.png", width("x_1234….png"), "23.png", "x_…"},
         {"banner-hero-v2-2048x1024-0099.png", width("ban…48x1024-0099.png"), "-0099.png", "ban"},
         {"IMG_20240517_143255.jpg", width("IMG_2…43255.jpg") + 2, "143255.jpg", "IMG"},
         {"Scan12345678 receipts and invoices.pdf", width("Scan1234…ces.pdf"), "", "Scan"},
@@ -106,12 +115,8 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
             EXPECT_TRUE(end.isEmpty() || end.size() >= c.name.size() - dot) << shown.toStdString();
             EXPECT_LE(start.size(), dot) << shown.toStdString();
         }
-        // Neither side stops or starts within a run of digits.
-        const auto withinDigits = [&c](qsizetype at) {
-            return at > 0 && at < c.name.size() && c.name.at(at - 1).isDigit() && c.name.at(at).isDigit();
-        };
-        EXPECT_FALSE(withinDigits(start.size())) << shown.toStdString() << " ends within a number";
-        EXPECT_FALSE(withinDigits(c.name.size() - end.size())) << shown.toStdString() << " starts within a number";
+        // The start never stops within a run of digits.
+        EXPECT_FALSE(endsInsideNumber(c.name, start.size())) << shown.toStdString() << " ends within a number";
         if (c.startWins) {
             EXPECT_GT(width(start), width(end)) << shown.toStdString();
         }
@@ -120,6 +125,124 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         EXPECT_FALSE(!end.isEmpty() && end.front().category() == QChar::Mark_NonSpacing) << shown.toStdString();
     }
     EXPECT_EQ(NameCellDelegate::shortened("dummy_800x600_1.png", metrics, 0), QString());
+}
+
+// The forty names, and one of them twice, as a list may hold a file twice.
+QStringList cameraAndNumberedNames() {
+    QStringList names = kv::test::cameraAndNumberedNames();
+    names << names.first();
+    return names;
+}
+
+// Each name's distinction is the shortest end (or start) that no other, different name shares: one character
+// less is shared with some other name. Equal names are not told apart; a name alone has nothing to tell.
+TEST(NameCell, ADistinctionIsTheLeastThatNoOtherNameShares) {
+    const QStringList lists[] = {
+        cameraAndNumberedNames(),
+        {"a.png", "ba.png", "a.png", "a.jpg", "scan_0001.png", "scan_0001.png.png", "Scan_0001.png"},
+        {"same.png", "same.png"},
+        {"alone.png"},
+    };
+    for (const QStringList& names : lists) {
+        const QList<kv::NameDistinction> distinctions = kv::nameDistinctions(names);
+        ASSERT_EQ(distinctions.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const auto [endLength, startLength] = distinctions[i];
+            bool endShared = false;      // one character less of the end is another name's end
+            bool startShared = false;
+            bool othersDiffer = false;
+            for (qsizetype j = 0; j < names.size(); ++j) {
+                if (names[j] == names[i])
+                    continue;
+                othersDiffer = true;
+                EXPECT_FALSE(endLength <= names[i].size() && names[j].endsWith(names[i].right(endLength)))
+                    << names[j].toStdString() << " shares the end";
+                EXPECT_FALSE(startLength <= names[i].size() && names[j].startsWith(names[i].left(startLength)))
+                    << names[j].toStdString() << " shares the start";
+                endShared = endShared || names[j].endsWith(names[i].right(endLength - 1));
+                startShared = startShared || names[j].startsWith(names[i].left(startLength - 1));
+            }
+            if (othersDiffer) {
+                EXPECT_TRUE(endShared && startShared) << "more than tells the name apart";
+            } else {
+                EXPECT_EQ(endLength, 0);
+                EXPECT_EQ(startLength, 0);
+            }
+        }
+    }
+}
+
+// In every width from a name cell of 100 pixels (a little less than the converter's name gets in the smallest
+// window, beside its format, size, state and buttons) to the widest name, no two different names of a list read
+// the same, and no start stops inside a number ("IMG202…", "x_1234…" would read as other numbers). Told no
+// distinctions, the four kinds of names read alike in a narrow cell: the list is what tells them apart.
+TEST(NameCell, DifferentNamesOfAListReadDifferently) {
+    const QFontMetrics metrics(kv::textStyles::body());
+    const QStringList names = cameraAndNumberedNames();
+    const QList<kv::NameDistinction> distinctions = kv::nameDistinctions(names);
+    int widest = 0;
+    for (const QString& name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    bool aloneReadAlike = false;
+    for (int width = NameCellDelegate::textWidth(100); width <= widest; ++width) {
+        SCOPED_TRACE("in " + std::to_string(width));
+        std::set<QString> shown;
+        std::set<QString> shownAlone;
+        for (qsizetype i = 0; i + 1 < names.size(); ++i) { // the last name is the first one again
+            const QString text = NameCellDelegate::shortened(names[i], metrics, width, distinctions[i]);
+            EXPECT_TRUE(shown.insert(text).second) << text.toStdString() << " reads like another name";
+            EXPECT_LE(metrics.horizontalAdvance(text), width) << text.toStdString();
+            const qsizetype mark = text.indexOf(kEllipsis);
+            if (mark >= 0) {
+                EXPECT_TRUE(names[i].startsWith(text.left(mark)) && names[i].endsWith(text.mid(mark + 1)));
+                EXPECT_FALSE(endsInsideNumber(names[i], mark)) << text.toStdString() << " ends within a number";
+            }
+            aloneReadAlike = !shownAlone.insert(NameCellDelegate::shortened(names[i], metrics, width)).second
+                             || aloneReadAlike;
+        }
+        EXPECT_EQ(NameCellDelegate::shortened(names.last(), metrics, width, distinctions.last()),
+                  NameCellDelegate::shortened(names.first(), metrics, width, distinctions.first()))
+            << "equal names read the same";
+    }
+    EXPECT_TRUE(aloneReadAlike) << "the names are told apart without their list: the list shows nothing";
+}
+
+// The cell follows its list: a name that arrives beside another and reads like it makes both show what tells them
+// apart; when it leaves, or is renamed to something else, the first name reads as it did alone. A job that
+// finishes changes nothing.
+TEST(NameCell, TheCellTellsNamesApartAsTheListChanges) {
+    const QFontMetrics metrics(kv::textStyles::body());
+    const QString first = QStringLiteral("banner-hero-v2-2048x1024-0001.png");
+    const QString twin = QStringLiteral("banner-hero-v3-2048x1024-0001.png");
+    const int width = metrics.horizontalAdvance(QStringLiteral("banner-hero-v2-204…"));
+    QList<kv::FileItem> list{kv::FileItem::forFile(QStringLiteral("/a/") + first, 1)};
+    kv::FileTableModel model([&list] { return list; },
+                             {{"table_column_name", 200, [](const kv::FileItem& item) { return item.name; }, {}, {}}});
+    const NameCellDelegate cell(model, [](const kv::FileItem&) { return QStringLiteral("photo.fill"); });
+    const QString alone = cell.shownName(0, metrics, width);
+    ASSERT_EQ(alone, NameCellDelegate::shortened(first, metrics, width));
+    ASSERT_EQ(alone, NameCellDelegate::shortened(twin, metrics, width).replace(QStringLiteral("v3"), QStringLiteral("v2")))
+        << "the two names read alike on their own";
+
+    list.append(kv::FileItem::forFile(QStringLiteral("/a/") + twin, 1));
+    model.refreshAppended();
+    EXPECT_TRUE(cell.shownName(0, metrics, width).startsWith(QStringLiteral("banner-hero-v2")));
+    EXPECT_TRUE(cell.shownName(1, metrics, width).startsWith(QStringLiteral("banner-hero-v3")));
+
+    list[1].status = kv::ProcessingStatus::completed();
+    model.refreshRow(1);
+    EXPECT_TRUE(cell.shownName(1, metrics, width).startsWith(QStringLiteral("banner-hero-v3")));
+
+    list[1].name = QStringLiteral("other.png");
+    model.refreshRow(1);
+    EXPECT_EQ(cell.shownName(0, metrics, width), alone);
+
+    list[1].name = twin;
+    model.refreshRow(1);
+    list.removeLast();
+    model.refresh();
+    EXPECT_EQ(cell.shownName(0, metrics, width), alone);
 }
 
 } // namespace

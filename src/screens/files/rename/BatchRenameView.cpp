@@ -68,6 +68,8 @@ FileListScreen::Config BatchRenameView::makeConfig(BatchRenameViewModel& model, 
     Column name;
     name.texts.headerKey = QT_TRID_NOOP("table_column_name");
     name.texts.text = [](const FileItem& item) { return shownName(item.name); };
+    // The symbol takes its room from this column only: both names get as much room for their lines.
+    name.texts.besideText = renameui::WrappedNameDelegate::leadingSymbolWidth();
     name.delegate = [](const FileTableModel& table, QObject* parent) -> QAbstractItemDelegate* {
         renameui::WrappedNameDelegate::Look look;
         look.leadingSymbol = [&table](const QModelIndex& index) {

@@ -202,8 +202,10 @@ WrappedNameDelegate::WrappedNameDelegate(const QHeaderView& header, Look look, Q
 int WrappedNameDelegate::leadingWidth(const QModelIndex& index) const {
     if (!m_look.leadingSymbol || m_look.leadingSymbol(index).isEmpty())
         return 0;
-    return symbolSide() + kSymbolSpacing;
+    return leadingSymbolWidth();
 }
+
+int WrappedNameDelegate::leadingSymbolWidth() { return symbolSide() + kSymbolSpacing; }
 
 int WrappedNameDelegate::trailingWidth(const QModelIndex& index) const {
     return m_look.warning && m_look.warning(index) ? warningSide() + kWarningSpacing : 0;

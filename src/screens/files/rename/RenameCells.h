@@ -68,6 +68,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The room a leading symbol takes beside the name.
+    static int leadingSymbolWidth();
     // Where the name is laid out in a cell of the given rectangle.
     QRectF textRect(const QRect& cell, const QModelIndex& index) const;
 
