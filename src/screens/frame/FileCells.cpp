@@ -47,11 +47,6 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
 }
 
-QString NameCellDelegate::shortened(const QString& name, const QFontMetrics& metrics, int width,
-                                    NameDistinction distinction) {
-    return shortenName(name, metrics, width, distinction);
-}
-
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {
     // Rows that come, go or are read anew may change what tells a name apart; a row whose entry changed does

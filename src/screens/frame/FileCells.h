@@ -36,9 +36,6 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The name as the cell shows it in `width` (see shortenName).
-    static QString shortened(const QString& name, const QFontMetrics& metrics, int width,
-                             NameDistinction distinction = {});
     // The room a cell `cellWidth` wide leaves its name beside the symbol.
     static int textWidth(int cellWidth);
     // The name of a row as the cell shows it in `width`, told apart from the other names of the list.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "screens/frame/FileCells.h"
 #include "screens/frame/FileTableModel.h"
+#include "screens/frame/NameShortening.h"
 #include "support/NumberedNames.h"
 #include "widgets/Appearance.h"
 
@@ -92,7 +93,7 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " in " + std::to_string(c.width));
-        const QString shown = NameCellDelegate::shortened(c.name, metrics, c.width);
+        const QString shown = kv::shortenName(c.name, metrics, c.width);
         EXPECT_LE(width(shown), std::max(c.width, 0)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
         if (!c.keeps.isEmpty()) {
@@ -124,7 +125,7 @@ TEST(NameCell, ALongNameLosesItsMiddleAndKeepsItsEnd) {
         EXPECT_TRUE(start.isValidUtf16() && end.isValidUtf16()) << shown.toStdString();
         EXPECT_FALSE(!end.isEmpty() && end.front().category() == QChar::Mark_NonSpacing) << shown.toStdString();
     }
-    EXPECT_EQ(NameCellDelegate::shortened("dummy_800x600_1.png", metrics, 0), QString());
+    EXPECT_EQ(kv::shortenName("dummy_800x600_1.png", metrics, 0), QString());
 }
 
 // The forty names, and one of them twice, as a list may hold a file twice.
@@ -190,7 +191,7 @@ TEST(NameCell, DifferentNamesOfAListReadDifferently) {
         std::set<QString> shown;
         std::set<QString> shownAlone;
         for (qsizetype i = 0; i + 1 < names.size(); ++i) { // the last name is the first one again
-            const QString text = NameCellDelegate::shortened(names[i], metrics, width, distinctions[i]);
+            const QString text = kv::shortenName(names[i], metrics, width, distinctions[i]);
             EXPECT_TRUE(shown.insert(text).second) << text.toStdString() << " reads like another name";
             EXPECT_LE(metrics.horizontalAdvance(text), width) << text.toStdString();
             const qsizetype mark = text.indexOf(kEllipsis);
@@ -198,11 +199,11 @@ TEST(NameCell, DifferentNamesOfAListReadDifferently) {
                 EXPECT_TRUE(names[i].startsWith(text.left(mark)) && names[i].endsWith(text.mid(mark + 1)));
                 EXPECT_FALSE(endsInsideNumber(names[i], mark)) << text.toStdString() << " ends within a number";
             }
-            aloneReadAlike = !shownAlone.insert(NameCellDelegate::shortened(names[i], metrics, width)).second
+            aloneReadAlike = !shownAlone.insert(kv::shortenName(names[i], metrics, width)).second
                              || aloneReadAlike;
         }
-        EXPECT_EQ(NameCellDelegate::shortened(names.last(), metrics, width, distinctions.last()),
-                  NameCellDelegate::shortened(names.first(), metrics, width, distinctions.first()))
+        EXPECT_EQ(kv::shortenName(names.last(), metrics, width, distinctions.last()),
+                  kv::shortenName(names.first(), metrics, width, distinctions.first()))
             << "equal names read the same";
     }
     EXPECT_TRUE(aloneReadAlike) << "the names are told apart without their list: the list shows nothing";
@@ -221,8 +222,8 @@ TEST(NameCell, TheCellTellsNamesApartAsTheListChanges) {
                              {{"table_column_name", 200, [](const kv::FileItem& item) { return item.name; }, {}, {}}});
     const NameCellDelegate cell(model, [](const kv::FileItem&) { return QStringLiteral("photo.fill"); });
     const QString alone = cell.shownName(0, metrics, width);
-    ASSERT_EQ(alone, NameCellDelegate::shortened(first, metrics, width));
-    ASSERT_EQ(alone, NameCellDelegate::shortened(twin, metrics, width).replace(QStringLiteral("v3"), QStringLiteral("v2")))
+    ASSERT_EQ(alone, kv::shortenName(first, metrics, width));
+    ASSERT_EQ(alone, kv::shortenName(twin, metrics, width).replace(QStringLiteral("v3"), QStringLiteral("v2")))
         << "the two names read alike on their own";
 
     list.append(kv::FileItem::forFile(QStringLiteral("/a/") + twin, 1));
