@@ -24,6 +24,8 @@ packages=(
   # clang checks that the fake-data library is standard C++ that another compiler takes too)
   libgtest-dev libgmock-dev libbenchmark-dev clang xvfb xauth unzip qpdf poppler-utils dbus-daemon
   libheif-examples libtiff-tools webp libjpeg-turbo-progs librsvg2-bin
+  # an exFAT drive through FUSE, for the tests of writing where there are no hard links
+  exfat-fuse exfatprogs
 )
 
 # Only for the comparisons with other programs under bench/: `scripts/bootstrap.sh --bench`.

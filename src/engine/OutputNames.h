@@ -14,7 +14,8 @@ namespace kv {
 // Outputs never replace a file the user did not ask to replace. A planned output name is taken when nothing
 // is there, or when what is there is `previous`, the same entry's earlier output (a re-run updates it in
 // place); otherwise the first free numbered name: "sunset.webp", "sunset 2.webp", "sunset 3.webp", ...
-// Placing is exclusive (no-replace rename), so jobs running at once never take the same name.
+// Placing is exclusive (a no-replace rename, or a rename over a reservation of the name where a drive has
+// neither that nor hard links), so jobs running at once never take the same name.
 
 // The n-th candidate for `path` (n = 1 is the path itself): " n" before the last extension.
 QString numberedPath(const QString& path, int n);

@@ -57,10 +57,14 @@ QByteArray readAll(int fd) {
     }
 }
 
-// What a record still notes: each temporary made and not struck off, with what it was when made. A torn last
-// line (the process was killed while writing it) is passed over.
-QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
-    QHash<QByteArray, Identity> noted;
+// What a record still notes: each temporary made and not struck off, with what it was when made, and each name
+// reserved and not struck off. A torn last line (the process was killed while writing it) is passed over.
+struct Note {
+    Identity identity;
+    std::optional<Reservation> reservation;
+};
+QHash<QByteArray, Note> notedIn(const QByteArray& record) {
+    QHash<QByteArray, Note> noted;
     for (const QByteArray& text : record.split('\n')) {
         const QList<QByteArray> fields = text.split(' ');
         if (fields.size() < 2)
@@ -69,11 +73,14 @@ QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
         if (path.isEmpty() || !path.startsWith('/'))
             continue;
         if (fields[0] == "+" && fields.size() == 2) {
-            noted.insert(path, std::nullopt);
+            noted.insert(path, Note{});
         } else if (fields[0] == "=" && fields.size() == 6) {
             const Identity identity = FileIdentity::fromText(fields.mid(1, 4).join(' '));
             if (identity && noted.contains(path))
-                noted.insert(path, identity);
+                noted[path].identity = identity;
+        } else if (fields[0] == "r" && fields.size() == 7) {
+            if (const std::optional<Reservation> reservation = Reservation::fromText(fields.mid(1, 5).join(' ')))
+                noted.insert(path, Note{reservation->identity, reservation});
         } else if (fields[0] == "-" && fields.size() == 2) {
             noted.remove(path);
         }
@@ -83,8 +90,9 @@ QHash<QByteArray, Identity> notedIn(const QByteArray& record) {
 
 // The kinds of temporaries a process makes, told by where they are and how they are named: a hidden file beside
 // its destination, "." and the name it grows into, ".kv-" and six letters or digits (SafeWrite, StreamingFile,
-// a list's store); a private job folder in the temporary folder, "kestrovane-", its purpose, "-" and six.
-enum class Shape { None, HiddenFile, JobFolder };
+// a list's store); a private job folder in the temporary folder, "kestrovane-", its purpose, "-" and six. A
+// reserved name has the user's own name, and goes only while it is the very empty file that was made.
+enum class Shape { None, HiddenFile, JobFolder, Reservation };
 
 bool endsInRandomLetters(const QByteArray& name, const QByteArray& before) {
     constexpr qsizetype letters = 6;
@@ -139,7 +147,8 @@ enum class Outcome {
 // Removes the temporary when it is still the very file or folder that was made, and shaped like ours. A folder
 // whose process died between making it and noting what it is can only be told by its name: it goes only if it
 // is empty (rmdir takes nothing else), so nothing in it can be lost.
-Outcome removeIfSame(const QByteArray& path, const Identity& identity, Shape shape) {
+Outcome removeIfSame(const QByteArray& path, const Note& note, Shape shape) {
+    const Identity& identity = note.identity;
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
         if (errno != ENOENT)
@@ -158,6 +167,11 @@ Outcome removeIfSame(const QByteArray& path, const Identity& identity, Shape sha
             return Outcome::Removed;
         return Outcome::Settled;
     }
+    if (shape == Shape::Reservation) {
+        if (!note.reservation || !note.reservation->isStillAt(path))
+            return Outcome::Settled; // renamed over by the finished file, or somebody's file now
+        return ::unlink(path.constData()) == 0 ? Outcome::Removed : Outcome::TryLater;
+    }
     if (FileIdentity::at(path) != identity)
         return Outcome::Settled; // another file took the name since
     if (shape == Shape::JobFolder && S_ISDIR(info.st_mode)) {
@@ -171,10 +185,12 @@ Outcome removeIfSame(const QByteArray& path, const Identity& identity, Shape sha
 }
 
 // The record's lines for temporaries kept for a later start.
-QByteArray recordLines(const QByteArray& path, const Identity& identity) {
+QByteArray recordLines(const QByteArray& path, const Note& note) {
+    if (note.reservation)
+        return "r " + note.reservation->text() + ' ' + path.toHex() + '\n';
     QByteArray lines = "+ " + path.toHex() + '\n';
-    if (identity)
-        lines += "= " + identity->text() + ' ' + path.toHex() + '\n';
+    if (note.identity)
+        lines += "= " + note.identity->text() + ' ' + path.toHex() + '\n';
     return lines;
 }
 
@@ -220,11 +236,13 @@ QStringList removeAbandoned(const QString& folder) {
         }
         // Only a path shaped like one of ours, taken as written with its ".." steps resolved, is ever touched:
         // a record names what its process made, and nothing else can be trusted to be ours.
-        const QHash<QByteArray, Identity> noted = notedIn(readAll(fd));
+        const QHash<QByteArray, Note> noted = notedIn(readAll(fd));
         QByteArray kept;
         for (auto it = noted.cbegin(); it != noted.cend(); ++it) {
             const std::optional<QByteArray> clean = normalised(it.key());
-            const Shape shape = clean ? shapeOf(*clean, temporaryFolder) : Shape::None;
+            const Shape shape = !clean                 ? Shape::None
+                                : it.value().reservation ? Shape::Reservation
+                                                         : shapeOf(*clean, temporaryFolder);
             if (shape == Shape::None)
                 continue;
             switch (removeIfSame(*clean, it.value(), shape)) {

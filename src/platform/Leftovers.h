@@ -14,7 +14,9 @@ namespace kv::leftovers {
 // the record goes. Nothing is ever removed by its name alone, so a user's file named like ours stays, and a
 // record still held by a running process (another window of the application, a command) is left alone.
 // Nor is anything removed that is not shaped like one of ours, whatever a record says: a hidden
-// ".<name>.kv-XXXXXX" file, or a "kestrovane-<purpose>-XXXXXX" folder in the temporary folder. A temporary that
+// ".<name>.kv-XXXXXX" file, or a "kestrovane-<purpose>-XXXXXX" folder in the temporary folder; or a name reserved
+// under the user's own name, which goes only while it is still the very empty, unchanged file that was made (a
+// process killed between reserving a name and renaming its finished file over it). A temporary that
 // cannot be reached now (its drive is not mounted) or removed stays noted, so that a later start tries again.
 
 // The folder of the records every Kestrovane process keeps: "Kestrovane/temporaries" in the user's data folder.

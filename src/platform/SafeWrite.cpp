@@ -84,8 +84,46 @@ private:
     QByteArray m_path;
 };
 
-int renameNoReplace(const char* from, const char* to) {
-    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+[[noreturn]] void failMove(const QString& from, const QString& to, int error) {
+    throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to), error);
+}
+
+// Where neither a no-replace rename nor a hard link exists, the name is reserved by creating it, exclusively and
+// empty, and the file is renamed over that reservation: a file that is there is never replaced, and the name
+// never shows anything but nothing, the empty reservation for a moment, or the whole file. Another process
+// could only slip a file in by removing our reservation in the instant before the rename. A kill in between
+// leaves the reservation: noted in the ledger, it goes at the next start while it is still that empty file
+// (Leftovers.h), and the job that made it never reported the name as written.
+void moveOverReservation(const QString& from, const QString& to) {
+    const QString reserved = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
+    const QByteArray reservedBytes = native(reserved);
+    TemporaryLedger& ledger = TemporaryLedger::process();
+    int fd = -1;
+    try {
+        fd = ledger.reserveName(reserved);
+    } catch (const PlatformError& error) {
+        failMove(from, to, error.code());
+    }
+    struct stat ours {};
+    ::fstat(fd, &ours);
+    ::close(fd);
+    const auto stillOurs = [&] {
+        struct stat now {};
+        return ::lstat(reservedBytes.constData(), &now) == 0 && now.st_dev == ours.st_dev
+               && now.st_ino == ours.st_ino && now.st_size == 0;
+    };
+    // Only our reservation goes again, never a file that took its place.
+    const auto fail = [&](int error) {
+        if (stillOurs())
+            ::unlink(reservedBytes.constData());
+        ledger.strikeOff(reserved);
+        failMove(from, to, error);
+    };
+    if (!stillOurs())
+        fail(EEXIST); // somebody took the name meanwhile
+    if (::rename(native(from).constData(), reservedBytes.constData()) != 0)
+        fail(errno);
+    ledger.strikeOff(reserved);
 }
 
 // The finished temporary takes the name `path`, replacing what is there, and leaves the ledger.
@@ -100,17 +138,33 @@ void renameIntoPlace(const QString& temporary, const QString& path, const SafeWr
 }
 
 // The finished temporary takes the name `path` unless that name is taken (EEXIST), and leaves the ledger.
-void placeWithoutReplacing(const QString& temporary, const QString& path) {
+void placeWithoutReplacing(const QString& temporary, const QString& path, const SafeWrite::NoReplaceCalls& calls) {
     TemporaryFile temp(-1, native(temporary)); // removed unless the move takes it
-    SafeWrite::moveNoReplace(temporary, path);
+    try {
+        SafeWrite::moveNoReplace(temporary, path, calls);
+    } catch (const PlatformError& error) {
+        // The cause, naming the user's file rather than the temporary.
+        throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), error.code());
+    }
     TemporaryLedger::process().strikeOff(temporary);
     temp.release();
 }
 
 } // namespace
 
+const SafeWrite::NoReplaceCalls& SafeWrite::NoReplaceCalls::system() {
+    static const NoReplaceCalls calls{
+        [](const char* from, const char* to) {
+            return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+        },
+        [](const char* from, const char* to) { return ::link(from, to); },
+    };
+    return calls;
+}
+
 SafeWrite::SafeWrite() : SafeWrite(WriteFunction(&::write)) {}
-SafeWrite::SafeWrite(WriteFunction write) : m_write(std::move(write)) {}
+SafeWrite::SafeWrite(WriteFunction write) : SafeWrite(std::move(write), NoReplaceCalls::system()) {}
+SafeWrite::SafeWrite(WriteFunction write, NoReplaceCalls calls) : m_write(std::move(write)), m_calls(std::move(calls)) {}
 
 QString SafeWrite::writeTemporaryBeside(const QString& destination, const QByteArray* bytes,
                                          const QString* sourceFile, const QString* modeFrom) const {
@@ -158,7 +212,7 @@ void SafeWrite::writeReplacing(const QString& path, const QByteArray& bytes, con
 }
 
 void SafeWrite::writeNew(const QString& path, const QByteArray& bytes) const {
-    placeWithoutReplacing(writeTemporaryBeside(path, &bytes, nullptr), path);
+    placeWithoutReplacing(writeTemporaryBeside(path, &bytes, nullptr), path, m_calls);
 }
 
 void SafeWrite::commitReplacing(const QString& source, const QString& destination,
@@ -168,15 +222,15 @@ void SafeWrite::commitReplacing(const QString& source, const QString& destinatio
 
 // A prepared file takes its permissions from no file (writeTemporaryBeside finds none at an empty path).
 SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QString& source) const {
-    return PreparedFile(writeTemporaryBeside(destination, nullptr, &source, &noModeSource()));
+    return PreparedFile(writeTemporaryBeside(destination, nullptr, &source, &noModeSource()), m_calls);
 }
 
 SafeWrite::PreparedFile SafeWrite::prepareNew(const QString& destination, const QByteArray& bytes) const {
-    return PreparedFile(writeTemporaryBeside(destination, &bytes, nullptr, &noModeSource()));
+    return PreparedFile(writeTemporaryBeside(destination, &bytes, nullptr, &noModeSource()), m_calls);
 }
 
 SafeWrite::PreparedFile::PreparedFile(PreparedFile&& other) noexcept
-    : m_temporary(std::exchange(other.m_temporary, QString())) {}
+    : m_temporary(std::exchange(other.m_temporary, QString())), m_calls(other.m_calls) {}
 
 SafeWrite::PreparedFile::~PreparedFile() {
     if (m_temporary.isEmpty())
@@ -187,7 +241,7 @@ SafeWrite::PreparedFile::~PreparedFile() {
 
 bool SafeWrite::PreparedFile::placeUnlessTaken(const QString& path) {
     try {
-        moveNoReplace(m_temporary, path);
+        moveNoReplace(m_temporary, path, m_calls);
     } catch (const PlatformError& error) {
         if (error.code() == EEXIST)
             return false;
@@ -216,7 +270,7 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
     }
     struct stat placed {};
     ::stat(native(temp).constData(), &placed);
-    placeWithoutReplacing(temp, out);
+    placeWithoutReplacing(temp, out, m_calls);
     // Takes the new file away again, so that the entry fails whole instead of leaving a second copy beside the
     // original. Only the file placed here.
     const auto takeBackPlaced = [&] {
@@ -241,18 +295,28 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
     }
 }
 
-void SafeWrite::moveNoReplace(const QString& from, const QString& to) {
+void SafeWrite::moveNoReplace(const QString& from, const QString& to, const NoReplaceCalls& calls) {
     const QByteArray src = native(from);
     const QByteArray dst = native(to);
-    if (renameNoReplace(src.constData(), dst.constData()) == 0)
+    if (calls.renameNoReplace(src.constData(), dst.constData()) == 0)
         return;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to), errno);
+    if (!noReplaceRenameMissing(errno))
+        failMove(from, to, errno);
     // No RENAME_NOREPLACE here: link() refuses an existing name just the same.
-    if (::link(src.constData(), dst.constData()) != 0)
-        throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to), errno);
-    ::unlink(src.constData());
+    if (calls.link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return;
+    }
+    if (!hardLinksMissing(errno))
+        failMove(from, to, errno);
+    moveOverReservation(from, to);
 }
+
+bool SafeWrite::noReplaceRenameMissing(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool SafeWrite::hardLinksMissing(int error) { return error == EPERM || error == EMLINK || noReplaceRenameMissing(error); }
 
 void SafeWrite::writeAll(const WriteFunction& write, int fd, const char* data, qint64 size, const QString& path) {
     // A process that is quitting stops writing here, between pieces of even the largest file.

@@ -20,9 +20,17 @@ public:
     // input is removed; it throws to leave that file as it is (the caller's file changed meanwhile, say). The new
     // file then goes.
     using BeforeReplacing = std::function<void()>;
+    // The calls a move without replacing tries first, each returning 0 or -1 with errno as the system's do;
+    // tests substitute ones that refuse the way a drive without them does (FAT and exFAT through FUSE).
+    struct NoReplaceCalls {
+        std::function<int(const char* from, const char* to)> renameNoReplace; // renameat2(RENAME_NOREPLACE)
+        std::function<int(const char* from, const char* to)> link;
+        static const NoReplaceCalls& system();
+    };
 
     SafeWrite();
     explicit SafeWrite(WriteFunction write);
+    SafeWrite(WriteFunction write, NoReplaceCalls calls);
 
     // Writes `bytes` to `path`, replacing whatever file is there in one step; the file keeps its permissions.
     void writeReplacing(const QString& path, const QByteArray& bytes, const BeforeReplacing& check = {}) const;
@@ -46,8 +54,10 @@ public:
 
     private:
         friend class SafeWrite;
-        explicit PreparedFile(QString temporary) : m_temporary(std::move(temporary)) {}
+        PreparedFile(QString temporary, NoReplaceCalls calls)
+            : m_temporary(std::move(temporary)), m_calls(std::move(calls)) {}
         QString m_temporary;
+        NoReplaceCalls m_calls;
     };
     // Prepares the contents of the finished file `source`, or `bytes`, for a new file in `destination`'s folder.
     PreparedFile prepareNew(const QString& destination, const QString& source) const;
@@ -61,9 +71,18 @@ public:
     void replaceInput(const QString& input, const QString& source, const QString& output,
                       const BeforeReplacing& check = {}) const;
 
-    // Renames without replacing: renameat2(RENAME_NOREPLACE), or link + unlink where the file system
-    // lacks it. EEXIST when the target name is taken. Same file system only.
-    static void moveNoReplace(const QString& from, const QString& to);
+    // Renames a file (or link) without replacing: renameat2(RENAME_NOREPLACE); link + unlink where the file
+    // system lacks it; and where it has neither (FAT and exFAT through FUSE), a rename over a reservation of the
+    // name made exclusively (TemporaryLedger::reserveName). EEXIST when the target name is taken. Same file
+    // system only.
+    static void moveNoReplace(const QString& from, const QString& to,
+                              const NoReplaceCalls& calls = NoReplaceCalls::system());
+
+    // Whether renameat2(RENAME_NOREPLACE) failed with `error` because the file system does not offer it (EINVAL
+    // through FUSE), and whether link(2) failed because the file system or the item has no hard links (EPERM on
+    // FAT and exFAT, a folder).
+    static bool noReplaceRenameMissing(int error);
+    static bool hardLinksMissing(int error);
 
     // Creates the folder and any missing parents.
     static void makeFolder(const QString& path);
@@ -82,6 +101,7 @@ private:
                                  const QString* modeFrom = nullptr) const;
 
     WriteFunction m_write;
+    NoReplaceCalls m_calls;
 };
 
 } // namespace kv

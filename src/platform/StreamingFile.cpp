@@ -16,8 +16,8 @@
 
 namespace kv {
 
-StreamingFile::StreamingFile(const QString& folder, WriteFunction write)
-    : m_write(write ? std::move(write) : WriteFunction(&::write)) {
+StreamingFile::StreamingFile(const QString& folder, WriteFunction write, SafeWrite::NoReplaceCalls calls)
+    : m_write(write ? std::move(write) : WriteFunction(&::write)), m_calls(std::move(calls)) {
     // Named like SafeWrite's temporaries and noted in the process's ledger, so that quitting, or a later start
     // after a kill, removes what is left of it.
     m_fd = TemporaryLedger::process().makeFile(QDir(folder).absolutePath(), QStringLiteral(".kestrovane.kv-"),
@@ -61,7 +61,7 @@ bool StreamingFile::placeNew(const QString& path) {
         return false;
     syncOnce();
     try {
-        SafeWrite::moveNoReplace(m_temporaryPath, path);
+        SafeWrite::moveNoReplace(m_temporaryPath, path, m_calls);
     } catch (const PlatformError& error) {
         if (error.code() == EEXIST)
             return false;

@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-
 namespace kv {
 
 // A large new file written in pieces, never held in memory whole: it grows under a hidden temporary name in
@@ -18,8 +17,9 @@ public:
     // The write(2) used for contents; tests substitute one that fails (a full disk, say).
     using WriteFunction = SafeWrite::WriteFunction;
 
-    // Creates the temporary file in `folder` (which must exist).
-    explicit StreamingFile(const QString& folder, WriteFunction write = {});
+    // Creates the temporary file in `folder` (which must exist). `calls` place it (tests substitute them).
+    explicit StreamingFile(const QString& folder, WriteFunction write = {},
+                           SafeWrite::NoReplaceCalls calls = SafeWrite::NoReplaceCalls::system());
     ~StreamingFile();
     StreamingFile(const StreamingFile&) = delete;
     StreamingFile& operator=(const StreamingFile&) = delete;
@@ -44,6 +44,7 @@ private:
     void syncOnce();
 
     WriteFunction m_write;
+    SafeWrite::NoReplaceCalls m_calls;
     QString m_temporaryPath;
     int m_fd = -1;
     qint64 m_position = 0;

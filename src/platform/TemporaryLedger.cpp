@@ -4,6 +4,7 @@
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
 #include "platform/Quitting.h"
+#include "platform/SafeWrite.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -149,6 +150,47 @@ std::optional<FileIdentity> FileIdentity::fromText(const QByteArray& text) {
     return identity;
 }
 
+std::optional<Reservation> Reservation::of(int fd) {
+    const std::optional<FileIdentity> identity = FileIdentity::of(fd);
+    struct stat info {};
+    if (!identity || ::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return Reservation{*identity, info.st_mtim.tv_sec, quint32(info.st_mtim.tv_nsec)};
+}
+
+QByteArray Reservation::text() const {
+    return identity.text() + ' ' + QByteArray::number(modifiedSeconds) + '.' + QByteArray::number(modifiedNanoseconds);
+}
+
+std::optional<Reservation> Reservation::fromText(const QByteArray& text) {
+    const qsizetype space = text.lastIndexOf(' ');
+    const std::optional<FileIdentity> identity = FileIdentity::fromText(text.left(space));
+    const QList<QByteArray> modified = text.mid(space + 1).split('.');
+    if (space < 0 || !identity || modified.size() != 2)
+        return std::nullopt;
+    bool ok[2] = {};
+    Reservation reservation{*identity, modified[0].toLongLong(&ok[0]), modified[1].toUInt(&ok[1])};
+    if (!(ok[0] && ok[1]))
+        return std::nullopt;
+    return reservation;
+}
+
+bool Reservation::isStillAt(const QByteArray& path) const {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0
+           && info.st_mtim.tv_sec == modifiedSeconds && quint32(info.st_mtim.tv_nsec) == modifiedNanoseconds
+           && FileIdentity::at(path) == identity;
+}
+
+QByteArray TemporaryLedger::lines(const QByteArray& path, const Noted& noted) {
+    if (noted.reservation)
+        return line('r', path, noted.reservation->text());
+    QByteArray text = line('+', path);
+    if (noted.identity)
+        text += line('=', path, noted.identity->text());
+    return text;
+}
+
 TemporaryLedger::TemporaryLedger() = default;
 
 TemporaryLedger::~TemporaryLedger() { closeRecord(); }
@@ -176,11 +218,8 @@ bool TemporaryLedger::keepRecordIn(const QString& folder, const RecordSetup& set
     m_record = fd;
     m_recordPath = named;
     m_recordSize = 0;
-    for (auto it = m_noted.cbegin(); it != m_noted.cend(); ++it) {
-        writeLine(line('+', it.key()));
-        if (it->identity)
-            writeLine(line('=', it.key(), it->identity->text()));
-    }
+    for (auto it = m_noted.cbegin(); it != m_noted.cend(); ++it)
+        writeLine(lines(it.key(), *it));
     return true;
 }
 
@@ -210,10 +249,9 @@ QByteArray TemporaryLedger::noteBeforeMaking(const QByteArray& folder, const QSt
     do
         path = folder + '/' + pathBytes(prefix) + randomLetters(6);
     while (m_noted.contains(path));
-    m_noted.insert(path, Noted{identity});
-    writeLine(line('+', path));
-    if (identity)
-        writeLine(line('=', path, identity->text()));
+    const Noted noted{identity, std::nullopt};
+    m_noted.insert(path, noted);
+    writeLine(lines(path, noted));
     return path;
 }
 
@@ -309,6 +347,23 @@ QString TemporaryLedger::makeFolder(const QString& parent, const QString& prefix
     throw PlatformError::fromErrno(failure, EEXIST);
 }
 
+int TemporaryLedger::reserveName(const QString& path) {
+    const QByteArray name = pathBytes(QDir::cleanPath(QDir().absoluteFilePath(path)));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, SafeWrite::newFileMode());
+    if (fd < 0)
+        throw PlatformError::fromErrno(QStringLiteral("Cannot create \"%1\"").arg(path), errno);
+    // A kill before the note is written leaves the empty file unnoted: the one moment a later start cannot
+    // tell it is ours, and so leaves it.
+    const std::optional<Reservation> reservation = Reservation::of(fd);
+    if (reservation) {
+        std::lock_guard lock(m_mutex);
+        const Noted noted{reservation->identity, reservation};
+        m_noted.insert(name, noted);
+        writeLine(lines(name, noted));
+    }
+    return fd;
+}
+
 void TemporaryLedger::strikeOff(const QString& path) { forget(pathBytes(path)); }
 
 QStringList TemporaryLedger::removeAll() {
@@ -316,6 +371,11 @@ QStringList TemporaryLedger::removeAll() {
     QStringList removed;
     for (auto it = m_noted.cbegin(); it != m_noted.cend(); ++it) {
         struct stat info {};
+        if (it->reservation) {
+            if (it->reservation->isStillAt(it.key()) && ::unlink(it.key().constData()) == 0)
+                removed.append(pathFromBytes(it.key()));
+            continue;
+        }
         // Only what is still the very file or folder made here; never through a link put in its place.
         if (!it->identity || FileIdentity::at(it.key()) != it->identity || ::lstat(it.key().constData(), &info) != 0)
             continue;

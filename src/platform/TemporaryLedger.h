@@ -30,6 +30,20 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const = default;
 };
 
+// An empty file made only to hold a name (TemporaryLedger::reserveName): what it was when made, and when.
+struct Reservation {
+    FileIdentity identity;
+    qint64 modifiedSeconds = 0;
+    quint32 modifiedNanoseconds = 0;
+
+    // The reservation of the file open at `fd`, just made.
+    static std::optional<Reservation> of(int fd);
+    QByteArray text() const;
+    static std::optional<Reservation> fromText(const QByteArray& text);
+    // Whether `path` is still this very file, empty and unchanged since it was made: nobody's work is in it.
+    bool isStillAt(const QByteArray& path) const;
+};
+
 // The temporaries a process makes: the hidden files that grow beside their destination until they take their
 // real name, and the private job folders in the temporary folder. Each is noted before it is made, with what it
 // turned out to be (device and inode) once made, and struck off once it has its real name or is gone. The notes
@@ -70,7 +84,15 @@ public:
     int makeFile(const QString& folder, const QString& prefix, QString& path, bool evenWhileQuitting = false);
     // Makes a new private folder the same way in `parent`; returns its path.
     QString makeFolder(const QString& parent, const QString& prefix);
-    // The temporary at `path` took its real name or was removed: it is no longer this process's to clean.
+    // Reserves the name `path` for a finished file that is renamed over it next, where a file system offers
+    // neither a rename that refuses a taken name nor hard links: makes it a new, empty file, only when nothing
+    // has that name (EEXIST otherwise), and notes it with what it is. Returns its descriptor. Struck off like a
+    // temporary once renamed over or removed; a process that dies in between leaves it noted, and a later start
+    // (or quitting) removes it while it is still that same empty file, so it is never left looking like
+    // finished work. Throws PlatformError with the system's reason.
+    int reserveName(const QString& path);
+    // The temporary or reservation at `path` took its real contents or was removed: it is no longer this
+    // process's to clean.
     void strikeOff(const QString& path);
 
     // Removes every temporary still noted (a folder with everything in it) and strikes it off; returns the paths.
@@ -86,7 +108,10 @@ public:
 private:
     struct Noted {
         std::optional<FileIdentity> identity; // none until made
+        std::optional<Reservation> reservation; // only for a reserved name
     };
+    // The record's lines for one noted temporary or reservation.
+    static QByteArray lines(const QByteArray& path, const Noted& noted);
     void writeLine(const QByteArray& line);
     void startRecordAfresh();
     // Notes a new name in `folder` (and what will be there, when that is known already) and returns it.

@@ -3,6 +3,7 @@
 
 #include "platform/PathBytes.h"
 #include "platform/PlatformError.h"
+#include "platform/SafeWrite.h"
 #include "rename/NativePath.h"
 
 #include <cerrno>
@@ -18,12 +19,6 @@
 
 namespace kv {
 namespace {
-
-// What renameat2 and link answer on a file system that does not offer them.
-bool notOffered(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
-// link() on a file system without hard links (EPERM on FAT and through many FUSE drivers), or for an item
-// that cannot have one (a folder).
-bool noHardLinks(int error) { return error == EPERM || error == EMLINK || notOffered(error); }
 
 [[noreturn]] void fail(const QString& from, const QString& to, int error) { throw moveFailure(from, to, error); }
 
@@ -83,7 +78,7 @@ void moveWithoutReplacing(const QString& from, const QString& to, const FileMove
     if (calls.renameNoReplace(src.constData(), dst.constData()) == 0)
         return;
     int error = errno;
-    if (!notOffered(error))
+    if (!SafeWrite::noReplaceRenameMissing(error))
         fail(from, to, error);
 
     if (calls.link(src.constData(), dst.constData()) == 0) {
@@ -95,7 +90,7 @@ void moveWithoutReplacing(const QString& from, const QString& to, const FileMove
         return;
     }
     error = errno;
-    if (!noHardLinks(error))
+    if (!SafeWrite::hardLinksMissing(error))
         fail(from, to, error);
 
     // Neither offered: a plain rename would replace an item, so the name is checked first. Another writer

@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/SafeWrite.h"
 #include "platform/TemporaryLedger.h"
+#include "support/ExfatMount.h"
 #include "support/FullFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
@@ -316,6 +317,54 @@ TEST_F(LeftoversTest, QuittingRemovesWhatIsStillNotedAndACleanEndLeavesNoRecord)
     unfinished.closeRecord();
     EXPECT_EQ(recordFiles().size(), 1);
     EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{left});
+}
+
+// A name reserved for a finished file (on a drive without hard links) by a process killed before the file was
+// renamed over it goes at the next start, and on quitting, while it is still the very empty file that was made.
+// A reservation renamed over, written into, or removed and made again by somebody else stays. Here and on a
+// real exFAT drive through FUSE, where files are told apart by what FUSE numbers them.
+TEST_F(LeftoversTest, AReservedNameGoesOnlyWhileItIsStillTheEmptyFileMade) {
+    const ExfatMount drive;
+    QStringList places{photos};
+    if (drive.isMounted())
+        places << drive.path();
+    for (const QString& place : places) {
+        for (const bool killed : {true, false}) {
+            SCOPED_TRACE((place + (killed ? ": killed, then a later start" : ": quitting")).toStdString());
+            TemporaryLedger ledger;
+            ASSERT_TRUE(ledger.keepRecordIn(records));
+            const auto reserve = [&](const char* name) {
+                const QString path = place + QLatin1Char('/') + QString::fromUtf8(name);
+                ::close(ledger.reserveName(path));
+                return path;
+            };
+            const QString left = reserve("left.png");
+            const QString renamedOver = reserve("renamed.png");
+            const QString writtenInto = reserve("written.png");
+            const QString madeAgain = reserve("again.png");
+            writeFile(place + QStringLiteral("/finished"), "finished work");
+            ASSERT_EQ(::rename(QFile::encodeName(place + QStringLiteral("/finished")).constData(),
+                               QFile::encodeName(renamedOver).constData()), 0);
+            writeFile(writtenInto, "the user's words");
+            ASSERT_TRUE(QFile::remove(madeAgain));
+            writeFile(madeAgain, "");
+
+            if (killed) {
+                ledger.abandon();
+                EXPECT_EQ(kv::leftovers::removeAbandoned(records), QStringList{left});
+                EXPECT_TRUE(recordFiles().isEmpty());
+            } else {
+                EXPECT_EQ(ledger.removeAll(), QStringList{left});
+                ledger.closeRecord();
+            }
+            EXPECT_FALSE(QFileInfo::exists(left));
+            EXPECT_EQ(readFile(renamedOver), "finished work");
+            EXPECT_EQ(readFile(writtenInto), "the user's words");
+            EXPECT_TRUE(QFileInfo::exists(madeAgain));
+            for (const QString& path : {renamedOver, writtenInto, madeAgain})
+                ASSERT_TRUE(QFile::remove(path));
+        }
+    }
 }
 
 // The writers make their temporaries through the process's ledger and strike them off on every way out.
