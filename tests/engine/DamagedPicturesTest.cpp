@@ -515,7 +515,7 @@ TEST_F(DamagedPictures, NoToolTakesAPreviewForThePicture) {
         for (const bool replace : {false, true}) {
             SCOPED_TRACE(replace ? "replacing the original" : "into a folder");
             EXPECT_EQ(compress(path, 60, replace).failure.toStdString(), expected);
-            for (const ImageFormat target : {ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Tiff, ImageFormat::WebP})
+            for (const ImageFormat target : allImageFormats)
                 EXPECT_EQ(convert(path, target, false, replace).failure.toStdString(), expected)
                     << rawValue(target).toStdString();
         }
