@@ -603,6 +603,14 @@
             <source>reason_bmp_compression_not_read</source>
             <translation>Its pixels are stored with a compression this app does not read (a JPEG or PNG inside the BMP, or an OS/2 coding).</translation>
         </message>
+        <message id="reason_camera_raw_content">
+            <source>reason_camera_raw_content</source>
+            <translation>It is a camera raw photo (DNG). This app does not develop raw photos: what it could read of the file is only the small preview stored beside the photo, so the file was left as it is.</translation>
+        </message>
+        <message id="reason_camera_raw_named">
+            <source>reason_camera_raw_named</source>
+            <translation>“%1” is a camera raw photo (%2). This app does not develop raw photos: what it could read of the file is only the small preview stored beside the photo, so the file was left as it is.</translation>
+        </message>
         <message id="reason_changed_file_gone">
             <source>reason_changed_file_gone</source>
             <translation>“%1” is no longer there: it was moved or deleted, so what was made of it was not kept.</translation>
@@ -782,6 +790,10 @@
         <message id="reason_temporary_folder">
             <source>reason_temporary_folder</source>
             <translation>The temporary folder %1 cannot be written: %2.</translation>
+        </message>
+        <message id="reason_tiff_preview_first">
+            <source>reason_tiff_preview_first</source>
+            <translation>Its first image (%1 × %2 pixels) is only a reduced-resolution preview: the picture itself lies in another part of the file, which this app does not read, so the file was left as it is.</translation>
         </message>
         <message id="rename_custom_text">
             <source>rename_custom_text</source>

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,6 +75,39 @@ namespace {
 const QString dataType = QStringLiteral("public.data");
 const QString avifType = QStringLiteral("public.avif");
 
+// The raw files of cameras, by extension in lower case. Most are TIFF files inside, whose first image is only
+// the camera's preview: they are known by name, so that their content does not pass them off as TIFF images.
+const QHash<QString, QString>& cameraRawTypesByExtension() {
+    static const QHash<QString, QString> table{
+        {QStringLiteral("dng"), QStringLiteral("com.adobe.raw-image")},
+        {QStringLiteral("nef"), QStringLiteral("com.nikon.raw-image")},
+        {QStringLiteral("nrw"), QStringLiteral("com.nikon.nrw-raw-image")},
+        {QStringLiteral("cr2"), QStringLiteral("com.canon.cr2-raw-image")},
+        {QStringLiteral("cr3"), QStringLiteral("com.canon.cr3-raw-image")},
+        {QStringLiteral("crw"), QStringLiteral("com.canon.crw-raw-image")},
+        {QStringLiteral("arw"), QStringLiteral("com.sony.arw-raw-image")},
+        {QStringLiteral("srf"), QStringLiteral("com.sony.raw-image")},
+        {QStringLiteral("sr2"), QStringLiteral("com.sony.sr2-raw-image")},
+        {QStringLiteral("orf"), QStringLiteral("com.olympus.raw-image")},
+        {QStringLiteral("pef"), QStringLiteral("com.pentax.raw-image")},
+        {QStringLiteral("srw"), QStringLiteral("com.samsung.raw-image")},
+        {QStringLiteral("raf"), QStringLiteral("com.fuji.raw-image")},
+        {QStringLiteral("rw2"), QStringLiteral("com.panasonic.rw2-raw-image")},
+        {QStringLiteral("raw"), QStringLiteral("com.panasonic.raw-image")},
+        {QStringLiteral("rwl"), QStringLiteral("com.leica.rwl-raw-image")},
+        {QStringLiteral("3fr"), QStringLiteral("com.hasselblad.3fr-raw-image")},
+        {QStringLiteral("fff"), QStringLiteral("com.hasselblad.fff-raw-image")},
+        {QStringLiteral("iiq"), QStringLiteral("com.phaseone.raw-image")},
+        {QStringLiteral("erf"), QStringLiteral("com.epson.raw-image")},
+        {QStringLiteral("dcr"), QStringLiteral("com.kodak.raw-image")},
+        {QStringLiteral("kdc"), QStringLiteral("com.kodak.raw-image")},
+        {QStringLiteral("mos"), QStringLiteral("com.leafamerica.raw-image")},
+        {QStringLiteral("mrw"), QStringLiteral("com.konicaminolta.raw-image")},
+        {QStringLiteral("x3f"), QStringLiteral("com.sigma.raw-image")},
+    };
+    return table;
+}
+
 // Extensions in lower case; the identifiers are the ones the system's file resource values give.
 const QHash<QString, QString>& typesByExtension() {
     static const QHash<QString, QString> table{
@@ -100,7 +134,12 @@ const QHash<QString, QString>& typesByExtension() {
         {QStringLiteral("txt"), QStringLiteral("public.plain-text")},
         {QStringLiteral("zip"), QStringLiteral("public.zip-archive")},
     };
-    return table;
+    static const QHash<QString, QString> withCameraRaw = [] {
+        QHash<QString, QString> all = table;
+        all.insert(cameraRawTypesByExtension());
+        return all;
+    }();
+    return withCameraRaw;
 }
 
 quint32 readLittle32(const QByteArray& bytes, qsizetype at) {
@@ -256,7 +295,17 @@ QString imageFormatName(const QString& typeIdentifier) {
     return typeIdentifier;
 }
 
+bool isCameraRawType(const QString& typeIdentifier) {
+    static const QSet<QString> types = [] {
+        const QList<QString> listed = cameraRawTypesByExtension().values();
+        return QSet<QString>(listed.begin(), listed.end());
+    }();
+    return types.contains(typeIdentifier);
+}
+
 bool conformsToImage(const QString& typeIdentifier) {
+    if (isCameraRawType(typeIdentifier))
+        return true;
     static const QStringList imageTypes{types::png, types::jpeg, types::heic,  types::heif, types::webp,
                                         types::tiff, types::bmp, types::ico, types::svg, types::gif,
                                         avifType, QStringLiteral("public.image"), QStringLiteral("public.svg"),

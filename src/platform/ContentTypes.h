@@ -15,8 +15,8 @@ enum class ContentGroup { Image, Movie, Audio, Archive, Pdf, Text, Other };
 std::optional<ContentGroup> contentGroupOfFile(const QString& path);
 
 // The content type identifier a file name gives, as the file system's resource value does: "public.png" for
-// x.png, "public.svg-image" for x.svg, "public.data" for a name this system does not know. The name alone
-// decides; the content is not read.
+// x.png, "public.svg-image" for x.svg, "com.adobe.raw-image" for x.dng (see isCameraRawType), "public.data" for
+// a name this system does not know. The name alone decides; the content is not read.
 QString contentTypeForFileName(const QString& fileName);
 // The same for an existing file ("public.folder" for a folder, "public.item" for a FIFO, socket or device, which
 // are never opened); none when nothing exists at the path. A file
@@ -35,8 +35,12 @@ QString imageTypeOfFileContent(const QString& path);
 // "TIFF", "BMP", "ICO", "SVG", "GIF"; the identifier itself for any other.
 QString imageFormatName(const QString& typeIdentifier);
 
-// Whether an identifier names an image type: the image identifiers above, "public.image", and MIME names
-// under "image/".
+// Whether an identifier is that of a camera's raw photo (DNG, NEF, CR2, ARW, ORF, PEF, SRW and the like),
+// which no tool here reads: a TIFF reader would take the small preview in front of the photo for the whole file.
+bool isCameraRawType(const QString& typeIdentifier);
+
+// Whether an identifier names an image type: the image identifiers above, the camera raw ones, "public.image",
+// and MIME names under "image/".
 bool conformsToImage(const QString& typeIdentifier);
 
 } // namespace kv

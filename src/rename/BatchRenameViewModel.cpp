@@ -304,7 +304,8 @@ bool BatchRenameViewModel::isImageFile(const QUrl& url) {
     const QString name = lastComponent(path);
     auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     if (const auto type = contentTypeOfFile(path)) {
-        const bool supported = supportedImageTypes().contains(*type);
+        // A camera's raw photo is no image the image tools read, but its capture data names it as well as any.
+        const bool supported = supportedImageTypes().contains(*type) || isCameraRawType(*type);
         log::debug(Marker::Step, "isImageFile",
                    QStringLiteral("UTI %1, isSupported=%2 for %3").arg(*type, text(supported), name));
         return supported;

@@ -7,9 +7,10 @@
 
 namespace kv {
 
-// The file types an image tool takes in. A file's content type decides when one is known (a TIFF, a GIF or a
-// folder is refused whatever its name); only when nothing can be told (no file at the path) does the
-// lower-cased extension decide.
+// The file types an image tool takes in, by the content type of the file (contentTypeOfFile): a name whose
+// extension names a known kind is judged by that name (a camera's photo.dng is a raw photo, refused, though its
+// content is a TIFF); its content decides only where the name says nothing (no extension, or one not known).
+// Only when nothing can be told (no file at the path) does the lower-cased extension alone decide.
 struct ImageFileFilter {
     QSet<QString> typeIdentifiers;
     QStringList extensions;

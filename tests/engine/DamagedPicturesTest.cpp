@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pictures cut short, pictures of rare kinds and formats a tool does not take, through every tool: a cut file
-// fails saying so (never a mostly black picture), a whole one of the same kind still passes, and compress
-// refuses what it cannot write again before reading it.
+// fails saying so (never a mostly black picture), a whole one of the same kind still passes, compress refuses
+// what it cannot write again before reading it, and no tool takes a camera's preview for its raw photo.
 #include "engine/Errors.h"
 #include "engine/compression/ImageCompressionService.h"
 #include "engine/conversion/ImageConversionService.h"
@@ -106,20 +106,23 @@ protected:
         }
         return outcome;
     }
-    Outcome convert(const QString &path, ImageFormat target = ImageFormat::Png, bool keepMetadata = false) const {
+    Outcome convert(const QString &path, ImageFormat target = ImageFormat::Png, bool keepMetadata = false,
+                    bool replace = false) const {
         const Resources resources({kBuildResources});
         const ImageConversionService service(WebPCoder::shared(), PngquantService(resources), MozjpegService(),
                                              VtracerService(resources));
         ConversionSettings settings;
         settings.targetFormat = target;
         settings.preserveMetadata = keepMetadata;
+        settings.replaceOriginal = replace;
         settings.outputFolder = out(QStringLiteral("convert"));
         return run([&] { return QStringList{*service.convert(path, settings).outputPath}; });
     }
-    Outcome compress(const QString &path, double quality = 80) const {
+    Outcome compress(const QString &path, double quality = 80, bool replace = false) const {
         const ImageCompressionService service{PngquantService(Resources({kBuildResources}))};
         CompressionSettings settings;
         settings.quality = quality;
+        settings.replaceOriginal = replace;
         settings.outputFolder = out(QStringLiteral("compress"));
         return run([&] { return QStringList{*service.compress(path, settings).outputPath}; });
     }
@@ -471,6 +474,80 @@ TEST_F(DamagedPictures, KvengineResizeListsWhatASetMadeInPartWrote) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QByteArray &text) {
         return text.contains("huge: ") && text.contains(WebPCoder::whyNotEncodable(QSize(16384, 8)).toUtf8());
     })) << result.standardError.toStdString();
+}
+
+// Camera raw photos, and TIFF files whose first image is only a preview of the picture stored in a SubIFD, fail in
+// every tool saying why, with or without Replace Original; each file stays as it was, and nothing is made of its
+// preview.
+TEST_F(DamagedPictures, NoToolTakesAPreviewForThePicture) {
+    const QImage preview = picture(16, 12);
+    const QImage photo = picture(96, 72);
+    using test::SubIfdTiff;
+    const QByteArray dng = test::subIfdTiffOf(SubIfdTiff{preview, photo, true, /*dng=*/true});
+    const QByteArray scan = test::subIfdTiffOf(SubIfdTiff{preview, photo});
+    const QByteArray bigScan = test::subIfdTiffOf(SubIfdTiff{preview, photo, true, false, /*big=*/true});
+    const QString named = L("reason_camera_raw_named");
+    const QString previewFirst = L("reason_tiff_preview_first").arg(QStringLiteral("16"), QStringLiteral("12"));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QString reason;
+    } cases[] = {
+        // The name decides whatever the content: a raw photo is no TIFF (nor a JPEG) to any tool.
+        {"photo.dng", dng, named.arg(QStringLiteral("photo.dng"), QStringLiteral("DNG"))},
+        {"DSC_0001.NEF", scan, named.arg(QStringLiteral("DSC_0001.NEF"), QStringLiteral("NEF"))},
+        {"DSC00001.arw", bigScan, named.arg(QStringLiteral("DSC00001.arw"), QStringLiteral("ARW"))},
+        {"IMG_0001.CR2", encoded(photo, types::jpeg), named.arg(QStringLiteral("IMG_0001.CR2"), QStringLiteral("CR2"))},
+        // Under a name that says TIFF, or nothing, the content tells.
+        {"renamed-dng.tif", dng, L("reason_camera_raw_content")},
+        {"dng-without-extension", dng, L("reason_camera_raw_content")},
+        {"scan.tif", scan, previewFirst},
+        {"scan-big.tiff", bigScan, previewFirst},
+        {"scan-without-extension", scan, previewFirst},
+    };
+    QStringList inputs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        inputs.append(path);
+        const std::string expected = (L("error_cannot_read_image") + QLatin1Char(' ') + c.reason).toStdString();
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(replace ? "replacing the original" : "into a folder");
+            EXPECT_EQ(compress(path, 60, replace).failure.toStdString(), expected);
+            for (const ImageFormat target : allImageFormats)
+                EXPECT_EQ(convert(path, target, false, replace).failure.toStdString(), expected)
+                    << rawValue(target).toStdString();
+        }
+        EXPECT_EQ(resize(path).failure.toStdString(), expected);
+        EXPECT_EQ(test::readFile(path), c.bytes);
+    }
+    // Nothing of any preview beside the inputs, nor in an output folder.
+    QStringList files;
+    QDirIterator all(work.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (all.hasNext())
+        files.append(all.next());
+    files.sort();
+    inputs.sort();
+    EXPECT_EQ(files, inputs);
+}
+
+// A picture stored first with a reduced copy in a SubIFD after it (as pyramid TIFFs keep theirs), and a plain TIFF
+// without an extension, are read as ever: at the picture's own size.
+TEST_F(DamagedPictures, APictureStoredFirstIsStillRead) {
+    const QImage photo = picture(96, 72);
+    const QString pyramid = write(QStringLiteral("pyramid.tif"),
+                                  test::subIfdTiffOf(test::SubIfdTiff{photo, picture(24, 18), /*firstReduced=*/false}));
+    const QString plain = write(QStringLiteral("scan"), test::rgbTiffOf(photo, 1, false));
+    for (const QString &path : {pyramid, plain}) {
+        SCOPED_TRACE(path.toStdString());
+        const Outcome converted = convert(path);
+        ASSERT_EQ(converted.failure.toStdString(), "");
+        EXPECT_EQ(readImage(converted.written.value(0)).size(), photo.size());
+        const Outcome resized = resize(path);
+        EXPECT_EQ(resized.failure.toStdString(), "");
+        EXPECT_EQ(resized.written.size(), 2);
+    }
 }
 
 } // namespace

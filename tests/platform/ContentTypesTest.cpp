@@ -141,6 +141,37 @@ TEST(ContentTypes, ContentDecidesOverName) {
     EXPECT_EQ(imageTypeOfFileContent(folder.filePath(QStringLiteral("missing.png"))), QString());
 }
 
+// A camera's raw photo is typed by its name, though most are TIFF files inside: no tool takes one for a TIFF. Only a
+// name that says nothing (no extension, or one no one knows) leaves the type to the content.
+TEST(ContentTypes, CameraRawPhotosAreKnownByName) {
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"photo.dng", "com.adobe.raw-image"},       {"L1000001.DNG", "com.adobe.raw-image"},
+        {"DSC_0001.NEF", "com.nikon.raw-image"},    {"IMG_0001.CR2", "com.canon.cr2-raw-image"},
+        {"IMG_0001.cr3", "com.canon.cr3-raw-image"}, {"DSC00001.ARW", "com.sony.arw-raw-image"},
+        {"P1010001.ORF", "com.olympus.raw-image"},  {"IMGP0001.PEF", "com.pentax.raw-image"},
+        {"SAM_0001.SRW", "com.samsung.raw-image"},  {"_DSF0001.RAF", "com.fuji.raw-image"},
+        {"P1000001.RW2", "com.panasonic.rw2-raw-image"},
+        {"scan", "public.tiff"},                    {"scan.scan", "public.tiff"},
+        {"scan.tif", "public.tiff"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("II*\0\x08\0\0\0", 8));
+        file.close();
+        const QString type = QString::fromLatin1(c.type);
+        EXPECT_EQ(contentTypeOfFile(path), type) << c.name;
+        EXPECT_EQ(isCameraRawType(type), type != QLatin1String("public.tiff")) << c.name;
+        EXPECT_TRUE(conformsToImage(type)) << c.name;
+    }
+    EXPECT_FALSE(isCameraRawType(QStringLiteral("public.data")));
+}
+
 TEST(ContentTypes, ConformanceToImage) {
     for (const char* type : {"public.png", "public.jpeg", "public.heic", "public.heif", "org.webmproject.webp",
                              "public.tiff", "com.microsoft.bmp", "com.microsoft.ico", "public.svg-image",

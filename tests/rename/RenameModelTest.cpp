@@ -383,7 +383,9 @@ TEST_F(RenameModel, ImageTest) {
         bool image;
     } cases[] = {{"a.jpg", "x", true},          {"b.HEIC", "x", true},        {"c.svg", "<svg/>", true},
                  {"anim.gif", "GIF89a", false}, {"notes.txt", "x", false},    {"camera", nullptr, true},
-                 {"scan.TIF", nullptr, true},   {"gone.gif", nullptr, false}, {"README", nullptr, false}};
+                 {"scan.TIF", nullptr, true},   {"gone.gif", nullptr, false}, {"README", nullptr, false},
+                 // A camera's raw photo is no TIFF to the image tools, but its capture data names it all the same.
+                 {"photo.dng", "II*\0", true}, {"DSC_0001.NEF", "x", true}};
     for (const auto& c : cases) {
         if (c.content)
             writeFile(at(c.name), c.content);

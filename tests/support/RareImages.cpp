@@ -318,6 +318,34 @@ QByteArray bmpWithProfile(const QImage &picture, const QByteArray &icc) {
     return bmp + pixels + icc;
 }
 
+namespace {
+
+// The picture's 8-bit RGB pixels, uncompressed, as the directory being written; true when every row was written.
+bool writeRgbPixels(TIFF *tiff, const QImage &picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, quint32(rgb.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, quint32(rgb.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, quint16(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, quint16(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(16));
+    bool written = true;
+    for (int y = 0; y < rgb.height(); ++y)
+        written = written && TIFFWriteScanline(tiff, const_cast<uchar *>(rgb.constScanLine(y)), quint32(y), 0) >= 0;
+    return written;
+}
+
+// The file libtiff wrote and closed, when `written`.
+QByteArray writtenTiff(const QByteArray &path, bool written) {
+    QFile file(QString::fromLocal8Bit(path));
+    if (!written || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
 QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool planes, bool tiled) {
     const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
     const int samples = alpha ? 5 : 4;
@@ -403,35 +431,41 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha, bool
         }
     }
     TIFFClose(tiff);
-    QFile file(QString::fromLocal8Bit(path));
-    if (!written || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return writtenTiff(path, written);
 }
 
 QByteArray rgbTiffOf(const QImage &picture, int orientation, bool big) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("rgb.tif")));
     TIFF *tiff = TIFFOpen(path.constData(), big ? "w8" : "w");
     if (!tiff)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, quint32(rgb.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, quint32(rgb.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, quint16(8));
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, quint16(3));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, quint32(16));
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, quint16(orientation));
-    bool written = true;
-    for (int y = 0; y < rgb.height(); ++y)
-        written = written && TIFFWriteScanline(tiff, const_cast<uchar *>(rgb.constScanLine(y)), quint32(y), 0) >= 0;
+    const bool written = writeRgbPixels(tiff, picture);
     TIFFClose(tiff);
-    QFile file(QString::fromLocal8Bit(path));
-    if (!written || !file.open(QIODevice::ReadOnly))
+    return writtenTiff(path, written);
+}
+
+QByteArray subIfdTiffOf(const SubIfdTiff &layout) {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("sub-ifd.tif")));
+    TIFF *tiff = TIFFOpen(path.constData(), layout.big ? "w8" : "w");
+    if (!tiff)
         return {};
-    return file.readAll();
+    const auto kind = [](bool reduced) { return quint32(reduced ? FILETYPE_REDUCEDIMAGE : 0); };
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, kind(layout.firstReduced));
+    toff_t subDirectories[1] = {0}; // filled in by libtiff as it writes the SubIFD
+    TIFFSetField(tiff, TIFFTAG_SUBIFD, quint16(1), subDirectories);
+    if (layout.dng) {
+        static const quint8 version[4] = {1, 4, 0, 0};
+        TIFFSetField(tiff, TIFFTAG_DNGVERSION, version);
+    }
+    bool written = writeRgbPixels(tiff, layout.first) && TIFFWriteDirectory(tiff) != 0;
+    // The directory written next is the SubIFD the first one points to.
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, kind(!layout.firstReduced));
+    written = written && writeRgbPixels(tiff, layout.sub) && TIFFWriteDirectory(tiff) != 0;
+    TIFFClose(tiff);
+    return writtenTiff(path, written);
 }
 
 QByteArray heicOf(const QImage &picture, const HeicParts &parts) {

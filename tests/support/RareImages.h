@@ -66,6 +66,19 @@ QByteArray cmykTiffOf(const QImage &picture, int bitsPerSample, bool alpha = fal
 // TIFF, or a BigTIFF (libtiff's "w8") when `big`.
 QByteArray rgbTiffOf(const QImage &picture, int orientation, bool big);
 
+// A TIFF of two images, the second in a SubIFD the first directory points to, each 8-bit RGB. By default laid out as
+// cameras write their raw files (DNG, NEF, ARW...) and some scanners their scans: a small preview first, marked as
+// a reduced-resolution copy (NewSubfileType 1), and the picture in the SubIFD (where a camera keeps its sensor
+// data). With `firstReduced` false, the other way round: the picture first and a reduced copy in the SubIFD.
+struct SubIfdTiff {
+    QImage first;
+    QImage sub;
+    bool firstReduced = true;
+    bool dng = false; // a DNGVersion tag (1.4.0.0) in the first directory
+    bool big = false; // a BigTIFF (libtiff's "w8")
+};
+QByteArray subIfdTiffOf(const SubIfdTiff &layout);
+
 // What a HEIC written by libheif holds besides its picture: the rotation and mirroring boxes of an EXIF
 // `orientation`, EXIF and XMP items and a colour profile when given, a thumbnail fitting `thumbnailBox` pixels when
 // that is above 0; coded at `quality`.

@@ -159,6 +159,16 @@ TEST_F(ImageConverterViewModelTest, AddsTheConvertersTypesWithTheirFormats) {
     finishJobs(*model, *service, 4);
 }
 
+// A camera's raw photo is a TIFF inside, but its name says raw: it is not taken as a TIFF. Where the name says nothing
+// (no extension, or one no one knows), the content decides.
+TEST_F(ImageConverterViewModelTest, CameraRawNamesAreNotTakenAsTiffs) {
+    auto model = makeModel();
+    model->addFiles(tiffsNamed(cameraRawNames + QStringList{"scan", "scan.scan"}));
+    EXPECT_EQ(namesIn(*model), (QStringList{"scan", "scan.scan"}));
+    ASSERT_TRUE(service->waitForCalls(2));
+    finishJobs(*model, *service, 2);
+}
+
 TEST_F(ImageConverterViewModelTest, JobTakesTheSettingsOfItsStartAndWritesTheResultBack) {
     auto model = makeModel();
     model->setTargetFormat(ImageFormat::WebP);

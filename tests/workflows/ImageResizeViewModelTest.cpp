@@ -425,6 +425,16 @@ TEST_F(ImageResizeViewModelTest, AddsTheResizeTypesAndSkipsTheRest) {
     finishJobs(*model, *service, 3);
 }
 
+// A camera's raw photo is a TIFF inside, but its name says raw: it is not taken as a TIFF. Where the name says nothing
+// (no extension, or one no one knows), the content decides.
+TEST_F(ImageResizeViewModelTest, CameraRawNamesAreNotTakenAsTiffs) {
+    auto model = makeModel();
+    model->addFiles(tiffsNamed(cameraRawNames + QStringList{"scan", "scan.scan"}));
+    EXPECT_EQ(namesIn(*model), (QStringList{"scan", "scan.scan"}));
+    ASSERT_TRUE(service->waitForCalls(2));
+    finishJobs(*model, *service, 2);
+}
+
 TEST_F(ImageResizeViewModelTest, RestoreRestartsEntriesThatWereCutShortAndStoresTheCleanedList) {
     FileItem pending = FileItem::forFile(image("pending.png"), 11);
     FileItem interrupted = FileItem::forFile(image("interrupted.png"), 11);

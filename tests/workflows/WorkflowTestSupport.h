@@ -11,6 +11,7 @@
 #include "workflows/ToolServices.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
@@ -33,6 +34,11 @@
 #include <string>
 
 namespace kv::test {
+
+// The names cameras give their raw photos, in the letter cases they give them; most of these files are TIFFs inside.
+inline const QStringList cameraRawNames{"photo.dng", "DSC_0001.NEF", "IMG_0001.CR2", "DSC00001.ARW", "P1010001.ORF",
+                                        "IMGP0001.PEF", "SAM_0001.SRW", "DSCN0001.nrw", "_DSF0001.RAF", "x.rw2",
+                                        "B0000001.3FR", "L1000001.DNG"};
 
 // The list a restarted tool would read from the store.
 inline QList<FileItem> storedFiles(Preferences& preferences, const QString& key) {
@@ -240,6 +246,22 @@ protected:
         const QString path = dir.filePath(name);
         EXPECT_TRUE(pixels.save(path, "PNG"));
         return path;
+    }
+    // Files of these names whose content starts as a TIFF's does (all that typing a file reads of it).
+    QStringList tiffsNamed(const QStringList& names) const {
+        QStringList paths;
+        for (const QString& name : names) {
+            paths.append(dir.filePath(name));
+            QFile file(paths.last());
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("II*\0\x08\0\0\0", 8) == 8);
+        }
+        return paths;
+    }
+    static QStringList namesIn(const Model& model) {
+        QStringList names;
+        for (const FileItem& item : model.files())
+            names << item.name;
+        return names;
     }
     std::unique_ptr<Model> makeModel() { return std::make_unique<Model>(preferences, service); }
     // Lets `count` calls through and waits until the model has handled them.

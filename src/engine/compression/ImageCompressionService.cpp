@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/compression/ImageCompressionService.h"
 
+#include "engine/CameraRaw.h"
 #include "engine/Errors.h"
 #include "engine/OutputLocations.h"
 #include "engine/OriginalAsRead.h"
@@ -99,6 +100,7 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     if (!std::isfinite(settings.quality))
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    refuseCameraRaw<CompressionError>(input);
     // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
         settings.originalAsRead = userfiles::fingerprint(input);

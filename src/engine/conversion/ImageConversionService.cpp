@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/conversion/ImageConversionService.h"
 
+#include "engine/CameraRaw.h"
 #include "engine/Errors.h"
 #include "engine/FormatDetection.h"
 #include "engine/OutputLocations.h"
@@ -143,6 +144,7 @@ int ImageConversionService::jpegQuality(double quality) {
 
 ProcessingResult ImageConversionService::convert(const QString &inputPath, const ConversionSettings &given) const {
     const QString input = QFileInfo(inputPath).absoluteFilePath();
+    refuseCameraRaw<ConversionError>(input);
     ConversionSettings settings = given;
     // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.replaceOriginal && settings.originalAsRead.isEmpty())

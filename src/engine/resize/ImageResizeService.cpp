@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/resize/ImageResizeService.h"
 
+#include "engine/CameraRaw.h"
 #include "engine/Errors.h"
 #include "engine/LargePictures.h"
 #include "engine/OutputLocations.h"
@@ -312,6 +313,7 @@ ResizePlan ImageResizeService::plan(const QString& sourcePath, const ResizeSetti
 }
 
 QStringList ImageResizeService::execute(const QString& sourcePath, const ResizePlan& plan) const {
+    refuseCameraRaw<ResizeError>(sourcePath); // before a JPEG or PNG under a raw name is streamed
     Failures failures(plan.failurePrefix);
     // A large photo is decoded no larger than twice the largest drawing needs (JPEG's reduced decoding): the
     // resampler still gets at least two source pixels per output pixel.

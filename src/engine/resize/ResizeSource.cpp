@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/resize/ResizeSource.h"
 
+#include "engine/CameraRaw.h"
 #include "engine/Errors.h"
 #include "engine/resize/ImageResizeService.h"
 #include "platform/Localization.h"
@@ -51,6 +52,7 @@ bool isEffectivelySRgb(const QColorSpace& space) {
 }
 
 ResizeSource ResizeSource::open(const QString& path) {
+    refuseCameraRaw<ResizeError>(path);
     if (!userfiles::isRegularFile(path))
         throw ResizeError(ResizeError::Case::CannotReadImage, userfiles::whyUnreadable(path, errno));
     if (ImageResizeService::isSVGFile(path))

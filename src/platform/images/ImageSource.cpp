@@ -249,6 +249,20 @@ std::optional<QString> codingNotDecoded(const QByteArray& bytes, const QString& 
     return L("reason_heif_coding_not_decoded").arg(QString::fromLatin1(coding));
 }
 
+// Why a TIFF whose first directory is not its picture is refused: every reader here reads that directory alone,
+// and would make a camera's preview, or a scan's reduced copy, of the whole file. Nothing for any other file.
+std::optional<QString> previewFirstRefusal(const QByteArray& bytes, const QString& type) {
+    if (type != types::tiff)
+        return std::nullopt;
+    const std::optional<images::TiffFirstDirectory> first = images::tiffFirstDirectory(bytes);
+    if (!first || first->isThePicture())
+        return std::nullopt;
+    if (first->cameraRaw)
+        return L("reason_camera_raw_content");
+    const QLocale locale;
+    return L("reason_tiff_preview_first").arg(locale.toString(first->width), locale.toString(first->height));
+}
+
 std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format) {
     QtReader qt(bytes, format);
     if (!images::withinDecodeLimits(qt.reader.size()))
@@ -367,6 +381,10 @@ std::optional<ImageSource> ImageSource::fromData(QByteArray bytes, QString* whyN
     const QString type = imageTypeOfData(bytes.left(sniffedBytes));
     if (type.isEmpty()) {
         tell(whyNot, L("reason_not_an_image"));
+        return std::nullopt;
+    }
+    if (const std::optional<QString> refusal = previewFirstRefusal(bytes, type)) {
+        tell(whyNot, *refusal);
         return std::nullopt;
     }
     auto data = std::make_unique<Data>();

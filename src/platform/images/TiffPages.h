@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace kv::images {
 
@@ -14,5 +17,22 @@ int tiffPageCount(const QByteArray &bytes);
 // directory keeps elsewhere, or one of the strips or tiles it lists. False for anything it cannot tell (BigTIFF, a
 // directory without strips).
 bool tiffFirstPageEndsEarly(const QByteArray &bytes);
+
+// What the first directory of a TIFF file says of itself and of the images it points to. Readers read that
+// directory alone, and in a camera's raw file (DNG, and the TIFF-based NEF, ARW, PEF...) or a scan that puts a
+// small preview first it is not the file's picture.
+struct TiffFirstDirectory {
+    quint64 width = 0;  // its own image's pixels, as its tags give them; 0 when it has none
+    quint64 height = 0;
+    bool cameraRaw = false;         // it carries a DNGVersion tag: the picture is raw sensor data
+    bool reducedResolution = false; // NewSubfileType (or the older SubfileType) calls it a reduced copy
+    bool largerSubImage = false;    // one of its SubIFDs holds an image wider or taller than its own
+
+    // Whether reading the first directory reads the file's whole picture.
+    bool isThePicture() const { return !cameraRaw && !reducedResolution && !largerSubImage; }
+};
+
+// Nothing for anything but a TIFF, or one whose first directory lies past its end.
+std::optional<TiffFirstDirectory> tiffFirstDirectory(const QByteArray &bytes);
 
 } // namespace kv::images
