@@ -84,6 +84,13 @@ QImage scattered(bool alpha = false) {
     return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
+// A PNG file with a cICP chunk right after its header, its pixels as Qt writes them (alpha, 16 bits a sample).
+QByteArray withCicp(QByteArray png, const QByteArray &cicp) {
+    if (!cicp.isEmpty())
+        png.insert(33, png::chunk("cICP", cicp));
+    return png;
+}
+
 // Whether a HEIC's HEVC parameter sets state these colour primaries, transfer and matrix: the three codes follow
 // each other in the picture's colour description, at whatever bit it starts.
 bool statesColours(const QByteArray &heic, int primaries, int transfer, int matrix) {
@@ -239,11 +246,6 @@ HeifColours heifColoursOf(const QByteArray &heic) {
 // in the narrow range too, which the box states: the reader widens them. A malformed chunk states nothing: the
 // picture's description leaves the primaries and transfer unspecified, and there is no box.
 TEST_F(CicpChunk, HeicStatesItsCodesInAColourBox) {
-    const auto withChunk = [](QByteArray png, const QByteArray &cicp) {
-        if (!cicp.isEmpty())
-            png.insert(33, png::chunk("cICP", cicp)); // right after the header
-        return png;
-    };
     const QImage values = patch();
     const struct {
         const char *name;
@@ -252,19 +254,19 @@ TEST_F(CicpChunk, HeicStatesItsCodesInAColourBox) {
         std::array<int, 3> described;          // primaries, transfer, matrix
     } cases[] = {
         {"no chunk", test::pngOf(values), std::nullopt, {1, 13, 6}},
-        {"Display P3", withChunk(test::pngOf(values), displayP3), {{12, 13, 6, 1}}, {12, 13, 6}},
-        {"PQ with alpha", withChunk(test::pngOf(patch(true)), pq2020), {{9, 16, 6, 1}}, {9, 16, 6}},
+        {"Display P3", withCicp(test::pngOf(values), displayP3), {{12, 13, 6, 1}}, {12, 13, 6}},
+        {"PQ with alpha", withCicp(test::pngOf(patch(true)), pq2020), {{9, 16, 6, 1}}, {9, 16, 6}},
         {"Display P3 beside a gamma", test::pngWithChunks(values, {{"cICP", displayP3}, {"gAMA", test::gammaChunk(1.0)}}),
          {{12, 13, 6, 1}}, {12, 13, 6}},
         {"PQ beside a gamma", test::pngWithChunks(values, {{"cICP", pq2020}, {"gAMA", test::gammaChunk(0.5)}}),
          {{9, 16, 6, 1}}, {9, 16, 6}},
         {"Display P3 beside a profile", test::pngWithChunks(values, {{"cICP", displayP3}, {"iCCP", srgbProfileChunk()}}),
          {{12, 13, 6, 1}}, {12, 13, 6}},
-        {"PQ, narrow range", withChunk(test::pngOf(narrowPatch()), QByteArray("\x09\x10\x00\x00", 4)),
+        {"PQ, narrow range", withCicp(test::pngOf(narrowPatch()), QByteArray("\x09\x10\x00\x00", 4)),
          {{9, 16, 6, 0}}, {9, 16, 6}},
-        {"narrow range with alpha", withChunk(test::pngOf(narrowPatch(true)), displayP3Narrow), {{12, 13, 6, 0}},
+        {"narrow range with alpha", withCicp(test::pngOf(narrowPatch(true)), displayP3Narrow), {{12, 13, 6, 0}},
          {12, 13, 6}},
-        {"a range neither full nor narrow", withChunk(test::pngOf(values), QByteArray("\x09\x10\x00\x02", 4)),
+        {"a range neither full nor narrow", withCicp(test::pngOf(values), QByteArray("\x09\x10\x00\x02", 4)),
          std::nullopt, {2, 2, 6}},
     };
     for (const auto &c : cases) {
@@ -422,10 +424,16 @@ TEST_F(CicpChunk, NarrowRangeReadsAlikeOnEveryRoute) {
     } cases[] = {
         {"sRGB's codes", test::pngWithChunks(narrowPatch(), {{"cICP", srgbNarrow}}), {200, 100, 50}},
         {"Display P3", test::pngWithChunks(narrowPatch(), {{"cICP", displayP3Narrow}}), {215, 93, 31}},
-        {"Display P3 with alpha", test::pngWithChunks(narrowPatch(true), {{"cICP", displayP3Narrow}}), {215, 93, 31}},
+        {"Display P3 with alpha", withCicp(test::pngOf(narrowPatch(true)), displayP3Narrow), {215, 93, 31}},
         {"Display P3 beside a profile of sRGB",
          test::pngWithChunks(narrowPatch(), {{"cICP", displayP3Narrow}, {"iCCP", srgbProfileChunk()}}), {215, 93, 31}},
+        {"sRGB's codes beside a gamma of 1.0 (compressed clean)",
+         test::pngWithChunks(narrowPatch(), {{"cICP", srgbNarrow}, {"gAMA", test::gammaChunk(1.0)}}), {200, 100, 50}},
+        {"16 bits a sample", withCicp(test::pngOf(narrowPatch().convertToFormat(QImage::Format_RGBX64)), srgbNarrow),
+         {200, 100, 50}},
     };
+    ASSERT_EQ(cases[2].png.at(25), 6); // RGBA
+    ASSERT_EQ(cases[5].png.at(24), 16);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString input = write(QStringLiteral("narrow.png"), c.png);
