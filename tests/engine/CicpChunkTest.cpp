@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 using namespace kv;
 
@@ -492,27 +493,34 @@ TEST_F(CicpChunk, LinearGrayIconsReadAsThePngDoes) {
     }
 }
 
-// Every colour primaries a chunk can name go into a HEIC. Those the HEVC encoder codes are stated by their codes;
-// EBU Tech. 3213's (22), newer than it, by the profile made from them; reserved ones (13) state nothing, as in a
-// PNG. Each reads as the PNG converted from the same picture does.
-TEST_F(CicpChunk, HeicTakesEveryPrimariesAndReadsAsThePng) {
+// Every colour primaries and transfer a chunk can name go into a HEIC. Those the HEVC encoder codes are stated by
+// their codes (unspecified ones too); EBU Tech. 3213's primaries (22), newer than it, by the profile made from the
+// codes; reserved and unknown ones state nothing, as in a PNG. Each reads as the PNG converted from the same
+// picture does.
+TEST_F(CicpChunk, HeicTakesEveryCodeAndReadsAsThePng) {
     const struct {
         int primaries;
+        int transfer;
         bool codesBox;
         bool profile;
-    } cases[] = {{1, true, false},  {4, true, false},  {5, true, false},  {6, true, false},
-                 {7, true, false},  {8, true, false},  {9, true, false},  {11, true, false},
-                 {12, true, false}, {13, false, false}, {22, false, true}};
+    } cases[] = {
+        {1, 13, true, false},   {4, 13, true, false},  {5, 13, true, false},   {6, 13, true, false},
+        {7, 13, true, false},   {8, 13, true, false},  {9, 13, true, false},   {11, 13, true, false},
+        {12, 13, true, false},  {22, 13, false, true}, {2, 13, true, false},   {0, 13, false, false},
+        {3, 13, false, false},  {13, 13, false, false}, {200, 13, false, false}, {1, 7, true, false},
+        {9, 16, true, false},   {1, 0, false, false},  {1, 3, false, false},   {1, 40, false, false},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.primaries);
-        const char bytes[] = {char(c.primaries), 13, 0, 1};
+        SCOPED_TRACE(std::to_string(c.primaries) + "/" + std::to_string(c.transfer));
+        const char bytes[] = {char(c.primaries), char(c.transfer), 0, 1};
         const QByteArray codes(bytes, 4);
-        const QString input = write(QStringLiteral("primaries.png"), test::pngWithChunks(patch(), {{"cICP", codes}}));
+        const QString input = write(QStringLiteral("codes.png"), test::pngWithChunks(patch(), {{"cICP", codes}}));
         const QString heic = convert(input, ImageFormat::Heic);
         const HeifColours colours = heifColoursOf(userfiles::read(heic));
         EXPECT_EQ(colours.codesBox, c.codesBox);
         EXPECT_EQ(colours.profile, c.profile);
-        EXPECT_LE(largestDifference(shownHonouringColours(heic), shownHonouringColours(convert(input, ImageFormat::Png))), 3);
+        EXPECT_LE(largestDifference(shownHonouringColours(heic), shownHonouringColours(convert(input, ImageFormat::Png))),
+                  3);
     }
 }
 

@@ -22,8 +22,14 @@ struct CicpCodes {
     // A PNG stores RGB, and its chunk must say so, over the full range or the narrow one of video (16 to 235 in
     // 8 bits): one that says otherwise is malformed and states nothing here.
     bool describesPngValues() const { return matrix == 0 && (fullRange || narrowRange); }
-    // Whether the primaries and transfer are codes defined so far (newer ones are unknown, not wrong).
-    bool codesDefined() const { return primaries <= 22 && transfer <= 18; }
+    // Whether the primaries and transfer are codes defined so far: not reserved, nor newer ones (unknown, not
+    // wrong).
+    bool codesDefined() const {
+        const bool primariesDefined = primaries == 1 || primaries == 2 || (primaries >= 4 && primaries <= 12)
+                                      || primaries == 22;
+        const bool transferDefined = transfer == 1 || transfer == 2 || (transfer >= 4 && transfer <= 18);
+        return primariesDefined && transferDefined;
+    }
     // Whether the transfer is one of high dynamic range (PQ, HLG), which no profile states.
     bool highDynamicRange() const { return transfer == 16 || transfer == 18; }
 };

@@ -31,9 +31,10 @@ bool ok(const heif_error& error) {
 constexpr int lastCodedPrimaries = 12;
 
 // Whether the file states its colours by the codes of a cICP chunk, in a colour box of their own: a chunk that
-// describes the values as a PNG stores them outranks every profile, where the encoder can code its primaries.
+// describes the values as a PNG stores them, by codes defined so far, outranks every profile where the encoder
+// can code its primaries.
 bool statesCodes(const std::optional<CicpCodes>& codes) {
-    return codes && codes->describesPngValues() && codes->primaries <= lastCodedPrimaries;
+    return codes && codes->describesPngValues() && codes->codesDefined() && codes->primaries <= lastCodedPrimaries;
 }
 
 // Whether the values come widened from the narrow range a deciding chunk states: they are coded back into it
@@ -54,7 +55,7 @@ bool describe(heif_image* image, const QByteArray& cicp) {
     nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
     nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
     if (const std::optional<CicpCodes> codes = CicpCodes::of(cicp)) {
-        const bool stated = statesCodes(codes) && codes->codesDefined();
+        const bool stated = statesCodes(codes);
         nclx->color_primaries =
             stated ? heif_color_primaries(codes->primaries) : heif_color_primaries_unspecified;
         nclx->transfer_characteristics =
