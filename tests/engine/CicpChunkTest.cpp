@@ -347,8 +347,9 @@ TEST_F(CicpChunk, OtherFormatsShowTheColoursItStates) {
 }
 
 // Large PNGs go a row at a time to JPEG and TIFF, and are resized a row at a time when in sRGB: the codes decide
-// there too, over a profile beside them, and values in the narrow range are widened. Those in Display P3 are
-// resized as a whole picture, and turned into sRGB.
+// there too, over a profile beside them (of high dynamic range, leaving the values as stored and unsaid), and
+// values in the narrow range are widened. Those in Display P3 are resized as a whole picture, and turned into
+// sRGB.
 TEST_F(CicpChunk, LargePngsShowTheColoursItStatesRowByRow) {
     const struct {
         const char *name;
@@ -361,6 +362,8 @@ TEST_F(CicpChunk, LargePngsShowTheColoursItStatesRowByRow) {
         {"sRGB beside a profile of Display P3", {{"cICP", srgbCodes}, {"iCCP", displayP3ProfileChunk()}},
          {200, 100, 50}, true, QColor(200, 100, 50)},
         {"sRGB, narrow range", {{"cICP", srgbNarrow}}, {200, 100, 50}, true, narrowOrange},
+        {"PQ beside a profile of Display P3", {{"cICP", pq2020}, {"iCCP", displayP3ProfileChunk()}}, {200, 100, 50},
+         true, QColor(200, 100, 50)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
