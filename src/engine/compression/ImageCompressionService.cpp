@@ -57,7 +57,8 @@ void writeCleanPng(const QString& input, const QString& clean) {
     std::optional<ImageSource> source = ImageSource::open(input, &whyNot);
     if (!source)
         throw CompressionError(CompressionError::Case::CannotReadImage, whyNot);
-    std::optional<QImage> image = source->decodeFirstImage();
+    // The values as stored: the input's own statement of their colours goes back beside them.
+    std::optional<QImage> image = source->decodeFirstImage(images::NarrowRange::AsStored);
     if (!image)
         throw CompressionError(CompressionError::Case::CannotReadImage, source->whyNotDecoded());
     source.reset();

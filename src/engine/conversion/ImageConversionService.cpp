@@ -94,9 +94,11 @@ void codeSmall(const QString &path) {
 }
 
 // The first image; `packed` asks for colour pixels without alpha as three bytes each where the decoder makes them
-// so (the layout the WebP, HEIC and BMP encoders take without a copy).
-QImage decodeFirst(const ImageSource &source, bool packed = false) {
-    auto image = packed ? source.decodeFirstImagePacked() : source.decodeFirstImage();
+// so (the layout the WebP, HEIC and BMP encoders take without a copy), `narrow` for a PNG's narrow-range values
+// as stored rather than widened.
+QImage decodeFirst(const ImageSource &source, bool packed = false,
+                   images::NarrowRange narrow = images::NarrowRange::Widened) {
+    auto image = source.decodeFirstImage(narrow, packed);
     if (!image || image->isNull())
         throw ConversionError(ConversionError::Case::CannotReadImage, source.whyNotDecoded());
     return *image;
@@ -272,7 +274,7 @@ ProcessingResult ImageConversionService::placeBytes(const QString &input, const 
 ProcessingResult ImageConversionService::convertToPNG(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings,
                                                       bool rendered) const {
-    QImage image = decodeFirst(source, true);
+    QImage image = decodeFirst(source, true, images::NarrowRange::AsStored);
     const QSize size = image.size();
     // The pixels keep their colour space; the profile is added back after quantising.
     image.setColorSpace(QColorSpace());
@@ -371,12 +373,19 @@ ProcessingResult ImageConversionService::convertToWebP(const QString &input, Ima
 ProcessingResult ImageConversionService::convertToICO(const QString &input, ImageSource &source,
                                                       const QString &output, const ConversionSettings &settings) const {
     // The quantiser drops the working file's colour statement: a colour space stated without a profile (a PNG's
-    // gamma) goes into the values. A cICP chunk goes back only over values as stored, as they are where it
-    // states the colours itself.
-    QImage image = decodeFirst(source);
-    const QColorSpace stored = image.colorSpace();
-    image = inSrgbUnlessProfiled(std::move(image), source.properties().colourProfile());
-    const QByteArray cicp = image.colorSpace() == stored ? source.properties().pngCicp : QByteArray();
+    // gamma) goes into the values. A cICP chunk goes back only over values as stored: always where it decides
+    // the colours itself, as in a PNG converted from it, and otherwise where nothing turned them.
+    const ImageProperties &properties = source.properties();
+    QImage image = decodeFirst(source, false, images::NarrowRange::AsStored);
+    QByteArray cicp = properties.pngCicp;
+    if (properties.pngCicpDecides) {
+        image.setColorSpace(QColorSpace()); // nothing is to turn the values by it on the way
+    } else {
+        const QColorSpace stored = image.colorSpace();
+        image = inSrgbUnlessProfiled(std::move(image), properties.colourProfile());
+        if (image.colorSpace() != stored)
+            cicp.clear();
+    }
     int side = image.width();
     if (!ico::isIconSize(image)) {
         image = ico::resizeForIco(image, 256, 256);

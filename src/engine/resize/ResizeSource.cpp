@@ -102,8 +102,8 @@ void ResizeSource::decode(const std::function<QSize(QSizeF)>& detailNeeded, qint
     const bool reduced = decoded->width() < upright.width() && decoded->height() < upright.height();
     // Outputs are written untagged, so pixels described by another profile are brought into sRGB here.
     QColorSpace space = decoded->colorSpace();
-    if (!space.isValid() && !properties.iccProfile.isEmpty())
-        space = QColorSpace::fromIccProfile(properties.iccProfile);
+    if (!space.isValid() && !properties.colourProfile().isEmpty())
+        space = QColorSpace::fromIccProfile(properties.colourProfile());
     if (space.isValid() && !isEffectivelySRgb(space)) {
         decoded->setColorSpace(space);
         decoded->convertToColorSpace(QColorSpace::SRgb);

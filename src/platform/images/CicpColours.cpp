@@ -58,6 +58,8 @@ struct Transfer {
 
 constexpr double videoCurve[] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
 constexpr double srgbCurve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+// SMPTE 240M codes light L as 1.1115 L^0.45 - 0.1115 down to L = 0.0228, as 4 L below (where V = 0.0912).
+constexpr double smpte240mCurve[] = {1 / 0.45, 1 / 1.1115, 0.1115 / 1.1115, 1 / 4.0, 4 * 0.0228};
 constexpr double gamma22[] = {2.2};
 constexpr double gamma28[] = {2.8};
 constexpr double linear[] = {1.0};
@@ -67,6 +69,7 @@ constexpr Transfer knownTransfers[] = {
     {4, "gamma 2.2", 1, gamma22},
     {5, "gamma 2.8", 1, gamma28},
     {6, "BT.601 curve", 4, videoCurve},
+    {7, "SMPTE 240M curve", 4, smpte240mCurve},
     {8, "linear", 1, linear},
     {13, "sRGB curve", 4, srgbCurve},
     {14, "BT.2020 curve", 4, videoCurve},
@@ -116,7 +119,7 @@ void setFixedDate(QByteArray& icc) {
 std::optional<CicpCodes> CicpCodes::of(const QByteArray& chunk) {
     if (chunk.size() != 4)
         return std::nullopt;
-    return CicpCodes{uchar(chunk.at(0)), uchar(chunk.at(1)), uchar(chunk.at(2)), chunk.at(3) == 1};
+    return CicpCodes{uchar(chunk.at(0)), uchar(chunk.at(1)), uchar(chunk.at(2)), chunk.at(3) == 1, chunk.at(3) == 0};
 }
 
 QByteArray iccProfileOfCicp(const QByteArray& chunk) {
@@ -146,6 +149,13 @@ QByteArray iccProfileOfCicp(const QByteArray& chunk) {
     icc.resize(qsizetype(size));
     setFixedDate(icc);
     return icc;
+}
+
+bool cicpDecides(const QByteArray& chunk) {
+    const std::optional<CicpCodes> codes = CicpCodes::of(chunk);
+    if (!codes || !codes->describesPngValues() || !codes->codesDefined())
+        return false;
+    return codes->highDynamicRange() || !iccProfileOfCicp(chunk).isEmpty();
 }
 
 } // namespace kv::images

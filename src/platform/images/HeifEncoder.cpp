@@ -26,9 +26,28 @@ bool ok(const heif_error& error) {
     return error.code == heif_error_Ok;
 }
 
-// Gives the picture a colour description of the primaries and transfer of a cICP chunk (`cicp`), or of sRGB
-// without one; its matrix and range are those of the YCbCr libheif and heifYcbcrOf code. A chunk that describes
-// other values than those (not RGB, or in the narrow range) leaves the primaries and transfer unspecified.
+// The colour primaries the HEVC encoder (x265) states: the codes up to SMPTE EG 432's (12). Newer ones, such as
+// EBU Tech. 3213's (22), it refuses; a picture with them states its colours by the profile made from the codes.
+constexpr int lastCodedPrimaries = 12;
+
+// Whether the file states its colours by the codes of a cICP chunk, in a colour box of their own: a chunk that
+// describes the values as a PNG stores them, by codes defined so far, outranks every profile where the encoder
+// can code its primaries.
+bool statesCodes(const std::optional<CicpCodes>& codes) {
+    return codes && codes->describesPngValues() && codes->codesDefined() && codes->primaries <= lastCodedPrimaries;
+}
+
+// Whether the values come widened from the narrow range a deciding chunk states: they are coded back into it
+// and the file says so, as video does.
+bool narrowRangeStated(const QByteArray& cicp) {
+    const std::optional<CicpCodes> codes = CicpCodes::of(cicp);
+    return statesCodes(codes) && codes->narrowRange && cicpDecides(cicp);
+}
+
+// Gives the picture a colour description of the primaries, transfer and range of a cICP chunk (`cicp`), or of
+// sRGB without one; its matrix is that of the YCbCr libheif and heifYcbcrOf code. A chunk that describes other
+// values than a PNG's (not RGB), or codes unknown here or to the encoder, leaves the primaries and transfer
+// unspecified.
 bool describe(heif_image* image, const QByteArray& cicp) {
     heif_color_profile_nclx* nclx = heif().heif_nclx_color_profile_alloc();
     if (!nclx)
@@ -36,25 +55,17 @@ bool describe(heif_image* image, const QByteArray& cicp) {
     nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
     nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
     if (const std::optional<CicpCodes> codes = CicpCodes::of(cicp)) {
-        // Code points past those defined so far are stated as unspecified too.
-        const bool stated = codes->describesPngValues() && codes->codesDefined();
+        const bool stated = statesCodes(codes);
         nclx->color_primaries =
             stated ? heif_color_primaries(codes->primaries) : heif_color_primaries_unspecified;
         nclx->transfer_characteristics =
             stated ? heif_transfer_characteristics(codes->transfer) : heif_transfer_characteristic_unspecified;
     }
     nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
-    nclx->full_range_flag = 1;
+    nclx->full_range_flag = narrowRangeStated(cicp) ? 0 : 1;
     const bool described = ok(heif().heif_image_set_nclx_color_profile(image, nclx));
     heif().heif_nclx_color_profile_free(nclx);
     return described;
-}
-
-// Whether the file states its colours by the codes of a cICP chunk, in a colour box of their own: a chunk that
-// describes the values as a PNG stores them outranks every profile.
-bool statesCodes(const QByteArray& cicp) {
-    const std::optional<CicpCodes> codes = CicpCodes::of(cicp);
-    return codes && codes->describesPngValues();
 }
 
 std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image, const QByteArray& cicp) {
@@ -80,10 +91,34 @@ std::unique_ptr<heif_image, ImageDeleter> heifImageOf(QImage& image, const QByte
     return result;
 }
 
-// The picture as the 4:2:0 YCbCr that is encoded (BT.601 coefficients over the full range, chroma the mean of
-// each two by two pixels), described as describe() describes it. Made here from the RGB rows, so that no RGB
-// copy for libheif is ever made; the image is let go of once converted. For opaque pictures only.
+// BT.601's coefficients of YCbCr from RGB, in fixed point with 16 fractional bits, over the full range (each row
+// sums to 65536 for Y, 0 for Cb and Cr) or over the narrow one (Y from 16 to 235, Cb and Cr 16 to 240).
+struct YcbcrCoefficients {
+    int y[3];
+    int yOffset;
+    int cb[3];
+    int cr[3];
+};
+
+constexpr int fixed(double coefficient, double scale) {
+    return int(coefficient * scale * 65536 + (coefficient < 0 ? -0.5 : 0.5));
+}
+
+constexpr YcbcrCoefficients coefficientsOver(double lumaScale, double chromaScale, int blackLevel) {
+    return {{fixed(0.299, lumaScale), fixed(0.587, lumaScale), fixed(0.114, lumaScale)},
+            blackLevel << 16,
+            {fixed(-0.168736, chromaScale), fixed(-0.331264, chromaScale), fixed(0.5, chromaScale)},
+            {fixed(0.5, chromaScale), fixed(-0.418688, chromaScale), fixed(-0.081312, chromaScale)}};
+}
+
+constexpr YcbcrCoefficients fullRange{{19595, 38470, 7471}, 0, {-11059, -21709, 32768}, {32768, -27439, -5329}};
+constexpr YcbcrCoefficients narrowRange = coefficientsOver(219.0 / 255, 224.0 / 255, 16);
+
+// The picture as the 4:2:0 YCbCr that is encoded (BT.601 coefficients over the range describe() states, chroma
+// the mean of each two by two pixels), described as describe() describes it. Made here from the RGB rows, so
+// that no RGB copy for libheif is ever made; the image is let go of once converted. For opaque pictures only.
 std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image, const QByteArray& cicp) {
+    const YcbcrCoefficients& k = narrowRangeStated(cicp) ? narrowRange : fullRange;
     if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGBX8888)
         image = image.convertToFormat(QImage::Format_RGB888);
     const int width = image.width();
@@ -107,7 +142,6 @@ std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image, const QByte
     uint8_t* crPlane = heif().heif_image_get_plane(created, heif_channel_Cr, &crStride);
     if (!yPlane || !cbPlane || !crPlane)
         return nullptr;
-    // Fixed point, 16 fractional bits; each row of coefficients sums to 65536 (Y) or 0 (Cb, Cr).
     const auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
     for (int cy = 0; cy < chromaHeight; ++cy) {
         const uchar* rows[2] = {image.constScanLine(2 * cy), image.constScanLine(std::min(2 * cy + 1, height - 1))};
@@ -115,7 +149,7 @@ std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image, const QByte
             uint8_t* yRow = yPlane + qsizetype(yStride) * (2 * cy + r);
             for (int x = 0; x < width; ++x) {
                 const uchar* p = rows[r] + x * step;
-                yRow[x] = clamp((19595 * p[0] + 38470 * p[1] + 7471 * p[2] + 32768) >> 16);
+                yRow[x] = clamp((k.y[0] * p[0] + k.y[1] * p[1] + k.y[2] * p[2] + k.yOffset + 32768) >> 16);
             }
         }
         for (int cx = 0; cx < chromaWidth; ++cx) {
@@ -133,9 +167,9 @@ std::unique_ptr<heif_image, ImageDeleter> heifYcbcrOf(QImage& image, const QByte
             }
             // The sums are four pixels' worth: the shift takes 18 bits.
             cbPlane[qsizetype(cbStride) * cy + cx] =
-                clamp(((-11059 * red - 21709 * green + 32768 * blue) + (128 << 18) + (1 << 17)) >> 18);
+                clamp(((k.cb[0] * red + k.cb[1] * green + k.cb[2] * blue) + (128 << 18) + (1 << 17)) >> 18);
             crPlane[qsizetype(crStride) * cy + cx] =
-                clamp(((32768 * red - 27439 * green - 5329 * blue) + (128 << 18) + (1 << 17)) >> 18);
+                clamp(((k.cr[0] * red + k.cr[1] * green + k.cr[2] * blue) + (128 << 18) + (1 << 17)) >> 18);
         }
     }
     image = QImage();
@@ -157,7 +191,7 @@ std::optional<QByteArray> encodeHeif(QImage image, int quality, HeifBrand brand,
     std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
     if (!ok(heif().heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100))))
         return std::nullopt;
-    const bool codesStated = statesCodes(cicp);
+    const bool codesStated = statesCodes(CicpCodes::of(cicp));
     const QByteArray profile = codesStated ? QByteArray() : iccProfile;
     // An opaque picture described by no profile goes as YCbCr: its RGB is never copied for libheif.
     const bool ycbcr = !image.hasAlphaChannel() && profile.isEmpty();

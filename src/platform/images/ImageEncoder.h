@@ -23,8 +23,9 @@ struct EncodeOptions {
     std::optional<ExifMetadata> metadata;
     // Embedded where the format holds a profile.
     QByteArray iccProfile;
-    // A PNG's cICP chunk (PngFacts::cicp) over the pixels' values as stored: a HEIF states its codes, which no
-    // other format here holds (they carry the profile made from them, ImageProperties::colourProfile, instead).
+    // A PNG's cICP chunk (PngFacts::cicp) over the pixels' values as decoded (a narrow range widened): a HEIF
+    // states its codes, and codes the values back into a narrow range, which no other format here holds (they
+    // carry the profile made from them, ImageProperties::colourProfile, instead).
     QByteArray cicp;
     // Formats without alpha (JPEG, BMP) composite transparent pixels onto this colour; white when absent.
     std::optional<QColor> background;

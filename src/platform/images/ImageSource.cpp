@@ -167,6 +167,8 @@ bool probePng(const QByteArray& bytes, ImageProperties& properties, std::optiona
     properties.frameCount = facts->frameCount;
     properties.pngCicp = facts->cicp;
     properties.pngCicpProfile = facts->cicpProfile;
+    properties.pngCicpDecides = facts->cicpDecides;
+    properties.pngNarrowRange = facts->narrowRange;
     if (!images::withinDecodeLimits(properties.pixelSize))
         return false;
     metadata = images::readPngMetadata(*facts);
@@ -273,7 +275,8 @@ std::optional<QImage> decodeQt(const QByteArray& bytes, const QByteArray& format
     return image;
 }
 
-std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, QSize storedAtLeast, bool packed) {
+std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type, QSize storedAtLeast, bool packed,
+                                   images::NarrowRange narrow) {
     if (isHeifFamily(type))
         return images::decodeHeif(bytes, storedAtLeast); // upright: the decoder turns the picture itself
     if (type == types::webp)
@@ -282,7 +285,7 @@ std::optional<QImage> decodeStored(const QByteArray& bytes, const QString& type,
         return images::decodeJpeg(bytes, storedAtLeast,
                                   packed ? images::JpegPixels::Rgb : images::JpegPixels::Rgbx);
     if (type == types::png)
-        return images::decodePng(bytes);
+        return images::decodePng(bytes, narrow);
     if (type == types::bmp)
         return images::decodeBmp(bytes);
     if (type == types::gif)
@@ -472,18 +475,23 @@ std::optional<QImage> ImageSource::decodeFirstImage(QSize atLeast) const {
     return decode(atLeast, false);
 }
 
-std::optional<QImage> ImageSource::decode(QSize atLeast, bool packed) const {
+std::optional<QImage> ImageSource::decodeFirstImage(images::NarrowRange narrow, bool packed) const {
+    return decode(QSize(), packed, narrow);
+}
+
+std::optional<QImage> ImageSource::decode(QSize atLeast, bool packed, images::NarrowRange narrow) const {
     if (d->bytes.isEmpty())
         return std::nullopt;
     // Orientations 5 to 8 turn the picture a quarter: the stored sides are the upright ones swapped.
     const QSize stored = !isHeifFamily(d->type) && d->properties.orientation >= 5 ? atLeast.transposed() : atLeast;
     std::optional<QImage> image =
-        d->type == types::svg ? drawStored() : decodeStored(d->bytes, d->type, stored, packed);
+        d->type == types::svg ? drawStored() : decodeStored(d->bytes, d->type, stored, packed, narrow);
     if (!image || image->isNull())
         return std::nullopt;
     if (!isHeifFamily(d->type) && d->properties.orientation != 1)
         image = images::applyOrientation(*image, d->properties.orientation);
-    if (!image->colorSpace().isValid() && !d->properties.iccProfile.isEmpty()) {
+    // A cICP chunk that decides leaves the file's profile unsaid, whatever it says.
+    if (!image->colorSpace().isValid() && !d->properties.iccProfile.isEmpty() && !d->properties.pngCicpDecides) {
         const QColorSpace space = QColorSpace::fromIccProfile(d->properties.iccProfile);
         if (space.isValid())
             image->setColorSpace(space);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/images/ExifMetadata.h"
+#include "platform/images/NarrowRange.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -24,12 +25,15 @@ struct ImageProperties {
     QByteArray pngCicp;      // a PNG's cICP chunk's four bytes, what its values mean (PngFacts::cicp)
     // The profile made from that chunk where it states the decoded picture's colours (PngFacts::cicpProfile)
     QByteArray pngCicpProfile;
+    bool pngCicpDecides = false; // the chunk outranks every other statement of colours (PngFacts::cicpDecides)
+    bool pngNarrowRange = false; // values in the narrow range, widened when decoded (PngFacts::narrowRange)
     ExifMetadata metadata;  // EXIF, TIFF and GPS dictionaries
     QString passedOver;      // parts of the file left unread as other readers leave them, for the log
 
     // The profile that states the decoded picture's colours, for an output in a format that carries one: made
-    // from a PNG's cICP chunk where that states them (it outranks the file's own), else the file's own profile.
-    const QByteArray& colourProfile() const { return pngCicpProfile.isEmpty() ? iccProfile : pngCicpProfile; }
+    // from a PNG's cICP chunk where that decides them (it outranks the file's own; none for a high dynamic
+    // range), else the file's own profile.
+    const QByteArray& colourProfile() const { return pngCicpDecides ? pngCicpProfile : iccProfile; }
 };
 
 // An image file opened for reading, recognised by its content (a PNG named .jpg is a PNG).
@@ -68,6 +72,9 @@ public:
     // As decodeFirstImage(), with colour pixels that have no alpha as three bytes each (Format_RGB888) where the
     // decoder makes them so directly (JPEG): the layout encoders that take packed RGB read without a copy.
     std::optional<QImage> decodeFirstImagePacked() const;
+    // As decodeFirstImage() or decodeFirstImagePacked(), with a PNG's values in the narrow range as stored and no
+    // colour space (ImageProperties::pngNarrowRange), for outputs that keep its cICP chunk beside them.
+    std::optional<QImage> decodeFirstImage(images::NarrowRange narrow, bool packed = false) const;
 
     // What decoding the first image holds at its peak, for the decode budget: DecodeBudget::bytesFor its pixels,
     // and what the decoder holds besides: for a drawing the parsed document, for a 16-bit CMYK TIFF its rows of
@@ -88,7 +95,8 @@ public:
 private:
     struct Data;
     explicit ImageSource(std::unique_ptr<Data> data);
-    std::optional<QImage> decode(QSize atLeast, bool packed) const;
+    std::optional<QImage> decode(QSize atLeast, bool packed,
+                                 images::NarrowRange narrow = images::NarrowRange::Widened) const;
     std::optional<QImage> drawStored() const;
     std::unique_ptr<Data> d;
 };

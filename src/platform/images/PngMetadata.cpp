@@ -28,7 +28,7 @@ MetadataReading readPngMetadata(const PngFacts& facts) {
 }
 
 const QByteArray& colourProfileOf(const PngFacts& facts, const MetadataReading& metadata) {
-    return facts.cicpProfile.isEmpty() ? metadata.iccProfile : facts.cicpProfile;
+    return facts.cicpDecides ? facts.cicpProfile : metadata.iccProfile;
 }
 
 } // namespace kv::images

@@ -13,8 +13,9 @@ namespace kv::images {
 MetadataReading readPngMetadata(const PngFacts& facts);
 
 // The profile that states the colours of a PNG's decoded pixels, for an output in a format that carries one:
-// the one made from its cICP chunk where that states them (it outranks the rest), else the file's own from
-// `metadata` (readPngMetadata), as ImageProperties::colourProfile gives for the whole file.
+// the one made from its cICP chunk where that decides them (it outranks the rest; none for a high dynamic
+// range), else the file's own from `metadata` (readPngMetadata), as ImageProperties::colourProfile gives for the
+// whole file.
 const QByteArray& colourProfileOf(const PngFacts& facts, const MetadataReading& metadata);
 
 } // namespace kv::images

@@ -410,14 +410,18 @@ std::optional<PngFacts> finished(ChunkWalk walk) {
     facts.iccProfile = inflated(colour.compressedProfile, maxProfile);
     if (!walk.rawExifChunk.isEmpty())
         facts.textExif = rawProfileBytes(walk.rawExifType, walk.rawExifChunk);
-    // The cICP chunk outranks the other colour chunks where a profile states its colours.
+    // The cICP chunk outranks the other colour chunks where a profile states its colours, and where it states a
+    // high dynamic range: then nothing here states them, and an iCCP beside it is not taken for what it says.
     facts.cicpProfile = iccProfileOfCicp(facts.cicp);
     if (!facts.cicpProfile.isEmpty())
         facts.colourSpace = QColorSpace::fromIccProfile(facts.cicpProfile);
-    if (!facts.colourSpace.isValid()) {
+    if (!facts.colourSpace.isValid())
         facts.cicpProfile.clear();
+    const std::optional<CicpCodes> codes = CicpCodes::of(facts.cicp);
+    facts.cicpDecides = cicpDecides(facts.cicp) && (codes->highDynamicRange() || !facts.cicpProfile.isEmpty());
+    facts.narrowRange = facts.cicpDecides && codes->narrowRange;
+    if (!facts.cicpDecides)
         facts.colourSpace = declaredColourSpace(colour, facts.iccProfile);
-    }
     if (!colour.srgb && !colour.hasProfile && colour.gamma != 0)
         facts.colourChunks = colour.gammaChunk + colour.chromaticitiesChunk;
     facts.passedOver = passedOverText(walk.oversized, walk.largestType, walk.largest, walk.pastCount);
@@ -602,7 +606,7 @@ std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint6
     }
 }
 
-std::optional<QImage> decodePng(const QByteArray& fileBytes) {
+std::optional<QImage> decodePng(const QByteArray& fileBytes, NarrowRange narrow) {
     const std::optional<PngFacts> facts = pngFacts(fileBytes);
     if (!facts || !withinDecodeLimits(facts->size))
         return std::nullopt;
@@ -624,7 +628,10 @@ std::optional<QImage> decodePng(const QByteArray& fileBytes) {
     if (spng_decode_image(context.ctx, nullptr, 0, layout.format, layout.flags | SPNG_DECODE_PROGRESSIVE) != 0
         || !decodeRows(context.ctx, image, rowBytes))
         return std::nullopt;
-    if (facts->colourSpace.isValid())
+    const bool asStored = facts->narrowRange && narrow == NarrowRange::AsStored;
+    if (facts->narrowRange && !asStored)
+        widenNarrowRange(image);
+    if (facts->colourSpace.isValid() && !asStored)
         image.setColorSpace(facts->colourSpace);
     if (!facts->dotsPerMeter.isEmpty()) {
         image.setDotsPerMeterX(facts->dotsPerMeter.width());
@@ -764,6 +771,8 @@ bool PngRowReader::readRow(uchar* into) {
         s.failed = true;
         return false;
     }
+    if (s.facts.narrowRange)
+        widenNarrowRange(s.decoded.empty() ? into : s.decoded.data(), s.facts.size.width(), s.decodedChannels, s.deep);
     if (!s.decoded.empty() || s.premultiply)
         s.handOut(into);
     ++s.rowsRead;

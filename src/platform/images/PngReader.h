@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/images/NarrowRange.h"
+
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImage>
@@ -39,10 +41,17 @@ struct PngFacts {
     // without one.
     QByteArray cicp;
     // The profile made from that chunk where one states its colours (CicpColours.h: the standard-range ones);
-    // empty otherwise (high dynamic range, codes unknown here, a malformed chunk), and the other chunks decide.
+    // empty otherwise (high dynamic range, codes unknown here, a malformed chunk).
     QByteArray cicpProfile;
-    // What the colour chunks declare: cicpProfile's colours when there is one, else the iCCP, sRGB, gAMA and cHRM
-    // chunks'; invalid when they declare nothing. A gamma of 1/2.2 over sRGB primaries (or none) is how many
+    // Whether that chunk decides the colours over every other colour chunk: it states them by cicpProfile, or
+    // it states a high dynamic range no profile states, and then nothing here states them (an iCCP beside it
+    // says something else). Otherwise the other chunks decide.
+    bool cicpDecides = false;
+    // Whether the values use the narrow range, as that deciding chunk says: decodePng and PngRowReader widen
+    // them to the full range unless asked for them as stored (NarrowRange.h).
+    bool narrowRange = false;
+    // What the colour chunks declare: cicpProfile's colours when there is one, nothing when the chunk decides
+    // without one, else the iCCP, sRGB, gAMA and cHRM chunks'; invalid when they declare nothing. A gamma of 1/2.2 over sRGB primaries (or none) is how many
     // programs write "sRGB", and reads as sRGB.
     QColorSpace colourSpace;
     // The gAMA chunk and any cHRM chunk, whole, when they alone state the colours (no sRGB or iCCP): the
@@ -76,15 +85,17 @@ struct KeptPng {
 std::optional<KeptPng> pngWithoutPassedOver(const std::function<QByteArray(qint64 offset, qint64 length)>& readAt);
 
 // The first image of a whole PNG file, in a layout that keeps its precision and alpha: Grayscale8 or 16,
-// RGB888, RGBA8888 (straight alpha), RGBX64 or RGBA64; its colour space set as the file declares it. Nothing
-// for a file over the decode limits, damaged (checksums, truncated or corrupt data) or no PNG.
-std::optional<QImage> decodePng(const QByteArray& fileBytes);
+// RGB888, RGBA8888 (straight alpha), RGBX64 or RGBA64; its colour space set as the file declares it. Values in
+// the narrow range (PngFacts::narrowRange) come widened, or as stored and with no colour space. Nothing for a
+// file over the decode limits, damaged (checksums, truncated or corrupt data) or no PNG.
+std::optional<QImage> decodePng(const QByteArray& fileBytes, NarrowRange narrow = NarrowRange::Widened);
 
 // A PNG file read a row at a time, top to bottom, straight from the file, for pictures too large to hold
 // decoded: neither the file nor the picture is ever in memory whole.
 class PngRowReader {
 public:
-    // Samples are 8 bits (16-bit ones cut to 8), alpha straight unless premultiplied.
+    // Samples are 8 bits (16-bit ones cut to 8), alpha straight unless premultiplied; values in the narrow range
+    // widened to the full range.
     enum class Rows {
         Rgba8,      // 4 bytes a pixel (alpha 255 where the file has none)
         PremultipliedRgba8, // as Rgba8, premultiplied as Qt premultiplies decodePng's picture (16-bit samples
