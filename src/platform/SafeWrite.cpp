@@ -84,6 +84,14 @@ private:
     QByteArray m_path;
 };
 
+// The finished temporary takes the permissions the file it stands in for has now, just before it takes that
+// file's place: a chmod made while the result was being written is the latest word on them.
+void takeModeNow(const QString& temporary, const QString& standsFor) {
+    struct stat existing {};
+    if (::stat(native(standsFor).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::chmod(native(temporary).constData(), existing.st_mode & 07777);
+}
+
 int renameNoReplace(const char* from, const char* to) {
     return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 }
@@ -93,6 +101,7 @@ void renameIntoPlace(const QString& temporary, const QString& path, const SafeWr
     TemporaryFile temp(-1, native(temporary)); // removed unless the rename takes it
     if (check)
         check();
+    takeModeNow(temporary, path);
     if (::rename(native(temporary).constData(), native(path).constData()) != 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
     TemporaryLedger::process().strikeOff(temporary);
@@ -212,6 +221,7 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
         TemporaryFile unplaced(-1, native(temp)); // removed when the check stops the placing
         if (check)
             check();
+        takeModeNow(temp, in);
         unplaced.release();
     }
     struct stat placed {};

@@ -52,11 +52,13 @@ public:
     StoredFileList(const StoredFileList&) = delete;
     StoredFileList& operator=(const StoredFileList&) = delete;
 
-    // The file a pending entry's job was about to replace, and what was at its path then (a
-    // userfiles::fingerprint; empty when nothing was).
+    // The file a pending entry's job was about to put its result at in place of what was there, and what that
+    // result held (a userfiles::contentNote), noted just before it took the path. A note of an earlier version
+    // held what was at the path before the job's work, by times, which cannot tell the result from a file saved
+    // there since, nor from the original given another mode: its `result` is empty.
     struct Replacement {
         QString destination;
-        QByteArray before;
+        QByteArray result;
     };
     // A folder a pending entry's job was about to create for its set (claimed false), or had claimed (true).
     struct SetFolder {
@@ -106,9 +108,12 @@ public:
     public:
         JobNotes() = default;
         // Before the job's work: notes that it is under way in this run, so that a crash of the run before the
-        // job ends counts one more against the entry; and, before the job replaces its file (when it replaces
-        // one), the file and what is there now, waiting until that is on disk.
+        // job ends counts one more against the entry.
         void beforeWork() const;
+        // Just before the job's result takes the place of the file it replaces: the file and what the result
+        // holds (`result`, a userfiles::contentNote), waiting until that is on disk. A start after a kill finds
+        // the entry done only while that file holds exactly the result.
+        void beforePlacing(const QByteArray& result) const;
         // The job ended without making its outputs (it failed, or a quit stopped it): its work is no longer under
         // way, and a crash from now on counts nothing against the entry; those counted before stand.
         void ended() const;

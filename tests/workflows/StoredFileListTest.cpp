@@ -81,6 +81,7 @@ TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
                 list.save();
                 const StoredFileList::JobNotes notes = list.jobNotes(id, item.path);
                 notes.beforeWork();
+                notes.beforePlacing(kv::userfiles::contentNote("compressed"));
                 FileItem done = item;
                 finish(done);
                 notes.finished(done.outputSize, done.outputPath);
@@ -141,6 +142,7 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     QList<int> noted{0};
     const StoredFileList::JobNotes notes = list.jobNotes(list.items()[0].id, list.items()[0].path);
     notes.beforeWork();
+    notes.beforePlacing(kv::userfiles::contentNote("compressed"));
     saveEnds << preferences.journalBytes(key)->size();
     saved << saved.last();
     noted << 1;
@@ -413,8 +415,8 @@ TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
 }
 
 // Jobs note the files they are about to replace, and what they made, from their workers while the main thread
-// saves and folds the list: a reader finds each note of an entry still pending, with the file and what was
-// there or what was made, and none once the entry is stored as done, also after the entry runs again.
+// saves and folds the list: a reader finds each note of an entry still pending, with the file and what its result
+// held or what was made, and none once the entry is stored as done, also after the entry runs again.
 TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
     for (const StoreKind& kind : storeKinds) {
         SCOPED_TRACE(kind.name);
@@ -437,6 +439,7 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
             workers.emplace_back([&notes, w] {
                 for (int i = w; i < noted; i += 4) {
                     notes[i].beforeWork();
+                    notes[i].beforePlacing(kv::userfiles::contentNote(QByteArray::number(i)));
                     if (i % 3 == 0) // and these got to the end of their work
                         notes[i].finished(i, QStringLiteral("/out/%1.jpg").arg(i));
                 }
@@ -460,8 +463,7 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         for (int i = 0; i < noted; ++i) {
             const StoredFileList::Replacement replacement = reading.replacements.value(list.items()[i].id);
             EXPECT_EQ(replacement.destination, destinations[i]);
-            EXPECT_EQ(replacement.before.isEmpty(), i % 2 == 1) << i;
-            EXPECT_EQ(replacement.before, kv::userfiles::fingerprint(destinations[i])) << i;
+            EXPECT_EQ(replacement.result, kv::userfiles::contentNote(QByteArray::number(i))) << i;
             const auto finished = reading.finished.constFind(list.items()[i].id);
             ASSERT_EQ(finished != reading.finished.cend(), i % 3 == 0) << i;
             if (i % 3 == 0) {
