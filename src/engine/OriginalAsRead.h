@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Localization.h"
+#include "platform/PathBytes.h"
 #include "platform/SafeWrite.h"
 #include "platform/UserFiles.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -23,12 +25,19 @@ namespace kv {
 // decide nothing, so a drive that fakes them cannot hide a save, and a chmod, a hard link or an attribute, which
 // leave the bytes as they were, refuse nothing.
 
-// Throws `Error(changed, reason)`, naming the file, when the input is gone, or is no longer the file noted (when
-// one was), with a reason saying which.
+// Whether nothing at all is at the path, not even a link leading nowhere (which is no input's own doing since the
+// job began, unless the job noted what it led to).
+inline bool nothingAt(const QString& path) {
+    struct stat info {};
+    return ::lstat(pathBytes(path).constData(), &info) != 0;
+}
+
+// Throws `Error(changed, reason)`, naming the file, when the input is no longer the file noted, or gone; with
+// nothing noted, only when nothing is at its path any more. The reason says whether it was left changed or is gone.
 template <typename Error>
 void refuseChangedOriginal(const QString& input, const QByteArray& asRead, typename Error::Case changed) {
     const bool gone = !userfiles::exists(input);
-    if (!gone && (asRead.isEmpty() || userfiles::unchangedSince(input, asRead)))
+    if (asRead.isEmpty() ? !nothingAt(input) : !gone && userfiles::unchangedSince(input, asRead))
         return;
     const QString name = QFileInfo(input).fileName();
     // Deleted or moved away (or a link left leading nowhere): there is nothing left as it is now.
