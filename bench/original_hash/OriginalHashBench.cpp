@@ -10,6 +10,7 @@
 #include "platform/images/ImageTypes.h"
 #include "support/HandMadeTiff.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -32,16 +33,20 @@ QString benchFolder() {
     return folder->path();
 }
 
-// A photo-like 6000 x 4000 JPEG: smooth gradients with grain, at quality 90.
+// A photo-like 6000 x 4000 JPEG: gradients under a camera's grain, at quality 90, some 10 MB as a camera's are.
 QString jpeg24mp() {
     const QString path = benchFolder() + "/photo.jpg";
     if (QFile::exists(path))
         return path;
     QImage image(6000, 4000, QImage::Format_RGB32);
+    quint32 grain = 1;
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qRgb((x / 24 + (x * y) % 7) % 256, (y / 16 + (x ^ y) % 5) % 256, ((x + y) / 40) % 256);
+        for (int x = 0; x < image.width(); ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const int g = int(grain >> 27);
+            row[x] = qRgb((x / 24 + g) % 256, (y / 16 + g) % 256, ((x + y) / 40 + g) % 256);
+        }
     }
     kv::EncodeOptions options;
     options.lossyQuality = 0.9;
@@ -105,6 +110,7 @@ void hashOf(benchmark::State& state, const QString& path) {
     for (auto _ : state)
         benchmark::DoNotOptimize(kv::userfiles::fingerprint(path));
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
 // The job as the window runs it, into a folder of its own: no note, no hash.
@@ -128,4 +134,11 @@ BENCHMARK(compressJpeg24mp)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(fingerprintTiff1gib)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(compressTiff1gib)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv); // the pngquant runner looks for its program beside the executable
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    folder.reset();
+    return 0;
+}
