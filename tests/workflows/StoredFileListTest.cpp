@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ListJournal.h"
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "platform/UserFiles.h"
 #include "platform/UuidText.h"
@@ -484,6 +485,38 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         EXPECT_FALSE(reading.replacements.contains(first)) << "the earlier job's note does not speak for this run";
         EXPECT_FALSE(reading.finished.contains(first));
         EXPECT_EQ(reading.replacements.size(), noted - 1);
+    }
+}
+
+// The notes earlier versions wrote before a replace (what was at the path, by times; for a link, its target's
+// after " -> "; "-" for nothing) are still read, with the right path, as notes that name no result of the job.
+TEST(StoredFileList, NotesOfEarlierVersionsAreReadAsNamingNoResult) {
+    const QList<FileItem> items = entries(5);
+    const struct {
+        QByteArray before;
+        QString destination;
+        QByteArray result;
+    } notes[] = {
+        {"2049:131:5120:1765000000.5", "/home/someone/Pictures/IMG 0.png", {}},
+        {"2049:131:5120:1765000000.5:1765000000.7", "/home/someone/Pictures/IMG_1.png", {}},
+        {"2049:17:12:1765000000.5:1765000000.5 -> 2049:131:5120:1765000000.5:1765000000.7",
+         "/home/someone/Pictures/link to IMG_2.png", {}},
+        {"-", "/home/someone/Pictures/IMG_3.png", {}},
+        {kv::userfiles::contentNote("compressed"), "/home/someone/Pictures/IMG_4.png",
+         kv::userfiles::contentNote("compressed")},
+    };
+    QList<kv::JournalRecord> records{{'L', kv::encodeFileList(items)}};
+    for (qsizetype i = 0; i < items.size(); ++i)
+        records.append({'R', kv::uuidText(items[i].id).toLatin1() + ' ' + notes[i].before + ' '
+                                 + kv::pathBytes(notes[i].destination)});
+    kv::MemoryPreferences preferences;
+    preferences.setJournalBytes(key, kv::journalformat::header() + kv::journalformat::frame(records));
+    const StoredFileList::Reading reading = StoredFileList(preferences, key).read();
+    ASSERT_EQ(reading.replacements.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(notes[i].before.toStdString());
+        EXPECT_EQ(reading.replacements.value(items[i].id).destination, notes[i].destination);
+        EXPECT_EQ(reading.replacements.value(items[i].id).result, notes[i].result);
     }
 }
 
