@@ -28,9 +28,10 @@ class Preferences;
 // A job cannot wait for the next save to say what it did: killed after its work and before that save, the entry
 // would read as pending and the file would be processed a second time (for a replaced original, the result
 // processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
-// before replacing a file (the user's original), the file and what is there now; before moving a file to
-// another name, both names; after its work made every output, what it made. A reader finds the notes of the entries still pending; the file system then says
-// whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
+// just before its result replaces a file (the user's original), the file and what the result holds; before moving
+// a file to another name, both names; after its work made every output, what it made. A reader finds the notes of
+// the entries still pending; the file system then says whether the result is in place (its very bytes, not
+// merely some other file) and whether the outputs are still there. A job that writes a set into a folder of
 // its own notes the folder first, so that running it again finishes that set rather than making another.
 //
 // A job also notes that its work is under way, in which run of the application (CrashRecord.h), and how many
