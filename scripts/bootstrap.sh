@@ -18,6 +18,8 @@ packages=(
   librsvg2-dev libcairo2-dev
   # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names
   nlohmann-json3-dev libicu-dev
+  # content hashes of the files a job replaces (XXH3)
+  libxxhash-dev
   # programs the application runs
   pngquant
   # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against;

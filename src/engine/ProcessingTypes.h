@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kv {
@@ -19,6 +20,9 @@ struct CompressionSettings {
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
     // Replacing: the input as the job found it (userfiles::fingerprint); compress() notes it when it is empty.
     QByteArray originalAsRead;
+    // Replacing: told what the result holds (userfiles::contentNote) once the input is found as read, just before
+    // the result takes its place; a start after a kill then knows that result from a file saved there since.
+    std::function<void(const QByteArray& result)> beforePlacing;
 };
 
 // The settings of one conversion job, built by the converter workflow for each file.
@@ -31,6 +35,8 @@ struct ConversionSettings {
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
     // Replacing: the input as the job found it (userfiles::fingerprint); convert() notes it when it is empty.
     QByteArray originalAsRead;
+    // Replacing: told what the result holds (userfiles::contentNote) just before it takes its place (above).
+    std::function<void(const QByteArray& result)> beforePlacing;
 };
 
 // What one compress or convert job returns. The engine throws on failure, so its results always have

@@ -84,6 +84,14 @@ private:
     QByteArray m_path;
 };
 
+// The finished temporary takes the permissions the file it stands in for has now, just before it takes that
+// file's place: a chmod made while the result was being written is the latest word on them.
+void takeModeNow(const QString& temporary, const QString& standsFor) {
+    struct stat existing {};
+    if (::stat(native(standsFor).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::chmod(native(temporary).constData(), existing.st_mode & 07777);
+}
+
 [[noreturn]] void failMove(const QString& from, const QString& to, int error) {
     throw PlatformError::fromErrno(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to), error);
 }
@@ -131,6 +139,7 @@ void renameIntoPlace(const QString& temporary, const QString& path, const SafeWr
     TemporaryFile temp(-1, native(temporary)); // removed unless the rename takes it
     if (check)
         check();
+    takeModeNow(temporary, path);
     if (::rename(native(temporary).constData(), native(path).constData()) != 0)
         throw PlatformError::fromErrno(QStringLiteral("Cannot write \"%1\"").arg(path), errno);
     TemporaryLedger::process().strikeOff(temporary);
@@ -266,6 +275,7 @@ void SafeWrite::replaceInput(const QString& input, const QString& source, const 
         TemporaryFile unplaced(-1, native(temp)); // removed when the check stops the placing
         if (check)
             check();
+        takeModeNow(temp, in);
         unplaced.release();
     }
     struct stat placed {};

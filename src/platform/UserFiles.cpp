@@ -8,9 +8,13 @@
 
 #include <QLocale>
 
+#include <xxhash.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,42 +109,123 @@ std::optional<qint64> regularFileSize(const QString& path) {
 
 namespace {
 
-QByteArray timeText(const struct timespec& time) {
-    return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
+// Marks the notes of this form, apart from the older ones of times (digits first).
+constexpr char fingerprintTag[] = "f:";
+constexpr char contentTag[] = "c:";
+// Between a link's own part and the part of the file it leads to. No spaces: notes are stored between spaces.
+constexpr char linkSeparator[] = ">";
+
+QByteArray hashText(XXH128_hash_t hash) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, hash);
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest).toHex();
 }
 
-// One inode as the fingerprint states it. Its first four fields are what older notes held.
-QByteArray identity(const struct stat& info) {
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
-           + QByteArray::number(qint64(info.st_size)) + ':' + timeText(info.st_mtim) + ':' + timeText(info.st_ctim);
+// The hash of the rest of an open file, streamed; nothing on a read error. Not counted as bytes held: it keeps
+// none of them.
+std::optional<QByteArray> hashOfFile(int fd) {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), &XXH3_freeState);
+    if (!state || XXH3_128bits_reset(state.get()) != XXH_OK)
+        return std::nullopt;
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        XXH3_128bits_update(state.get(), buffer.data(), size_t(n));
+    }
+    return hashText(XXH3_128bits_digest(state.get()));
 }
 
-constexpr char linkSeparator[] = " -> ";
+QByteArray fileIdentity(const struct stat& info) {
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+}
+
+// The fingerprint up to its hash, and the file open for hashing (when a regular file is there to read).
+struct Look {
+    bool present = false;
+    QByteArray identity;
+    Descriptor file;
+};
+
+// Which file is at the path and its size; a link's own device and inode first. Identity and size are those of the
+// file as opened, so the bytes hashed are that file's.
+void lookAt(const QString& path, Look& look) {
+    const QByteArray native = pathBytes(path);
+    struct stat own {};
+    if (::lstat(native.constData(), &own) != 0)
+        return;
+    look.present = true;
+    look.identity = fingerprintTag;
+    if (S_ISLNK(own.st_mode)) {
+        // A save through the link replaces or rewrites the file it leads to and leaves the link as it was.
+        look.identity += fileIdentity(own) + linkSeparator;
+    }
+    struct stat info {};
+    look.file.fd = openRegular(path, info);
+    if (look.file.fd >= 0 || (S_ISLNK(own.st_mode) ? ::stat(native.constData(), &info) == 0 : (info = own, true)))
+        look.identity += fileIdentity(info) + ':' + QByteArray::number(qint64(info.st_size));
+}
+
+QByteArray hashPart(int fd) { return fd < 0 ? QByteArrayLiteral("-") : hashOfFile(fd).value_or("?"); }
 
 } // namespace
 
 QByteArray fingerprint(const QString& path) {
-    const QByteArray native = pathBytes(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
+    Look look;
+    lookAt(path, look);
+    if (!look.present)
         return {};
-    QByteArray text = identity(info);
-    if (S_ISLNK(info.st_mode)) {
-        // A save through the link replaces or rewrites the file it leads to and leaves the link as it was.
-        text += linkSeparator;
-        struct stat target {};
-        if (::stat(native.constData(), &target) == 0)
-            text += identity(target);
-    }
-    return text;
+    return look.identity + ':' + hashPart(look.file.fd);
 }
 
 bool unchangedSince(const QString& path, const QByteArray& noted) {
-    const QByteArray now = fingerprint(path);
-    if (now == noted)
-        return true;
-    const bool olderNote = !noted.isEmpty() && noted.count(':') == 3 && !noted.contains(linkSeparator);
-    return olderNote && now.startsWith(noted + ':');
+    Look look;
+    lookAt(path, look);
+    if (!look.present)
+        return noted.isEmpty();
+    // Another file, another size, or a note not of this form: changed, without reading a byte.
+    if (!noted.startsWith(fingerprintTag) || !noted.startsWith(look.identity + ':')
+        || noted.size() == look.identity.size() + 1)
+        return false;
+    const QByteArray hash = noted.mid(look.identity.size() + 1);
+    // A file that could not be hashed then, or cannot now, cannot be shown to hold the same bytes.
+    if (hash == "-" || hash == "?" || look.file.fd < 0)
+        return false;
+    return hashOfFile(look.file.fd) == hash;
+}
+
+QByteArray contentNote(const QByteArray& bytes) {
+    return contentTag + QByteArray::number(bytes.size()) + ':'
+           + hashText(XXH3_128bits(bytes.constData(), size_t(bytes.size())));
+}
+
+QByteArray contentNoteOfFile(const QString& path) {
+    struct stat info {};
+    Descriptor file{openRegular(path, info)};
+    if (file.fd < 0)
+        return {};
+    const std::optional<QByteArray> hash = hashOfFile(file.fd);
+    return hash ? contentTag + QByteArray::number(qint64(info.st_size)) + ':' + *hash : QByteArray();
+}
+
+bool isContentNote(const QByteArray& note) { return note.startsWith(contentTag); }
+
+bool holds(const QString& path, const QByteArray& note) {
+    if (!note.startsWith(contentTag))
+        return false;
+    struct stat info {};
+    Descriptor file{openRegular(path, info)};
+    if (file.fd < 0 || !note.startsWith(contentTag + QByteArray::number(qint64(info.st_size)) + ':'))
+        return false;
+    const std::optional<QByteArray> hash = hashOfFile(file.fd);
+    return hash && note == contentTag + QByteArray::number(qint64(info.st_size)) + ':' + *hash;
 }
 
 QByteArray read(const QString& path, qint64 limit) {

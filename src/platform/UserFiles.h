@@ -23,14 +23,24 @@ bool isRegularFile(const QString& path);
 bool exists(const QString& path);
 // The size of the regular file at the path; nothing for anything else.
 std::optional<qint64> regularFileSize(const QString& path);
-// What is at the path now, as text that changes whenever another file takes the name or anything changes the
-// file: its device, inode, size, modification time and change time, which no program can set back (so a rewrite
-// in place that restores the size and times still shows). For a symbolic link, the link's own and those of the
-// file it leads to. Empty when nothing is there. Reading a file changes none of it.
+// What is at the path now, as text that changes whenever another file takes the name or the file's bytes change:
+// which file it is (device and inode) and what it holds (its size and a hash of its bytes). For a symbolic link,
+// the link's own device and inode, and the file it leads to. Times, permissions, links and attributes play no
+// part: a file system may fake the times (FAT and exFAT through FUSE keep no change time), and a chmod, a hard
+// link or an attribute leaves the bytes as they were. Empty when nothing is there. Reads the whole file once.
 QByteArray fingerprint(const QString& path);
-// Whether the path still holds what `noted` (an earlier fingerprint) describes. A note kept by an older version
-// (device, inode, size and modification time of the name alone) is held to those alone.
+// Whether the path still holds what `noted` (an earlier fingerprint) describes: the same file with the same bytes.
+// A different device, inode or size shows without reading the file; otherwise its bytes are hashed again. A note
+// in any other form (an older version's, of times) proves nothing and reads as changed.
 bool unchangedSince(const QString& path, const QByteArray& noted);
+// What `bytes` hold, as text: their size and hash, in the form holds() compares.
+QByteArray contentNote(const QByteArray& bytes);
+// The same for the regular file at the path (links followed); empty when it cannot be read.
+QByteArray contentNoteOfFile(const QString& path);
+// Whether a regular file at the path (links followed) holds exactly what `note` (a contentNote) describes.
+bool holds(const QString& path, const QByteArray& note);
+// Whether `note` is in the form contentNote gives.
+bool isContentNote(const QByteArray& note);
 
 // The whole file. Throws PlatformError with the system's message ("Cannot read "x": ..."), or with "not a
 // regular file" or "file too large".

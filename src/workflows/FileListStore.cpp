@@ -115,11 +115,12 @@ bool isEmptyFolder(const QString& path) {
     return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-// Whether the job that noted this replace got as far as the replace: another file has taken the path since.
-// (A replace puts a new file in place of the old one, never writes into it.)
+// Whether the job that noted this replace got as far as the replace: the path holds the very bytes its result
+// held. A file saved there since, or the original still there (whatever its mode or times now), runs again. A
+// note of an earlier version says only that something took the path, which may be a save: it runs again, at
+// worst compressing its own result once more, rather than count a file done that never was.
 bool wasReplaced(const StoredFileList::Replacement& replacement) {
-    return !userfiles::unchangedSince(replacement.destination, replacement.before)
-           && userfiles::isRegularFile(replacement.destination);
+    return !replacement.result.isEmpty() && userfiles::holds(replacement.destination, replacement.result);
 }
 
 // Marks a pending entry completed when the notes of its job show it got its work done before the process

@@ -67,7 +67,10 @@ void ImageCompressViewModel::compressFile(const FileItem& item) {
     settings.replaceOriginal = m_replaceOriginal;
     settings.outputFolder = outputFolder();
     settings.previousOutput = item.outputPath; // a re-run updates its own output, never another file
-    runEntryJob(item, settings.replaceOriginal ? std::optional<QString>(item.path) : std::nullopt,
+    const std::optional<QString> replaces =
+        settings.replaceOriginal ? std::optional<QString>(item.path) : std::nullopt;
+    settings.beforePlacing = placingNote(item, replaces);
+    runEntryJob(item, replaces,
                 {QStringLiteral("start for: ") + item.name,
                  QStringLiteral("sourceURL: ") + QFileInfo(item.path).absoluteFilePath(),
                  QStringLiteral("stored path: ") + item.path},

@@ -122,6 +122,7 @@ bool ImageConverterViewModel::convertFile(const FileItem& item, std::function<vo
     const std::optional<QString> replaces =
         settings.replaceOriginal ? std::optional<QString>(m_service->replacingOutputPath(item.path, settings))
                                  : std::nullopt;
+    settings.beforePlacing = placingNote(item, replaces);
     const bool started = runEntryJob(
         item, replaces,
         {QStringLiteral("start for: ") + item.name,

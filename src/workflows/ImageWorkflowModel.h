@@ -109,15 +109,24 @@ protected:
     // The restored entries that ran alone are done with (after the entries that waited for them started).
     virtual void restoredAloneDone() {}
 
+    // What a job that replaces a file (`replaces`) tells just before its result takes that place: noted, so
+    // that a start after a kill knows its result from a file saved there since. Nothing when it replaces none.
+    std::function<void(const QByteArray& result)> placingNote(const FileItem& item,
+                                                              const std::optional<QString>& replaces) const {
+        if (!replaces)
+            return {};
+        return [notes = m_list.jobNotes(item.id, replaces)](const QByteArray& result) { notes.beforePlacing(result); };
+    }
+
     // The one job shape: finds the entry (when it is gone: its line, false, nothing else) and queues `work`
     // (values only) on the job pool; the entry shows pending while the job waits for a worker. When a worker
     // takes it, the entry is marked processing and `startLines` are printed; the outcome is written back to
     // the entry found again by id, then the list is stored. A job whose entry left the list before a worker
     // took it never runs. `done` runs after the outcome has been handled, also when the entry was gone.
     // The job notes in the stored list from its worker what a restart after a kill needs to know
-    // (StoredFileList.h): that its work is under way; before it replaces a file (`replaces`: the path it puts its
-    // result at in place of what is there), the file; once it has made every output without a write cut short,
-    // what it made, and else that it ended.
+    // (StoredFileList.h): that its work is under way; once it has made every output without a write cut short,
+    // what it made, and else that it ended. A job that replaces a file (`replaces`: the path it puts its result
+    // at in place of what is there) notes that through placingNote, just before it does.
     template <typename Work>
     bool runEntryJob(const FileItem& item, const std::optional<QString>& replaces, const QStringList& startLines,
                      Work work, std::function<void()> done = {}) {

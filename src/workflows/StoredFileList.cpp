@@ -17,8 +17,9 @@ namespace kv {
 namespace {
 
 // The kinds of records: the whole list (a JSON array), an entry appended (its object), an entry changed (its
-// row, a space, its object), a job about to replace a file (the entry's id, what is at the file's path now or
-// "-" for nothing, the path's bytes; separated by spaces), a job that made all its outputs (the entry's id,
+// row, a space, its object), a job about to replace a file (the entry's id, what its result holds, the path's
+// bytes; separated by spaces; an earlier version wrote there what was at the path before, by times, or "-" for
+// nothing, the part for a link's target after " -> "), a job that made all its outputs (the entry's id,
 // the output size or "-", the output path's bytes, empty for none; separated by spaces), a job's set folder (the
 // entry's id, "?" about to be created or "-" claimed, the folder's bytes), a job about to move a file (the
 // entry's id, the length of the old path's bytes, then the old path's bytes directly followed by the new path's;
@@ -51,10 +52,13 @@ bool isPending(const FileItem& item) {
            || item.status.kind() == ProcessingStatus::Kind::Processing;
 }
 
-QByteArray encodeReplacement(const QUuid& id, const QByteArray& before, const QString& destination) {
-    return uuidText(id).toLatin1() + ' ' + (before.isEmpty() ? QByteArrayLiteral("-") : before) + ' '
+QByteArray encodeReplacement(const QUuid& id, const QByteArray& result, const QString& destination) {
+    return uuidText(id).toLatin1() + ' ' + (result.isEmpty() ? QByteArrayLiteral("-") : result) + ' '
            + pathBytes(destination);
 }
+
+// What an earlier version noted of a link it was about to replace through, before its target's part.
+constexpr char olderLinkPart[] = "-> ";
 
 // A note's id and the two fields after it; nothing when it is not as written.
 struct NoteFields {
@@ -74,14 +78,19 @@ std::optional<NoteFields> splitNote(const QByteArray& payload) {
 }
 
 std::optional<std::pair<QUuid, StoredFileList::Replacement>> decodeReplacement(const QByteArray& payload) {
-    const std::optional<NoteFields> fields = splitNote(payload);
+    std::optional<NoteFields> fields = splitNote(payload);
     if (!fields)
         return std::nullopt;
+    if (fields->rest.startsWith(olderLinkPart)) {
+        const qsizetype end = fields->rest.indexOf(' ', qsizetype(sizeof olderLinkPart) - 1);
+        fields->rest = end < 0 ? QByteArray() : fields->rest.mid(end + 1);
+    }
     const QString destination = pathFromBytes(fields->rest);
     if (fields->first.isEmpty() || !destination.startsWith(QLatin1Char('/')))
         return std::nullopt;
-    return std::pair{fields->id,
-                     StoredFileList::Replacement{destination, fields->first == "-" ? QByteArray() : fields->first}};
+    // Only a note of what the result held can show the result in place.
+    const bool ofResult = userfiles::isContentNote(fields->first);
+    return std::pair{fields->id, StoredFileList::Replacement{destination, ofResult ? fields->first : QByteArray()}};
 }
 
 QByteArray encodeFinished(const QUuid& id, const std::optional<std::int64_t>& size, const std::optional<QString>& path) {
@@ -501,16 +510,17 @@ void StoredFileList::writeNotes(Shared& shared, const QUuid& id, const QList<Jou
 void StoredFileList::JobNotes::beforeWork() const {
     if (!m_shared)
         return;
-    // Should this run crash from here on, the crash counts against the entry. A kill cannot undo an append that
-    // returned, so only a replace waits for its note to be on disk.
-    const JournalRecord run{finishedJob, encodeRun(m_id, {crashes::thisRun(), m_crashesBefore})};
-    if (!m_replaces) {
-        writeNotes(*m_shared, m_id, {run}, /*durable=*/false, QStringLiteral("the start of a job"));
+    // Should this run crash from here on, the crash counts against the entry.
+    writeNotes(*m_shared, m_id, {{finishedJob, encodeRun(m_id, {crashes::thisRun(), m_crashesBefore})}},
+               /*durable=*/false, QStringLiteral("the start of a job"));
+}
+
+void StoredFileList::JobNotes::beforePlacing(const QByteArray& result) const {
+    if (!m_shared || !m_replaces)
         return;
-    }
-    writeNotes(*m_shared, m_id,
-               {run, {replacingFile, encodeReplacement(m_id, userfiles::fingerprint(*m_replaces), *m_replaces)}},
-               /*durable=*/true, QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
+    // A kill cannot undo an append that returned, so only a replace waits for its note to be on disk.
+    writeNotes(*m_shared, m_id, {{replacingFile, encodeReplacement(m_id, result, *m_replaces)}}, /*durable=*/true,
+               QStringLiteral("the replacing of \"%1\" before it").arg(*m_replaces));
 }
 
 void StoredFileList::JobNotes::ended() const {

@@ -28,9 +28,10 @@ class Preferences;
 // A job cannot wait for the next save to say what it did: killed after its work and before that save, the entry
 // would read as pending and the file would be processed a second time (for a replaced original, the result
 // processed again; for an image set, a second set beside the first). So a job writes notes from its worker:
-// before replacing a file (the user's original), the file and what is there now; before moving a file to
-// another name, both names; after its work made every output, what it made. A reader finds the notes of the entries still pending; the file system then says
-// whether the replace happened and whether the outputs are still there. A job that writes a set into a folder of
+// just before its result replaces a file (the user's original), the file and what the result holds; before moving
+// a file to another name, both names; after its work made every output, what it made. A reader finds the notes of
+// the entries still pending; the file system then says whether the result is in place (its very bytes, not
+// merely some other file) and whether the outputs are still there. A job that writes a set into a folder of
 // its own notes the folder first, so that running it again finishes that set rather than making another.
 //
 // A job also notes that its work is under way, in which run of the application (CrashRecord.h), and how many
@@ -52,11 +53,13 @@ public:
     StoredFileList(const StoredFileList&) = delete;
     StoredFileList& operator=(const StoredFileList&) = delete;
 
-    // The file a pending entry's job was about to replace, and what was at its path then (a
-    // userfiles::fingerprint; empty when nothing was).
+    // The file a pending entry's job was about to put its result at in place of what was there, and what that
+    // result held (a userfiles::contentNote), noted just before it took the path. A note of an earlier version
+    // held what was at the path before the job's work, by times, which cannot tell the result from a file saved
+    // there since, nor from the original given another mode: its `result` is empty.
     struct Replacement {
         QString destination;
-        QByteArray before;
+        QByteArray result;
     };
     // A folder a pending entry's job was about to create for its set (claimed false), or had claimed (true).
     struct SetFolder {
@@ -106,9 +109,12 @@ public:
     public:
         JobNotes() = default;
         // Before the job's work: notes that it is under way in this run, so that a crash of the run before the
-        // job ends counts one more against the entry; and, before the job replaces its file (when it replaces
-        // one), the file and what is there now, waiting until that is on disk.
+        // job ends counts one more against the entry.
         void beforeWork() const;
+        // Just before the job's result takes the place of the file it replaces: the file and what the result
+        // holds (`result`, a userfiles::contentNote), waiting until that is on disk. A start after a kill finds
+        // the entry done only while that file holds exactly the result.
+        void beforePlacing(const QByteArray& result) const;
         // The job ended without making its outputs (it failed, or a quit stopped it): its work is no longer under
         // way, and a crash from now on counts nothing against the entry; those counted before stand.
         void ended() const;

@@ -7,6 +7,7 @@
 #include "engine/compression/ImageCompressionService.h"
 #include "engine/conversion/ImageConversionService.h"
 #include "platform/Localization.h"
+#include "platform/UserFiles.h"
 #include "platform/images/ImageEncoder.h"
 #include "platform/images/ImageTypes.h"
 #include "platform/images/WebPCoder.h"
@@ -22,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace kv::test;
@@ -376,6 +381,156 @@ TEST_F(ChangedOriginalTest, AFileGoneMeanwhileIsNotBroughtBack) {
         ADD_FAILURE() << "the compressed file took the place of one moved away";
     } catch (const kv::CompressionError& error) {
         expectGone(error, kv::CompressionError::Case::ChangedWhileCompressing);
+    }
+}
+
+// Between the job's reading and its result taking the original's place, what leaves the original's bytes as they
+// were refuses nothing, whatever it does to the file's times and change time: a chmod (the result takes the new
+// permissions), a hard link a backup makes of it (the backup keeps the original), an attribute, its times.
+TEST_F(ChangedOriginalTest, WhatLeavesTheBytesAsTheyWereRefusesNothing) {
+    const QString backup = dir.filePath("backup.jpg");
+    const struct {
+        const char* name;
+        std::function<void(const QString& file)> meanwhile;
+        mode_t mode;
+    } cases[] = {
+        {"permissions changed", [](const QString& file) { ASSERT_EQ(::chmod(QFile::encodeName(file), 0604), 0); }, 0604},
+        {"a hard link made as a backup",
+         [backup](const QString& file) { ASSERT_EQ(::link(QFile::encodeName(file), QFile::encodeName(backup)), 0); },
+         0640},
+        {"times set to others",
+         [](const QString& file) {
+             const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file), times, 0), 0);
+         },
+         0640},
+        {"an attribute set",
+         [](const QString& file) {
+             const int set = ::setxattr(QFile::encodeName(file), "user.kv.tag", "blue", 4, 0);
+             ASSERT_TRUE(set == 0 || errno == ENOTSUP) << "only a file system without user attributes may refuse one";
+         },
+         0640},
+    };
+    const QByteArray original = jpegOf(64, 48);
+    const struct {
+        const char* name;
+        QString output;
+        std::function<kv::ProcessingResult(const QString& input, kv::SafeWrite writer)> run;
+    } jobs[] = {
+        {"compress", "photo.jpg",
+         [](const QString& input, kv::SafeWrite writer) {
+             kv::CompressionSettings settings;
+             settings.replaceOriginal = true;
+             return kv::ImageCompressionService(kv::PngquantService(realResources()), kv::MozjpegService(),
+                                                kv::WebPCoder::shared(), std::move(writer))
+                 .compress(input, settings);
+         }},
+        {"convert to PNG, beside it", "photo.png",
+         [](const QString& input, kv::SafeWrite writer) {
+             kv::ConversionSettings settings;
+             settings.replaceOriginal = true;
+             settings.targetFormat = kv::ImageFormat::Png;
+             return kv::ImageConversionService(kv::WebPCoder::shared(), kv::PngquantService(realResources()),
+                                               kv::MozjpegService(), kv::VtracerService(realResources()),
+                                               std::move(writer))
+                 .convert(input, settings);
+         }},
+    };
+    for (const auto& job : jobs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(job.name) + ", " + c.name);
+            const QString input = write("photo.jpg", original);
+            ASSERT_EQ(::chmod(QFile::encodeName(input), 0640), 0);
+            const kv::ProcessingResult result = job.run(input, doingMeanwhile([&] { c.meanwhile(input); }));
+            const QString output = dir.filePath(job.output);
+            EXPECT_EQ(result.outputPath, output);
+            EXPECT_NE(readFile(output), original);
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(output), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.mode);
+            if (QFileInfo::exists(backup)) {
+                EXPECT_EQ(readFile(backup), original) << "the backup keeps the original";
+            }
+            clear();
+        }
+    }
+}
+
+// The job's reading fails because the original is no longer what the job noted: saved over with what is no
+// picture, or cut short mid-copy, or deleted. The row says the file changed or is gone, not that it is damaged
+// or that there is no such file; one copied over stays as it is now.
+TEST_F(ChangedOriginalTest, AReadThatFailsOnAChangedOrGoneOriginalSaysSo) {
+    const QByteArray original = jpegOf(64, 48);
+    const QByteArray other = jpegOf(40, 30);
+    const struct {
+        const char* name;
+        std::optional<QByteArray> now; // nothing: deleted
+        const char* reason;
+    } cases[] = {
+        {"copied over by what is no picture", QByteArray("not a picture at all"), "reason_changed_file_left"},
+        {"copied over, the copy cut short", other.left(other.size() / 3), "reason_changed_file_left"},
+        {"deleted", std::nullopt, "reason_changed_file_gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto change = [&](const QString& input) {
+            if (c.now) {
+                writeFile(input, *c.now); // in place, as cp does
+            } else {
+                ASSERT_TRUE(QFile::remove(input));
+            }
+        };
+        const QString reason = kv::L(c.reason).arg("photo.jpg");
+        const auto expectSaid = [&](const auto& error, auto changed) {
+            EXPECT_EQ(error.kind(), changed) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(reason)) << error.message().toStdString();
+            EXPECT_EQ(folderEntries(dir.path()), c.now ? QStringList{"photo.jpg"} : QStringList{});
+            if (c.now) {
+                EXPECT_EQ(readFile(dir.filePath("photo.jpg")), *c.now);
+            }
+        };
+
+        const QString input = write("photo.jpg", original);
+        kv::CompressionSettings compress;
+        compress.replaceOriginal = true;
+        compress.originalAsRead = kv::userfiles::fingerprint(input); // as the job noted it when it began
+        change(input);
+        try {
+            kv::ImageCompressionService().compress(input, compress);
+            ADD_FAILURE() << "compressed";
+        } catch (const kv::CompressionError& error) {
+            expectSaid(error, kv::CompressionError::Case::ChangedWhileCompressing);
+        }
+        clear();
+
+        write("photo.jpg", original);
+        kv::ConversionSettings convert;
+        convert.replaceOriginal = true;
+        convert.targetFormat = kv::ImageFormat::Png;
+        convert.originalAsRead = kv::userfiles::fingerprint(input);
+        change(input);
+        try {
+            kv::ImageConversionService().convert(input, convert);
+            ADD_FAILURE() << "converted";
+        } catch (const kv::ConversionError& error) {
+            expectSaid(error, kv::ConversionError::Case::ChangedWhileConverting);
+        }
+        clear();
+    }
+}
+
+// Compressed into a folder of its own, a file deleted before it was read is said to be gone.
+TEST_F(ChangedOriginalTest, AFileDeletedBeforeItWasReadIsSaidToBeGone) {
+    const QString input = dir.filePath("photo.jpg");
+    kv::CompressionSettings settings;
+    settings.outputFolder = dir.filePath("out");
+    try {
+        kv::ImageCompressionService().compress(input, settings);
+        ADD_FAILURE() << "compressed";
+    } catch (const kv::CompressionError& error) {
+        EXPECT_EQ(error.kind(), kv::CompressionError::Case::ChangedWhileCompressing);
+        EXPECT_TRUE(error.message().contains(kv::L("reason_changed_file_gone").arg("photo.jpg")))
+            << error.message().toStdString();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace userfiles = kv::userfiles;
@@ -115,10 +116,27 @@ TEST_F(UserFilesTest, NamesThatAreNotUtf8AreReadByTheirBytes) {
     EXPECT_EQ(userfiles::read(path), QByteArray("PNGDATA"));
 }
 
-// The fingerprint a job notes of a file it will replace tells it whether the file is still the one it read: any
-// change shows, even one that puts back the size and times, or one made to the file a link leads to; reading the
-// file is no change.
-TEST_F(UserFilesTest, AFingerprintShowsEveryChangeButAReading) {
+// Changes a file in ways that leave its bytes as they were.
+void setAttribute(const QString& file) {
+    if (::setxattr(file.toUtf8().constData(), "user.kv.tag", "blue", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes here";
+}
+void setTimes(const QString& file, time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.toUtf8().constData(), times, 0), 0);
+}
+
+// The fingerprint a job notes of a file it will replace tells it whether the file is still the one it read: the
+// same inode with the same bytes. Any change of the bytes shows, even one that puts back the size and times, or
+// one made to the file a link leads to; what leaves the bytes as they were (a reading, a chmod, a hard link as a
+// backup makes, an attribute, the times alone) is no change, whatever the times and change time say.
+TEST_F(UserFilesTest, AFingerprintFollowsTheFileAndItsBytesNotItsTimes) {
+    const auto renameNewOver = [](const QByteArray& bytes) {
+        return [bytes](const QString& file) {
+            kv::test::writeFile(file + ".new", bytes);
+            ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()), 0);
+        };
+    };
     const struct {
         const char* name;
         bool throughLink;
@@ -127,44 +145,56 @@ TEST_F(UserFilesTest, AFingerprintShowsEveryChangeButAReading) {
     } cases[] = {
         {"read", false, [](const QString& file) { EXPECT_EQ(kv::test::readFile(file), "original"); }, true},
         {"read through a link", true, [](const QString& file) { EXPECT_EQ(kv::test::readFile(file), "original"); }, true},
+        {"its permissions changed", false,
+         [](const QString& file) { ASSERT_EQ(::chmod(file.toUtf8().constData(), 0600), 0); }, true},
+        {"a hard link made to it", false,
+         [](const QString& file) {
+             ASSERT_EQ(::link(file.toUtf8().constData(), (file + ".backup").toUtf8().constData()), 0);
+         },
+         true},
+        {"its times set to others", false, [](const QString& file) { setTimes(file, 1000000000); }, true},
+        {"the same bytes written again in place", false,
+         [](const QString& file) { kv::test::rewriteKeepingTimes(file, "original"); }, true},
+        {"the file a link leads to given other permissions", true,
+         [](const QString& file) { ASSERT_EQ(::chmod(file.toUtf8().constData(), 0600), 0); }, true},
         {"rewritten in place, size and times put back", false,
          [](const QString& file) { kv::test::rewriteKeepingTimes(file, "ORIGINAL"); }, false},
-        {"its permissions changed", false,
-         [](const QString& file) { ASSERT_EQ(::chmod(file.toUtf8().constData(), 0600), 0); }, false},
-        {"a new file renamed over it", false,
+        {"rewritten in place, times then set to others", false,
          [](const QString& file) {
-             kv::test::writeFile(file + ".new", "original");
-             ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()), 0);
+             kv::test::writeFile(file, "another picture");
+             setTimes(file, 1000000000);
          },
          false},
+        {"a new file of the same bytes renamed over it", false, renameNewOver("original"), false},
         {"deleted", false, [](const QString& file) { ASSERT_EQ(::unlink(file.toUtf8().constData()), 0); }, false},
-        {"the file a link leads to renamed over", true,
-         [](const QString& file) {
-             kv::test::writeFile(file + ".new", "original");
-             ASSERT_EQ(::rename((file + ".new").toUtf8().constData(), file.toUtf8().constData()), 0);
-         },
-         false},
+        {"the file a link leads to renamed over", true, renameNewOver("original"), false},
         {"the file a link leads to rewritten, times put back", true,
          [](const QString& file) { kv::test::rewriteKeepingTimes(file, "ORIGINAL"); }, false},
+        // Last: where the file system keeps no user attributes, the test ends here.
+        {"an attribute set", false, setAttribute, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QStringLiteral("photo.jpg"));
         const QString link = dir.filePath(QStringLiteral("link.jpg"));
-        QFile::remove(file);
-        QFile::remove(link);
+        for (const QString& name : {file, link, file + ".backup"})
+            QFile::remove(name);
         kv::test::writeFile(file, "original");
+        setTimes(file, 1500000000);
         ASSERT_TRUE(!c.throughLink || QFile::link(file, link));
         const QString given = c.throughLink ? link : file;
         const QByteArray noted = userfiles::fingerprint(given);
         ASSERT_FALSE(noted.isEmpty());
         c.meanwhile(file);
+        if (IsSkipped())
+            return;
         EXPECT_EQ(userfiles::unchangedSince(given, noted), c.unchanged);
     }
 }
 
-// A note an older version kept (device, inode, size and modification time of the name) is still understood.
-TEST_F(UserFilesTest, AnOlderFingerprintIsHeldToWhatItNoted) {
+// A note that older versions kept (device, inode, size and times; for a link, " -> " and its target's) cannot
+// show the bytes are the same: it proves nothing, and the file reads as changed rather than as the one read.
+TEST_F(UserFilesTest, ANoteOfTimesProvesNothing) {
     const QString file = dir.filePath(QStringLiteral("photo.jpg"));
     kv::test::writeFile(file, "original");
     struct stat info {};
@@ -173,10 +203,29 @@ TEST_F(UserFilesTest, AnOlderFingerprintIsHeldToWhatItNoted) {
                              + ':' + QByteArray::number(qint64(info.st_size)) + ':'
                              + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
                              + QByteArray::number(qint64(info.st_mtim.tv_nsec));
-    EXPECT_TRUE(userfiles::unchangedSince(file, older));
-    EXPECT_FALSE(userfiles::unchangedSince(file, older.left(older.size() - 1)));
-    kv::test::writeFile(file, "another picture");
     EXPECT_FALSE(userfiles::unchangedSince(file, older));
+    EXPECT_FALSE(userfiles::unchangedSince(file, older + ':' + QByteArray::number(qint64(info.st_ctim.tv_sec)) + ".0"));
+    EXPECT_TRUE(userfiles::unchangedSince(file, userfiles::fingerprint(file)));
+}
+
+// What a result held, noted before it took a file's place, tells that result from anything else at the path:
+// the same bytes (through a link too, whatever the mode), and nothing else, not even bytes of the same size.
+TEST_F(UserFilesTest, AContentNoteTellsTheBytesItWasTakenOf) {
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    const QString link = dir.filePath(QStringLiteral("link.jpg"));
+    kv::test::writeFile(file, "compressed");
+    const QByteArray note = userfiles::contentNote("compressed");
+    EXPECT_TRUE(userfiles::isContentNote(note));
+    EXPECT_EQ(userfiles::contentNoteOfFile(file), note);
+    ASSERT_EQ(::chmod(file.toUtf8().constData(), 0400), 0);
+    EXPECT_TRUE(userfiles::holds(file, note));
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_TRUE(userfiles::holds(link, note));
+    EXPECT_FALSE(userfiles::holds(file, userfiles::contentNote("COMPRESSED")));
+    EXPECT_FALSE(userfiles::holds(file, userfiles::contentNote("compressed, and more")));
+    EXPECT_FALSE(userfiles::holds(file, userfiles::fingerprint(file))) << "a fingerprint is no note of content";
+    EXPECT_FALSE(userfiles::holds(dir.filePath(QStringLiteral("missing.jpg")), note));
+    EXPECT_TRUE(userfiles::contentNoteOfFile(dir.filePath(QStringLiteral("missing.jpg"))).isEmpty());
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 // delivered, exactly as after a kill, and a new model restores from what was stored.
 #include "engine/compression/CompressionService.h"
 #include "platform/JobPool.h"
+#include "platform/ListJournal.h"
 #include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "platform/SafeWrite.h"
+#include "platform/UserFiles.h"
+#include "platform/UuidText.h"
 #include "support/TestFiles.h"
 #include "workflows/ImageCompressViewModel.h"
 #include "workflows/ImageConverterViewModel.h"
@@ -23,6 +26,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using kv::FileItem;
@@ -51,9 +55,10 @@ private:
     QStringList m_names;
 };
 
-// Compresses "over the original" as the engine does: a new file renamed over the old one, or, for a file named
-// keep.*, nothing written because the result was not smaller. Where the file's name says the kill came, the job
-// never gets to its end (and so to noting what it made): "died-after-replace.*" once the new file is in place,
+// Compresses "over the original" as the engine does: the result noted, then a new file renamed over the old one,
+// or, for a file named keep.*, nothing written because the result was not smaller. Where the file's name says the
+// kill came, the job never gets to its end (and so to noting what it made): "died-after-replace.*" once the new
+// file is in place, "died-before-replace.*" once its result was noted and before it took the place,
 // "died-before-write.*" before anything was written.
 class ReplacingCompression : public kv::CompressionService, public CallLog {
 public:
@@ -63,8 +68,13 @@ public:
         const QString name = QFileInfo(path).fileName();
         if (name.startsWith(QLatin1String("died-before-write.")))
             throw kv::CompressionError(kv::CompressionError::Case::CannotReadImage);
-        if (!name.startsWith(QLatin1String("keep.")))
+        if (!name.startsWith(QLatin1String("keep."))) {
+            EXPECT_TRUE(settings.beforePlacing);
+            settings.beforePlacing(kv::userfiles::contentNote("smaller"));
+            if (name.startsWith(QLatin1String("died-before-replace.")))
+                throw kv::CompressionError(kv::CompressionError::Case::CannotReadImage);
             kv::SafeWrite().writeReplacing(path, "smaller");
+        }
         if (name.startsWith(QLatin1String("died-after-replace.")))
             throw kv::CompressionError(kv::CompressionError::Case::CannotReadImage);
         return kv::ProcessingResult::forWrittenFile(path);
@@ -82,6 +92,7 @@ public:
         const QString output = replacingOutputPath(path, settings);
         if (name.startsWith(QLatin1String("untouched-")))
             return {};
+        settings.beforePlacing(kv::userfiles::contentNote("converted"));
         kv::SafeWrite().writeNew(output, "converted");
         if (!name.startsWith(QLatin1String("placed-")))
             ::unlink(kv::pathBytes(path).constData());
@@ -199,6 +210,90 @@ TEST(KilledReplace, AConversionOverTheOriginalIsFoundWhereverTheKillCame) {
         EXPECT_EQ(readFile(dir.filePath(QStringLiteral("taken.jpeg"))), "the user's own JPEG");
         restarted.reset();
     }
+}
+
+// What happened to the file between the kill and the start decides: the result the job noted is found in place
+// (whatever its permissions now) and the entry is done; anything else there, a save over the result or the
+// original still as it was, given another mode or not, runs again, and nothing is taken for done that was not.
+TEST(KilledReplace, AStartTellsItsResultFromAnythingElseAtThePath) {
+    const auto chmod600 = [](const QString& path) { ASSERT_EQ(::chmod(kv::pathBytes(path).constData(), 0600), 0); };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> sinceTheKill;
+        bool done;
+        QByteArray left; // what the file holds once the entry was found done, or ran again
+    } cases[] = {
+        {"died-after-replace.png", [](const QString&) {}, true, "smaller"},
+        {"died-after-replace.jpg", chmod600, true, "smaller"},
+        {"died-after-replace.webp", [](const QString& path) { writeFile(path, "the user's new save"); }, false,
+         "smaller"},
+        // Run again, they stop at the same point: the original stays.
+        {"died-before-replace.jpg", chmod600, false, "the user's original"},
+        {"died-before-replace.png", [](const QString&) {}, false, "the user's original"},
+    };
+    for (const StoreKind& kind : storeKinds) {
+        SCOPED_TRACE(kind.name);
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::Preferences> preferences = kind.make(dir);
+        const auto service = std::make_shared<ReplacingCompression>();
+        QStringList paths;
+        for (const auto& c : cases)
+            paths << originals(dir, {c.name});
+        auto model = std::make_unique<kv::ImageCompressViewModel>(*preferences, service);
+        model->setReplaceOriginal(true);
+        model->addFiles(paths);
+        killAfterTheJobs(model);
+        service->takeNames();
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            cases[i].sinceTheKill(paths[i]);
+
+        auto restarted = std::make_unique<kv::ImageCompressViewModel>(*preferences, service);
+        QStringList ranAgain;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const FileItem* entry = entryNamed(restarted->files(), QString::fromLatin1(c.name));
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->status == ProcessingStatus::completed(), c.done);
+            if (!c.done)
+                ranAgain << QString::fromLatin1(c.name);
+        }
+        kv::jobPool().waitForDone();
+        QCoreApplication::processEvents();
+        ranAgain.sort();
+        EXPECT_EQ(service->takeNames(), ranAgain);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(readFile(paths[i]), cases[i].left) << cases[i].name;
+        restarted.reset();
+    }
+}
+
+// A note an earlier version wrote before it replaced a file said what was there by its times; it cannot tell the
+// job's result from a file saved there since. Such an entry runs again rather than count as done.
+TEST(KilledReplace, AnEarlierVersionsNoteRunsTheEntryAgain) {
+    QTemporaryDir dir;
+    kv::MemoryPreferences preferences;
+    preferences.setBool(QString::fromLatin1(kv::ImageCompressViewModel::replaceOriginalKey), true);
+    const QString path = originals(dir, {"photo.jpg"}).first();
+    FileItem item = FileItem::forFile(path, 19);
+    struct stat info {};
+    ASSERT_EQ(::stat(kv::pathBytes(path).constData(), &info), 0);
+    // Noted before the original was replaced by another file: by the old rule, replaced and done.
+    const QByteArray before = QByteArray::number(quint64(info.st_dev)) + ':'
+                              + QByteArray::number(quint64(info.st_ino) + 1) + ":19:1.0:1.0";
+    preferences.setJournalBytes(kv::ImageCompressViewModel::filesListKey,
+                                kv::journalformat::header()
+                                    + kv::journalformat::frame(
+                                        {{'L', kv::encodeFileList({item})},
+                                         {'R', kv::uuidText(item.id).toLatin1() + ' ' + before + ' '
+                                                   + kv::pathBytes(path)}}));
+    const auto service = std::make_shared<ReplacingCompression>();
+    auto restarted = std::make_unique<kv::ImageCompressViewModel>(preferences, service);
+    ASSERT_EQ(restarted->files().size(), 1);
+    EXPECT_NE(restarted->files()[0].status, ProcessingStatus::completed());
+    kv::jobPool().waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service->takeNames(), QStringList{"photo.jpg"});
+    restarted.reset();
 }
 
 } // namespace

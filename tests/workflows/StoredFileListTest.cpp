@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ListJournal.h"
+#include "platform/PathBytes.h"
 #include "platform/Preferences.h"
 #include "platform/UserFiles.h"
 #include "platform/UuidText.h"
@@ -81,6 +82,7 @@ TEST(StoredFileList, BytesWrittenPerFinishedJobDoNotGrowWithTheList) {
                 list.save();
                 const StoredFileList::JobNotes notes = list.jobNotes(id, item.path);
                 notes.beforeWork();
+                notes.beforePlacing(kv::userfiles::contentNote("compressed"));
                 FileItem done = item;
                 finish(done);
                 notes.finished(done.outputSize, done.outputPath);
@@ -141,6 +143,7 @@ TEST(StoredFileList, AKillAnywhereLeavesTheListOfASave) {
     QList<int> noted{0};
     const StoredFileList::JobNotes notes = list.jobNotes(list.items()[0].id, list.items()[0].path);
     notes.beforeWork();
+    notes.beforePlacing(kv::userfiles::contentNote("compressed"));
     saveEnds << preferences.journalBytes(key)->size();
     saved << saved.last();
     noted << 1;
@@ -413,8 +416,8 @@ TEST(StoredFileList, AListStoredByAnEarlierVersionIsTakenOverOnce) {
 }
 
 // Jobs note the files they are about to replace, and what they made, from their workers while the main thread
-// saves and folds the list: a reader finds each note of an entry still pending, with the file and what was
-// there or what was made, and none once the entry is stored as done, also after the entry runs again.
+// saves and folds the list: a reader finds each note of an entry still pending, with the file and what its result
+// held or what was made, and none once the entry is stored as done, also after the entry runs again.
 TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
     for (const StoreKind& kind : storeKinds) {
         SCOPED_TRACE(kind.name);
@@ -437,6 +440,7 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
             workers.emplace_back([&notes, w] {
                 for (int i = w; i < noted; i += 4) {
                     notes[i].beforeWork();
+                    notes[i].beforePlacing(kv::userfiles::contentNote(QByteArray::number(i)));
                     if (i % 3 == 0) // and these got to the end of their work
                         notes[i].finished(i, QStringLiteral("/out/%1.jpg").arg(i));
                 }
@@ -460,8 +464,7 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         for (int i = 0; i < noted; ++i) {
             const StoredFileList::Replacement replacement = reading.replacements.value(list.items()[i].id);
             EXPECT_EQ(replacement.destination, destinations[i]);
-            EXPECT_EQ(replacement.before.isEmpty(), i % 2 == 1) << i;
-            EXPECT_EQ(replacement.before, kv::userfiles::fingerprint(destinations[i])) << i;
+            EXPECT_EQ(replacement.result, kv::userfiles::contentNote(QByteArray::number(i))) << i;
             const auto finished = reading.finished.constFind(list.items()[i].id);
             ASSERT_EQ(finished != reading.finished.cend(), i % 3 == 0) << i;
             if (i % 3 == 0) {
@@ -482,6 +485,38 @@ TEST(StoredFileList, NotesOfRunningJobsLastUntilTheirEntriesAreDone) {
         EXPECT_FALSE(reading.replacements.contains(first)) << "the earlier job's note does not speak for this run";
         EXPECT_FALSE(reading.finished.contains(first));
         EXPECT_EQ(reading.replacements.size(), noted - 1);
+    }
+}
+
+// The notes earlier versions wrote before a replace (what was at the path, by times; for a link, its target's
+// after " -> "; "-" for nothing) are still read, with the right path, as notes that name no result of the job.
+TEST(StoredFileList, NotesOfEarlierVersionsAreReadAsNamingNoResult) {
+    const QList<FileItem> items = entries(5);
+    const struct {
+        QByteArray before;
+        QString destination;
+        QByteArray result;
+    } notes[] = {
+        {"2049:131:5120:1765000000.5", "/home/someone/Pictures/IMG 0.png", {}},
+        {"2049:131:5120:1765000000.5:1765000000.7", "/home/someone/Pictures/IMG_1.png", {}},
+        {"2049:17:12:1765000000.5:1765000000.5 -> 2049:131:5120:1765000000.5:1765000000.7",
+         "/home/someone/Pictures/link to IMG_2.png", {}},
+        {"-", "/home/someone/Pictures/IMG_3.png", {}},
+        {kv::userfiles::contentNote("compressed"), "/home/someone/Pictures/IMG_4.png",
+         kv::userfiles::contentNote("compressed")},
+    };
+    QList<kv::JournalRecord> records{{'L', kv::encodeFileList(items)}};
+    for (qsizetype i = 0; i < items.size(); ++i)
+        records.append({'R', kv::uuidText(items[i].id).toLatin1() + ' ' + notes[i].before + ' '
+                                 + kv::pathBytes(notes[i].destination)});
+    kv::MemoryPreferences preferences;
+    preferences.setJournalBytes(key, kv::journalformat::header() + kv::journalformat::frame(records));
+    const StoredFileList::Reading reading = StoredFileList(preferences, key).read();
+    ASSERT_EQ(reading.replacements.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(notes[i].before.toStdString());
+        EXPECT_EQ(reading.replacements.value(items[i].id).destination, notes[i].destination);
+        EXPECT_EQ(reading.replacements.value(items[i].id).result, notes[i].result);
     }
 }
 

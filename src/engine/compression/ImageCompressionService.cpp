@@ -76,10 +76,19 @@ void writeCleanPng(const QString& input, const QString& clean) {
 }
 
 // Throws CompressionError ChangedWhileCompressing when the input is no longer the file the job read
-// (OriginalAsRead.h). Run just before a result takes the input's place.
-SafeWrite::BeforeReplacing unchangedOriginal(const QString& input, const CompressionSettings& settings) {
+// (OriginalAsRead.h). Run just before a result takes the input's place; `result` says what the result holds
+// (userfiles::contentNote), for the job's notes before it is placed.
+SafeWrite::BeforeReplacing unchangedOriginal(const QString& input, const CompressionSettings& settings,
+                                             std::function<QByteArray()> result = {}) {
+    std::function<void()> placing;
+    if (settings.beforePlacing && result)
+        placing = [note = settings.beforePlacing, result = std::move(result)] { note(result()); };
     return unchangedSinceRead<CompressionError>(input, settings.originalAsRead,
-                                                CompressionError::Case::ChangedWhileCompressing);
+                                                CompressionError::Case::ChangedWhileCompressing, std::move(placing));
+}
+
+std::function<QByteArray()> contentOfFile(const QString& path) {
+    return [path] { return userfiles::contentNoteOfFile(path); };
 }
 
 } // namespace
@@ -105,7 +114,13 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
     // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
         settings.originalAsRead = userfiles::fingerprint(input);
+    return onOriginalAsRead<CompressionError>(input, settings.originalAsRead,
+                                              CompressionError::Case::ChangedWhileCompressing,
+                                              [&] { return compressAsRead(input, settings); });
+}
 
+ProcessingResult ImageCompressionService::compressAsRead(const QString& input,
+                                                         const CompressionSettings& settings) const {
     // A format that cannot be written again in its own type is refused from the file's first bytes, before it is
     // read whole, decoded or drawn: a large SVG would otherwise be rendered only to find no encoder.
     const QString contentType = imageTypeOfData(userfiles::readHead(input, 4096));
@@ -255,7 +270,8 @@ ProcessingResult ImageCompressionService::placeSmallerFile(const Original& input
     return placeIfSmaller(input, *size, output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputFile(m_writer, compressed, output, settings.previousOutput);
-        m_writer.commitReplacing(compressed, input.path, unchangedOriginal(input.path, settings));
+        m_writer.commitReplacing(compressed, input.path,
+                                 unchangedOriginal(input.path, settings, contentOfFile(compressed)));
         return input.path;
     });
 }
@@ -266,7 +282,9 @@ ProcessingResult ImageCompressionService::placeSmaller(const Original& input, co
     return placeIfSmaller(input, compressed.size(), output, settings, [&] {
         if (!settings.replaceOriginal)
             return placeOutputBytes(m_writer, compressed, output, settings.previousOutput);
-        m_writer.writeReplacing(input.path, compressed, unchangedOriginal(input.path, settings));
+        m_writer.writeReplacing(input.path, compressed, unchangedOriginal(input.path, settings, [compressed] {
+                                    return userfiles::contentNote(compressed);
+                                }));
         return input.path;
     });
 }
@@ -313,7 +331,7 @@ ProcessingResult ImageCompressionService::placeIfSmaller(
         if (!made || !readsAsSamePicture(input.path, kept))
             return ProcessingResult::forWrittenFile(placeCompressed());
         if (settings.replaceOriginal) {
-            m_writer.commitReplacing(kept, input.path, unchangedOriginal(input.path, settings));
+            m_writer.commitReplacing(kept, input.path, unchangedOriginal(input.path, settings, contentOfFile(kept)));
             written = input.path;
         } else {
             written = placeOutputFile(m_writer, kept, output, settings.previousOutput);

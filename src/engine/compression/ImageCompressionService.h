@@ -78,6 +78,9 @@ public:
     static int jpegQuality(double quality);
 
 private:
+    // The work of compress(), on the input's absolute path, noted when it is to be replaced.
+    ProcessingResult compressAsRead(const QString& input, const CompressionSettings& settings) const;
+
     PngquantService m_pngquant;
     MozjpegService m_mozjpeg;
     const WebPCoder& m_webPCoder;

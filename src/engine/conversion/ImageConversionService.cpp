@@ -151,6 +151,13 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
         settings.originalAsRead = userfiles::fingerprint(input);
+    return onOriginalAsRead<ConversionError>(input, settings.originalAsRead,
+                                             ConversionError::Case::ChangedWhileConverting,
+                                             [&] { return convertAsRead(input, settings); });
+}
+
+ProcessingResult ImageConversionService::convertAsRead(const QString &input,
+                                                       const ConversionSettings &settings) const {
     // Only a regular file goes on: a FIFO would keep a reader waiting for a writer.
     if (!userfiles::isRegularFile(input))
         throw ConversionError(ConversionError::Case::CannotReadImage, userfiles::whyUnreadable(input, errno));
@@ -249,9 +256,13 @@ ProcessingResult ImageConversionService::place(const QString &input, const QStri
     if (!settings.replaceOriginal)
         return ProcessingResult::forWrittenFile(placeOutputFile(m_writer, finished, output, settings.previousOutput));
     try {
+        std::function<void()> placing;
+        if (settings.beforePlacing)
+            placing = [note = settings.beforePlacing, finished] { note(userfiles::contentNoteOfFile(finished)); };
         m_writer.replaceInput(input, finished, output,
                               unchangedSinceRead<ConversionError>(input, settings.originalAsRead,
-                                                                  ConversionError::Case::ChangedWhileConverting));
+                                                                  ConversionError::Case::ChangedWhileConverting,
+                                                                  std::move(placing)));
     } catch (const PlatformError &error) {
         // Another file already has the new name: it is not ours to replace, and the input stays.
         if (error.code() == EEXIST)

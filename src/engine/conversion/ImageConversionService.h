@@ -73,6 +73,8 @@ public:
     static int jpegQuality(double quality);
 
 private:
+    // The work of convert(), on the input's absolute path, noted when it is to be replaced.
+    ProcessingResult convertAsRead(const QString &input, const ConversionSettings &settings) const;
     // Puts the finished file in place (see the class comment) and reports it.
     ProcessingResult place(const QString &input, const QString &finished, const QString &output,
                            const ConversionSettings &settings) const;
