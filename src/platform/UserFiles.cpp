@@ -17,6 +17,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kv::userfiles {
@@ -143,8 +144,28 @@ std::optional<QByteArray> hashOfFile(int fd) {
     return hashText(XXH3_128bits_digest(state.get()));
 }
 
-QByteArray fileIdentity(const struct stat& info) {
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+// Whether the drive keeps a file's inode number for the file's life. FAT and exFAT have no inode numbers: the
+// kernel's drivers, and FUSE (exfat-fuse, fusefat, most others), number a file as they meet it and again once it
+// has left memory, so an unchanged file may show another number after a while. There the number proves nothing and
+// the bytes alone decide.
+bool keepsInodeNumbers(const struct statfs& drive) {
+    constexpr decltype(drive.f_type) fuse = 0x65735546;
+    constexpr decltype(drive.f_type) fat = 0x4d44;
+    constexpr decltype(drive.f_type) exfat = 0x2011BAB0;
+    return drive.f_type != fuse && drive.f_type != fat && drive.f_type != exfat;
+}
+
+QByteArray fileIdentity(const struct stat& info, bool inodeKept) {
+    return QByteArray::number(quint64(info.st_dev)) + ':'
+           + (inodeKept ? QByteArray::number(quint64(info.st_ino)) : QByteArrayLiteral("~"));
+}
+
+// Whether the drive the path is on (for a link: the link's own, by its folder) keeps inode numbers; `fd`, when
+// open, is the file itself.
+bool inodeKeptAt(const QByteArray& native, int fd) {
+    struct statfs drive {};
+    const int found = fd >= 0 ? ::fstatfs(fd, &drive) : ::statfs(native.constData(), &drive);
+    return found != 0 || keepsInodeNumbers(drive);
 }
 
 // The fingerprint up to its hash, and the file open for hashing (when a regular file is there to read).
@@ -165,12 +186,15 @@ void lookAt(const QString& path, Look& look) {
     look.identity = fingerprintTag;
     if (S_ISLNK(own.st_mode)) {
         // A save through the link replaces or rewrites the file it leads to and leaves the link as it was.
-        look.identity += fileIdentity(own) + linkSeparator;
+        const qsizetype slash = native.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : native.left(slash);
+        look.identity += fileIdentity(own, inodeKeptAt(folder, -1)) + linkSeparator;
     }
     struct stat info {};
     look.file.fd = openRegular(path, info);
     if (look.file.fd >= 0 || (S_ISLNK(own.st_mode) ? ::stat(native.constData(), &info) == 0 : (info = own, true)))
-        look.identity += fileIdentity(info) + ':' + QByteArray::number(qint64(info.st_size));
+        look.identity += fileIdentity(info, inodeKeptAt(native, look.file.fd)) + ':'
+                         + QByteArray::number(qint64(info.st_size));
 }
 
 QByteArray hashPart(int fd) { return fd < 0 ? QByteArrayLiteral("-") : hashOfFile(fd).value_or("?"); }

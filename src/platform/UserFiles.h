@@ -24,7 +24,8 @@ bool exists(const QString& path);
 // The size of the regular file at the path; nothing for anything else.
 std::optional<qint64> regularFileSize(const QString& path);
 // What is at the path now, as text that changes whenever another file takes the name or the file's bytes change:
-// which file it is (device and inode) and what it holds (its size and a hash of its bytes). For a symbolic link,
+// which file it is (device and inode; on a drive that makes its inode numbers up as it goes, FAT, exFAT and FUSE,
+// the device alone) and what it holds (its size and a hash of its bytes). For a symbolic link,
 // the link's own device and inode, and the file it leads to. Times, permissions, links and attributes play no
 // part: a file system may fake the times (FAT and exFAT through FUSE keep no change time), and a chmod, a hard
 // link or an attribute leaves the bytes as they were. Empty when nothing is there. Reads the whole file once.

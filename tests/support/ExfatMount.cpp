@@ -44,14 +44,24 @@ ExfatMount::ExfatMount() {
         m_whyNot = QStringLiteral("mkfs.exfat failed: ") + QString::fromLocal8Bit(made.output);
         return;
     }
+    m_mounted = mount();
+}
+
+bool ExfatMount::mount() {
     // The driver wants a block device when run by root: mount sets up a loop device, freed again on unmounting.
     const ToolRun mounted = runTool(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat-fuse"),
-                                                              QStringLiteral("-o"), QStringLiteral("loop"), image, path()});
-    if (mounted.exitCode != 0) {
+                                                              QStringLiteral("-o"), QStringLiteral("loop"),
+                                                              m_dir.filePath(QStringLiteral("drive.img")), path()});
+    if (mounted.exitCode != 0)
         m_whyNot = QStringLiteral("cannot mount the drive: ") + QString::fromLocal8Bit(mounted.output);
-        return;
-    }
-    m_mounted = true;
+    return mounted.exitCode == 0;
+}
+
+bool ExfatMount::remount() {
+    if (!m_mounted || runTool(QStringLiteral("umount"), {path()}).exitCode != 0)
+        return false;
+    m_mounted = mount();
+    return m_mounted;
 }
 
 ExfatMount::~ExfatMount() {

@@ -21,8 +21,13 @@ public:
     // The drive's top folder.
     QString path() const { return m_dir.filePath(QStringLiteral("drive")); }
     QString whyNot() const { return m_whyNot; }
+    // Unmounts the drive and mounts it again, as a card taken out and put back: its files are numbered anew.
+    // False when it could not be mounted again.
+    bool remount();
 
 private:
+    bool mount();
+
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_whyNot;
