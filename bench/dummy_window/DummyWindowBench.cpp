@@ -6,7 +6,7 @@
 // Both use a settings file of their own (FOLDER/settings), record temporaries (FOLDER/records), write into
 // FOLDER/out, and list LISTED files made beforehand in FOLDER/listed. Prints one JSON line:
 // {"mode","files","listed","seconds","view_work_first","view_work_last"}: the table's work (entries examined,
-// rows measured, relayouts, row buttons set) per finished file over the first and the last tenth of the batch,
+// rows measured, relayouts, row buttons set, names ordered) per finished file over the first and the last tenth of the batch,
 // which stay the same however long the list is when the window keeps pace with the model.
 #include "Mimicore/Config.h"
 #include "app/KestrovaneApp.h"

@@ -49,39 +49,72 @@ void paintCellBackground(QPainter* painter, const QStyleOptionViewItem& option, 
 
 NameCellDelegate::NameCellDelegate(const FileTableModel& model, SymbolOf symbol, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model), m_symbol(std::move(symbol)) {
-    // Rows that come, go or are read anew may change what tells a name apart; a row whose entry changed does
-    // only when its name did (a finished job leaves it as it was).
-    const auto forget = [this] { m_names.clear(); };
-    connect(&model, &QAbstractItemModel::rowsInserted, this, forget);
-    connect(&model, &QAbstractItemModel::rowsRemoved, this, forget);
-    connect(&model, &QAbstractItemModel::rowsMoved, this, forget);
-    connect(&model, &QAbstractItemModel::modelReset, this, forget);
-    connect(&model, &QAbstractItemModel::layoutChanged, this, forget);
+    // Each row that comes, goes or is renamed takes or leaves its place among the names, beside those that tell it
+    // apart: a batch adding rows one at a time never has the whole list read again. A row whose entry changed
+    // but not its name (a finished job) stays where it is; a list rearranged or read anew is read again.
+    readAllNames();
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { takeInsertedRows(first, last); });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { dropRemovedRows(first, last); });
+    const auto readAgain = [this] { readAllNames(); };
+    connect(&model, &QAbstractItemModel::rowsMoved, this, readAgain);
+    connect(&model, &QAbstractItemModel::modelReset, this, readAgain);
+    connect(&model, &QAbstractItemModel::layoutChanged, this, readAgain);
     connect(&model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                forgetNamesIfChanged(topLeft.row(), bottomRight.row());
+                renameChangedRows(topLeft.row(), bottomRight.row());
             });
 }
 
-void NameCellDelegate::forgetNamesIfChanged(int first, int last) {
+void NameCellDelegate::readAllNames() const {
+    QStringList names;
+    names.reserve(m_model.rowCount());
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        names.append(m_model.entry(row)->name);
+    m_names = ListedNames(names);
+    m_namesOrdered += names.size();
+}
+
+// The names are read anew wherever the rows announced do not add up to the model's (they were read while the
+// model was changing).
+void NameCellDelegate::takeInsertedRows(int first, int last) {
+    if (m_names.size() + (last - first + 1) != m_model.rowCount() || first > m_names.size()) {
+        readAllNames();
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        m_names.insert(row, m_model.entry(row)->name);
+    m_namesOrdered += last - first + 1;
+}
+
+void NameCellDelegate::dropRemovedRows(int first, int last) {
+    if (m_names.size() - (last - first + 1) != m_model.rowCount() || last >= m_names.size()) {
+        readAllNames();
+        return;
+    }
+    m_names.remove(first, last - first + 1);
+    m_namesOrdered += last - first + 1;
+}
+
+void NameCellDelegate::renameChangedRows(int first, int last) {
+    if (m_names.size() != m_model.rowCount()) {
+        readAllNames();
+        return;
+    }
     for (int row = std::max(first, 0); row <= last && row < m_names.size(); ++row) {
-        const FileItem* item = m_model.entry(row);
-        if (!item || item->name != m_names[row]) {
-            m_names.clear();
-            return;
+        const QString& name = m_model.entry(row)->name;
+        if (name != m_names.byRow()[row]) {
+            m_names.rename(row, name);
+            ++m_namesOrdered;
         }
     }
 }
 
 NameDistinction NameCellDelegate::distinctionOf(int row) const {
-    if (m_names.size() != m_model.rowCount()) {
-        m_names.clear();
-        m_names.reserve(m_model.rowCount());
-        for (int i = 0; i < m_model.rowCount(); ++i)
-            m_names.append(m_model.entry(i)->name);
-        m_distinctions = nameDistinctions(m_names);
-    }
-    return row >= 0 && row < m_distinctions.size() ? m_distinctions[row] : NameDistinction{};
+    if (m_names.size() != m_model.rowCount())
+        readAllNames();
+    return m_names.distinction(row);
 }
 
 int NameCellDelegate::textWidth(int cellWidth) {

@@ -41,15 +41,22 @@ public:
     // The name of a row as the cell shows it in `width`, told apart from the other names of the list.
     QString shownName(int row, const QFontMetrics& metrics, int width) const;
 
+    // Names taken into or out of the order that tells them apart, each costing log n comparisons; reading the
+    // whole list anew takes each of its names (for tests and benchmarks: a row that comes should cost as much
+    // beside ten rows as beside ten thousand).
+    qint64 namesOrdered() const { return m_namesOrdered; }
+
 private:
-    // What tells the row's name from the others, worked out again once the list's names have changed.
     NameDistinction distinctionOf(int row) const;
-    void forgetNamesIfChanged(int first, int last);
+    void readAllNames() const;
+    void takeInsertedRows(int first, int last);
+    void dropRemovedRows(int first, int last);
+    void renameChangedRows(int first, int last);
 
     const FileTableModel& m_model;
     SymbolOf m_symbol;
-    mutable QStringList m_names; // the names the distinctions were worked out for, by row; empty: not yet
-    mutable QList<NameDistinction> m_distinctions;
+    mutable ListedNames m_names; // the list's names by row, as the model announced them
+    mutable qint64 m_namesOrdered = 0;
 };
 
 // A cell of two lines: the display text in monospaced body type, and under it, when the model gives one,

@@ -272,6 +272,10 @@ int FileTableView::sizeHintForColumn(int column) const {
 FileTableView::Work FileTableView::work() const {
     Work work = m_work;
     work.entriesExamined = m_model.entriesExamined();
+    for (int column = 0; column < m_model.columnCount(); ++column) {
+        if (const auto* names = qobject_cast<const NameCellDelegate*>(itemDelegateForColumn(column)))
+            work.namesOrdered += names->namesOrdered();
+    }
     work.actionViewsAlive = int(m_actionCells.size());
     return work;
 }

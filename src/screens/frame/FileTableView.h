@@ -70,7 +70,8 @@ public:
         qint64 sizeHints = 0;       // rows or columns measured by their content
         qint64 layouts = 0;         // geometry updates: scroll ranges, header, footer
         qint64 actionViewsSet = 0;  // row buttons made, or handed their entry again
-        qint64 total() const { return entriesExamined + sizeHints + layouts + actionViewsSet; }
+        qint64 namesOrdered = 0;    // names the name cells took into or out of what tells them apart
+        qint64 total() const { return entriesExamined + sizeHints + layouts + actionViewsSet + namesOrdered; }
         int actionViewsAlive = 0;   // row buttons that exist now (rows in or near sight)
     };
     Work work() const;

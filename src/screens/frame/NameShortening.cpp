@@ -4,7 +4,6 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <numeric>
 #include <optional>
 
 namespace kv {
@@ -176,57 +175,7 @@ private:
     int m_room;
 };
 
-qsizetype commonStart(QStringView a, QStringView b) {
-    const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return differ.first - a.begin();
-}
-
-qsizetype commonEnd(QStringView a, QStringView b) {
-    const auto differ = std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend());
-    return differ.first - a.rbegin();
-}
-
-bool endsBefore(QStringView a, QStringView b) {
-    return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
-}
-
-// For each name, one more than the most it has in common (by `common`) with another, different name. In the list
-// sorted by `before`, names that share the most with a name stand next to it, so only neighbours are compared.
-template <typename Common, typename Before>
-QList<qsizetype> longestShared(const QStringList& names, Common common, Before before) {
-    QList<qsizetype> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return before(names[a], names[b]); });
-    QList<qsizetype> needed(names.size(), 0);
-    // A run of equal names shares its neighbours: the names either side of the run.
-    for (qsizetype first = 0; first < order.size();) {
-        qsizetype last = first;
-        while (last + 1 < order.size() && names[order[last + 1]] == names[order[first]])
-            ++last;
-        const QString& name = names[order[first]];
-        qsizetype most = -1;
-        if (first > 0)
-            most = std::max(most, common(name, names[order[first - 1]]));
-        if (last + 1 < order.size())
-            most = std::max(most, common(name, names[order[last + 1]]));
-        for (qsizetype i = first; i <= last; ++i)
-            needed[order[i]] = most + 1;
-        first = last + 1;
-    }
-    return needed;
-}
-
 } // namespace
-
-QList<NameDistinction> nameDistinctions(const QStringList& names) {
-    const QList<qsizetype> ends = longestShared(names, commonEnd, endsBefore);
-    const QList<qsizetype> starts =
-        longestShared(names, commonStart, [](const QString& a, const QString& b) { return a < b; });
-    QList<NameDistinction> distinctions(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        distinctions[i] = {ends[i], starts[i]};
-    return distinctions;
-}
 
 QString shortenName(const QString& name, const QFontMetrics& metrics, int width, NameDistinction distinction) {
     if (metrics.horizontalAdvance(name) <= width)

@@ -1,23 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "screens/frame/NameDistinctions.h"
+
 #include <QFontMetrics>
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace kv {
-
-// How much of a name it must show to read differently from every other name of its list: this many characters
-// (UTF-16 units) of its end, or of its start. 0: no other name to tell it from.
-struct NameDistinction {
-    qsizetype endLength = 0;
-    qsizetype startLength = 0;
-};
-
-// For each name, what tells it from every other name of the list; names equal to it do not count (they read
-// the same however they are shown). Sorting does the work, so a long list costs n log n comparisons.
-QList<NameDistinction> nameDistinctions(const QStringList& names);
 
 // The name as a cell `width` wide shows it: whole when it fits, otherwise its start, an ellipsis and its end.
 // The start keeps a few characters; the end gets up to two thirds of the room beside them, and more to keep the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -244,6 +246,111 @@ TEST(NameCell, TheCellTellsNamesApartAsTheListChanges) {
     list.removeLast();
     model.refresh();
     EXPECT_EQ(cell.shownName(0, metrics, width), alone);
+}
+
+// A list whose rows come and go anywhere, in runs, are renamed, moved about and emptied, as the table's adapter
+// tells the cell: after each change every row reads as the whole list's names tell it apart.
+TEST(NameCell, TheCellFollowsRowsThatComeAndGoAnywhere) {
+    const QFontMetrics metrics(kv::textStyles::body());
+    const int width = metrics.horizontalAdvance(QStringLiteral("IMG_2024…"));
+    const QStringList names = kv::test::cameraAndNumberedNames();
+    const auto file = [](const QString& name) { return kv::FileItem::forFile(QStringLiteral("/a/") + name, 1); };
+    QList<kv::FileItem> list;
+    for (qsizetype i = 0; i < 10; ++i)
+        list << file(names[i]);
+    kv::FileTableModel model([&list] { return list; },
+                             {{"table_column_name", 200, [](const kv::FileItem& item) { return item.name; }, {}, {}}});
+    const NameCellDelegate cell(model, [](const kv::FileItem&) { return QStringLiteral("photo.fill"); });
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"rows come at the start, in the middle and at the end",
+         [&] {
+             list.insert(0, file(names[10]));
+             list.insert(5, file(names[11]));
+             list.insert(6, file(names[12]));
+             list << file(names[13]);
+             model.refresh();
+         }},
+        {"rows come at the end", [&] {
+             list << file(names[14]) << file(names[15]);
+             model.refreshAppended();
+         }},
+        {"a file listed twice", [&] {
+             list.insert(3, file(names[4]));
+             model.refresh();
+         }},
+        {"rows leave from the middle and the ends",
+         [&] {
+             list.remove(7, 3);
+             list.removeFirst();
+             list.removeLast();
+             model.refresh();
+         }},
+        {"a row is renamed like another", [&] {
+             list[2].name = names[16];
+             model.refreshRow(2);
+         }},
+        {"the first of the twins is renamed", [&] {
+             list[3].name = names[17];
+             model.refreshRow(3);
+         }},
+        {"the rows change order", [&] {
+             std::reverse(list.begin(), list.end());
+             model.refresh();
+         }},
+        {"the list empties", [&] {
+             list.clear();
+             model.refresh();
+         }},
+        {"rows come to an empty list", [&] {
+             list << file(names[18]) << file(names[19]);
+             model.refresh();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ASSERT_EQ(model.rowCount(), list.size());
+        QStringList now;
+        for (const kv::FileItem& item : list)
+            now << item.name;
+        const QList<kv::NameDistinction> distinctions = kv::nameDistinctions(now);
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(cell.shownName(row, metrics, width), kv::shortenName(now[row], metrics, width, distinctions[row]))
+                << now[row].toStdString();
+    }
+}
+
+// A row that comes into a list of ten thousand, leaves it or is renamed costs the cell one name each, with the rows
+// read in between as a paint reads them: the list is not read again.
+TEST(NameCell, ARowThatChangesCostsOneNameAtAnyListLength) {
+    QList<kv::FileItem> list;
+    for (int i = 0; i < 10000; ++i)
+        list << kv::FileItem::forFile(QStringLiteral("/a/dummy_listed_%1.txt").arg(i, 5, 10, QLatin1Char('0')), 1);
+    kv::FileTableModel model([&list] { return list; },
+                             {{"table_column_name", 200, [](const kv::FileItem& item) { return item.name; }, {}, {}}});
+    const NameCellDelegate cell(model, [](const kv::FileItem&) { return QStringLiteral("photo.fill"); });
+    const QFontMetrics metrics(kv::textStyles::body());
+    const auto paint = [&] {
+        for (int row = model.rowCount() - 30; row < model.rowCount(); ++row)
+            static_cast<void>(cell.shownName(row, metrics, 80));
+    };
+    paint();
+    const qint64 before = cell.namesOrdered();
+    for (int i = 0; i < 3; ++i) {
+        list << kv::FileItem::forFile(QStringLiteral("/out/dummy_1KB_%1.txt").arg(i), 1);
+        model.refreshAppended();
+        paint();
+        list.last().status = kv::ProcessingStatus::completed();
+        model.refreshRow(model.rowCount() - 1);
+        paint();
+    }
+    list[5].name = QStringLiteral("renamed.txt");
+    model.refreshRow(5);
+    paint();
+    list.removeAt(7);
+    model.refresh();
+    paint();
+    EXPECT_EQ(cell.namesOrdered() - before, 5);
 }
 
 } // namespace
