@@ -18,7 +18,8 @@ struct CompressionSettings {
     bool replaceOriginal = false;
     std::optional<QString> outputFolder; // absent: the default output folder
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
-    // Replacing: the input as the job found it (userfiles::fingerprint); compress() notes it when it is empty.
+    // The input as the job found it (userfiles::fingerprint); compress() notes it when it is empty. Replacing, the
+    // input goes only while it is still so; else it only tells a read that failed on a file changed meanwhile.
     QByteArray originalAsRead;
     // Replacing: told what the result holds (userfiles::contentNote) once the input is found as read, just before
     // the result takes its place; a start after a kill then knows that result from a file saved there since.
@@ -33,7 +34,7 @@ struct ConversionSettings {
     std::optional<QString> outputFolder; // absent: the default output folder
     bool replaceOriginal = false; // the converted file takes the input's place (beside it, with its own extension)
     std::optional<QString> previousOutput; // this entry's earlier output: the one existing file it may replace
-    // Replacing: the input as the job found it (userfiles::fingerprint); convert() notes it when it is empty.
+    // The input as the job found it (userfiles::fingerprint); convert() notes it when it is empty (above).
     QByteArray originalAsRead;
     // Replacing: told what the result holds (userfiles::contentNote) just before it takes its place (above).
     std::function<void(const QByteArray& result)> beforePlacing;

@@ -519,6 +519,26 @@ TEST_F(ChangedOriginalTest, AReadThatFailsOnAChangedOrGoneOriginalSaysSo) {
     }
 }
 
+// Compressed into a folder, a file saved over while the job runs (here while pngquant reads it, which then fails
+// on what it finds) is said to have changed, not to be damaged: the job noted the file before it read it.
+TEST_F(ChangedOriginalTest, AJobIntoAFolderWhoseFileIsSavedOverMeanwhileSaysSo) {
+    const QString input = write("shot.png", pngOf(picture(64, 48)));
+    tools.install(QStringLiteral("Tools/pngquant"),
+                  "for a; do last=\"$a\"; done\nprintf 'not a picture' > \"$last\"\nexit 1\n");
+    const kv::ImageCompressionService service(kv::PngquantService(tools.resources()), kv::MozjpegService());
+    kv::CompressionSettings settings;
+    settings.outputFolder = dir.filePath("out");
+    try {
+        service.compress(input, settings);
+        ADD_FAILURE() << "compressed";
+    } catch (const kv::CompressionError& error) {
+        EXPECT_EQ(error.kind(), kv::CompressionError::Case::ChangedWhileCompressing) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(kv::L("reason_changed_file_left").arg("shot.png")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(readFile(input), "not a picture");
+}
+
 // Compressed into a folder of its own, a file deleted before it was read is said to be gone.
 TEST_F(ChangedOriginalTest, AFileDeletedBeforeItWasReadIsSaidToBeGone) {
     const QString input = dir.filePath("photo.jpg");

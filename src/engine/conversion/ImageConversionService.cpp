@@ -148,8 +148,9 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     const QString input = QFileInfo(inputPath).absoluteFilePath();
     refuseCameraRaw<ConversionError>(input);
     ConversionSettings settings = given;
-    // Before anything is read: whatever is read is then of this file or found changed.
-    if (settings.replaceOriginal && settings.originalAsRead.isEmpty())
+    // Before anything is read: whatever is read is then of this file or found changed. Noted into a folder too, so
+    // that a read that fails because the file was saved over meanwhile says so rather than that it is damaged.
+    if (settings.originalAsRead.isEmpty())
         settings.originalAsRead = userfiles::fingerprint(input);
     return onOriginalAsRead<ConversionError>(input, settings.originalAsRead,
                                              ConversionError::Case::ChangedWhileConverting,
