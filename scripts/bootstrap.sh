@@ -18,6 +18,8 @@ packages=(
   librsvg2-dev libcairo2-dev
   # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names
   nlohmann-json3-dev libicu-dev
+  # Xlib, whose I/O error handler ends the application in order when its X display goes away
+  libx11-dev
   # programs the application runs
   pngquant
   # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against;
