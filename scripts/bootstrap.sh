@@ -20,6 +20,8 @@ packages=(
   nlohmann-json3-dev libicu-dev
   # content hashes of the files a job replaces (XXH3)
   libxxhash-dev
+  # Xlib, whose I/O error handler ends the application in order when its X display goes away
+  libx11-dev
   # programs the application runs
   pngquant
   # tests and benchmarks (rsvg-convert, librsvg's own converter, draws the drawings ours are checked against;

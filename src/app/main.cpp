@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/KestrovaneApp.h"
+#include "app/LostDisplay.h"
 #include "app/SingleOwner.h"
 #include "platform/CrashRecord.h"
 #include "platform/JobPool.h"
@@ -68,6 +69,9 @@ int main(int argc, char* argv[]) {
     // Told to end (a terminal's Ctrl+C, a closed terminal, the session ending), it quits as through the menu.
     kv::quitting::onTerminationSignal(
         [](int) { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+    // A lost display leaves no event loop to quit through: the jobs stop where they are and the process ends at
+    // once, without the exit() that would destroy static objects under them.
+    kv::lostdisplay::endOrderly(kv::jobPool());
 
     kv::KestrovaneApp kestrovane(std::make_unique<kv::SettingsPreferences>(),
                                  std::make_unique<kv::DesktopFileRevealer>());

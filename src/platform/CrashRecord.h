@@ -29,9 +29,9 @@ Run thisRun();
 // `folder` (made when missing), which is opened here, ahead of any crash; the runs recorded there before are read
 // first (crashed), and the file is cut to the latest of them. Each handler writes its line, then lets the signal
 // end the process as it would have without it, through the handler that was there before (a sanitizer's) or the
-// default action (a core file). A crash once the process has begun to exit (a lost display ends it so, while jobs
-// still run) is not recorded. Also gives the calling thread a stack for the handlers (coverThisThread). Once per
-// process; false when the file cannot be opened (crashes then go unrecorded and count nothing).
+// default action (a core file). A crash once the process has begun to exit (a library that ends it by exit()
+// while jobs still run) is not recorded. Also gives the calling thread a stack for the handlers (coverThisThread).
+// Once per process; false when the file cannot be opened (crashes then go unrecorded and count nothing).
 bool recordIn(const QString& folder);
 
 // Whether `run` was recorded as crashed when this run began recording. Safe on any thread.

@@ -17,18 +17,31 @@
 #include "workflows/StoredFileList.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
+
+// A picture that takes pngquant a while: every pixel its own.
+QImage noise(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y)
+        random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), width);
+    return image;
+}
 
 class AppEnds : public ::testing::Test {
 protected:
@@ -46,20 +59,28 @@ protected:
     QString listsFolder() const { return home.filePath(QStringLiteral("config/Kestrovane/lists")); }
     QString settingsFile() const { return home.filePath(QStringLiteral("config/Kestrovane/Kestrovane.conf")); }
 
-    // A compress list of a few pending pictures, for the app to be at work on when it is told to end.
-    void storePendingList() {
+    // A compress list of pending pictures, for the app to be at work on when it is told to end: a few plain ones,
+    // or three noisy ones a worker, which keep every worker busy for a while.
+    enum class Pictures { Plain, Busy };
+    QStringList storePendingList(Pictures pictures = Pictures::Plain) {
         kv::SettingsPreferences preferences(settingsFile());
         kv::FileListStore list(preferences, QString::fromLatin1(kv::ImageCompressViewModel::filesListKey),
                                kv::FileListStore::Diagnostics::Quiet);
-        for (int i = 0; i < 8; ++i) {
+        const bool busy = pictures == Pictures::Busy;
+        const int count = busy ? 3 * std::max(QThread::idealThreadCount(), 2) : 8;
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
             const QString path = home.filePath(QStringLiteral("Pictures/p%1.png").arg(i));
-            QImage image(640, 480, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 40, 200, 220));
+            QImage image = busy ? noise(1600, 1200, quint32(i)) : QImage(640, 480, QImage::Format_RGB32);
+            if (!busy)
+                image.fill(QColor::fromHsv(i * 40, 200, 220));
             EXPECT_TRUE(image.save(path, "PNG"));
             list.append(kv::FileItem::forFile(path, QFileInfo(path).size()));
+            paths.append(path);
         }
         list.save();
         preferences.sync();
+        return paths;
     }
     // Starts the application; true once it has read its list.
     bool launch() {
@@ -87,6 +108,10 @@ protected:
     QList<kv::FileItem> storedConverterList() {
         kv::SettingsPreferences preferences(settingsFile());
         return kv::StoredFileList(preferences, QString::fromLatin1(kv::ImageConverterViewModel::filesListKey)).read().items;
+    }
+    QList<kv::FileItem> storedCompressList() {
+        kv::SettingsPreferences preferences(settingsFile());
+        return kv::StoredFileList(preferences, QString::fromLatin1(kv::ImageCompressViewModel::filesListKey)).read().items;
     }
     bool ended() {
         return kv::test::eventually([this] { return app.state() == QProcess::NotRunning; });
@@ -136,8 +161,9 @@ TEST_F(AppEnds, ASessionsEndWhileADrawingIsDrawnLeavesItPending) {
     EXPECT_EQ(stored[0].status.kind(), kv::ProcessingStatus::Kind::Pending) << stored[0].status.errorMessage().toStdString();
 }
 
-// Qt ends the application when its display's server goes away (it exits, it does not crash): no crash is recorded,
-// whatever was at work.
+// A lost display ends the application (Qt and Xlib would exit() under the jobs still running, and a worker would
+// meet static objects already gone): it ends without a crash, whatever was at work, and each picture is either
+// done or still pending, to run again at the next start; no picture is lost or cut short, and no temporary stays.
 TEST_F(AppEnds, ALostDisplayIsNoCrash) {
     // A display of its own, numbered away from any other the machine may have.
     QProcess server;
@@ -154,14 +180,37 @@ TEST_F(AppEnds, ALostDisplayIsNoCrash) {
     ASSERT_EQ(server.state(), QProcess::Running);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    storePendingList();
+    const QStringList pictures = storePendingList(Pictures::Busy);
+    QHash<QString, QByteArray> before;
+    for (const QString& path : pictures)
+        before.insert(path, kv::test::readFile(path));
     ASSERT_TRUE(launch()) << output.constData();
+    // The display goes while the pictures are at work.
+    ASSERT_TRUE(kv::test::eventually([&] {
+        return !kv::test::childrenNamed(pid_t(app.processId()), "pngquant").isEmpty();
+    })) << "the app compresses its pending pictures";
 
     server.kill();
     ASSERT_TRUE(server.waitForFinished(kv::test::patienceMs));
     ASSERT_TRUE(ended());
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "ended by signal " << app.exitCode();
     EXPECT_EQ(crashRecord(), QByteArray());
+    const QList<kv::FileItem> stored = storedCompressList();
+    ASSERT_EQ(stored.size(), pictures.size());
+    for (const kv::FileItem& item : stored) {
+        SCOPED_TRACE(item.path.toStdString());
+        EXPECT_TRUE(item.status.kind() == kv::ProcessingStatus::Kind::Pending
+                    || item.status.kind() == kv::ProcessingStatus::Kind::Completed)
+            << item.status.errorMessage().toStdString();
+        // A picture is as it was, or compressed whole in its place.
+        const QByteArray now = kv::test::readFile(item.path);
+        if (now != before.value(item.path)) {
+            EXPECT_FALSE(QImage::fromData(now, "PNG").isNull());
+        }
+    }
+    const QDir temporaries(home.filePath(QStringLiteral("tmp")));
+    EXPECT_TRUE(temporaries.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << temporaries.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
 }
 
 } // namespace

@@ -21,8 +21,8 @@
 namespace kv {
 namespace {
 
-// Views of literals, with nothing to destroy: a lost display ends the process by exit(), which destroys static
-// objects while jobs may still be reading them.
+// Views of literals, with nothing to destroy: a library that ends the process by exit() destroys static objects
+// while jobs may still be reading them.
 constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1A\n", 8);
 constexpr QByteArrayView pngEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
 
