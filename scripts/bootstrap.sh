@@ -18,7 +18,7 @@ packages=(
   librsvg2-dev libcairo2-dev
   # JSON reader of the fake-data generator's locale files, and Unicode case mapping for its generated names
   nlohmann-json3-dev libicu-dev
-  # content hashes of the files a job replaces (XXH3)
+  # content hashes of the originals the jobs read, to know them unchanged (XXH3)
   libxxhash-dev
   # Xlib, whose I/O error handler ends the application in order when its X display goes away
   libx11-dev
