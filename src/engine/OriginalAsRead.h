@@ -25,6 +25,14 @@ namespace kv {
 // decide nothing, so a drive that fakes them cannot hide a save, and a chmod, a hard link or an attribute, which
 // leave the bytes as they were, refuse nothing.
 
+// What a job notes of its input before it reads it. Replacing, always: the input goes only while it is still so.
+// Into a folder, only a note of the file's bytes, which tells a read that failed because the file was saved over
+// meanwhile; one of what could not be read at all (a folder, a FIFO) would only hide why.
+inline QByteArray originalBeforeReading(const QString& input, bool replacing) {
+    QByteArray noted = userfiles::fingerprint(input);
+    return replacing || userfiles::fingerprintHoldsBytes(noted) ? noted : QByteArray();
+}
+
 // Whether nothing at all is at the path, not even a link leading nowhere (which is no input's own doing since the
 // job began, unless the job noted what it led to).
 inline bool nothingAt(const QString& path) {

@@ -209,6 +209,10 @@ QByteArray fingerprint(const QString& path) {
     return look.identity + ':' + hashPart(look.file.fd);
 }
 
+bool fingerprintHoldsBytes(const QByteArray& noted) {
+    return noted.startsWith(fingerprintTag) && !noted.endsWith(":-") && !noted.endsWith(":?");
+}
+
 bool unchangedSince(const QString& path, const QByteArray& noted) {
     Look look;
     lookAt(path, look);

@@ -34,6 +34,9 @@ QByteArray fingerprint(const QString& path);
 // A different device, inode or size shows without reading the file; otherwise its bytes are hashed again. A note
 // in any other form (an older version's, of times) proves nothing and reads as changed.
 bool unchangedSince(const QString& path, const QByteArray& noted);
+// Whether `noted` (a fingerprint) holds a hash of the file's bytes: false for what could not be read then (a
+// folder, a FIFO, a link leading nowhere, a file the user may not read).
+bool fingerprintHoldsBytes(const QByteArray& noted);
 // What `bytes` hold, as text: their size and hash, in the form holds() compares.
 QByteArray contentNote(const QByteArray& bytes);
 // The same for the regular file at the path (links followed); empty when it cannot be read.

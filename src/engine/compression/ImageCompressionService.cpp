@@ -111,10 +111,9 @@ ProcessingResult ImageCompressionService::compress(const QString& inputPath, con
         settings.quality = defaultQuality;
     const QString input = QFileInfo(inputPath).absoluteFilePath();
     refuseCameraRaw<CompressionError>(input);
-    // Before anything is read: whatever is read is then of this file or found changed. Noted into a folder too, so
-    // that a read that fails because the file was saved over meanwhile says so rather than that it is damaged.
+    // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.originalAsRead.isEmpty())
-        settings.originalAsRead = userfiles::fingerprint(input);
+        settings.originalAsRead = originalBeforeReading(input, settings.replaceOriginal);
     return onOriginalAsRead<CompressionError>(input, settings.originalAsRead,
                                               CompressionError::Case::ChangedWhileCompressing,
                                               [&] { return compressAsRead(input, settings); });

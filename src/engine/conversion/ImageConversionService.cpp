@@ -148,10 +148,9 @@ ProcessingResult ImageConversionService::convert(const QString &inputPath, const
     const QString input = QFileInfo(inputPath).absoluteFilePath();
     refuseCameraRaw<ConversionError>(input);
     ConversionSettings settings = given;
-    // Before anything is read: whatever is read is then of this file or found changed. Noted into a folder too, so
-    // that a read that fails because the file was saved over meanwhile says so rather than that it is damaged.
+    // Before anything is read: whatever is read is then of this file or found changed.
     if (settings.originalAsRead.isEmpty())
-        settings.originalAsRead = userfiles::fingerprint(input);
+        settings.originalAsRead = originalBeforeReading(input, settings.replaceOriginal);
     return onOriginalAsRead<ConversionError>(input, settings.originalAsRead,
                                              ConversionError::Case::ChangedWhileConverting,
                                              [&] { return convertAsRead(input, settings); });
